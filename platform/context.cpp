@@ -1,0 +1,11 @@
+#include "platform/context.h"
+
+namespace qm {
+
+Context &ctx()
+{
+    static Context context;
+    return context;
+}
+
+} // namespace qm

@@ -1,0 +1,35 @@
+#pragma once
+// The one process-wide context. Every module keeps its state in one struct of
+// its own, reached through qm::ctx().get<State>(); nothing else is static, so
+// a test starts from a clean state by calling qm::ctx().reset().
+
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace qm {
+
+class Context {
+public:
+    // The module state of type T, created (value-initialised) on first use.
+    template <class T>
+    T &get()
+    {
+        auto it = states_.find(std::type_index(typeid(T)));
+        if (it == states_.end()) {
+            it = states_.emplace(std::type_index(typeid(T)),
+                                 std::shared_ptr<void>(std::make_shared<T>())).first;
+        }
+        return *static_cast<T *>(it->second.get());
+    }
+
+    // Drops every module state; the next get() starts afresh.
+    void reset() { states_.clear(); }
+
+private:
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+};
+
+Context &ctx();
+
+} // namespace qm

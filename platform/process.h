@@ -1,0 +1,17 @@
+#pragma once
+// Starting other programs: QProcess with an argument list, never a shell.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace qm::process {
+
+// Starts the program detached with its working folder set to the program's own
+// folder. Returns its process id (> 0), or 0 when it could not be started.
+int64_t start(const QString &program, const QStringList &arguments = {});
+
+// Ends a process that this run started (ids not started by this run are refused).
+bool terminateStarted(int64_t pid);
+
+} // namespace qm::process
