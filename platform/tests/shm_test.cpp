@@ -1,0 +1,167 @@
+#include "platform/codepage.h"
+#include "platform/shm.h"
+#include "tests/support/testsupport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qm;
+
+#ifndef QM_SHM_HELPER
+#error "QM_SHM_HELPER names the helper program"
+#endif
+
+namespace {
+
+// A block name of its own for each test of this run; unlinked at the end.
+class ShmTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int counter = 0; // test-local: gives each test its own name
+        name_ = QString("QMPLAY_Run_test_%1_%2").arg(getpid()).arg(++counter);
+        shm::Block::unlink(name_);
+    }
+    void TearDown() override { shm::Block::unlink(name_); }
+
+    // Runs the helper; its exit code (-1 when it did not run).
+    int runHelper(const char *mode, const QString &handle, const QString &program)
+    {
+        QProcess p;
+        p.start(QStringLiteral(QM_SHM_HELPER), {mode, name_, handle, program});
+        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return p.exitCode();
+    }
+
+    QString name_;
+};
+
+} // namespace
+
+TEST_F(ShmTest, OpenFailsWhenMissing)
+{
+    shm::Block b;
+    EXPECT_FALSE(b.open(name_, 100));
+    EXPECT_FALSE(b.isOpen());
+    EXPECT_EQ(b.data(), nullptr);
+    EXPECT_TRUE(b.read().isEmpty());
+    EXPECT_FALSE(b.write(QByteArray(10, 'x')));
+}
+
+TEST_F(ShmTest, CreateIsZeroedMode0600AndSized)
+{
+    shm::Block b;
+    ASSERT_TRUE(b.create(name_, 100));
+    EXPECT_TRUE(b.isOpen());
+    EXPECT_EQ(b.size(), 100u);
+    EXPECT_EQ(b.read(), QByteArray(100, '\0'));
+    struct stat st {};
+    ASSERT_EQ(stat(("/dev/shm/" + name_).toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 100);
+}
+
+TEST_F(ShmTest, CreateOpensAnExistingBlock)
+{
+    shm::Block a;
+    ASSERT_TRUE(a.create(name_, 100));
+    ASSERT_TRUE(a.write("hello"));
+    shm::Block b;
+    ASSERT_TRUE(b.create(name_, 100)); // like CreateFileMapping of an existing name
+    EXPECT_EQ(b.read().left(5), QByteArray("hello"));
+    // Both views see one block.
+    b.data()[0] = 'J';
+    EXPECT_EQ(a.read().left(5), QByteArray("Jello"));
+}
+
+TEST_F(ShmTest, WriteCopiesAtMostTheSize)
+{
+    shm::Block b;
+    ASSERT_TRUE(b.create(name_, 8));
+    ASSERT_TRUE(b.write(QByteArray("0123456789")));
+    EXPECT_EQ(b.read(), QByteArray("01234567"));
+    ASSERT_TRUE(b.write(QByteArray("ab")));
+    EXPECT_EQ(b.read(), QByteArray("ab234567"));
+}
+
+TEST_F(ShmTest, BlockOutlivesItsViewUntilUnlinked)
+{
+    {
+        shm::Block b;
+        ASSERT_TRUE(b.create(name_, 100));
+        ASSERT_TRUE(b.write("kept"));
+    } // destructor unmaps, does not unlink
+    shm::Block r;
+    ASSERT_TRUE(r.open(name_, 100));
+    EXPECT_EQ(r.read().left(4), QByteArray("kept"));
+    EXPECT_TRUE(shm::Block::unlink(name_));
+    EXPECT_FALSE(shm::Block::unlink(name_));
+    shm::Block again;
+    EXPECT_FALSE(again.open(name_, 100));
+}
+
+TEST_F(ShmTest, OpenRefusesLargerThanTheBlock)
+{
+    shm::Block b;
+    ASSERT_TRUE(b.create(name_, 50));
+    shm::Block r;
+    EXPECT_FALSE(r.open(name_, 100));
+    ASSERT_TRUE(r.open(name_, 0)); // 0: the block's own size
+    EXPECT_EQ(r.size(), 50u);
+    EXPECT_FALSE(b.create(QString(), 10));
+    EXPECT_FALSE(b.create(name_, 0));
+}
+
+TEST_F(ShmTest, MoveHandsOverTheView)
+{
+    shm::Block a;
+    ASSERT_TRUE(a.create(name_, 16));
+    char *p = a.data();
+    shm::Block b(std::move(a));
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_EQ(b.data(), p);
+    shm::Block c;
+    c = std::move(b);
+    EXPECT_FALSE(b.isOpen());
+    EXPECT_EQ(c.data(), p);
+    EXPECT_EQ(c.size(), 16u);
+}
+
+TEST_F(ShmTest, RestartBlockWrittenByAnotherProcess)
+{
+    // The child creates the block, writes it and ends; the block stays, and
+    // this process reads the Part 1.113 byte layout.
+    ASSERT_EQ(runHelper("create", "123456", QString::fromUtf8("qmplay中文")), 0);
+    shm::Block b;
+    ASSERT_TRUE(b.open(name_, 100));
+    const QByteArray img = b.read();
+    ASSERT_EQ(img.size(), 100);
+    EXPECT_EQ(img.left(20), QByteArray(20, '\0'));
+    EXPECT_EQ(img.at(20), char(1));
+    EXPECT_EQ(img.mid(21, 10), QByteArray("123456    "));
+    EXPECT_EQ(img.mid(31, 20), QByteArray("qmplay") + test::hex("D6 D0 CE C4") + QByteArray(10, ' '));
+    EXPECT_EQ(img.mid(51), QByteArray(49, '\0'));
+    EXPECT_EQ(cp::fromAnsi(img.mid(31, 20)).trimmed(), QString::fromUtf8("qmplay中文"));
+}
+
+TEST_F(ShmTest, ChildWritesIntoALiveView)
+{
+    // This process holds the view; the child opens the same block and writes.
+    shm::Block b;
+    ASSERT_TRUE(b.create(name_, 100));
+    ASSERT_EQ(runHelper("open", "98765432101234", "QMPLAY_Run_with_a_long_name"), 0);
+    const QByteArray img = b.read();
+    EXPECT_EQ(img.at(20), char(1));
+    EXPECT_EQ(img.mid(21, 10), QByteArray("9876543210")); // cut at 10
+    EXPECT_EQ(img.mid(31, 20), QByteArray("QMPLAY_Run_with_a_lo")); // cut at 20
+    EXPECT_EQ(img.at(51), '\0');
+}
+
+TEST_F(ShmTest, ChildOpenFailsWithoutBlock)
+{
+    EXPECT_EQ(runHelper("open", "1", "x"), 1);
+}
