@@ -8,6 +8,10 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
 
 enum : int32_t { MB_Plain = 0, MB_Stop = 16, MB_Warning = 48, MB_Information = 64 };
 
@@ -21,11 +25,34 @@ struct MsgBoxState {
     int32_t TimerMsgBox_Interval = 0; // closing timer interval in ms; 0 = off
     // Shows a modal box (text, title, style) and closes it when asked to.
     std::function<void(const QString &text, const QString &title, int32_t style)> show;
+    // Closes the open box carrying that title (the first one found), as if its
+    // button were pressed. Installed with show.
+    std::function<void(const QString &title)> close;
+    // The work window's closing timer: (re)starts it with the interval in ms,
+    // 0 stops it; it calls QM_ProPlay_MsgBox_Timer when it fires. Without it
+    // the message box runs a timer of its own (ownTimer).
+    std::function<void(int32_t intervalMs)> armTimer;
+    std::shared_ptr<QTimer> ownTimer;
+
+    // Operator check. Asks the password of the level for the action (the
+    // password window's LIST_PassUser); non-zero when it was accepted.
+    std::function<int16_t(int16_t level, int16_t action)> PassUser_Ask;
+    // Enables the password window's tool bar (ToolbarNo) after an accepted check.
+    std::function<void()> PassUser_ToolbarOn;
+    // Set by the users subsystem when no first-level password is configured:
+    // without PassUser_Ask the check then passes; otherwise it refuses.
+    bool PassUser_NoPassword = false;
+
+    // The command line as the program received it (tests set it); unset: the
+    // program's arguments joined by blanks.
+    std::optional<QString> Command_Line;
 };
 
 // The closing timer fired: close the box titled MsgBox_Caption, stop the timer,
 // and let boxes show again.
 void QM_ProPlay_MsgBox_Timer();
+
+inline MsgBoxState &msgBox();
 
 } // namespace qm
 
@@ -34,3 +61,12 @@ void QM_ProPlay_MsgBox_Info(const QString &text, int32_t style, QString &title);
 void QM_ProPlay_MsgBox_Info(const QString &text, int32_t style, const QString &title);
 // The usual error report: text with text 1 as title and the warning icon.
 void QM_ProPlay_MsgBox_Error(const QString &text);
+
+// The program's command line without its double quotes replaces fileName;
+// an empty command line leaves fileName alone.
+void QM_ProPlay_Command_FileName(QString &fileName);
+// The operator check: 1 when the operator gave the first-level password, else 0.
+int16_t QM_ProPlay_PassUser_Check();
+
+#include "platform/context.h"
+inline qm::MsgBoxState &qm::msgBox() { return qm::ctx().get<qm::MsgBoxState>(); }

@@ -7,3 +7,5 @@
 
 // Appends one line to this year's run log of the current work mode.
 void QM_RunLog_Write(const QString &line);
+// The run-log file of the current work mode for that year.
+QString QM_RunLog_Path(int year);
