@@ -12,12 +12,15 @@ namespace {
 // Module state of the clock. The real clock needs none: it is the steady
 // clock (CLOCK_MONOTONIC, time since boot like GetTickCount).
 struct ClockState {
-    bool virtualOn = false;      // tick32/tick64 read virtualNow while set
-    uint64_t virtualNow = 0;     // the virtual 64-bit reading in ms
-    std::function<void()> hook;  // called by every yieldEvents() (tests)
+    bool virtualOn = false;     // tick32/tick64 read virtualNow while set
+    uint64_t virtualNow = 0;    // the virtual 64-bit reading in ms
+    std::function<void()> hook; // called by every yieldEvents() (tests)
 };
 
-ClockState &state() { return ctx().get<ClockState>(); }
+ClockState &state()
+{
+    return ctx().get<ClockState>();
+}
 
 uint64_t realTick64()
 {
@@ -33,7 +36,10 @@ uint64_t tick64()
     return s.virtualOn ? s.virtualNow : realTick64();
 }
 
-uint32_t tick32() { return uint32_t(tick64() & 0xFFFFFFFFu); }
+uint32_t tick32()
+{
+    return uint32_t(tick64() & 0xFFFFFFFFu);
+}
 
 void yieldEvents()
 {
@@ -52,9 +58,15 @@ void useVirtualClock(uint64_t start)
     s.virtualNow = start;
 }
 
-void useRealClock() { state().virtualOn = false; }
+void useRealClock()
+{
+    state().virtualOn = false;
+}
 
-bool isVirtual() { return state().virtualOn; }
+bool isVirtual()
+{
+    return state().virtualOn;
+}
 
 void advance(uint64_t ms)
 {
@@ -63,6 +75,9 @@ void advance(uint64_t ms)
         s.virtualNow += ms;
 }
 
-void setYieldHook(std::function<void()> hook) { state().hook = std::move(hook); }
+void setYieldHook(std::function<void()> hook)
+{
+    state().hook = std::move(hook);
+}
 
 } // namespace qm::clock

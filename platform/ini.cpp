@@ -24,10 +24,13 @@ namespace qm::ini {
 
 namespace {
 
-constexpr qint64 kMaxLine = 64 * 1024;          // longer lines match nothing
+constexpr qint64 kMaxLine = 64 * 1024;             // longer lines match nothing
 constexpr qint64 kMaxWriteFile = 64 * 1024 * 1024; // larger files are not rewritten
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 QByteArray trimmed(const char *p, qsizetype n)
 {
@@ -162,18 +165,18 @@ bool sameName(const QByteArray &stored, const QString &wanted, const QByteArray 
 
 // What one pass over the file finds for a section and key.
 struct Found {
-    bool section = false;   // the first matching section
-    qint64 sectionStart = 0; // its header line start
-    qint64 sectionEnd = 0;   // start of the next header line, or end of file
-    qint64 insertAt = 0;     // end of the section's last non-blank line
+    bool section = false;        // the first matching section
+    qint64 sectionStart = 0;     // its header line start
+    qint64 sectionEnd = 0;       // start of the next header line, or end of file
+    qint64 insertAt = 0;         // end of the section's last non-blank line
     bool insertNeedsEol = false; // that line has no line end (end of file)
-    bool key = false;        // the first matching key of that section
+    bool key = false;            // the first matching key of that section
     qint64 keyStart = 0, keyContentEnd = 0, keyEnd = 0;
-    QByteArray keyName;      // the key as the file spells it
-    QByteArray value;        // its trimmed value
-    bool fileCrlf = true;    // line end of the file (its first line end; CR LF when none)
-    bool lastHasEol = true;  // the file ends with a line end (or is empty)
-    qsizetype bom = 0;       // length of the UTF-8 mark at the start
+    QByteArray keyName;     // the key as the file spells it
+    QByteArray value;       // its trimmed value
+    bool fileCrlf = true;   // line end of the file (its first line end; CR LF when none)
+    bool lastHasEol = true; // the file ends with a line end (or is empty)
+    qsizetype bom = 0;      // length of the UTF-8 mark at the start
 };
 
 // Scans dev for section (and key, when not null). A read (wholeFile false)
@@ -231,8 +234,7 @@ Found scan(QIODevice &dev, const QString &section, const QString &key, Codec &co
             f.insertAt = l.end;
             f.insertNeedsEol = !l.hasEol;
         }
-        if (p.kind == Kind::Key && !f.key && !key.isNull()
-            && sameName(p.name, wantedKey, keyBytes, codec)) {
+        if (p.kind == Kind::Key && !f.key && !key.isNull() && sameName(p.name, wantedKey, keyBytes, codec)) {
             f.key = true;
             f.keyStart = l.start;
             f.keyContentEnd = l.contentEnd;
@@ -284,12 +286,15 @@ QString oneLine(const QString &s)
     return s.left(i);
 }
 
-QString nativeFile(const QString &file) { return path::toNative(file); }
+QString nativeFile(const QString &file)
+{
+    return path::toNative(file);
+}
 
 } // namespace
 
-QString getString(const QString &file, const QString &section, const QString &key,
-                  const QString &def, int bufferSize)
+QString getString(const QString &file, const QString &section, const QString &key, const QString &def,
+                  int bufferSize)
 {
     // The default loses its trailing blanks, like the profile reader's.
     QString result = def;
@@ -330,8 +335,7 @@ int getInt(const QString &file, const QString &section, const QString &key, int 
     return int(negative ? 0u - n : n);
 }
 
-bool writeString(const QString &file, const QString &section, const QString &key,
-                 const QString &value)
+bool writeString(const QString &file, const QString &section, const QString &key, const QString &value)
 {
     if (file.isEmpty() || section.isNull())
         return false;

@@ -35,14 +35,13 @@ QString macAddress()
     const QNetworkInterface *chosen = nullptr;
     QByteArray chosenBytes, fallbackBytes;
     for (const QNetworkInterface &nic : all) {
-        if (nic.flags().testFlag(QNetworkInterface::IsLoopBack)
-            || nic.type() == QNetworkInterface::Loopback)
+        if (nic.flags().testFlag(QNetworkInterface::IsLoopBack) || nic.type() == QNetworkInterface::Loopback)
             continue;
         const QByteArray bytes = QByteArray::fromHex(nic.hardwareAddress().toLatin1());
         if (bytes.size() != 6 || bytes == QByteArray(6, '\0'))
             continue;
-        const bool up = nic.flags().testFlag(QNetworkInterface::IsUp)
-            && nic.flags().testFlag(QNetworkInterface::IsRunning);
+        const bool up = nic.flags().testFlag(QNetworkInterface::IsUp) &&
+                        nic.flags().testFlag(QNetworkInterface::IsRunning);
         if (up) {
             chosen = &nic;
             chosenBytes = bytes;
@@ -69,7 +68,10 @@ QString cpuId()
         return QString::fromLatin1(kFallbackCpuId);
     if (eax == 0 && edx == 0)
         return QString(16, u'9');
-    return QStringLiteral("%1%2").arg(edx, 8, 16, QLatin1Char('0')).arg(eax, 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1%2")
+        .arg(edx, 8, 16, QLatin1Char('0'))
+        .arg(eax, 8, 16, QLatin1Char('0'))
+        .toUpper();
 #else
     return QString::fromLatin1(kFallbackCpuId);
 #endif

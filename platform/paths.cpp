@@ -12,10 +12,14 @@ namespace {
 
 // Module state of the paths.
 struct PathState {
-    QString appPathOverride; // folder set by setAppPath (native, trailing "/"); empty: the executable's folder
+    QString
+        appPathOverride; // folder set by setAppPath (native, trailing "/"); empty: the executable's folder
 };
 
-bool isSep(QChar c) { return c == u'\\' || c == u'/'; }
+bool isSep(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
 
 QString withTrailingSlash(QString folder)
 {
@@ -116,8 +120,8 @@ QString resolve(const QString &stored, const QStringList &searchFolders)
 
 QString dropWindowsSuffix(const QString &name)
 {
-    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
         return name.left(name.size() - 4);
     return name;
 }

@@ -24,7 +24,10 @@ struct ProcessState {
     QHash<qint64, quint64> started;
 };
 
-ProcessState &state() { return ctx().get<ProcessState>(); }
+ProcessState &state()
+{
+    return ctx().get<ProcessState>();
+}
 
 // Start time of a live process, 0 when it has none (gone, or a zombie).
 quint64 startTimeOf(qint64 pid)

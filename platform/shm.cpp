@@ -25,7 +25,10 @@ QByteArray objectName(const QString &name)
     return "/" + n.toUtf8();
 }
 
-bool validName(const QString &name) { return !name.isEmpty() && name.size() < 200; }
+bool validName(const QString &name)
+{
+    return !name.isEmpty() && name.size() < 200;
+}
 
 } // namespace
 
@@ -47,7 +50,10 @@ Block &Block::operator=(Block &&other) noexcept
     return *this;
 }
 
-Block::~Block() { close(); }
+Block::~Block()
+{
+    close();
+}
 
 void Block::close()
 {

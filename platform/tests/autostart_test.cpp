@@ -94,12 +94,11 @@ TEST_F(AutostartTest, WritesTheEntryCreatingFolders)
 {
     ASSERT_FALSE(QDir(folder()).exists());
     EXPECT_EQ(autostart::runKey(0, "QmShow", "/opt/qm/qmshow"), 0);
-    EXPECT_EQ(test::readFile(folder() + "/QmShow.desktop"),
-              QByteArray("[Desktop Entry]\n"
-                         "Type=Application\n"
-                         "Name=QmShow\n"
-                         "Exec=/opt/qm/qmshow\n"
-                         "X-GNOME-Autostart-enabled=true\n"));
+    EXPECT_EQ(test::readFile(folder() + "/QmShow.desktop"), QByteArray("[Desktop Entry]\n"
+                                                                       "Type=Application\n"
+                                                                       "Name=QmShow\n"
+                                                                       "Exec=/opt/qm/qmshow\n"
+                                                                       "X-GNOME-Autostart-enabled=true\n"));
     // Writing again replaces the entry.
     EXPECT_EQ(autostart::runKey(0, "QmShow", "/opt/new/qmshow"), 0);
     EXPECT_TRUE(test::readFile(folder() + "/QmShow.desktop").contains("Exec=/opt/new/qmshow\n"));
@@ -140,16 +139,11 @@ TEST(Autostart, ExecQuotingTable)
         const char *path;
         const char *exec;
     } const cases[] = {
-        {"/opt/qm/qmplay", "/opt/qm/qmplay"},
-        {"/opt/my apps/qmplay", "\"/opt/my apps/qmplay\""},
-        {"/opt/a$b/x", "\"/opt/a\\\\$b/x\""},
-        {"/opt/a\"b/x", "\"/opt/a\\\\\"b/x\""},
-        {"/opt/a`b/x", "\"/opt/a\\\\`b/x\""},
-        {"/opt/a\\b/x", "\"/opt/a\\\\\\\\b/x\""},
-        {"/opt/100%/x", "/opt/100%%/x"},
-        {"/opt/it's/x", "\"/opt/it's/x\""},
-        {"/opt/节目/qmplay", "/opt/节目/qmplay"},
-        {"", "\"\""},
+        {"/opt/qm/qmplay", "/opt/qm/qmplay"},     {"/opt/my apps/qmplay", "\"/opt/my apps/qmplay\""},
+        {"/opt/a$b/x", "\"/opt/a\\\\$b/x\""},     {"/opt/a\"b/x", "\"/opt/a\\\\\"b/x\""},
+        {"/opt/a`b/x", "\"/opt/a\\\\`b/x\""},     {"/opt/a\\b/x", "\"/opt/a\\\\\\\\b/x\""},
+        {"/opt/100%/x", "/opt/100%%/x"},          {"/opt/it's/x", "\"/opt/it's/x\""},
+        {"/opt/节目/qmplay", "/opt/节目/qmplay"}, {"", "\"\""},
     };
     for (const auto &c : cases) {
         const QString path = QString::fromUtf8(c.path);

@@ -69,7 +69,10 @@ struct ReadCase {
     const char *expected; // UTF-8
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IniRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -88,42 +91,41 @@ TEST_P(IniRead, Value)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IniRead,
-    ::testing::Values(
-        ReadCase{"Plain", "About", "About Show", "0", 255, "2"},
-        ReadCase{"SectionAndKeyIgnoreCase", "ABOUT", "about show", "0", 255, "2"},
-        ReadCase{"NamesTrimmed", " About ", " About Show ", "0", 255, "2"},
-        ReadCase{"ValueAndKeyTrimmed", "About", "Spaced Key", "", 255, "spaced value"},
-        ReadCase{"DoubleQuotesRemoved", "About", "Quoted", "", 255, "  in quotes  "},
-        ReadCase{"SingleQuotesRemoved", "About", "Single", "", 255, "single"},
-        ReadCase{"UnmatchedQuoteKept", "About", "Mismatch", "", 255, "\"open only"},
-        ReadCase{"LoneQuoteKept", "About", "OneQuote", "", 255, "\""},
-        ReadCase{"QuotedNumber", "About", "Num9", "", 255, "42"},
-        ReadCase{"EmptyValueIsNotDefault", "About", "Empty", "dflt", 255, ""},
-        ReadCase{"EqualsInValue", "About", "Equals", "", 255, "a=b"},
-        ReadCase{"CommentIgnored", "About", ";Commented", "dflt", 255, "dflt"},
-        ReadCase{"IndentedCommentIgnored", "About", ";Indented", "dflt", 255, "dflt"},
-        ReadCase{"LineWithoutEquals", "About", "NoEquals", "dflt", 255, "dflt"},
-        ReadCase{"FirstKeyWins", "About", "Dup", "", 255, "first"},
-        ReadCase{"FirstSectionWins", "about", "About Show", "", 255, "2"},
-        ReadCase{"SecondSectionNotSearched", "About", "Other", "dflt", 255, "dflt"},
-        ReadCase{"KeyBeforeSections", "About", "top", "dflt", 255, "dflt"},
-        ReadCase{"SpacedSectionName", "Spaced Section", "k", "", 255, "in spaced"},
-        ReadCase{"HeaderWithoutClose", "NoClose", "k", "dflt", 255, "dflt"},
-        ReadCase{"LineFeedOnly", "Unix", "lf", "", 255, "line feed only"},
-        ReadCase{"LastLineWithoutEnd", "Last", "end", "", 255, "no line end"},
-        ReadCase{"ChineseNames", "节目", "名称", "", 255, "中文值"},
-        ReadCase{"MissingSection", "Nowhere", "About Show", "dflt", 255, "dflt"},
-        ReadCase{"MissingKey", "About", "Nothing", "dflt", 255, "dflt"},
-        ReadCase{"DefaultLosesTrailingBlanks", "About", "Nothing", " d  ", 255, " d"},
-        ReadCase{"CutToBuffer", "About", "Long", "", 4, "abc"},
-        ReadCase{"BufferExact", "About", "Long", "", 7, "abcdef"},
-        ReadCase{"CutBeforeDoubleByte", "About", "Wide", "", 4, "啊"},
-        ReadCase{"DoubleByteFits", "About", "Wide", "", 5, "啊啊"},
-        ReadCase{"CutDropsWholeDoubleByte", "About", "Mixed", "", 3, "a"},
-        ReadCase{"BufferOfOne", "About", "Long", "", 1, ""},
-        ReadCase{"BufferOfZero", "About", "Long", "", 0, ""},
-        ReadCase{"DefaultCutToBuffer", "About", "Nothing", "abcdef", 3, "ab"},
-        ReadCase{"ZeroByteEndsValue", "About", "Zero", "", 255, "ab"}),
+    ::testing::Values(ReadCase{"Plain", "About", "About Show", "0", 255, "2"},
+                      ReadCase{"SectionAndKeyIgnoreCase", "ABOUT", "about show", "0", 255, "2"},
+                      ReadCase{"NamesTrimmed", " About ", " About Show ", "0", 255, "2"},
+                      ReadCase{"ValueAndKeyTrimmed", "About", "Spaced Key", "", 255, "spaced value"},
+                      ReadCase{"DoubleQuotesRemoved", "About", "Quoted", "", 255, "  in quotes  "},
+                      ReadCase{"SingleQuotesRemoved", "About", "Single", "", 255, "single"},
+                      ReadCase{"UnmatchedQuoteKept", "About", "Mismatch", "", 255, "\"open only"},
+                      ReadCase{"LoneQuoteKept", "About", "OneQuote", "", 255, "\""},
+                      ReadCase{"QuotedNumber", "About", "Num9", "", 255, "42"},
+                      ReadCase{"EmptyValueIsNotDefault", "About", "Empty", "dflt", 255, ""},
+                      ReadCase{"EqualsInValue", "About", "Equals", "", 255, "a=b"},
+                      ReadCase{"CommentIgnored", "About", ";Commented", "dflt", 255, "dflt"},
+                      ReadCase{"IndentedCommentIgnored", "About", ";Indented", "dflt", 255, "dflt"},
+                      ReadCase{"LineWithoutEquals", "About", "NoEquals", "dflt", 255, "dflt"},
+                      ReadCase{"FirstKeyWins", "About", "Dup", "", 255, "first"},
+                      ReadCase{"FirstSectionWins", "about", "About Show", "", 255, "2"},
+                      ReadCase{"SecondSectionNotSearched", "About", "Other", "dflt", 255, "dflt"},
+                      ReadCase{"KeyBeforeSections", "About", "top", "dflt", 255, "dflt"},
+                      ReadCase{"SpacedSectionName", "Spaced Section", "k", "", 255, "in spaced"},
+                      ReadCase{"HeaderWithoutClose", "NoClose", "k", "dflt", 255, "dflt"},
+                      ReadCase{"LineFeedOnly", "Unix", "lf", "", 255, "line feed only"},
+                      ReadCase{"LastLineWithoutEnd", "Last", "end", "", 255, "no line end"},
+                      ReadCase{"ChineseNames", "节目", "名称", "", 255, "中文值"},
+                      ReadCase{"MissingSection", "Nowhere", "About Show", "dflt", 255, "dflt"},
+                      ReadCase{"MissingKey", "About", "Nothing", "dflt", 255, "dflt"},
+                      ReadCase{"DefaultLosesTrailingBlanks", "About", "Nothing", " d  ", 255, " d"},
+                      ReadCase{"CutToBuffer", "About", "Long", "", 4, "abc"},
+                      ReadCase{"BufferExact", "About", "Long", "", 7, "abcdef"},
+                      ReadCase{"CutBeforeDoubleByte", "About", "Wide", "", 4, "啊"},
+                      ReadCase{"DoubleByteFits", "About", "Wide", "", 5, "啊啊"},
+                      ReadCase{"CutDropsWholeDoubleByte", "About", "Mixed", "", 3, "a"},
+                      ReadCase{"BufferOfOne", "About", "Long", "", 1, ""},
+                      ReadCase{"BufferOfZero", "About", "Long", "", 0, ""},
+                      ReadCase{"DefaultCutToBuffer", "About", "Nothing", "abcdef", 3, "ab"},
+                      ReadCase{"ZeroByteEndsValue", "About", "Zero", "", 255, "ab"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Ini, MissingFileGivesDefault)
@@ -154,9 +156,8 @@ TEST(Ini, GetIntLikeTheProfileReader)
         const char *key;
         int expected;
     } const cases[] = {
-        {"About Show", 2}, {"Num1", 12}, {"Num2", -5}, {"Num3", 7}, {"Num4", 12},
-        {"Num5", 99},      {"Num6", 99}, {"Num7", -1}, {"Num8", 0}, {"Num9", 42},
-        {"Empty", 99},     {"Missing", 99},
+        {"About Show", 2}, {"Num1", 12}, {"Num2", -5}, {"Num3", 7},  {"Num4", 12},  {"Num5", 99},
+        {"Num6", 99},      {"Num7", -1}, {"Num8", 0},  {"Num9", 42}, {"Empty", 99}, {"Missing", 99},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ini::getInt(file, "About", c.key, 99), c.expected) << c.key;
@@ -184,16 +185,22 @@ struct WriteCase {
     const char *name;
     const char *before; // file content; nullptr: no file
     const char *section;
-    const char *key;    // nullptr: delete the section
-    const char *value;  // nullptr: delete the key
+    const char *key;   // nullptr: delete the section
+    const char *value; // nullptr: delete the key
     const char *after;
 };
 
-void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 
-QString orNull(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+QString orNull(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 } // namespace
 
@@ -212,32 +219,23 @@ TEST_P(IniWrite, File)
 INSTANTIATE_TEST_SUITE_P(
     Table, IniWrite,
     ::testing::Values(
-        WriteCase{"NewFileUsesCrLf", nullptr, "About", "About Show", "2",
-                  "[About]\r\nAbout Show=2\r\n"},
+        WriteCase{"NewFileUsesCrLf", nullptr, "About", "About Show", "2", "[About]\r\nAbout Show=2\r\n"},
         WriteCase{"EmptyFile", "", "s", "k", "v", "[s]\r\nk=v\r\n"},
-        WriteCase{"ReplaceKeepsOtherLines",
-                  "; head\r\n[a]\r\n  x = 1  \r\n;c\r\ny=2\r\n\r\n[b]\r\nx=3\r\n", "A", "X", "9",
-                  "; head\r\n[a]\r\nx=9\r\n;c\r\ny=2\r\n\r\n[b]\r\nx=3\r\n"},
-        WriteCase{"ReplaceKeepsFileSpelling", "[S]\r\nMyKey=1\r\n", "s", "MYKEY", "2",
-                  "[S]\r\nMyKey=2\r\n"},
+        WriteCase{"ReplaceKeepsOtherLines", "; head\r\n[a]\r\n  x = 1  \r\n;c\r\ny=2\r\n\r\n[b]\r\nx=3\r\n",
+                  "A", "X", "9", "; head\r\n[a]\r\nx=9\r\n;c\r\ny=2\r\n\r\n[b]\r\nx=3\r\n"},
+        WriteCase{"ReplaceKeepsFileSpelling", "[S]\r\nMyKey=1\r\n", "s", "MYKEY", "2", "[S]\r\nMyKey=2\r\n"},
         WriteCase{"ReplaceFirstOfDuplicates", "[s]\r\nk=1\r\n[S]\r\nk=2\r\n", "s", "k", "3",
                   "[s]\r\nk=3\r\n[S]\r\nk=2\r\n"},
         WriteCase{"AppendKeyBeforeBlankLines", "[a]\r\nx=1\r\n\r\n\r\n[b]\r\ny=2\r\n", "a", "z", "3",
                   "[a]\r\nx=1\r\nz=3\r\n\r\n\r\n[b]\r\ny=2\r\n"},
         WriteCase{"AppendKeyAfterComment", "[a]\r\nx=1\r\n;note\r\n[b]\r\n", "a", "z", "3",
                   "[a]\r\nx=1\r\n;note\r\nz=3\r\n[b]\r\n"},
-        WriteCase{"AppendKeyToLastSectionNoEol", "[a]\r\nx=1", "a", "y", "2",
-                  "[a]\r\nx=1\r\ny=2\r\n"},
-        WriteCase{"AppendKeyToEmptySection", "[a]\r\n[b]\r\n", "a", "k", "v",
-                  "[a]\r\nk=v\r\n[b]\r\n"},
-        WriteCase{"NewSectionAtEnd", "[a]\r\nx=1\r\n", "b", "y", "2",
-                  "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
-        WriteCase{"NewSectionAfterNoEol", "[a]\r\nx=1", "b", "y", "2",
-                  "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
-        WriteCase{"LineFeedFileKeepsLineFeeds", "[a]\nx=1\n", "b", "y", "2",
-                  "[a]\nx=1\n[b]\ny=2\n"},
-        WriteCase{"ReplaceKeepsItsLineEnd", "[a]\nx=1\r\ny=2\n", "a", "x", "5",
-                  "[a]\nx=5\r\ny=2\n"},
+        WriteCase{"AppendKeyToLastSectionNoEol", "[a]\r\nx=1", "a", "y", "2", "[a]\r\nx=1\r\ny=2\r\n"},
+        WriteCase{"AppendKeyToEmptySection", "[a]\r\n[b]\r\n", "a", "k", "v", "[a]\r\nk=v\r\n[b]\r\n"},
+        WriteCase{"NewSectionAtEnd", "[a]\r\nx=1\r\n", "b", "y", "2", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+        WriteCase{"NewSectionAfterNoEol", "[a]\r\nx=1", "b", "y", "2", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+        WriteCase{"LineFeedFileKeepsLineFeeds", "[a]\nx=1\n", "b", "y", "2", "[a]\nx=1\n[b]\ny=2\n"},
+        WriteCase{"ReplaceKeepsItsLineEnd", "[a]\nx=1\r\ny=2\n", "a", "x", "5", "[a]\nx=5\r\ny=2\n"},
         WriteCase{"EmptyValue", "[a]\r\nx=1\r\n", "a", "x", "", "[a]\r\nx=\r\n"},
         WriteCase{"DeleteKey", "[a]\r\nx=1\r\ny=2\r\n[b]\r\nx=3\r\n", "a", "X", nullptr,
                   "[a]\r\ny=2\r\n[b]\r\nx=3\r\n"},
@@ -247,10 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DeleteLastSection", "[a]\r\nx=1\r\n[b]\r\ny=2\r\n", "b", nullptr, nullptr,
                   "[a]\r\nx=1\r\n"},
         WriteCase{"DeleteMissingSection", "[a]\r\nx=1\r\n", "z", nullptr, nullptr, "[a]\r\nx=1\r\n"},
-        WriteCase{"ValueCutAtLineBreak", "[a]\r\n", "a", "k", "one\r\n[evil]\r\nx=1",
-                  "[a]\r\nk=one\r\n"},
-        WriteCase{"CommentedKeyIsNotTheKey", "[a]\r\n;k=1\r\n", "a", "k", "2",
-                  "[a]\r\n;k=1\r\nk=2\r\n"}),
+        WriteCase{"ValueCutAtLineBreak", "[a]\r\n", "a", "k", "one\r\n[evil]\r\nx=1", "[a]\r\nk=one\r\n"},
+        WriteCase{"CommentedKeyIsNotTheKey", "[a]\r\n;k=1\r\n", "a", "k", "2", "[a]\r\n;k=1\r\nk=2\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Ini, DeleteOnMissingFileCreatesNothing)
@@ -268,8 +264,7 @@ TEST(Ini, WriteReadRoundTripInAnsi)
     const QString file = dir.path() + "/qmplay.ini";
     const QString value = QString::fromUtf8("中文 节目");
     ASSERT_TRUE(ini::writeString(file, "Open File", "QmPlay_File1", value));
-    EXPECT_EQ(test::readFile(file),
-              QByteArray("[Open File]\r\nQmPlay_File1=") + cp::toAnsi(value) + "\r\n");
+    EXPECT_EQ(test::readFile(file), QByteArray("[Open File]\r\nQmPlay_File1=") + cp::toAnsi(value) + "\r\n");
     EXPECT_EQ(ini::getString(file, "open file", "qmplay_file1"), value);
     // Surrounding blanks are written but read back trimmed.
     ASSERT_TRUE(ini::writeString(file, "Open File", "QmPlay_File2", "  padded  "));

@@ -26,7 +26,8 @@ TEST(Machine, MacAddressShape)
 {
     const QString mac = machine::macAddress();
     EXPECT_EQ(mac.size(), 17);
-    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{2}-){5}[0-9A-F]{2}$").match(mac).hasMatch()) << mac.toStdString();
+    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{2}-){5}[0-9A-F]{2}$").match(mac).hasMatch())
+        << mac.toStdString();
 }
 
 TEST(Machine, CpuIdShape)

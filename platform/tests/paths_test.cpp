@@ -29,7 +29,10 @@ struct SplitCase {
     bool absolute;
 };
 
-void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PathsSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -45,17 +48,16 @@ TEST_P(PathsSplit, Parts)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PathsSplit,
-    ::testing::Values(
-        SplitCase{"Bare", "x.zpp", -1, "x.zpp", "x.zpp", false},
-        SplitCase{"Empty", "", -1, "", "", false},
-        SplitCase{"WindowsDrive", "C:\\m\\a.jpg", 4, "a.jpg", "C:/m/a.jpg", true},
-        SplitCase{"DriveForward", "D:/b.jpg", 2, "b.jpg", "D:/b.jpg", true},
-        SplitCase{"Mixed", "/srv/qm\\sub/x.txt", 11, "x.txt", "/srv/qm/sub/x.txt", true},
-        SplitCase{"Unc", "\\\\server\\share\\x", 14, "x", "//server/share/x", true},
-        SplitCase{"Relative", "sub\\x.bmp", 3, "x.bmp", "sub/x.bmp", false},
-        SplitCase{"TrailingSep", "C:\\m\\", 4, "", "C:/m/", true},
-        SplitCase{"Chinese", "C:\\节目\\图.jpg", 5, "图.jpg", "C:/节目/图.jpg", true},
-        SplitCase{"DriveRelative", "C:x", -1, "C:x", "C:x", false}),
+    ::testing::Values(SplitCase{"Bare", "x.zpp", -1, "x.zpp", "x.zpp", false},
+                      SplitCase{"Empty", "", -1, "", "", false},
+                      SplitCase{"WindowsDrive", "C:\\m\\a.jpg", 4, "a.jpg", "C:/m/a.jpg", true},
+                      SplitCase{"DriveForward", "D:/b.jpg", 2, "b.jpg", "D:/b.jpg", true},
+                      SplitCase{"Mixed", "/srv/qm\\sub/x.txt", 11, "x.txt", "/srv/qm/sub/x.txt", true},
+                      SplitCase{"Unc", "\\\\server\\share\\x", 14, "x", "//server/share/x", true},
+                      SplitCase{"Relative", "sub\\x.bmp", 3, "x.bmp", "sub/x.bmp", false},
+                      SplitCase{"TrailingSep", "C:\\m\\", 4, "", "C:/m/", true},
+                      SplitCase{"Chinese", "C:\\节目\\图.jpg", 5, "图.jpg", "C:/节目/图.jpg", true},
+                      SplitCase{"DriveRelative", "C:x", -1, "C:x", "C:x", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Paths, DropWindowsSuffix)

@@ -95,8 +95,10 @@ TEST(Process, ArgumentsVerbatimAndWorkingFolderIsTheProgramsOwn)
     ASSERT_GT(process::start(prog, {"a b", "\"q\"", "; touch evil", "$HOME"}), 0);
     const QString out = dir.path() + "/out.txt";
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }));
-    EXPECT_EQ(test::readFile(out), (QDir(dir.path()).canonicalPath() + "\n"
-                                    "[a b]\n[\"q\"]\n[; touch evil]\n[$HOME]\n").toUtf8());
+    EXPECT_EQ(test::readFile(out),
+              (QDir(dir.path()).canonicalPath() + "\n"
+                                                  "[a b]\n[\"q\"]\n[; touch evil]\n[$HOME]\n")
+                  .toUtf8());
     EXPECT_FALSE(QFile::exists(dir.path() + "/evil"));
     EXPECT_EQ(QDir::currentPath(), outside);
 }

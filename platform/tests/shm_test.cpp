@@ -156,7 +156,7 @@ TEST_F(ShmTest, ChildWritesIntoALiveView)
     ASSERT_EQ(runHelper("open", "98765432101234", "QMPLAY_Run_with_a_long_name"), 0);
     const QByteArray img = b.read();
     EXPECT_EQ(img.at(20), char(1));
-    EXPECT_EQ(img.mid(21, 10), QByteArray("9876543210")); // cut at 10
+    EXPECT_EQ(img.mid(21, 10), QByteArray("9876543210"));           // cut at 10
     EXPECT_EQ(img.mid(31, 20), QByteArray("QMPLAY_Run_with_a_lo")); // cut at 20
     EXPECT_EQ(img.at(51), '\0');
 }
