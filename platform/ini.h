@@ -4,7 +4,11 @@
 // sections and keys match case-insensitively, the first match wins, values are
 // trimmed (and one pair of enclosing quotes removed), a read is cut to its
 // buffer size less one, a write changes only its own line and keeps every other
-// line of the file (comments and order included). Files are in the ANSI code page.
+// line of the file (comments and order included). Files are in the ANSI code page
+// (UTF-8 when they start with the UTF-8 mark); "\" in file paths is read as "/".
+// Lines starting with ";" are comments; a line over 64 KB matches nothing (and
+// is kept on writes). A null section or key lists nothing (no enumeration): it
+// gives the default. Writes go through QSaveFile: a failed write leaves the file.
 
 #include <QString>
 
@@ -16,13 +20,14 @@ namespace qm::ini {
 QString getString(const QString &file, const QString &section, const QString &key,
                   const QString &def = QString(), int bufferSize = 255);
 
-// GetPrivateProfileInt: leading decimal digits of the value (sign allowed), def
-// when missing or not a number.
+// GetPrivateProfileInt: leading decimal digits of the value (sign allowed, wraps
+// at 32 bits; no "0x" form), def when missing, empty or not a number.
 int getInt(const QString &file, const QString &section, const QString &key, int def);
 
 // Writes key = value in section, creating the file, the section or the key.
 // A null value deletes the key; a null key deletes the whole section.
-// False when the file cannot be written.
+// Names and value are cut at their first line break. False when the folder is
+// missing or the file cannot be written; deleting what is not there is true.
 bool writeString(const QString &file, const QString &section, const QString &key,
                  const QString &value);
 

@@ -8,10 +8,13 @@
 namespace qm::process {
 
 // Starts the program detached with its working folder set to the program's own
-// folder. Returns its process id (> 0), or 0 when it could not be started.
+// folder. "\" is read as "/", a bare name is looked up on PATH, and "x.exe"
+// starts "x" when only that exists. Returns its process id (> 0), or 0 when it
+// could not be started.
 int64_t start(const QString &program, const QStringList &arguments = {});
 
-// Ends a process that this run started (ids not started by this run are refused).
+// Ends (SIGTERM) a process that this run started; ids not started by this run,
+// and processes that have ended since (their id perhaps reused), are refused.
 bool terminateStarted(int64_t pid);
 
 } // namespace qm::process

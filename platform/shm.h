@@ -19,7 +19,8 @@ public:
 
     // Creates the block of the given size, or opens it when it exists already.
     bool create(const QString &name, std::size_t size);
-    // Opens an existing block; false when there is none.
+    // Opens an existing block; false when there is none or it is smaller than
+    // size (size 0 takes the block's own size).
     bool open(const QString &name, std::size_t size);
     bool isOpen() const { return data_ != nullptr; }
 
