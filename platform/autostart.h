@@ -19,8 +19,8 @@ inline constexpr int kNotFound = 2;          // ERROR_FILE_NOT_FOUND
 inline constexpr int kAccessDenied = 5;      // ERROR_ACCESS_DENIED
 inline constexpr int kInvalidParameter = 87; // ERROR_INVALID_PARAMETER
 
-// The Exec value for a program path, quoted and escaped by the desktop entry
-// specification (used by runKey, tested on its own).
+// The Exec value for a program path, quoted and escaped as freedesktop desktop
+// entries require (used by runKey, tested on its own).
 QString execValue(const QString &programPath);
 
 } // namespace qm::autostart

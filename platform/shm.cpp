@@ -9,7 +9,7 @@
 // A block is a POSIX shared-memory object "/<name>" (under /dev/shm), mode
 // 0600. Unlike a Windows mapping it does not end with its last handle: it
 // lives until unlink(), so a reader always finds the last content a program
-// wrote (the restart watchdog relies on that, Part 1.113). No module state.
+// wrote (the restart watchdog relies on that). No module state.
 
 namespace qm::shm {
 

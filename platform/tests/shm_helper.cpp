@@ -1,5 +1,5 @@
 // Second process of the shared-memory tests: writes a restart block
-// (Part 1.113 layout) into the named block and exits.
+// (restart-block layout) into the named block and exits.
 //   qm_shm_helper create|open <name> <handle> <program name>
 // Exit code 0 when written, 1 when the block could not be had, 2 on bad arguments.
 #include "platform/codepage.h"

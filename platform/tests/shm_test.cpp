@@ -134,7 +134,7 @@ TEST_F(ShmTest, MoveHandsOverTheView)
 TEST_F(ShmTest, RestartBlockWrittenByAnotherProcess)
 {
     // The child creates the block, writes it and ends; the block stays, and
-    // this process reads the Part 1.113 byte layout.
+    // this process reads the restart-block byte layout.
     ASSERT_EQ(runHelper("create", "123456", QString::fromUtf8("qmplay中文")), 0);
     shm::Block b;
     ASSERT_TRUE(b.open(name_, 100));
