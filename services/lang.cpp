@@ -71,8 +71,8 @@ void reportMissing(int32_t number)
 
 bool isPlayWindow(const QString &name)
 {
-    return name == QLatin1String("Form_Play_Use") || name == QLatin1String("Form_Play")
-        || name == QLatin1String("Form_Playing") || name == QLatin1String("Form_Play_Back");
+    return name == QLatin1String("Form_Play_Use") || name == QLatin1String("Form_Play") ||
+           name == QLatin1String("Form_Playing") || name == QLatin1String("Form_Play_Back");
 }
 
 // Re-captions every window loaded when it starts; a window loaded meanwhile is
@@ -109,8 +109,14 @@ void recaptionWindows()
 
 QString Lang_LibraryPath()
 {
-    const QString p = lang().Sys_NetDll;
-    return p.isEmpty() ? path::appPath() + QStringLiteral("qmnet/qmplay.lang") : p;
+    // The library is a data file here: a path set the Windows way
+    // ("qmnet\qmplay.dll") names the same file.
+    QString p = path::toNative(lang().Sys_NetDll);
+    if (p.isEmpty())
+        return path::appPath() + QStringLiteral("qmnet/qmplay.lang");
+    if (p.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive))
+        p = path::dropWindowsSuffix(p) + QStringLiteral(".lang");
+    return p;
 }
 
 QString Lang_IniPlayPath()
@@ -120,8 +126,7 @@ QString Lang_IniPlayPath()
 }
 
 void QM_ProPlay_Window_Register(const void *window, const QString &name,
-                                std::function<void()> statusBarListInfo,
-                                std::function<void()> listUpDn)
+                                std::function<void()> statusBarListInfo, std::function<void()> listUpDn)
 {
     LangWindow entry{window, name, std::move(statusBarListInfo), std::move(listUpDn)};
     for (LangWindow &w : lang().windows) {
@@ -136,8 +141,9 @@ void QM_ProPlay_Window_Register(const void *window, const QString &name,
 void QM_ProPlay_Window_Unregister(const void *window)
 {
     auto &ws = lang().windows;
-    ws.erase(std::remove_if(ws.begin(), ws.end(), [window](const LangWindow &w) { return w.window == window; }),
-             ws.end());
+    ws.erase(
+        std::remove_if(ws.begin(), ws.end(), [window](const LangWindow &w) { return w.window == window; }),
+        ws.end());
 }
 
 void Lang_SetOwnTable(const QByteArray &tsv)
@@ -153,16 +159,25 @@ int32_t Lang_SystemLocale()
     switch (l.language()) {
     case QLocale::Chinese:
         switch (l.territory()) {
-        case QLocale::Taiwan: return 1028;
-        case QLocale::HongKong: return 3076;
-        case QLocale::Macao: return 5124;
-        case QLocale::Singapore: return 4100;
-        default: return l.script() == QLocale::TraditionalChineseScript ? 1028 : 2052;
+        case QLocale::Taiwan:
+            return 1028;
+        case QLocale::HongKong:
+            return 3076;
+        case QLocale::Macao:
+            return 5124;
+        case QLocale::Singapore:
+            return 4100;
+        default:
+            return l.script() == QLocale::TraditionalChineseScript ? 1028 : 2052;
         }
-    case QLocale::Japanese: return 1041;
-    case QLocale::Korean: return 1042;
-    case QLocale::Spanish: return 3082;
-    default: return 1033;
+    case QLocale::Japanese:
+        return 1041;
+    case QLocale::Korean:
+        return 1042;
+    case QLocale::Spanish:
+        return 3082;
+    default:
+        return 1033;
     }
 }
 
@@ -217,21 +232,32 @@ void QM_ProPlay_Lang_Set(int16_t number)
 
         if (s.Sys_LangDll > 0) {
             switch (number) {
-            case 0: s.Sys_Lang[0] = s.Sys_Lang[1]; break;
-            case 1: s.Sys_Lang[0] = 1033; break;
-            case 2: s.Sys_Lang[0] = 2052; break;
-            case 3: s.Sys_Lang[0] = 1028; break;
-            case 4: s.Sys_Lang[0] = 1041; break;
-            default: break; // other numbers keep the language
+            case 0:
+                s.Sys_Lang[0] = s.Sys_Lang[1];
+                break;
+            case 1:
+                s.Sys_Lang[0] = 1033;
+                break;
+            case 2:
+                s.Sys_Lang[0] = 2052;
+                break;
+            case 3:
+                s.Sys_Lang[0] = 1028;
+                break;
+            case 4:
+                s.Sys_Lang[0] = 1041;
+                break;
+            default:
+                break; // other numbers keep the language
             }
             s.Sys_LangNo = number;
-            qm::ini::writeString(qm::Lang_IniPlayPath(), QStringLiteral("About"), QStringLiteral("About Show"),
-                                 QString::number(number));
+            qm::ini::writeString(qm::Lang_IniPlayPath(), QStringLiteral("About"),
+                                 QStringLiteral("About Show"), QString::number(number));
             s.Lang_ThreadUi = s.Sys_Lang[0];
             if (number == 0) {
                 const int32_t l = s.Sys_Lang[0];
                 s.Sys_LangKey = (l == 1028 || l == 3076) ? QStringLiteral("03")
-                              : l == 2052                ? QStringLiteral("02")
+                                : l == 2052              ? QStringLiteral("02")
                                                          : QStringLiteral("01");
             } else {
                 s.Sys_LangKey = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));

@@ -22,8 +22,8 @@ namespace qm {
 
 // A window that the language switch re-captions.
 struct LangWindow {
-    const void *window = nullptr;          // identity (the window object)
-    QString name;                          // window name ("Form_Play" and so on)
+    const void *window = nullptr;             // identity (the window object)
+    QString name;                             // window name ("Form_Play" and so on)
     std::function<void()> StatusBarList_Info; // puts the current language's texts in
     std::function<void()> LIST_UpDn;          // reloads it from the shared data
 };
@@ -34,9 +34,10 @@ struct LangState {
     int32_t Sys_LangDll = 0;      // 1 while the language library is loaded, 0 when none is
     QString Sys_LangKey;          // two digits put in front of language-dependent names
     QString Sys_FontName;         // default font of the current language
-    QString Sys_NetDll;           // language library path; empty: program folder + "qmnet/qmplay.lang"
-    QString Sys_IniPlay;          // settings INI path; empty: program folder + "qmplay.ini"
-    int32_t Lang_ThreadUi = 0;    // user-interface language last chosen for the thread
+    QString Sys_NetDll;  // language library path; empty: program folder + "qmnet/qmplay.lang" (".dll" reads
+                         // ".lang")
+    QString Sys_IniPlay; // settings INI path; empty: program folder + "qmplay.ini"
+    int32_t Lang_ThreadUi = 0; // user-interface language last chosen for the thread
 
     std::shared_ptr<const texts::Table> library; // the loaded language library
     std::shared_ptr<const texts::Table> own;     // the program's own table (loaded on first use)
@@ -62,8 +63,7 @@ QString Lang_IniPlayPath();
 // Windows register when they are loaded and unregister when they are unloaded.
 // Registering a window again replaces its entry.
 void QM_ProPlay_Window_Register(const void *window, const QString &name,
-                                std::function<void()> statusBarListInfo,
-                                std::function<void()> listUpDn);
+                                std::function<void()> statusBarListInfo, std::function<void()> listUpDn);
 void QM_ProPlay_Window_Unregister(const void *window);
 
 // Replaces the program's own table by the given table data (tests, tools).
@@ -75,4 +75,7 @@ int32_t Lang_SystemLocale();
 } // namespace qm
 
 #include "platform/context.h"
-inline qm::LangState &qm::lang() { return qm::ctx().get<qm::LangState>(); }
+inline qm::LangState &qm::lang()
+{
+    return qm::ctx().get<qm::LangState>();
+}

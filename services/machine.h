@@ -28,4 +28,7 @@ int32_t QM_API_Run_Key(int16_t action, const QString &name, const QString &data)
 QString QM_API_Run_Key_Data();
 
 #include "platform/context.h"
-inline qm::MachineState &qm::machineIds() { return qm::ctx().get<qm::MachineState>(); }
+inline qm::MachineState &qm::machineIds()
+{
+    return qm::ctx().get<qm::MachineState>();
+}

@@ -18,10 +18,10 @@ enum : int32_t { MB_Plain = 0, MB_Stop = 16, MB_Warning = 48, MB_Information = 6
 namespace qm {
 
 struct MsgBoxState {
-    QString MsgBox_Caption;      // title of the box shown last (the closing timer finds it by it)
-    int32_t MsgBox_Seconds = 1;  // seconds a box stays before it is closed
-    int32_t MsgBox_Count = 0;    // boxes since the current play started, up to 5
-    int32_t MsgBox_Off = 0;      // 1 = show no box
+    QString MsgBox_Caption;           // title of the box shown last (the closing timer finds it by it)
+    int32_t MsgBox_Seconds = 1;       // seconds a box stays before it is closed
+    int32_t MsgBox_Count = 0;         // boxes since the current play started, up to 5
+    int32_t MsgBox_Off = 0;           // 1 = show no box
     int32_t TimerMsgBox_Interval = 0; // closing timer interval in ms; 0 = off
     // Shows a modal box (text, title, style) and closes it when asked to.
     std::function<void(const QString &text, const QString &title, int32_t style)> show;
@@ -69,4 +69,7 @@ void QM_ProPlay_Command_FileName(QString &fileName);
 int16_t QM_ProPlay_PassUser_Check();
 
 #include "platform/context.h"
-inline qm::MsgBoxState &qm::msgBox() { return qm::ctx().get<qm::MsgBoxState>(); }
+inline qm::MsgBoxState &qm::msgBox()
+{
+    return qm::ctx().get<qm::MsgBoxState>();
+}

@@ -51,7 +51,8 @@ QString locateProgram(const QString &stored)
     QString found;
     int matches = 0;
     for (const QString &entry : dir.entryList(QDir::Files)) {
-        if (entry.compare(nameA, Qt::CaseInsensitive) == 0 || entry.compare(nameB, Qt::CaseInsensitive) == 0) {
+        if (entry.compare(nameA, Qt::CaseInsensitive) == 0 ||
+            entry.compare(nameB, Qt::CaseInsensitive) == 0) {
             found = dir.filePath(entry);
             ++matches;
         }
@@ -61,7 +62,10 @@ QString locateProgram(const QString &stored)
 
 } // namespace
 
-QString RestartBlockName(int32_t workMode) { return QStringLiteral("QMPLAY_Run") + QString::number(workMode); }
+QString RestartBlockName(int32_t workMode)
+{
+    return QStringLiteral("QMPLAY_Run") + QString::number(workMode);
+}
 
 } // namespace qm
 

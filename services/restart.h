@@ -42,4 +42,7 @@ bool QM_ProPlay_Program_Run(const QString &path);
 QString QM_ProPlay_Program_Name();
 
 #include "platform/context.h"
-inline qm::RestartState &qm::restart() { return qm::ctx().get<qm::RestartState>(); }
+inline qm::RestartState &qm::restart()
+{
+    return qm::ctx().get<qm::RestartState>();
+}

@@ -10,8 +10,8 @@
 
 QString QM_RunLog_Path(int year)
 {
-    return qm::path::appPath() + QStringLiteral("qmdata/") + qm::Sys_RunLogName(qm::sys().Sys_WorkMode)
-         + QString::number(year) + QStringLiteral(".txt");
+    return qm::path::appPath() + QStringLiteral("qmdata/") + qm::Sys_RunLogName(qm::sys().Sys_WorkMode) +
+           QString::number(year) + QStringLiteral(".txt");
 }
 
 void QM_RunLog_Write(const QString &line)
@@ -22,6 +22,6 @@ void QM_RunLog_Write(const QString &line)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return; // a log that cannot be written is no reason to stop
-    f.write(qm::cp::toAnsi(QLatin1Char('(') + now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ")
-                           + line + QStringLiteral("\r\n")));
+    f.write(qm::cp::toAnsi(QLatin1Char('(') + now.toString(QStringLiteral("HH:mm:ss")) +
+                           QStringLiteral(") ") + line + QStringLiteral("\r\n")));
 }

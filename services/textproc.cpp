@@ -13,16 +13,25 @@ struct TextProcState {
     NetSlotReader slotReader; // empty: no link, every slot reads as closed
 };
 
-TextProcState &state() { return qm::ctx().get<TextProcState>(); }
+TextProcState &state()
+{
+    return qm::ctx().get<TextProcState>();
+}
 
-constexpr QChar kListSep = QChar(1);   // separator of the counted list
-constexpr QChar kQuote = QChar(34);    // '"'
+constexpr QChar kListSep = QChar(1);     // separator of the counted list
+constexpr QChar kQuote = QChar(34);      // '"'
 constexpr QChar kQuoteStore = QChar(31); // '"' as stored inside quoted strings
 
-bool isPathSep(QChar c) { return c == u'\\' || c == u'/'; }
+bool isPathSep(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
 
 // The Windows code pages whose characters take one or two bytes.
-bool isDoubleByteCodePage(int cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+bool isDoubleByteCodePage(int cp)
+{
+    return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+}
 
 // Reads the count of a counted list: the first three characters as a positive
 // decimal number. Returns 0 when they do not read as one (no count).
@@ -107,9 +116,15 @@ void QM_Program_Wait_Ms(double milliseconds)
     } while (double(qm::clock::elapsed32(start, qm::clock::tick32())) < milliseconds);
 }
 
-void QM_Program_Wait_Sec(double seconds) { QM_Program_Wait_Ms(seconds * 1000.0); }
+void QM_Program_Wait_Sec(double seconds)
+{
+    QM_Program_Wait_Ms(seconds * 1000.0);
+}
 
-void QM_Program_Set_Slot_Reader(NetSlotReader reader) { state().slotReader = std::move(reader); }
+void QM_Program_Set_Slot_Reader(NetSlotReader reader)
+{
+    state().slotReader = std::move(reader);
+}
 
 int16_t QM_Program_Wait_Reply(int16_t slot, int32_t timeoutMs)
 {
@@ -121,8 +136,8 @@ int16_t QM_Program_Wait_Reply(int16_t slot, int32_t timeoutMs)
     const uint32_t start = qm::clock::tick32();
     const double timeout = double(timeoutMs);
     NetSlotView v = read();
-    while (double(qm::clock::elapsed32(start, qm::clock::tick32())) < timeout && v.connected != 0
-           && v.reply <= 0) {
+    while (double(qm::clock::elapsed32(start, qm::clock::tick32())) < timeout && v.connected != 0 &&
+           v.reply <= 0) {
         qm::clock::yieldEvents();
         v = read();
     }
@@ -232,12 +247,18 @@ QByteArray QM_Program_Text_To_Dbcs0(const QString &text)
     return out;
 }
 
-QByteArray QM_Program_Text_To_Dbcs(const QString &text) { return qm::cp::toAnsi(text); }
+QByteArray QM_Program_Text_To_Dbcs(const QString &text)
+{
+    return qm::cp::toAnsi(text);
+}
 
 // ---------------------------------------------------------------------------
 // Paths and fields
 
-QString QM_Program_Path_FileName(const QString &path) { return qm::path::fileName(path); }
+QString QM_Program_Path_FileName(const QString &path)
+{
+    return qm::path::fileName(path);
+}
 
 QString QM_Program_Path_Folder(QString &path)
 {

@@ -43,10 +43,13 @@ QString unescape(QStringView f)
 Column columnForLocale(int32_t locale)
 {
     switch (locale) {
-    case 2052: return Simplified;
+    case 2052:
+        return Simplified;
     case 1028:
-    case 3076: return Traditional;
-    default: return English;
+    case 3076:
+        return Traditional;
+    default:
+        return English;
     }
 }
 
@@ -97,8 +100,7 @@ int Table::parse(const QByteArray &utf8)
             continue;
         Entry e;
         const QStringView fields[3] = {line.mid(tabs[0] + 1, tabs[1] - tabs[0] - 1),
-                                       line.mid(tabs[1] + 1, tabs[2] - tabs[1] - 1),
-                                       line.mid(tabs[2] + 1)};
+                                       line.mid(tabs[1] + 1, tabs[2] - tabs[1] - 1), line.mid(tabs[2] + 1)};
         for (int k = 0; k < 3; ++k) {
             if (fields[k] != u"\\-")
                 e.text[size_t(k)] = unescape(fields[k]);

@@ -98,7 +98,7 @@ TEST(TextTable, ParsesTheSharedFormat)
     const qm::texts::Entry *e = t.find(10);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(*e->text[0], QStringLiteral("a\tb\r\nc\\d\\x")); // unknown escapes stay
-    EXPECT_FALSE(e->text[1].has_value());                       // a gap
+    EXPECT_FALSE(e->text[1].has_value());                      // a gap
     ASSERT_TRUE(e->text[2].has_value());
     EXPECT_TRUE(e->text[2]->isEmpty()); // an empty text, not a gap
     EXPECT_EQ(*t.find(11)->text[0], QStringLiteral(" lead and trail "));
@@ -128,10 +128,9 @@ TEST_F(LangTest, OwnTableByLanguageWithSimplifiedForGaps)
         int32_t number;
         QString expected;
     } cases[] = {
-        {1033, 1, "Error Prompt"},   {2052, 1, "出错提示"},  {1028, 1, "出錯提示"},
-        {3076, 1, "出錯提示"},       {1041, 1, "Error Prompt"}, {0, 7, "Prompt Window"},
-        {1033, 55, "密码"},          {1028, 55, "密码"},     {2052, 1563, ""},
-        {1028, 1563, "T1563"},
+        {1033, 1, "Error Prompt"}, {2052, 1, "出错提示"},   {1028, 1, "出錯提示"}, {3076, 1, "出錯提示"},
+        {1041, 1, "Error Prompt"}, {0, 7, "Prompt Window"}, {1033, 55, "密码"},    {1028, 55, "密码"},
+        {2052, 1563, ""},          {1028, 1563, "T1563"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.locale << " " << c.number);
@@ -173,6 +172,12 @@ TEST_F(LangTest, LibraryTakesPrecedenceAndAnswersAlone)
     EXPECT_EQ(QM_ProPlay_Lang_Text(22), QString(9999, u'x'));
     EXPECT_EQ(QM_ProPlay_Lang_Text(5000), QString());
     EXPECT_EQ(runLogLines().size(), 1); // in neither table
+
+    // The start-up may name the library the Windows way.
+    qm::lang().Sys_NetDll = app + QStringLiteral("qmnet\\qmplay.dll");
+    EXPECT_EQ(qm::Lang_LibraryPath(), app + QStringLiteral("qmnet/qmplay.lang"));
+    QM_ProPlay_Lang_Set(2);
+    EXPECT_EQ(qm::lang().Sys_LangDll, 1);
 }
 
 TEST_F(LangTest, SwitchWithLibrarySetsLanguageKeyAndAboutShow)
@@ -180,11 +185,11 @@ TEST_F(LangTest, SwitchWithLibrarySetsLanguageKeyAndAboutShow)
     installLibrary();
     struct Case {
         int16_t number;
-        int32_t before;   // Sys_Lang(0) before the switch
-        int32_t system;   // Sys_Lang(1)
-        int32_t lang;     // Sys_Lang(0) after
+        int32_t before; // Sys_Lang(0) before the switch
+        int32_t system; // Sys_Lang(1)
+        int32_t lang;   // Sys_Lang(0) after
         const char *key;
-        int32_t ledCode;  // SetLanguage code in variant 21
+        int32_t ledCode; // SetLanguage code in variant 21
     } cases[] = {
         {0, 1033, 3076, 3076, "03", 2}, {0, 1033, 1028, 1028, "03", 2}, {0, 1033, 2052, 2052, "02", 0},
         {0, 2052, 1033, 1033, "01", 1}, {0, 2052, 1041, 1041, "01", 1}, {1, 2052, 2052, 1033, "01", 1},
@@ -234,8 +239,8 @@ TEST_F(LangTest, MissingLibraryWarnsAndKeepsTheLanguage)
     qm::lang().Sys_Lang[0] = 2052;
     qm::lang().Sys_LangNo = 2;
     qm::lang().Sys_LangKey = QStringLiteral("02");
-    ASSERT_TRUE(qm::ini::writeString(app + "qmplay.ini", QStringLiteral("About"), QStringLiteral("About Show"),
-                                     QStringLiteral("2")));
+    ASSERT_TRUE(qm::ini::writeString(app + "qmplay.ini", QStringLiteral("About"),
+                                     QStringLiteral("About Show"), QStringLiteral("2")));
     QM_ProPlay_Lang_Set(1);
     EXPECT_EQ(qm::lang().Sys_LangDll, 0);
     EXPECT_EQ(qm::lang().Sys_Lang[0], 2052);
@@ -278,14 +283,17 @@ TEST_F(LangTest, RecaptionsLoadedWindowsButThePlayWindows)
     QStringList calls;
     int a = 0, play = 0, gone = 0, late = 0, last = 0;
     auto rec = [&calls](const char *what) {
-        return [&calls, what] { calls << QStringLiteral("%1 loading=%2").arg(what).arg(qm::sys().Sys_Loading); };
+        return
+            [&calls, what] { calls << QStringLiteral("%1 loading=%2").arg(what).arg(qm::sys().Sys_Loading); };
     };
     qm::lang().beforeRecaption = [&calls] { calls << QStringLiteral("main"); };
-    qm::QM_ProPlay_Window_Register(&a, QStringLiteral("QM__MDI"),
+    qm::QM_ProPlay_Window_Register(
+        &a, QStringLiteral("QM__MDI"),
         [&] {
             calls << QStringLiteral("mdi info loading=%1").arg(qm::sys().Sys_Loading);
             qm::sys().Sys_Loading = -1; // a window may set it back; the next one gets 0 again
-            qm::QM_ProPlay_Window_Register(&late, QStringLiteral("QM_Late"), rec("late info"), rec("late updn"));
+            qm::QM_ProPlay_Window_Register(&late, QStringLiteral("QM_Late"), rec("late info"),
+                                           rec("late updn"));
             qm::QM_ProPlay_Window_Unregister(&gone);
         },
         rec("mdi updn"));
@@ -314,10 +322,12 @@ TEST_F(LangTest, CodePageSetting)
 {
     EXPECT_TRUE(QM_ProPlay_Load_CodePage()); // no setting: GBK stays
     EXPECT_EQ(qm::cp::codePage(), 936);
-    qm::ini::writeString(app + "qmplay.ini", QStringLiteral("Linux"), QStringLiteral("CodePage"), QStringLiteral("950"));
+    qm::ini::writeString(app + "qmplay.ini", QStringLiteral("Linux"), QStringLiteral("CodePage"),
+                         QStringLiteral("950"));
     EXPECT_TRUE(QM_ProPlay_Load_CodePage());
     EXPECT_EQ(qm::cp::codePage(), 950);
-    qm::ini::writeString(app + "qmplay.ini", QStringLiteral("Linux"), QStringLiteral("CodePage"), QStringLiteral("12345"));
+    qm::ini::writeString(app + "qmplay.ini", QStringLiteral("Linux"), QStringLiteral("CodePage"),
+                         QStringLiteral("12345"));
     EXPECT_FALSE(QM_ProPlay_Load_CodePage());
     EXPECT_EQ(qm::cp::codePage(), 950);
 }

@@ -9,15 +9,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
 
 // A work mode of its own per test run, so that no real program's block is touched.
-int32_t testMode(int k) { return 700000 + int32_t(getpid() % 10000) * 10 + k; }
+int32_t testMode(int k)
+{
+    return 700000 + int32_t(getpid() % 10000) * 10 + k;
+}
 
 struct Child {
     int exitCode = -1;
@@ -36,7 +39,10 @@ Child runChild(const QStringList &args)
     return c;
 }
 
-QByteArray field(const QByteArray &image, int offset, int n) { return image.mid(offset, n); }
+QByteArray field(const QByteArray &image, int offset, int n)
+{
+    return image.mid(offset, n);
+}
 
 class RestartBlockTest : public ::testing::Test {
 protected:
@@ -109,7 +115,8 @@ TEST_F(RestartBlockTest, ClearWithoutSetAndFieldCuts)
     ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, testMode(3), INT32_MIN));
     const QByteArray image = qm::restart().Run_Block;
     EXPECT_EQ(field(image, 21, 10), QByteArray("-214748364"));
-    EXPECT_EQ(field(image, 31, 20), qm::test::hex("61 D2 BB B6 FE C8 FD CB C4 CE E5 C1 F9 C6 DF B0 CB BE C5 CA"));
+    EXPECT_EQ(field(image, 31, 20),
+              qm::test::hex("61 D2 BB B6 FE C8 FD CB C4 CE E5 C1 F9 C6 DF B0 CB BE C5 CA"));
     EXPECT_EQ(image.at(51), 0);
 }
 
@@ -137,7 +144,8 @@ TEST(MachineIdentity, AddressAndProcessor)
     const QRegularExpression mac(QStringLiteral("^([0-9A-F]{2}-){5}[0-9A-F]{2}$"));
     EXPECT_TRUE(mac.match(QM_API_Mac_Address()).hasMatch());
     QM_API_Cpu_Id();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(qm::machineIds().Sys_CpuId).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(qm::machineIds().Sys_CpuId).hasMatch());
 }
 
 TEST(RunKey, AutostartEntryUnderXdgConfigHome)

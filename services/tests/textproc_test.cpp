@@ -29,7 +29,10 @@ struct PadCase {
     const char *expected;
 };
 
-void PrintTo(const PadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PadCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class TextPad : public ::testing::TestWithParam<PadCase> {};
 
@@ -41,25 +44,24 @@ TEST_P(TextPad, FillsAndCutsInAnsiBytes)
 }
 
 // "中" and "文" are two bytes each in GBK.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextPad,
-    ::testing::Values(
-        PadCase{"LeftFill", "ab", 5, Pad_Left, "ab   "},
-        PadCase{"CentreFill", "ab", 5, Pad_Centre, "  ab "},
-        PadCase{"CentreOddExtraInFront", "a", 4, Pad_Centre, "  a "},
-        PadCase{"RightFill", "ab", 5, Pad_Right, "   ab"},
-        PadCase{"UnknownAlignmentFillsBehind", "ab", 4, 7, "ab  "},
-        PadCase{"CutDropsStraddlingDoubleByte", "ab中文", 5, Pad_Left, "ab中 "},
-        PadCase{"CutOnlyNeverFills", "ab中文", 5, Pad_CutOnly, "ab中"},
-        PadCase{"CutOnlyShortTextStays", "ab", 5, Pad_CutOnly, "ab"},
-        PadCase{"DoubleByteFillCountsTwo", "中", 5, Pad_Right, "   中"},
-        PadCase{"EmptyStaysEmpty", "", 5, Pad_Centre, ""},
-        PadCase{"WidthZeroLeft", "abc中文", 0, Pad_Left, "abc中文"},
-        PadCase{"WidthZeroCentre", "abc中文", 0, Pad_Centre, "abc中文"},
-        PadCase{"WidthZeroCutOnly", "abc中文", 0, Pad_CutOnly, "abc中文"},
-        PadCase{"CutToThreeBytes", "abc中文", 3, Pad_Right, "abc"},
-        PadCase{"CutDoubleByteAtOddWidth", "中文x", 3, Pad_Left, "中 "}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextPad,
+                         ::testing::Values(PadCase{"LeftFill", "ab", 5, Pad_Left, "ab   "},
+                                           PadCase{"CentreFill", "ab", 5, Pad_Centre, "  ab "},
+                                           PadCase{"CentreOddExtraInFront", "a", 4, Pad_Centre, "  a "},
+                                           PadCase{"RightFill", "ab", 5, Pad_Right, "   ab"},
+                                           PadCase{"UnknownAlignmentFillsBehind", "ab", 4, 7, "ab  "},
+                                           PadCase{"CutDropsStraddlingDoubleByte", "ab中文", 5, Pad_Left,
+                                                   "ab中 "},
+                                           PadCase{"CutOnlyNeverFills", "ab中文", 5, Pad_CutOnly, "ab中"},
+                                           PadCase{"CutOnlyShortTextStays", "ab", 5, Pad_CutOnly, "ab"},
+                                           PadCase{"DoubleByteFillCountsTwo", "中", 5, Pad_Right, "   中"},
+                                           PadCase{"EmptyStaysEmpty", "", 5, Pad_Centre, ""},
+                                           PadCase{"WidthZeroLeft", "abc中文", 0, Pad_Left, "abc中文"},
+                                           PadCase{"WidthZeroCentre", "abc中文", 0, Pad_Centre, "abc中文"},
+                                           PadCase{"WidthZeroCutOnly", "abc中文", 0, Pad_CutOnly, "abc中文"},
+                                           PadCase{"CutToThreeBytes", "abc中文", 3, Pad_Right, "abc"},
+                                           PadCase{"CutDoubleByteAtOddWidth", "中文x", 3, Pad_Left, "中 "}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TextBytes, ByteOrderMarks)
 {
