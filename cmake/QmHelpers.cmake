@@ -37,3 +37,19 @@ function(qm_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   qm_warnings(${name})
 endfunction()
+
+# qm_fuzzer(name SOURCES ... DEPS ... CORPUS dir): a libFuzzer target (clang,
+# with address and undefined-behaviour sanitizers). Built only when
+# QM_BUILD_FUZZERS is on; scripts/fuzz.sh builds and runs every one of them
+# on its seed corpus.
+function(qm_fuzzer name)
+  if(NOT QM_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${ARG_CORPUS}\n")
+endfunction()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each on its seed corpus for
+# FUZZ_SECONDS (default 60). Fails on a crash, a hang or a sanitizer report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
+SECONDS_EACH=${FUZZ_SECONDS:-60}
+if [ ! -f "$FUZZ_DIR/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQM_BUILD_FUZZERS=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+[ -f "$FUZZ_DIR/fuzzers.txt" ] || { echo "fuzz: no fuzz targets"; exit 0; }
+targets=$(awk '{print $1}' "$FUZZ_DIR/fuzzers.txt" | sort -u)
+cmake --build "$FUZZ_DIR" -j "$(nproc)" --target $targets
+status=0
+while read -r name corpus; do
+  [ -n "$name" ] || continue
+  work=$(mktemp -d)
+  cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "fuzz: $name for ${SECONDS_EACH}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen \
+      "$FUZZ_DIR/$name" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+      -max_len=65536 -print_final_stats=1 "$work" >"$FUZZ_DIR/$name.log" 2>&1; then
+    echo "fuzz: $name FAILED"; tail -60 "$FUZZ_DIR/$name.log"; status=1
+  else
+    grep -E "stat::number_of_executed_units" "$FUZZ_DIR/$name.log" || true
+  fi
+  rm -rf "$work"
+done < <(sort -u "$FUZZ_DIR/fuzzers.txt")
+exit $status
