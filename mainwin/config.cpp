@@ -1,5 +1,6 @@
 #include "mainwin/config.h"
 
+#include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
 #include "mainwin/fieldfile.h"
 #include "platform/context.h"
@@ -88,6 +89,7 @@ void report(const QString &why, const QString &path)
 // The reading itself; false with why at the first failure.
 bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
 {
+    LayoutState &lay = layout();
     Lines lines(parsed);
     QStringList f;
     auto truncatedOr = [&](const QString &w) {
@@ -105,7 +107,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
 
     if (versionBelow(v, kVersionMultiScreen)) {
         // A single-screen file: line 1 names the screen, line 2 its rectangle.
-        st.Screen_Count = st.Cur_Screen = 1;
+        lay.Screen_Count = lay.Cur_Screen = 1;
         ScreenRecord &rec = st.Screen_Rec[1];
         rec.Name = v;
         if (!lines.take(5, f, why))
@@ -121,7 +123,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
         st.Cur_ScreenTop = n[1];
         st.Cur_ScreenWidth = n[2];
         st.Cur_ScreenHeight = n[3];
-        st.Sys_FileName = f.at(4);
+        lay.Sys_FileName = f.at(4);
         if (!lines.take(1, f, why))
             return truncatedOr(why);
         st.Opt_ModeString = col::fixed(f.at(0), Opt_ModeString_Width);
@@ -130,7 +132,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
         st.OptionString = col::fixed(f.at(0), OptionString_Width);
         for (int i = 0; i < 4; ++i)
             col::put(rec.ScreenInfo, 1 + 4 * i, 4, col::digits(n[i], 4));
-        rec.File1 = st.Sys_FileName;
+        rec.File1 = lay.Sys_FileName;
         return true;
     }
 
@@ -144,7 +146,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
     if (!lines.take(2, f, why))
         return truncatedOr(why);
     st.Opt_ScreenText = col::fixed(f.at(0), Opt_ScreenText_Width);
-    st.Sys_FileName = f.at(1);
+    lay.Sys_FileName = f.at(1);
     if (!lines.take(2, f, why))
         return truncatedOr(why);
     st.Opt_ColorText = f.at(0);
@@ -165,8 +167,8 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
     // More screens than the arrays hold: the rest of the file is not read.
     if (count > Max_Screen)
         count = Max_Screen;
-    st.Screen_Count = static_cast<int16_t>(count);
-    st.Cur_Screen = static_cast<int16_t>(cur);
+    lay.Screen_Count = static_cast<int16_t>(count);
+    lay.Cur_Screen = static_cast<int16_t>(cur);
     padColorText(st);
 
     for (int i = 1; i <= count; ++i) {
@@ -193,19 +195,6 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
 
 } // namespace
 
-QString Sys_VersionText()
-{
-    return QStringLiteral("NOVK QMPLAY 0008.70");
-}
-QString Sys_VersionShort()
-{
-    return QStringLiteral("08.20");
-}
-QString Sys_ProductLine()
-{
-    return QStringLiteral("[QMPLAY] multimedia display system");
-}
-
 ConfigState &cfg()
 {
     return ctx().get<ConfigState>();
@@ -216,29 +205,17 @@ QString QM_Config_FileName()
     return path::appPath() + QStringLiteral("qmconfig.cfg");
 }
 
-QString Sys_FileExt(int32_t workMode)
-{
-    switch (workMode) {
-    case 7:
-        return QStringLiteral("zs");
-    case 9:
-        return QStringLiteral("zt");
-    default:
-        return QStringLiteral("zp");
-    }
-}
-
 bool QM_Config_Read(const QString &pathIn)
 {
     ConfigState &st = cfg();
+    LayoutState &lay = layout();
     const QString path = pathIn.isEmpty() ? QM_Config_FileName() : pathIn;
 
     // Start values of everything the file holds (the current document stays).
-    const QString fileName = st.Sys_FileName;
     const ConfigState fresh;
     st.Screen_Rec = fresh.Screen_Rec;
-    st.Screen_Count = fresh.Screen_Count;
-    st.Cur_Screen = fresh.Cur_Screen;
+    lay.Screen_Count = 1;
+    lay.Cur_Screen = 1;
     st.OptionString = fresh.OptionString;
     st.Opt_ModeString = fresh.Opt_ModeString;
     st.Opt_ModeText = fresh.Opt_ModeText;
@@ -247,7 +224,6 @@ bool QM_Config_Read(const QString &pathIn)
     st.Opt_PlaceText = fresh.Opt_PlaceText;
     st.Opt_Text6 = fresh.Opt_Text6;
     st.Opt_String6 = fresh.Opt_String6;
-    st.Sys_FileName = fileName;
     st.Cur_ScreenLeft = st.Cur_ScreenTop = st.Cur_ScreenWidth = st.Cur_ScreenHeight = 0;
     st.Cfg_Version.clear();
     st.Cfg_Read = 0;
@@ -281,8 +257,9 @@ bool QM_Config_Read(const QString &pathIn)
 void QM_Config_Screens_Place(int32_t desktopWidth, int32_t desktopHeight)
 {
     ConfigState &st = cfg();
+    LayoutState &lay = layout();
     const bool fourDigit = !st.Cfg_InfoSixDigit && versionBelow(st.Cfg_Version, kVersionSixDigit);
-    const int count = std::clamp<int>(st.Screen_Count, 0, Max_Screen);
+    const int count = std::clamp<int>(lay.Screen_Count, 0, Max_Screen);
     for (int s = 1; s <= count; ++s) {
         ScreenRecord &rec = st.Screen_Rec[s];
         rec.ScreenInfo = col::fixed(rec.ScreenInfo, ScreenInfo_Width);
@@ -319,6 +296,7 @@ void QM_Config_Options_Apply(int32_t workMode, bool variantHidesToolbars, int32_
                              int32_t desktopHeight)
 {
     ConfigState &st = cfg();
+    LayoutState &lay = layout();
     QString &o = st.OptionString;
     o = col::fixed(o, OptionString_Width);
     auto sw = [&](int c) { return static_cast<int16_t>(col::num(o, c, 1)); };
@@ -367,9 +345,9 @@ void QM_Config_Options_Apply(int32_t workMode, bool variantHidesToolbars, int32_
         st.Opt_ModeText = col::fixed(st.Opt_ModeText, Opt_ModeText_Width) + QChar(1) +
                           QM_ProPlay_Lang_Text(1575) + QChar(1);
 
-    st.Doc_ScreenText = col::fixed(st.Doc_ScreenText, Doc_ScreenText_Width);
-    col::put(st.Doc_ScreenText, 1, 4, col::digits(st.Cur_ScreenWidth, 4));
-    col::put(st.Doc_ScreenText, 5, 4, col::digits(st.Cur_ScreenHeight, 4));
+    lay.doc.Doc_ScreenText = col::fixed(lay.doc.Doc_ScreenText, 50);
+    col::put(lay.doc.Doc_ScreenText, 1, 4, col::digits(st.Cur_ScreenWidth, 4));
+    col::put(lay.doc.Doc_ScreenText, 5, 4, col::digits(st.Cur_ScreenHeight, 4));
 
     // The item property dialogs open where they were, when that lies on the desktop.
     auto place = [](int32_t pixels, int32_t desktop) {
@@ -386,16 +364,17 @@ void QM_Config_Options_Apply(int32_t workMode, bool variantHidesToolbars, int32_
 QByteArray QM_Config_Bytes()
 {
     ConfigState &st = cfg();
-    const int count = std::clamp<int>(st.Screen_Count, 1, Max_Screen);
+    LayoutState &lay = layout();
+    const int count = std::clamp<int>(lay.Screen_Count, 1, Max_Screen);
     QString screenText = col::fixed(st.Opt_ScreenText, Opt_ScreenText_Width);
     col::put(screenText, 1, 5, col::digits(count, 5));
-    col::put(screenText, 6, 5, col::digits(st.Cur_Screen, 5));
+    col::put(screenText, 6, 5, col::digits(lay.Cur_Screen, 5));
 
     QByteArray out;
-    out += fieldfile::line({Sys_ProductLine(), Sys_VersionText()});
+    out += fieldfile::line({lay.Sys_ProductLine, lay.Sys_VersionText});
     out += fieldfile::line({col::fixed(st.Opt_ModeString, Opt_ModeString_Width), st.Opt_ModeText});
     out += fieldfile::line({col::fixed(st.OptionString, OptionString_Width)});
-    out += fieldfile::line({screenText, st.Sys_FileName});
+    out += fieldfile::line({screenText, lay.Sys_FileName});
     out += fieldfile::line({st.Opt_ColorText, col::fixed(st.Opt_PlaceText, Opt_PlaceText_Width)});
     QStringList six{col::fixed(st.Opt_Text6, Opt_Text6_Width), st.Opt_String6};
     for (int i = 0; i < 8; ++i)
@@ -412,14 +391,15 @@ QByteArray QM_Config_Bytes()
 CfgWrite QM_Config_Write(const QString &pathIn, QString *error)
 {
     ConfigState &st = cfg();
+    LayoutState &lay = layout();
     if (st.Cfg_NoWrite)
         return CfgWrite::Skipped;
     const QString path = pathIn.isEmpty() ? QM_Config_FileName() : pathIn;
 
-    const int count = std::clamp<int>(st.Screen_Count, 1, Max_Screen);
+    const int count = std::clamp<int>(lay.Screen_Count, 1, Max_Screen);
     st.Opt_ScreenText = col::fixed(st.Opt_ScreenText, Opt_ScreenText_Width);
     col::put(st.Opt_ScreenText, 1, 5, col::digits(count, 5));
-    col::put(st.Opt_ScreenText, 6, 5, col::digits(st.Cur_Screen, 5));
+    col::put(st.Opt_ScreenText, 6, 5, col::digits(lay.Cur_Screen, 5));
     const QByteArray bytes = QM_Config_Bytes();
 
     QSaveFile f(path);

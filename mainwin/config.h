@@ -29,6 +29,12 @@
 // writes a complete new one. Stored paths (the layout documents, the files of
 // a screen) are kept as they were read, Windows separators included; their
 // users resolve them (platform/paths.h).
+//
+// The screen count, the current screen, the current document Sys_FileName,
+// the product and version texts and Doc_ScreenText are the layout's
+// (layout/layoutmodel.h); the reader and writer use them there.
+
+#include "layout/layoutmodel.h"
 
 #include <QList>
 #include <QString>
@@ -36,14 +42,6 @@
 #include <cstdint>
 
 namespace qm::mainwin {
-
-// Limits fixed by the start-up.
-constexpr int16_t Max_Screen = 100;
-
-// Version and product texts written into the configuration.
-QString Sys_VersionText();  // "NOVK QMPLAY 0008.70"
-QString Sys_VersionShort(); // "08.20"
-QString Sys_ProductLine();  // "[QMPLAY] multimedia display system ..."
 
 // Widths of the fixed-column texts.
 constexpr int OptionString_Width = 400;
@@ -54,7 +52,6 @@ constexpr int Opt_ColorText_Width = 50; // at least; a picture list may follow
 constexpr int Opt_PlaceText_Width = 50;
 constexpr int Opt_Text6_Width = 50;
 constexpr int ScreenInfo_Width = 200;
-constexpr int Doc_ScreenText_Width = 50;
 
 // One display screen.
 struct ScreenRecord {
@@ -74,8 +71,6 @@ enum class CfgWrite { Written, Skipped, Failed };
 struct ConfigState {
     // Records of the file.
     QList<ScreenRecord> Screen_Rec = QList<ScreenRecord>(Max_Screen + 1); // screens used from 1
-    int16_t Screen_Count = 1;                                             // display screens in use
-    int16_t Cur_Screen = 1;                                               // current screen
     QString OptionString = QString(OptionString_Width, u' ');             // Opt_String: the options
     QString Opt_ModeString = QString(Opt_ModeString_Width, u' ');         // brightness, LED link, serial jobs
     QString Opt_ModeText; // log manager view: 100 columns, then char 1, caption, char 1
@@ -85,7 +80,6 @@ struct ConfigState {
     QString Opt_PlaceText = QString(Opt_PlaceText_Width, u' '); // queue-calling console place
     QString Opt_Text6 = QString(Opt_Text6_Width, u' ');         // kept unchanged
     QString Opt_String6;                                        // kept unchanged
-    QString Sys_FileName = QStringLiteral("Noname.zpp");        // current layout document
 
     // Single-screen files (before 0008.30): the rectangle of their line 2.
     int32_t Cur_ScreenLeft = 0, Cur_ScreenTop = 0, Cur_ScreenWidth = 0, Cur_ScreenHeight = 0;
@@ -117,17 +111,14 @@ struct ConfigState {
     std::array<int16_t, 4> Opt_PlayShow{}; // 2: the queue-calling console was shown
     int32_t Opt_DialogLeft = 0;            // place of the item property dialogs (twips)
     int32_t Opt_DialogTop = 0;
-    int16_t Opt_BrightMode = 1;                                   // Opt_ModeString 11; 1 until read
-    int16_t Opt_HardwareLink = 0;                                 // Opt_ModeString 200
-    QString Doc_ScreenText = QString(Doc_ScreenText_Width, u' '); // 1-4, 5-8 design size of a new document
+    int16_t Opt_BrightMode = 1;   // Opt_ModeString 11; 1 until read
+    int16_t Opt_HardwareLink = 0; // Opt_ModeString 200
 };
 
 ConfigState &cfg();
 
 // Sys_AppPath + "qmconfig.cfg".
 QString QM_Config_FileName();
-// The layout extension of a work mode: "zs" (7), "zt" (9), else "zp".
-QString Sys_FileExt(int32_t workMode);
 
 // Reads the configuration (start-up). Any failure shows the message box with
 // the reason, CR LF and the file's path, title text 223 and the stop icon;

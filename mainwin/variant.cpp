@@ -1,7 +1,7 @@
 #include "mainwin/variant.h"
 
+#include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
-#include "mainwin/config.h"
 #include "mainwin/fieldfile.h"
 #include "platform/context.h"
 #include "platform/ini.h"
@@ -141,7 +141,7 @@ void SYS_NameQM_List()
 
 QString QM__MDI_Caption()
 {
-    return variant().Sys_CaptionHead + cfg().Sys_FileName;
+    return variant().Sys_CaptionHead + layout().Sys_FileName;
 }
 
 } // namespace qm::mainwin

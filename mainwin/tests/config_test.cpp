@@ -47,9 +47,9 @@ TEST_F(Qmconfig, CurrentVersionRoundTripsByteExact)
     EXPECT_TRUE(boxes.empty());
     ConfigState &st = cfg();
 
-    EXPECT_EQ(st.Screen_Count, 2);
-    EXPECT_EQ(st.Cur_Screen, 2);
-    EXPECT_EQ(st.Sys_FileName, QStringLiteral("D:\\qm\\演示.zpp")); // stored paths kept as read
+    EXPECT_EQ(layout().Screen_Count, 2);
+    EXPECT_EQ(layout().Cur_Screen, 2);
+    EXPECT_EQ(layout().Sys_FileName, QStringLiteral("D:\\qm\\演示.zpp")); // stored paths kept as read
     const ScreenRecord &s1 = st.Screen_Rec[1];
     EXPECT_EQ(s1.Name, QStringLiteral("主屏"));
     EXPECT_EQ(s1.Left, -100);
@@ -114,7 +114,7 @@ TEST_P(QmconfigOldVersions, ReadAndWrittenInCurrentForm)
     auto check = [&](const char *when) {
         SCOPED_TRACE(when);
         const ConfigState &st = cfg();
-        ASSERT_EQ(st.Screen_Count, c.screens);
+        ASSERT_EQ(layout().Screen_Count, c.screens);
         const ScreenRecord &r = st.Screen_Rec[1];
         EXPECT_EQ(r.Name, QString::fromUtf8(c.screen1));
         EXPECT_EQ(r.Left, c.left);
@@ -135,7 +135,7 @@ TEST_P(QmconfigOldVersions, ReadAndWrittenInCurrentForm)
     path::setAppPath(dir.path());
     msgBox().show = [this](const QString &t, const QString &ti, int32_t s) { boxes.push_back({t, ti, s}); };
     ASSERT_TRUE(startUp());
-    EXPECT_EQ(cfg().Cfg_Version, Sys_VersionText());
+    EXPECT_EQ(cfg().Cfg_Version, layout().Sys_VersionText);
     check("written back");
     EXPECT_EQ(cfg().Screen_Rec[2].ScreenInfo, oldSecond);
     EXPECT_TRUE(boxes.empty());
@@ -183,8 +183,8 @@ TEST_F(Qmconfig, MissingFileGivesDefaultsAndIsWrittenAtExit)
     EXPECT_FALSE(startUp());
     expectOneErrorBox();
     const ConfigState &st = cfg();
-    EXPECT_EQ(st.Screen_Count, 1);
-    EXPECT_EQ(st.Cur_Screen, 1);
+    EXPECT_EQ(layout().Screen_Count, 1);
+    EXPECT_EQ(layout().Cur_Screen, 1);
     EXPECT_EQ(st.Screen_Rec[1].Width, DesktopW / 2);
     EXPECT_EQ(st.Screen_Rec[1].Height, DesktopH / 2);
     EXPECT_EQ(col::get(st.Screen_Rec[1].ScreenInfo, 13, 12), QStringLiteral("000960000540"));
@@ -238,10 +238,10 @@ TEST_P(QmconfigDamaged, DefaultsAndNothingWrittenBack)
     expectOneErrorBox();
     const ConfigState &st = cfg();
     EXPECT_EQ(st.Cfg_NoWrite, 1);
-    EXPECT_EQ(st.Screen_Count, c.screens);
-    EXPECT_GE(st.Cur_Screen, 1);
-    EXPECT_LE(st.Cur_Screen, st.Screen_Count);
-    for (int s = 1; s <= st.Screen_Count; ++s) {
+    EXPECT_EQ(layout().Screen_Count, c.screens);
+    EXPECT_GE(layout().Cur_Screen, 1);
+    EXPECT_LE(layout().Cur_Screen, layout().Screen_Count);
+    for (int s = 1; s <= layout().Screen_Count; ++s) {
         EXPECT_GE(st.Screen_Rec[s].Width, 1);
         EXPECT_GE(st.Screen_Rec[s].Height, 1);
     }
@@ -322,8 +322,8 @@ TEST_F(Qmconfig, MissingScreenPairsKeepTheCount)
     ASSERT_TRUE(startUp());
     EXPECT_TRUE(boxes.empty());
     const ConfigState &st = cfg();
-    EXPECT_EQ(st.Screen_Count, 3);
-    EXPECT_EQ(st.Cur_Screen, 2);
+    EXPECT_EQ(layout().Screen_Count, 3);
+    EXPECT_EQ(layout().Cur_Screen, 2);
     EXPECT_TRUE(st.Screen_Rec[2].Name.isEmpty());
     EXPECT_EQ(st.Screen_Rec[3].Width, DesktopW / 2);
     EXPECT_EQ(st.Screen_Rec[3].Height, DesktopH / 2);
@@ -351,8 +351,8 @@ TEST_F(Qmconfig, ScreenCountAndCurrentScreenAreHeldInRange)
         b.replace("\"0000200002", QByteArray("\"") + QByteArray(c.counts).left(10));
         install(b);
         startUp();
-        EXPECT_EQ(cfg().Screen_Count, c.screens);
-        EXPECT_EQ(cfg().Cur_Screen, c.current);
+        EXPECT_EQ(layout().Screen_Count, c.screens);
+        EXPECT_EQ(layout().Cur_Screen, c.current);
     }
 }
 
@@ -362,7 +362,7 @@ TEST_F(Qmconfig, ScreensBeyondTheLimitAreNotRead)
     install(fixtureBytes(QStringLiteral("qmconfig_0870.cfg")));
     startUp();
     ConfigState &st = cfg();
-    st.Screen_Count = Max_Screen;
+    layout().Screen_Count = Max_Screen;
     for (int s = 1; s <= Max_Screen; ++s)
         st.Screen_Rec[s].Name = QStringLiteral("S%1").arg(s);
     QByteArray many = QM_Config_Bytes();
@@ -374,7 +374,7 @@ TEST_F(Qmconfig, ScreensBeyondTheLimitAreNotRead)
     ctx().reset();
     path::setAppPath(dir.path());
     ASSERT_TRUE(startUp());
-    EXPECT_EQ(cfg().Screen_Count, Max_Screen);
+    EXPECT_EQ(layout().Screen_Count, Max_Screen);
     EXPECT_EQ(cfg().Screen_Rec[Max_Screen].Name, QStringLiteral("S100"));
 }
 
@@ -397,27 +397,27 @@ TEST_F(Qmconfig, QuotesInTextsSurviveTheFile)
 {
     EXPECT_FALSE(startUp());
     cfg().Screen_Rec[1].Name = QStringLiteral("a \"big\", screen");
-    cfg().Sys_FileName = QStringLiteral("/x/\"q\".zpp");
+    layout().Sys_FileName = QStringLiteral("/x/\"q\".zpp");
     ASSERT_EQ(QM_Config_Write(), CfgWrite::Written);
     EXPECT_EQ(stored().count('"') % 2, 0);
     ctx().reset();
     path::setAppPath(dir.path());
     ASSERT_TRUE(startUp());
     EXPECT_EQ(cfg().Screen_Rec[1].Name, QStringLiteral("a \"big\", screen"));
-    EXPECT_EQ(cfg().Sys_FileName, QStringLiteral("/x/\"q\".zpp"));
+    EXPECT_EQ(layout().Sys_FileName, QStringLiteral("/x/\"q\".zpp"));
 }
 
 TEST_F(Qmconfig, CountWrittenMatchesTheScreensWritten)
 {
     installFixture("qmconfig_0870.cfg");
     ASSERT_TRUE(startUp());
-    cfg().Screen_Count = 1; // a screen was removed; the screen text still says 2
-    cfg().Cur_Screen = 1;
+    layout().Screen_Count = 1; // a screen was removed; the screen text still says 2
+    layout().Cur_Screen = 1;
     ASSERT_EQ(QM_Config_Write(), CfgWrite::Written);
     ctx().reset();
     path::setAppPath(dir.path());
     ASSERT_TRUE(startUp());
-    EXPECT_EQ(cfg().Screen_Count, 1);
+    EXPECT_EQ(layout().Screen_Count, 1);
 }
 
 TEST_F(Qmconfig, FailedWriteLeavesTheOldFile)

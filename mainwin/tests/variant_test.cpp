@@ -177,7 +177,7 @@ TEST_P(ProgramTitles, CaptionHeadAndTitle)
         EXPECT_EQ(v.Sys_Title, QM_ProPlay_Lang_Text(9901) + name + QM_ProPlay_Lang_Text(9902));
         EXPECT_EQ(v.Sys_CaptionHead, v.Sys_Title + QM_ProPlay_Lang_Text(2));
     }
-    cfg().Sys_FileName = QStringLiteral("/data/show.zpp");
+    layout().Sys_FileName = QStringLiteral("/data/show.zpp");
     EXPECT_EQ(QM__MDI_Caption(), v.Sys_CaptionHead + QStringLiteral("/data/show.zpp"));
 }
 
