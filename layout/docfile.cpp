@@ -18,7 +18,10 @@
 
 namespace qm {
 
-LayoutHooks &layoutHooks() { return ctx().get<LayoutHooks>(); }
+LayoutHooks &layoutHooks()
+{
+    return ctx().get<LayoutHooks>();
+}
 
 int32_t Sys_EditMode()
 {
@@ -47,7 +50,8 @@ ReadResult readDocumentFile(const QString &path, const ReadOptions &opt, ScreenL
     }
     if (size > 0) {
         if (uchar *mapped = f.map(0, size)) {
-            res = readDocument(QByteArrayView(reinterpret_cast<const char *>(mapped), size), opt, out, fields);
+            res =
+                readDocument(QByteArrayView(reinterpret_cast<const char *>(mapped), size), opt, out, fields);
             f.unmap(mapped);
             return res;
         }
@@ -66,7 +70,10 @@ ReadResult readDocumentFile(const QString &path, const ReadOptions &opt, ScreenL
 
 namespace {
 
-QString text(int32_t n) { return QM_ProPlay_Lang_Text(n); }
+QString text(int32_t n)
+{
+    return QM_ProPlay_Lang_Text(n);
+}
 
 // A bare file name lies in the program folder.
 QString documentPath(const QString &fileName)
@@ -104,7 +111,8 @@ void afterLoad(int16_t s, const QString &path, bool clearModified)
         if (clearModified)
             st.Screen_Modified[s] = 0;
         st.Cur_PageShown = -1;
-        st.Cur_FileKind = std::as_const(st).Page_Rec(st.Cur_Page, s).FileInfo(itemSlot(st.Cur_File, st.Cur_Win)).left(2);
+        st.Cur_FileKind =
+            std::as_const(st).Page_Rec(st.Cur_Page, s).FileInfo(itemSlot(st.Cur_File, st.Cur_Win)).left(2);
         st.Text_RefreshMark[0] = 2;
         if (h.Win_PageList)
             h.Win_PageList(s);
@@ -195,7 +203,8 @@ void QMF_Read_File(const QString &fileName, int16_t s)
         case doc::ReadStatus::Error:
             st.Sys_LoadError = 1;
             st.Sys_ErrNumber = r.errNumber;
-            QM_ProPlay_MsgBox_Info(text(235) + path + QStringLiteral("\r\n") + r.errText, MB_Warning, text(237));
+            QM_ProPlay_MsgBox_Info(text(235) + path + QStringLiteral("\r\n") + r.errText, MB_Warning,
+                                   text(237));
             afterLoad(s, path, false);
             return;
         }

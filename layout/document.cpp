@@ -34,7 +34,10 @@ QByteArray toBytes(const QString &text)
     return text.toLatin1();
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Reads the fields of a document in order, regardless of line ends: fields
 // are separated by a comma or a line end, blanks before a field are skipped,
@@ -260,8 +263,8 @@ bool DocReader::scale(int32_t &v, float factor)
 
 bool DocReader::readItem(ItemTexts &it)
 {
-    if (!r_.text(it.FileInfo) || !r_.text(it.FilePath) || !r_.text(it.FileMove) || !r_.text(it.FilePic)
-        || !r_.text(it.FileTitle) || !r_.text(it.FileText) || !r_.text(it.FileFont))
+    if (!r_.text(it.FileInfo) || !r_.text(it.FilePath) || !r_.text(it.FileMove) || !r_.text(it.FilePic) ||
+        !r_.text(it.FileTitle) || !r_.text(it.FileText) || !r_.text(it.FileFont))
         return false;
     const QString kind = it.FileInfo.left(2);
     const bool textItem = kind == u"01" || kind.isEmpty() || kind == u" ";
@@ -313,14 +316,15 @@ bool DocReader::readWindow(WinSlot &ws, int16_t &fileCount)
     if (items > ItemsPerWin)
         return r_.fail(9, QStringLiteral("Subscript out of range"), r_.offset());
     qint64 l, t, w, h;
-    if (!r_.text(ws.WinInfo) || !r_.number(l, INT32_MIN, INT32_MAX) || !r_.number(t, INT32_MIN, INT32_MAX)
-        || !r_.number(w, INT32_MIN, INT32_MAX) || !r_.number(h, INT32_MIN, INT32_MAX) || !r_.text(ws.WinPic))
+    if (!r_.text(ws.WinInfo) || !r_.number(l, INT32_MIN, INT32_MAX) || !r_.number(t, INT32_MIN, INT32_MAX) ||
+        !r_.number(w, INT32_MIN, INT32_MAX) || !r_.number(h, INT32_MIN, INT32_MAX) || !r_.text(ws.WinPic))
         return false;
     ws.WinLeft = int32_t(l);
     ws.WinTop = int32_t(t);
     ws.WinWidth = int32_t(w);
     ws.WinHeight = int32_t(h);
-    if (!scale(ws.WinLeft, x_) || !scale(ws.WinWidth, x_) || !scale(ws.WinTop, y_) || !scale(ws.WinHeight, y_))
+    if (!scale(ws.WinLeft, x_) || !scale(ws.WinWidth, x_) || !scale(ws.WinTop, y_) ||
+        !scale(ws.WinHeight, y_))
         return false;
     fillTo(ws.WinInfo, opt_.winInfoWidth);
     if (version_ < V76) {
@@ -348,7 +352,8 @@ bool DocReader::readPage(PageRecord &rec, int16_t &winCount, std::array<int16_t,
     fillTo(rec.PageInfo, opt_.pageInfoWidth[0]);
     if (version_ < V83) {
         // Column 22 meant "hide the top fixed area" then.
-        setColumns(rec.PageInfo, 22, 1, columns(rec.PageInfo, 22, 1) == u"1" ? QStringLiteral(" ") : QStringLiteral("1"));
+        setColumns(rec.PageInfo, 22, 1,
+                   columns(rec.PageInfo, 22, 1) == u"1" ? QStringLiteral(" ") : QStringLiteral("1"));
         rec.PageInfo1 = QString(opt_.pageInfoWidth[1], u' ');
         rec.PageInfo2.clear();
         rec.PageInfo3.clear();
@@ -528,7 +533,8 @@ float versionOf(const QString &productLine, const QString &versionText, const QS
     return 0.0f;
 }
 
-ReadResult readDocument(QByteArrayView bytes, const ReadOptions &opt, ScreenLayout &out, DocScreenFields &fields)
+ReadResult readDocument(QByteArrayView bytes, const ReadOptions &opt, ScreenLayout &out,
+                        DocScreenFields &fields)
 {
     DocReader reader(bytes, opt);
     return reader.run(out, fields);
@@ -596,7 +602,10 @@ void putScreenSize(QString &screenText, QSize size)
     setColumns(screenText, 9, 2, QStringLiteral("04"));
 }
 
-QString generalDate(const QDateTime &t) { return t.toString(QStringLiteral("yyyy/M/d H:mm:ss")); }
+QString generalDate(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy/M/d H:mm:ss"));
+}
 
 QByteArray writeDocument(const ScreenLayout &layout, const DocScreenFields &fields, const WriteOptions &opt)
 {

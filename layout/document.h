@@ -62,9 +62,10 @@ enum class ReadStatus {
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Error;
-    float version = 0.0f;    // as read (0 for a refused document)
-    int32_t errNumber = 0;   // 62 past the end, 13 malformed field, 6 overflow, 9 count beyond the slots, 7 field too long
-    QString errText;         // the error description
+    float version = 0.0f; // as read (0 for a refused document)
+    int32_t errNumber =
+        0; // 62 past the end, 13 malformed field, 6 overflow, 9 count beyond the slots, 7 field too long
+    QString errText;          // the error description
     qsizetype errOffset = -1; // byte offset of the error
     bool ok() const { return status == ReadStatus::Ok; }
 };
@@ -79,14 +80,13 @@ ReadResult readDocument(QByteArrayView bytes, const ReadOptions &opt, ScreenLayo
 struct WriteOptions {
     QString productLine = QStringLiteral("[QMPLAY] multimedia display system");
     QString versionText = QStringLiteral("NOVK QMPLAY 0008.70");
-    QDateTime when;         // date and time of writing; invalid = now
+    QDateTime when;          // date and time of writing; invalid = now
     bool exportMode = false; // paths (also in counted lists) become bare file names
 };
 
 // Writes the layout of one screen: slots 0 to n + 4. fields.Doc_ScreenText
 // goes out as it stands (the caller puts the screen size into it first).
-QByteArray writeDocument(const ScreenLayout &layout, const DocScreenFields &fields,
-                         const WriteOptions &opt);
+QByteArray writeDocument(const ScreenLayout &layout, const DocScreenFields &fields, const WriteOptions &opt);
 
 // Puts a screen size into columns 1-4 and 5-8 of a screen text (four digits
 // each, at most 9999) and "04" into columns 9-10.

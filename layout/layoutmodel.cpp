@@ -37,23 +37,22 @@ const ScreenLayout &emptyScreen()
     throw std::out_of_range(std::string("Subscript out of range: ") + what + " " + std::to_string(index));
 }
 
-template <class T>
-std::unique_ptr<T> clone(const std::unique_ptr<T> &p)
+template <class T> std::unique_ptr<T> clone(const std::unique_ptr<T> &p)
 {
     return p ? std::make_unique<T>(*p) : nullptr;
 }
 
 bool sameItem(const ItemTexts &a, const ItemTexts &b)
 {
-    return a.FileInfo == b.FileInfo && a.FilePath == b.FilePath && a.FileMove == b.FileMove
-        && a.FilePic == b.FilePic && a.FileTitle == b.FileTitle && a.FileText == b.FileText
-        && a.FileFont == b.FileFont;
+    return a.FileInfo == b.FileInfo && a.FilePath == b.FilePath && a.FileMove == b.FileMove &&
+           a.FilePic == b.FilePic && a.FileTitle == b.FileTitle && a.FileText == b.FileText &&
+           a.FileFont == b.FileFont;
 }
 
 bool sameWinFields(const WinSlot &a, const WinSlot &b)
 {
-    return a.WinInfo == b.WinInfo && a.WinLeft == b.WinLeft && a.WinTop == b.WinTop
-        && a.WinWidth == b.WinWidth && a.WinHeight == b.WinHeight && a.WinPic == b.WinPic;
+    return a.WinInfo == b.WinInfo && a.WinLeft == b.WinLeft && a.WinTop == b.WinTop &&
+           a.WinWidth == b.WinWidth && a.WinHeight == b.WinHeight && a.WinPic == b.WinPic;
 }
 
 } // namespace
@@ -82,8 +81,8 @@ void checkItem(int k)
 // ---- WinSlot ----------------------------------------------------------------
 
 WinSlot::WinSlot(const WinSlot &o)
-    : WinInfo(o.WinInfo), WinLeft(o.WinLeft), WinTop(o.WinTop), WinWidth(o.WinWidth),
-      WinHeight(o.WinHeight), WinPic(o.WinPic)
+    : WinInfo(o.WinInfo), WinLeft(o.WinLeft), WinTop(o.WinTop), WinWidth(o.WinWidth), WinHeight(o.WinHeight),
+      WinPic(o.WinPic)
 {
     for (int i = 0; i < ItemsPerWin; ++i)
         items[i] = clone(o.items[i]);
@@ -171,8 +170,8 @@ void PageRecord::dropWindows()
 
 bool PageRecord::operator==(const PageRecord &o) const
 {
-    if (PageInfo != o.PageInfo || PageInfo1 != o.PageInfo1 || PageInfo2 != o.PageInfo2
-        || PageInfo3 != o.PageInfo3)
+    if (PageInfo != o.PageInfo || PageInfo1 != o.PageInfo1 || PageInfo2 != o.PageInfo2 ||
+        PageInfo3 != o.PageInfo3)
         return false;
     for (int w = 0; w < WinSlots; ++w) {
         if (!sameWinFields(peekWin(w), o.peekWin(w)))
@@ -233,8 +232,8 @@ bool ScreenLayout::sameDocument(const ScreenLayout &o) const
             return false;
         const PageRecord &a = page(p);
         const PageRecord &b = o.page(p);
-        if (a.PageInfo != b.PageInfo || a.PageInfo1 != b.PageInfo1 || a.PageInfo2 != b.PageInfo2
-            || a.PageInfo3 != b.PageInfo3)
+        if (a.PageInfo != b.PageInfo || a.PageInfo1 != b.PageInfo1 || a.PageInfo2 != b.PageInfo2 ||
+            a.PageInfo3 != b.PageInfo3)
             return false;
         const int wins = std::min<int>(Page_WinCount[p], WinSlots);
         for (int w = 0; w < wins; ++w) {
@@ -252,7 +251,10 @@ bool ScreenLayout::sameDocument(const ScreenLayout &o) const
 
 // ---- LayoutState --------------------------------------------------------------
 
-LayoutState &layout() { return ctx().get<LayoutState>(); }
+LayoutState &layout()
+{
+    return ctx().get<LayoutState>();
+}
 
 ScreenLayout &LayoutState::screen(int s)
 {
@@ -387,7 +389,10 @@ double textValue(const QString &s)
     return std::isfinite(v) ? v : 0.0;
 }
 
-double roundHalfEven(double v) { return std::nearbyint(v); }
+double roundHalfEven(double v)
+{
+    return std::nearbyint(v);
+}
 
 QString zeroPadded(qint64 value, int width)
 {

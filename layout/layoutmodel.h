@@ -26,14 +26,17 @@ inline constexpr int16_t Max_Page = 50;    // play pages per screen
 inline constexpr int16_t Max_Win = 30;     // highest window slot (31 slots, at most 30 in use)
 inline constexpr int16_t Max_File = 30;    // items that the item adder accepts (31 item slots)
 
-inline constexpr int PageSlots = Max_Page + 5;  // page slots 0 .. Max_Page + 4
-inline constexpr int WinSlots = Max_Win + 1;    // window slots 0 .. 30
-inline constexpr int ItemsPerWin = 31;          // item slots 0 .. 30 of one window
+inline constexpr int PageSlots = Max_Page + 5;           // page slots 0 .. Max_Page + 4
+inline constexpr int WinSlots = Max_Win + 1;             // window slots 0 .. 30
+inline constexpr int ItemsPerWin = 31;                   // item slots 0 .. 30 of one window
 inline constexpr int ItemSlots = ItemsPerWin * WinSlots; // 961
 inline constexpr int ScreenSlots = Max_Screen + 1;       // screens 0 .. Max_Screen
 
 // Item slot of item i of window w (window varies fastest).
-constexpr int itemSlot(int item, int window) { return item * WinSlots + window; }
+constexpr int itemSlot(int item, int window)
+{
+    return item * WinSlots + window;
+}
 
 // The seven texts of one item slot.
 struct ItemTexts {
@@ -48,12 +51,12 @@ struct ItemTexts {
 
 // One window slot with its 31 item slots (allocated on demand).
 struct WinSlot {
-    QString WinInfo;       // window attribute string (50): colours at 8-15 and 16-23
-    int32_t WinLeft = 0;   // rectangle in display pixels
+    QString WinInfo;     // window attribute string (50): colours at 8-15 and 16-23
+    int32_t WinLeft = 0; // rectangle in display pixels
     int32_t WinTop = 0;
     int32_t WinWidth = 0;
     int32_t WinHeight = 0;
-    QString WinPic;        // background picture: three-digit picture mode and path(s); empty = none
+    QString WinPic; // background picture: three-digit picture mode and path(s); empty = none
     std::array<std::unique_ptr<ItemTexts>, ItemsPerWin> items;
 
     WinSlot() = default;
@@ -128,8 +131,8 @@ private:
 
 // The layout tables of one display screen.
 struct ScreenLayout {
-    int16_t Screen_PageCount = 0;                               // play pages, 0 .. Max_Page
-    std::array<int16_t, PageSlots> Page_WinCount{};             // windows in use per page slot
+    int16_t Screen_PageCount = 0;                                         // play pages, 0 .. Max_Page
+    std::array<int16_t, PageSlots> Page_WinCount{};                       // windows in use per page slot
     std::array<std::array<int16_t, WinSlots>, PageSlots> Win_FileCount{}; // items in use per window slot
 
     ScreenLayout() = default;
@@ -154,7 +157,8 @@ private:
 // document written for one screen carries them from whichever document was
 // read last.
 struct DocScreenFields {
-    QString Doc_ScreenText = QString(50, u' '); // 1-4 design width, 5-8 design height, 9-10 function pages, 11-50 carried
+    QString Doc_ScreenText =
+        QString(50, u' '); // 1-4 design width, 5-8 design height, 9-10 function pages, 11-50 carried
     QString Doc_Reserved1 = QString(1, u' ');
     QString Doc_Reserved2 = QString(50, u' ');
     QString Doc_Reserved3 = QString(1, u' ');
@@ -181,18 +185,19 @@ struct LayoutState {
     std::array<QString, ScreenSlots> Screen_Path;       // the data folder of each screen (document folder)
 
     // Layout flags.
-    int16_t Sys_LoadShow = -1;   // -1: a layout read or created is also shown in the main window's views
-    int16_t Sys_LoadError = 0;   // 1 after a missing document or a failed load; the caller clears it
-    int32_t Sys_ErrNumber = 0;   // number of the last error of the reader
-    int16_t Doc_ExportMode = 0;  // above 0 while an export copy is written: paths become file names
-    std::array<int16_t, 1> Text_RefreshMark{}; // (0) 2 after a load: the stage-text console rebuilds its lines
+    int16_t Sys_LoadShow = -1;  // -1: a layout read or created is also shown in the main window's views
+    int16_t Sys_LoadError = 0;  // 1 after a missing document or a failed load; the caller clears it
+    int32_t Sys_ErrNumber = 0;  // number of the last error of the reader
+    int16_t Doc_ExportMode = 0; // above 0 while an export copy is written: paths become file names
+    std::array<int16_t, 1>
+        Text_RefreshMark{}; // (0) 2 after a load: the stage-text console rebuilds its lines
 
     // Documents.
-    QString Sys_FileName;        // path of the current screen's document, or "Noname." + extension
+    QString Sys_FileName; // path of the current screen's document, or "Noname." + extension
     QString Sys_FileExt = QStringLiteral("zp"); // extension stem: "zs" mode 7, "zt" mode 9, else "zp"
     QString Sys_ProductLine = QStringLiteral("[QMPLAY] multimedia display system"); // first header field
     QString Sys_VersionText = QStringLiteral("NOVK QMPLAY 0008.70");                // second header field
-    DocScreenFields doc;         // Doc_ScreenText and Doc_Reserved1 .. 4 of the last document read
+    DocScreenFields doc; // Doc_ScreenText and Doc_Reserved1 .. 4 of the last document read
 
     // Fill widths of the attribute strings.
     std::array<int, 2> Page_InfoWidth{100, 50};

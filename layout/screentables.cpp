@@ -11,12 +11,14 @@
 
 namespace qm {
 
-ScreenTables &screenTables() { return ctx().get<ScreenTables>(); }
+ScreenTables &screenTables()
+{
+    return ctx().get<ScreenTables>();
+}
 
 namespace {
 
-template <class T>
-void fresh(std::vector<T> &v, size_t size, const T &value = T())
+template <class T> void fresh(std::vector<T> &v, size_t size, const T &value = T())
 {
     v.assign(size, value);
 }
@@ -33,11 +35,16 @@ int16_t QM_Global_Page_Slot(int16_t direction, int16_t screen, int16_t value)
     const int16_t n = st.Screen_PageCount(screen);
     if (direction == 0) {
         switch (value) {
-        case 3: return int16_t(n + 1);
-        case 0: return int16_t(n + 2);
-        case 2: return int16_t(n + 3);
-        case 4: return int16_t(n + 4);
-        default: return st.Screen_CurPage.at(screen);
+        case 3:
+            return int16_t(n + 1);
+        case 0:
+            return int16_t(n + 2);
+        case 2:
+            return int16_t(n + 3);
+        case 4:
+            return int16_t(n + 4);
+        default:
+            return st.Screen_CurPage.at(screen);
         }
     }
     if (value == n + 1)

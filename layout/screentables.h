@@ -21,18 +21,17 @@
 
 namespace qm {
 
-inline constexpr int LayerCount = 5;  // layer codes 0 .. 4
+inline constexpr int LayerCount = 5;     // layer codes 0 .. 4
 inline constexpr int WinTableSlots = 31; // window 0 .. 30
 
 // One element of the play log's per-screen rows.
 struct PlayLogRow {
-    int32_t row = 0;      // row number in the play table
-    int64_t start = 0;    // start time
+    int32_t row = 0;   // row number in the play table
+    int64_t start = 0; // start time
 };
 
 // Per-window values of every layer of one screen.
-template <class T>
-using WinLayerTable = std::array<std::array<T, WinTableSlots>, LayerCount>;
+template <class T> using WinLayerTable = std::array<std::array<T, WinTableSlots>, LayerCount>;
 
 struct ScreenTables {
     int16_t Screen_Resized = 0;    // 1 from the start of a re-size; the 500 ms refresh clears it
@@ -45,9 +44,9 @@ struct ScreenTables {
     std::vector<int32_t> Play_PageJump;      // 1: the current page was changed during play
     std::vector<int32_t> Play_InsertTurn;    // 0 no alternation, 1 play pages' turn, 2 insert area's turn
     std::vector<int16_t> Play_NoticeState;   // notice of the text notice area, 0 idle
-    std::vector<std::array<int16_t, 3>> Play_NoticeSlot;         // (slot 0 .. 2)
-    std::vector<std::array<int32_t, LayerCount>> Play_PageEnd;   // (layer) 0 runs, 1 and 2 played out
-    std::vector<std::array<PlayLogRow, 11>> PlayLog_Row;         // (0 .. 10)
+    std::vector<std::array<int16_t, 3>> Play_NoticeSlot;       // (slot 0 .. 2)
+    std::vector<std::array<int32_t, LayerCount>> Play_PageEnd; // (layer) 0 runs, 1 and 2 played out
+    std::vector<std::array<PlayLogRow, 11>> PlayLog_Row;       // (0 .. 10)
     std::vector<WinLayerTable<int32_t>> Win_DrawLeft, Win_DrawTop, Win_DrawWidth, Win_DrawHeight;
     std::vector<WinLayerTable<QString>> Win_Kind;
     std::vector<WinLayerTable<double>> Win_TimeStart; // -1 = nothing started
@@ -68,7 +67,10 @@ struct ScreenTables {
 ScreenTables &screenTables();
 
 // Win_TimeStart and friends for one window of a layer of a screen.
-inline double &Win_TimeStart(int w, int layer, int s) { return screenTables().Win_TimeStart.at(s).at(layer).at(w); }
+inline double &Win_TimeStart(int w, int layer, int s)
+{
+    return screenTables().Win_TimeStart.at(s).at(layer).at(w);
+}
 
 } // namespace qm
 

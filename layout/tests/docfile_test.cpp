@@ -143,7 +143,10 @@ TEST_F(LayoutFile, MissingDocumentBecomesANewOneInTheEditor)
 
     // The main window's own new document when it is there.
     int made = 0;
-    layoutHooks().File_New = [&](int16_t s) { made = s; return true; };
+    layoutHooks().File_New = [&](int16_t s) {
+        made = s;
+        return true;
+    };
     QMF_Read_File("gone.zpp", 2);
     EXPECT_EQ(made, 2);
 }

@@ -14,7 +14,10 @@ namespace {
 
 const QString kOldTitle = QString::fromUtf8("QMPLAY多媒体显示系统");
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 const QDateTime kWhen(QDate(2021, 1, 9), QTime(8, 5, 3));
 
@@ -182,12 +185,12 @@ TEST(LayoutDocOld, V80RoundsRectanglesHalfToEvenAndFontsAwayFromZero)
     Read r = readFixture("v80.zpp", QSize(1536, 1152)); // x = y = 1.5
     ASSERT_TRUE(r.result.ok());
     const PageRecord &p1 = r.layout.page(1);
-    EXPECT_EQ(p1.WinLeft(0), 4);    // 4.5
+    EXPECT_EQ(p1.WinLeft(0), 4); // 4.5
     EXPECT_EQ(p1.WinTop(0), 4);
     EXPECT_EQ(p1.WinWidth(0), 152); // 151.5
     EXPECT_EQ(p1.WinHeight(0), 152);
-    EXPECT_EQ(p1.WinLeft(1), 8);    // 7.5
-    EXPECT_EQ(p1.WinWidth(1), 10);  // 10.5
+    EXPECT_EQ(p1.WinLeft(1), 8);                                   // 7.5
+    EXPECT_EQ(p1.WinWidth(1), 10);                                 // 10.5
     EXPECT_EQ(columns(p1.FileFont(itemSlot(0, 0)), 21, 3), "017"); // 16.5
     EXPECT_EQ(columns(p1.FileFont(itemSlot(1, 0)), 21, 3), "000"); // blank
     EXPECT_EQ(columns(p1.FileFont(itemSlot(0, 1)), 21, 3), "015");
@@ -263,8 +266,8 @@ TEST(LayoutDocScale, DesignSizeAndFactors)
     for (const Case &c : cases) {
         DocBuilder b;
         b.header().screen(1, c.screenText + "04").page(0).page(1).window(1, 5, 5, 10, 10);
-        b.line({DocBuilder::q("01"), DocBuilder::q(""), DocBuilder::q(""), DocBuilder::q(""), DocBuilder::q(""),
-                DocBuilder::q("t"), DocBuilder::q(cols(100, {{21, "012"}, {46, "2"}}))});
+        b.line({DocBuilder::q("01"), DocBuilder::q(""), DocBuilder::q(""), DocBuilder::q(""),
+                DocBuilder::q(""), DocBuilder::q("t"), DocBuilder::q(cols(100, {{21, "012"}, {46, "2"}}))});
         for (int i = 0; i < 4; ++i)
             b.page(0);
         Read r = readBytes(b.bytes(), c.screen);
@@ -298,7 +301,11 @@ TEST(LayoutDocLimits, SurplusPagesAreSkippedAndFunctionPagesFollowThePagesKept)
 TEST(LayoutDocLimits, SurplusWindowsAreSkippedAndTooManyItemsFail)
 {
     DocBuilder b;
-    b.header().screen(2).page(0).line({"32", DocBuilder::q("")}).line({DocBuilder::q(""), DocBuilder::q(""), DocBuilder::q("")});
+    b.header()
+        .screen(2)
+        .page(0)
+        .line({"32", DocBuilder::q("")})
+        .line({DocBuilder::q(""), DocBuilder::q(""), DocBuilder::q("")});
     for (int w = 0; w < 32; ++w)
         b.window(1, w).item("01", QStringLiteral("W%1").arg(w));
     b.page(0, "NEXT");
@@ -363,23 +370,67 @@ TEST(LayoutDocBadInput, EveryTruncationEndsCleanly)
 
 TEST(LayoutDocBadInput, MalformedDocumentsGiveAnError)
 {
-    auto head = [] { DocBuilder b; b.header(); return b; };
+    auto head = [] {
+        DocBuilder b;
+        b.header();
+        return b;
+    };
     struct Case {
         const char *name;
         QByteArray bytes;
         int32_t errNumber;
     };
     std::vector<Case> cases;
-    { DocBuilder b = head(); b.screen(1000000000); cases.push_back({"page_count_1e9", b.bytes(), 6}); }
-    { DocBuilder b = head(); b.screen(1).page(1000000000); cases.push_back({"window_count_1e9", b.bytes(), 6}); }
-    { DocBuilder b = head(); b.screen(1).page(30000); cases.push_back({"window_count_past_end", b.bytes(), 62}); }
-    { DocBuilder b = head(); b.screen(1).page(1).window(1000000000); cases.push_back({"item_count_1e9", b.bytes(), 6}); }
-    { DocBuilder b = head(); b.screen(-1); cases.push_back({"negative_page_count", b.bytes(), 9}); }
-    { DocBuilder b = head(); b.screen(1).page(-2); cases.push_back({"negative_window_count", b.bytes(), 9}); }
-    { DocBuilder b = head(); b.screen(1).page(1).window(0, 99999999999LL); cases.push_back({"left_beyond_32_bits", b.bytes(), 6}); }
-    { DocBuilder b = head(); b.line({"12abc"}); cases.push_back({"number_with_letters", b.bytes(), 13}); }
-    { DocBuilder b = head(); b.screen(1); cases.push_back({"no_pages", b.bytes(), 62}); }
-    { DocBuilder b = head(); b.screen(1).line({"0", "\"quote left open"}); cases.push_back({"quote_left_open", b.bytes(), 62}); }
+    {
+        DocBuilder b = head();
+        b.screen(1000000000);
+        cases.push_back({"page_count_1e9", b.bytes(), 6});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1).page(1000000000);
+        cases.push_back({"window_count_1e9", b.bytes(), 6});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1).page(30000);
+        cases.push_back({"window_count_past_end", b.bytes(), 62});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1).page(1).window(1000000000);
+        cases.push_back({"item_count_1e9", b.bytes(), 6});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(-1);
+        cases.push_back({"negative_page_count", b.bytes(), 9});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1).page(-2);
+        cases.push_back({"negative_window_count", b.bytes(), 9});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1).page(1).window(0, 99999999999LL);
+        cases.push_back({"left_beyond_32_bits", b.bytes(), 6});
+    }
+    {
+        DocBuilder b = head();
+        b.line({"12abc"});
+        cases.push_back({"number_with_letters", b.bytes(), 13});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1);
+        cases.push_back({"no_pages", b.bytes(), 62});
+    }
+    {
+        DocBuilder b = head();
+        b.screen(1).line({"0", "\"quote left open"});
+        cases.push_back({"quote_left_open", b.bytes(), 62});
+    }
     {
         QByteArray big = head().screen(1).bytes() + "0,\"" + QByteArray(100 << 20, 'A') + "\"\r\n";
         cases.push_back({"field_of_100_MB", big, 7});
@@ -511,15 +562,17 @@ TEST(LayoutDocWrite, ExportCopiesStoreFileNamesOnly)
     Read e = readBytes(bytes);
     ASSERT_TRUE(e.result.ok());
     const PageRecord &x = e.layout.page(1);
-    EXPECT_EQ(x.WinPic(0), "001w\".jpg");                                // picture mode kept
-    EXPECT_EQ(x.FilePath(itemSlot(1, 0)), QString::fromUtf8("002a.jpg\x01" "b.png")); // counted list
+    EXPECT_EQ(x.WinPic(0), "001w\".jpg"); // picture mode kept
+    EXPECT_EQ(x.FilePath(itemSlot(1, 0)), QString::fromUtf8("002a.jpg\x01"
+                                                            "b.png")); // counted list
     EXPECT_EQ(x.FilePic(itemSlot(1, 0)), "001c.bmp");
     EXPECT_EQ(x.FileTitle(itemSlot(1, 0)), "t.txt");
     EXPECT_EQ(x.FilePath(itemSlot(0, 1)), u8("片.mp4"));
     EXPECT_EQ(e.layout.page(7).FilePath(0), u8("通知.doc"));
     EXPECT_EQ(x.FileText(0), p1.FileText(0)); // texts are not paths
     // The layout itself keeps its paths.
-    EXPECT_EQ(p1.FilePath(itemSlot(1, 0)), u8("002C:\\图片\\a.jpg\x01" "D:\\b.png"));
+    EXPECT_EQ(p1.FilePath(itemSlot(1, 0)), u8("002C:\\图片\\a.jpg\x01"
+                                              "D:\\b.png"));
 }
 
 TEST(LayoutDocWrite, WordAndExcelCacheNamesAreNeverStored)

@@ -77,7 +77,10 @@ TEST(LayoutModel, AttributeStrings)
     fillTo(s, 3);
     EXPECT_EQ(s, "1bcdWX  ");
 
-    struct ValCase { const char *text; double value; };
+    struct ValCase {
+        const char *text;
+        double value;
+    };
     for (const ValCase &c : {ValCase{"012", 12}, ValCase{"   ", 0}, ValCase{"1 2", 12}, ValCase{" -7x", -7},
                              ValCase{"2.5", 2.5}, ValCase{"1e2", 100}, ValCase{"abc", 0}, ValCase{"", 0}})
         EXPECT_EQ(textValue(c.text), c.value) << c.text;
@@ -117,7 +120,7 @@ TEST(LayoutModel, NewDocumentBlanksEverySlot)
     EXPECT_EQ(p.PageInfo1, QString(50, u' '));
     EXPECT_EQ(p.WinInfo(0), QString(50, u' '));
     EXPECT_EQ(p.WinInfo(1), QString(50, u' ')); // the slot after the last window too
-    EXPECT_EQ(p.WinLeft(0), 40);                 // rectangles keep their numbers
+    EXPECT_EQ(p.WinLeft(0), 40);                // rectangles keep their numbers
     EXPECT_EQ(p.FileInfo(0), QString(200, u' '));
     EXPECT_EQ(p.FileFont(0), QString(100, u' '));
     EXPECT_TRUE(p.FileText(0).isEmpty());

@@ -12,11 +12,20 @@
 
 namespace qm::test {
 
-inline QString fixturePath(const char *name) { return QStringLiteral(QM_LAYOUT_FIXTURES "/") + QLatin1String(name); }
-inline QByteArray fixture(const char *name) { return readFile(fixturePath(name)); }
+inline QString fixturePath(const char *name)
+{
+    return QStringLiteral(QM_LAYOUT_FIXTURES "/") + QLatin1String(name);
+}
+inline QByteArray fixture(const char *name)
+{
+    return readFile(fixturePath(name));
+}
 
 // The product title the old fixtures begin with.
-inline QString oldTitle() { return QString::fromUtf8("QMPLAY多媒体显示系统"); }
+inline QString oldTitle()
+{
+    return QString::fromUtf8("QMPLAY多媒体显示系统");
+}
 
 struct Read {
     doc::ReadResult result;
@@ -24,7 +33,8 @@ struct Read {
     DocScreenFields fields;
 };
 
-inline Read readBytes(const QByteArray &bytes, QSize screen = QSize(1024, 768), bool acceptUnrecognised = false)
+inline Read readBytes(const QByteArray &bytes, QSize screen = QSize(1024, 768),
+                      bool acceptUnrecognised = false)
 {
     Read r;
     doc::ReadOptions opt;
@@ -65,10 +75,11 @@ public:
     {
         return line({q(QStringLiteral("x")), q(version), q(QStringLiteral("2021/1/9 8:05:03"))});
     }
-    DocBuilder &screen(qint64 n, const QString &screenText = QStringLiteral("10240768") + QStringLiteral("04"))
+    DocBuilder &screen(qint64 n,
+                       const QString &screenText = QStringLiteral("10240768") + QStringLiteral("04"))
     {
-        return line({QString::number(n), q(screenText), q(QStringLiteral(" ")), q(QString()), q(QStringLiteral(" ")),
-                     q(QStringLiteral(" "))});
+        return line({QString::number(n), q(screenText), q(QStringLiteral(" ")), q(QString()),
+                     q(QStringLiteral(" ")), q(QStringLiteral(" "))});
     }
     DocBuilder &page(qint64 wins, const QString &info = QString())
     {
