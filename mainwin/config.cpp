@@ -205,13 +205,11 @@ QString QM_Config_FileName()
     return path::appPath() + QStringLiteral("qmconfig.cfg");
 }
 
-bool QM_Config_Read(const QString &pathIn)
-{
-    ConfigState &st = cfg();
-    LayoutState &lay = layout();
-    const QString path = pathIn.isEmpty() ? QM_Config_FileName() : pathIn;
+namespace {
 
-    // Start values of everything the file holds (the current document stays).
+// Start values of everything the file holds (the current document stays).
+void resetRecords(ConfigState &st, LayoutState &lay)
+{
     const ConfigState fresh;
     st.Screen_Rec = fresh.Screen_Rec;
     lay.Screen_Count = 1;
@@ -229,11 +227,20 @@ bool QM_Config_Read(const QString &pathIn)
     st.Cfg_Read = 0;
     st.Cfg_NoWrite = 0;
     st.Cfg_InfoSixDigit = 0;
+}
+
+} // namespace
+
+bool QM_Config_Read(const QString &pathIn)
+{
+    ConfigState &st = cfg();
+    const QString path = pathIn.isEmpty() ? QM_Config_FileName() : pathIn;
 
     QByteArray bytes;
     QString why;
     const fieldfile::ReadStatus status = fieldfile::readAll(path, bytes, why);
     if (status != fieldfile::ReadStatus::Ok) {
+        resetRecords(st, layout());
         // A missing file is written anew at exit; one we could not read is left alone.
         if (status != fieldfile::ReadStatus::Missing)
             st.Cfg_NoWrite = 1;
@@ -241,7 +248,14 @@ bool QM_Config_Read(const QString &pathIn)
         report(why, path);
         return false;
     }
+    return QM_Config_ReadBytes(bytes, path);
+}
 
+bool QM_Config_ReadBytes(const QByteArray &bytes, const QString &path)
+{
+    ConfigState &st = cfg();
+    resetRecords(st, layout());
+    QString why;
     const fieldfile::Parsed parsed = fieldfile::parse(bytes);
     const bool ok = readRecords(st, parsed, why);
     padColorText(st);

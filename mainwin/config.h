@@ -36,6 +36,7 @@
 
 #include "layout/layoutmodel.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <array>
@@ -126,6 +127,8 @@ QString QM_Config_FileName();
 // Returns true when the file was read completely. An empty path reads
 // QM_Config_FileName().
 bool QM_Config_Read(const QString &path = QString());
+// The same for the bytes of a file already read; path names it in the message.
+bool QM_Config_ReadBytes(const QByteArray &bytes, const QString &path);
 
 // Takes every screen's rectangle from its ScreenInfo (after the screen list
 // exists). A width or height below 1 becomes half the desktop's, written back

@@ -38,52 +38,69 @@ QString QM_Name_FileName()
     return path::appPath() + QStringLiteral("qmname.cfg");
 }
 
-bool QM__MDI_Name_Cfg_Read(const QString &pathIn)
+namespace {
+
+// Start from no variant: a failure leaves every value 0.
+void resetVariant()
 {
     VariantState &st = variant();
-    const QString path = pathIn.isEmpty() ? QM_Name_FileName() : pathIn;
-
-    // Start from no variant: a failure leaves every value 0.
     const QString dateText = st.Sys_DateText;
     st = VariantState{};
     st.Sys_DateText = dateText;
     sys().Sys_Variant = 0;
+}
 
+void reportDamage(const QString &why, const QString &path)
+{
+    QM_ProPlay_MsgBox_Info(why + QStringLiteral("\r\n") + path, MB_Stop, QM_ProPlay_Lang_Text(223));
+}
+
+} // namespace
+
+bool QM__MDI_Name_Cfg_Read(const QString &pathIn)
+{
+    const QString path = pathIn.isEmpty() ? QM_Name_FileName() : pathIn;
     QByteArray bytes;
     QString why;
     const fieldfile::ReadStatus status = fieldfile::readAll(path, bytes, why);
-    if (status == fieldfile::ReadStatus::Missing)
-        return false;
-    if (status == fieldfile::ReadStatus::Ok) {
-        const fieldfile::Parsed parsed = fieldfile::parse(bytes);
-        if (parsed.lines.size() < 2)
-            why = QStringLiteral("Input past end of file (line %1)").arg(parsed.lines.size() + 1);
-        else if (parsed.lines.at(1).size() < 2)
-            why = QStringLiteral("Bad file format (line 2)");
-        else
-            why.clear();
-        if (why.isEmpty()) {
-            const QString code = parsed.lines.at(1).at(0);
-            if (col::get(code, 5, 1) == QStringLiteral("*"))
-                st.Sys_GeneralName = static_cast<int16_t>(col::num(code, 6, 2));
-            sys().Sys_Variant = col::num(code, 11, 2);
-            st.Sys_NoCredits = digitAt(code, 14);
-            st.Sys_NoWebLink = digitAt(code, 16);
-            st.Sys_NoHelp = digitAt(code, 18);
-            st.Sys_VariantFlags[0] = digitAt(code, 19);
-            st.Sys_NoAbout = digitAt(code, 20);
-            st.Sys_VariantFlags[1] = digitAt(code, 25);
-            for (int i = 0; i < 3; ++i)
-                st.Sys_ConsoleLevels[i] = digitAt(code, 27 + i);
-            st.Sys_NoUserLevels = col::get(code, 33, 1) == QStringLiteral("1") ? 1 : 0;
-            for (int i = 2; i <= 6; ++i)
-                st.Sys_VariantFlags[i] = digitAt(code, 32 + i);
-            st.Name_Read = 1;
-            return true;
-        }
-    }
-    QM_ProPlay_MsgBox_Info(why + QStringLiteral("\r\n") + path, MB_Stop, QM_ProPlay_Lang_Text(223));
+    if (status == fieldfile::ReadStatus::Ok)
+        return QM__MDI_Name_Cfg_ReadBytes(bytes, path);
+    resetVariant();
+    if (status != fieldfile::ReadStatus::Missing)
+        reportDamage(why, path);
     return false;
+}
+
+bool QM__MDI_Name_Cfg_ReadBytes(const QByteArray &bytes, const QString &path)
+{
+    resetVariant();
+    VariantState &st = variant();
+    const fieldfile::Parsed parsed = fieldfile::parse(bytes);
+    if (parsed.lines.size() < 2) {
+        reportDamage(QStringLiteral("Input past end of file (line %1)").arg(parsed.lines.size() + 1), path);
+        return false;
+    }
+    if (parsed.lines.at(1).size() < 2) {
+        reportDamage(QStringLiteral("Bad file format (line 2)"), path);
+        return false;
+    }
+    const QString code = parsed.lines.at(1).at(0);
+    if (col::get(code, 5, 1) == QStringLiteral("*"))
+        st.Sys_GeneralName = static_cast<int16_t>(col::num(code, 6, 2));
+    sys().Sys_Variant = col::num(code, 11, 2);
+    st.Sys_NoCredits = digitAt(code, 14);
+    st.Sys_NoWebLink = digitAt(code, 16);
+    st.Sys_NoHelp = digitAt(code, 18);
+    st.Sys_VariantFlags[0] = digitAt(code, 19);
+    st.Sys_NoAbout = digitAt(code, 20);
+    st.Sys_VariantFlags[1] = digitAt(code, 25);
+    for (int i = 0; i < 3; ++i)
+        st.Sys_ConsoleLevels[i] = digitAt(code, 27 + i);
+    st.Sys_NoUserLevels = col::get(code, 33, 1) == QStringLiteral("1") ? 1 : 0;
+    for (int i = 2; i <= 6; ++i)
+        st.Sys_VariantFlags[i] = digitAt(code, 32 + i);
+    st.Name_Read = 1;
+    return true;
 }
 
 void QM__MDI_DateText_Set()

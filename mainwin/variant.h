@@ -13,6 +13,7 @@
 // said. A file that is there but cannot be read (short, damaged, not
 // readable) is reported once with text 223 and then also leaves every value 0.
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -53,6 +54,8 @@ QString QM_Name_FileName();
 // file was read; a missing file gives false without a message. An empty path
 // reads QM_Name_FileName().
 bool QM__MDI_Name_Cfg_Read(const QString &path = QString());
+// The same for the bytes of a file already read; path names it in the message.
+bool QM__MDI_Name_Cfg_ReadBytes(const QByteArray &bytes, const QString &path);
 
 // Sets Sys_DateText for the current language (text 9906 + Sys_BuildDate).
 void QM__MDI_DateText_Set();

@@ -169,6 +169,14 @@ TEST_F(Qmconfig, FourDigitSecondScreenAndPaddedTexts)
               col::fixed(QStringLiteral("short"), 100) + QChar(1) + QM_ProPlay_Lang_Text(1575) + QChar(1));
 }
 
+TEST_F(Qmconfig, SingleScreenFileGivesTheDesignSize)
+{
+    installFixture("qmconfig_0820.cfg");
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(col::get(layout().doc.Doc_ScreenText, 1, 8), QStringLiteral("06400480"));
+    EXPECT_EQ(layout().Sys_FileName, QStringLiteral("C:\\old\\a.zpp"));
+}
+
 TEST_F(Qmconfig, LongColourTextKeepsItsOwnValues)
 {
     installFixture("qmconfig_0870.cfg");
@@ -192,6 +200,9 @@ TEST_F(Qmconfig, MissingFileGivesDefaultsAndIsWrittenAtExit)
     EXPECT_EQ(st.Opt_PageCheck, 5);
     EXPECT_EQ(st.Opt_PageCheck2, 1800);
     EXPECT_EQ(st.Opt_UserLevel, 0);
+    EXPECT_EQ(st.Opt_DialogLeft, DesktopW * 15 / 4); // no stored place: a quarter of the desktop
+    EXPECT_EQ(st.Opt_DialogTop, DesktopH * 15 / 4);
+    EXPECT_EQ(col::get(layout().doc.Doc_ScreenText, 1, 8), QStringLiteral("00000000"));
     EXPECT_EQ(st.Cfg_NoWrite, 0);
 
     ASSERT_EQ(QM_Config_Write(), CfgWrite::Written);
