@@ -15,9 +15,20 @@ namespace qm::mainwin {
 
 namespace {
 
-const QString kVersionMultiScreen = QStringLiteral("NOVK QMPLAY 0008.30");
-const QString kVersionSixDigit = QStringLiteral("NOVK QMPLAY 0008.61");
-const QString kVersionLine6 = QStringLiteral("NOVK QMPLAY 0008.70");
+// Versions the reader tells apart: from 0008.30 the multi-screen form, from
+// 0008.61 six-digit rectangles, from 0008.70 line 6.
+QString versionMultiScreen()
+{
+    return QStringLiteral("NOVK QMPLAY 0008.30");
+}
+QString versionSixDigit()
+{
+    return QStringLiteral("NOVK QMPLAY 0008.61");
+}
+QString versionLine6()
+{
+    return QStringLiteral("NOVK QMPLAY 0008.70");
+}
 
 bool versionBelow(const QString &v, const QString &ref)
 {
@@ -105,7 +116,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
     const QString v = f.at(1);
     st.Cfg_Version = v;
 
-    if (versionBelow(v, kVersionMultiScreen)) {
+    if (versionBelow(v, versionMultiScreen())) {
         // A single-screen file: line 1 names the screen, line 2 its rectangle.
         lay.Screen_Count = lay.Cur_Screen = 1;
         ScreenRecord &rec = st.Screen_Rec[1];
@@ -151,7 +162,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
         return truncatedOr(why);
     st.Opt_ColorText = f.at(0);
     st.Opt_PlaceText = col::fixed(f.at(1), Opt_PlaceText_Width);
-    if (!versionBelow(v, kVersionLine6)) {
+    if (!versionBelow(v, versionLine6())) {
         if (!lines.take(2, f, why))
             return truncatedOr(why);
         st.Opt_Text6 = col::fixed(f.at(0), Opt_Text6_Width);
@@ -272,7 +283,7 @@ void QM_Config_Screens_Place(int32_t desktopWidth, int32_t desktopHeight)
 {
     ConfigState &st = cfg();
     LayoutState &lay = layout();
-    const bool fourDigit = !st.Cfg_InfoSixDigit && versionBelow(st.Cfg_Version, kVersionSixDigit);
+    const bool fourDigit = !st.Cfg_InfoSixDigit && versionBelow(st.Cfg_Version, versionSixDigit());
     const int count = std::clamp<int>(lay.Screen_Count, 0, Max_Screen);
     for (int s = 1; s <= count; ++s) {
         ScreenRecord &rec = st.Screen_Rec[s];
