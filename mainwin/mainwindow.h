@@ -1,0 +1,133 @@
+#pragma once
+// The main window of the editor and the hidden engine of every other front
+// end: menu bar and pop-up menus, the three tool bars with the page panel,
+// the zoom list and the screen list, the scroll strips around the current
+// screen's canvas and the five-panel status bar.
+//
+// The window is thin: what can be decided without a window (screen list
+// entries, status texts, the page turn rule, zoom texts) lives in
+// mainwin/screenlist.h and mainwin/pagelist.h.
+
+#include "mainwin/menus.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QScrollBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace qm::mainwin {
+class CanvasView;
+}
+
+class QM__MDI : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit QM__MDI(QWidget *parent = nullptr);
+    ~QM__MDI() override;
+
+    // ---- Texts ---------------------------------------------------------------
+    // Puts the current language's texts into the caption, every menu entry,
+    // tool-bar button, tool tip and status-bar panel tool tip; re-applies the
+    // fixed hides and disables and the language check mark. Registered with
+    // the language switch, which calls it again after every switch.
+    void StatusBarList_Info();
+    // Zoom list shows Play_Zoom; in the editor interface the status texts.
+    void LIST_UpDn();
+    // Caption = Sys_CaptionHead followed by path.
+    void Caption_Set(const QString &path);
+
+    // ---- Start-up helpers ----------------------------------------------------
+    // Fills the zoom list and takes the zoom options (Play_Zoom and friends),
+    // play-option check marks.
+    void InitMode();
+    // Shows, hides, enables and disables by the user level.
+    void InitMode_Menu();
+    // View options: index 0 the common buttons of the main tool bar, 1 the
+    // item and window tool bars ("1" in OptionString column 122 + index hides).
+    void InitMode_EditShow(int16_t index);
+    // Installs the window hooks of the per-screen tables and of the layout
+    // documents (canvas and play-out window per screen, caption, page refresh).
+    void Hooks_Install();
+
+    // ---- Screen list and canvas ---------------------------------------------
+    // 0 full rebuild (tables, windows, layouts once started), 1 relabel in place.
+    void Screen_Add(int16_t mode);
+    // Reads every screen's layout document (the command line replaces screen 1's).
+    void Screen_Add_Show();
+    // Applies the screen table to the windows and refreshes the editor view.
+    void Screen_List();
+    // Lays out the current screen's canvas inside the window (mark 0, 1, 2).
+    void IDD_QM_Opt_Tools(int16_t mark);
+
+    // ---- Page list --------------------------------------------------------
+    void Win_PageList(int16_t screen);
+    void SpinWordPage_SpinDown(int16_t screen);
+    void SpinWordPage_SpinUp(int16_t screen);
+    void SpinWordPage_Do(int16_t screen);
+    bool QM__MDI_Screen_Stop_Check(int16_t screen);
+
+    // ---- Menu handlers (one per array, receiving the entry number) ------------
+    void I_FILE_Click(int16_t index);
+    void I_EDIT_Click(int16_t index);
+    void I_EDIT_Show_Click(int16_t index);
+    void I_SYS_Use_Click(int16_t index);
+    void I_HELP_Language_Click(int16_t index);
+    void I_PLAY_Show_Click(int16_t index);
+
+    // ---- Access for the other modules and the tests --------------------------
+    qm::mainwin::Menus &menus() { return *menus_; }
+    QComboBox *ComboScreen() const { return comboScreen_; }
+    QComboBox *ComboPlay() const { return comboPlay_; }
+    QLabel *SSpPageNo() const { return pageNo_; }
+    QLabel *StatusPanel(int panel) const; // 1 .. 5
+    QToolBar *ToolbarMenu() const { return toolbarMenu_; }
+    QToolBar *ToolbarTools() const { return toolbarTools_; }
+    QToolBar *ToolbarList() const { return toolbarList_; }
+    QToolBar *ToolbarScroll() const { return toolbarScroll_; }
+    QScrollBar *HScroll_MDI() const { return hScroll_; }
+    QScrollBar *VScroll_MDI() const { return vScroll_; }
+    // The editor canvas of a screen (nullptr when it does not exist).
+    qm::mainwin::CanvasView *Form_Play(int16_t screen) const;
+
+    // Event handlers.
+    void ComboScreen_Click();
+    void ComboPlay_Click();
+    void HScroll_MDI_Change();
+    void VScroll_MDI_Change();
+    void ToolbarScroll_ButtonClick(int button);
+    void ToolbarMenu_ButtonClick(int button);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildBars();
+    void buildStatusBar();
+    void buildCentre();
+    void MDIForm_Resize();
+
+    qm::mainwin::Menus *menus_ = nullptr;
+    QToolBar *toolbarMenu_ = nullptr;
+    QToolBar *toolbarTools_ = nullptr;
+    QToolBar *toolbarList_ = nullptr;
+    QToolBar *toolbarScroll_ = nullptr;
+    QLabel *pageNo_ = nullptr;
+    QComboBox *comboPlay_ = nullptr;
+    QComboBox *comboScreen_ = nullptr;
+    QLabel *picAbout_ = nullptr;
+    QLabel *panels_[5] = {};
+    QWidget *centre_ = nullptr;   // the workspace that holds the canvases
+    QWidget *picScroll0_ = nullptr; // bottom strip: ToolbarScroll and HScroll_MDI
+    QWidget *picScroll1_ = nullptr; // right strip: VScroll_MDI
+    QScrollBar *hScroll_ = nullptr;
+    QScrollBar *vScroll_ = nullptr;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The menus of the main window as arrays of entries, addressed by array name
+// and entry number (numbered from 0), one handler per array receiving the
+// number. Entries that are never shown stay in their arrays, hidden, so that
+// the numbers of the others do not move. A submenu is the array of its own
+// name hanging on one entry of its parent array.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace qm::mainwin {
+
+// One entry of the menu tree.
+struct MenuEntryDef {
+    const char *array;   // array name ("I_FILE")
+    int16_t index;       // entry number in the array
+    int32_t text;        // text number; 0 keeps the initial caption, -1 separator
+    const char *submenu; // array opened by this entry, or nullptr
+    const char *initial; // initial caption (entries without a text number)
+};
+
+// The entries in menu order (the tree below CM_MENU and CM_TABLE).
+const QList<MenuEntryDef> &Menu_Tree();
+
+class Menus : public QObject {
+    Q_OBJECT
+public:
+    // Builds every array below the menu bar of `owner`.
+    Menus(QMenuBar *bar, QWidget *owner);
+
+    // The entry `index` of array `array`; throws std::out_of_range for an
+    // unknown array or an entry outside it.
+    QAction *entry(const QString &array, int index) const;
+    // Number of entries of an array (0 for an unknown array).
+    int count(const QString &array) const;
+    // The pop-up menu that holds the entries of `array` (nullptr when unknown).
+    QMenu *menu(const QString &array) const;
+    // The handler of an array; a triggered entry calls it with its number.
+    void setHandler(const QString &array, std::function<void(int16_t)> handler);
+    // Calls the handler of an array as a click on the entry would.
+    void click(const QString &array, int16_t index);
+
+    // Steps 3 to 5 of the captioning: every numbered text, the fixed hides
+    // and disables, the language check mark (langNo outside 0 .. 6 throws
+    // std::out_of_range after the texts and hides are in).
+    void Texts_Apply(int32_t langNo);
+
+private:
+    QHash<QString, QList<QAction *>> arrays_;
+    QHash<QString, QMenu *> menus_;
+    QHash<QString, std::function<void(int16_t)>> handlers_;
+};
+
+} // namespace qm::mainwin
