@@ -6,21 +6,27 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-if [ ! -f "$FUZZ_DIR/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQM_BUILD_FUZZERS=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
-fi
+# Configured every time: a configure that failed before leaves a cache behind,
+# and fuzzers.txt must list the targets of the sources as they are now.
+CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQM_BUILD_FUZZERS=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
 [ -f "$FUZZ_DIR/fuzzers.txt" ] || { echo "fuzz: no fuzz targets"; exit 0; }
 targets=$(awk '{print $1}' "$FUZZ_DIR/fuzzers.txt" | sort -u)
 cmake --build "$FUZZ_DIR" -j "$(nproc)" --target $targets
 status=0
 while read -r name corpus; do
   [ -n "$name" ] || continue
+  # Each target is built in the folder of its subsystem.
+  bin=$(find "$FUZZ_DIR" -path "$FUZZ_DIR/CMakeFiles" -prune -o -type f -name "$name" -perm -u+x -print | head -n 1)
+  if [ -z "$bin" ]; then
+    echo "fuzz: $name FAILED (not built)"; status=1; continue
+  fi
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "fuzz: $name for ${SECONDS_EACH}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen \
-      "$FUZZ_DIR/$name" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  # UBSan goes on after a report unless told to stop.
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
+      "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 "$work" >"$FUZZ_DIR/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -60 "$FUZZ_DIR/$name.log"; status=1
   else
