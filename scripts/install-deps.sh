@@ -14,7 +14,7 @@ PACKAGES=(
   # headless display and screenshots for window tests
   xvfb xauth x11-utils
   # fonts: metric-compatible Latin fonts and a CJK font
-  fontconfig fonts-liberation2 fonts-crosextra-carlito fonts-wqy-microhei
+  fontconfig libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-wqy-microhei
 )
 
 missing=()

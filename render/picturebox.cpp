@@ -1,0 +1,731 @@
+#include "render/picturebox.h"
+
+#include "render/fonts.h"
+
+#include <QBitmap>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace qm {
+
+// ---- colours ----------------------------------------------------------------
+
+namespace {
+
+// System colours 0x80000000 + index of the usual light scheme, as RGB.
+const QRgb SystemColors[] = {
+    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000,
+    0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
+    0x000000, 0x434E54, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1,
+};
+
+inline QRgb opaque(QRgb c) { return c | 0xFF000000u; }
+inline uint32_t rgb24(QRgb c) { return c & 0xFFFFFFu; }
+
+} // namespace
+
+QRgb rgbFromColorRef(ColorRef c)
+{
+    const uint32_t u = uint32_t(c);
+    if ((u >> 24) == 0x80) {
+        const uint32_t idx = u & 0xFFFFFF;
+        if (idx < sizeof(SystemColors) / sizeof(SystemColors[0]))
+            return opaque(SystemColors[idx]);
+        return opaque(0);
+    }
+    return qRgb(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
+}
+
+ColorRef colorRefFromRgb(QRgb rgb)
+{
+    return ColorRef(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+}
+
+QColor qcolorFromColorRef(ColorRef c)
+{
+    if (c == Color_None)
+        return QColor(Qt::transparent);
+    return QColor(rgbFromColorRef(c));
+}
+
+int nearestInt(double v)
+{
+    return int(std::nearbyint(v)); // the default rounding mode: halves to even
+}
+
+// ---- raster operations --------------------------------------------------------
+
+namespace {
+
+// The result of a ternary raster operation on 24-bit pattern, source and
+// destination values: bit k of the operation's index byte is the result for
+// pattern bit (k & 4), source bit (k & 2) and destination bit (k & 1).
+inline uint32_t ropApply(uint32_t code, uint32_t p, uint32_t s, uint32_t d)
+{
+    switch (code) {
+    case rop::SRCCOPY:
+        return s;
+    case rop::SRCAND:
+        return s & d;
+    case rop::SRCPAINT:
+        return s | d;
+    case rop::SRCINVERT:
+        return s ^ d;
+    case rop::NOTSRCCOPY:
+        return ~s & 0xFFFFFF;
+    default:
+        break;
+    }
+    const uint32_t idx = (code >> 16) & 0xFF;
+    uint32_t r = 0;
+    for (int k = 0; k < 8; ++k) {
+        if (!((idx >> k) & 1))
+            continue;
+        r |= ((k & 4) ? p : ~p) & ((k & 2) ? s : ~s) & ((k & 1) ? d : ~d);
+    }
+    return r & 0xFFFFFF;
+}
+
+// Maps every destination pixel of (dx, dy, dw, dh) inside dst to its source
+// pixel of (sx, sy, sw, sh) in src (nearest sample; negative sizes mirror)
+// and hands both to f(x, y, srcPixel). Pixels whose sample lies outside the
+// source picture are left alone.
+template <class F>
+void mapPixels(const QImage &dst, const QRegion &clip, int dx, int dy, int dw, int dh, const QImage &src,
+               int sx, int sy, int sw, int sh, F f)
+{
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0 || src.isNull() || dst.isNull())
+        return;
+    bool mirrorX = false, mirrorY = false;
+    if (dw < 0) {
+        dx = dx + dw + 1;
+        dw = -dw;
+        mirrorX = !mirrorX;
+    }
+    if (dh < 0) {
+        dy = dy + dh + 1;
+        dh = -dh;
+        mirrorY = !mirrorY;
+    }
+    if (sw < 0) {
+        sx = sx + sw + 1;
+        sw = -sw;
+        mirrorX = !mirrorX;
+    }
+    if (sh < 0) {
+        sy = sy + sh + 1;
+        sh = -sh;
+        mirrorY = !mirrorY;
+    }
+    const int x0 = std::max(dx, 0), x1 = std::min<long long>(dx + (long long)dw, dst.width());
+    const int y0 = std::max(dy, 0), y1 = std::min<long long>(dy + (long long)dh, dst.height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const bool same = dw == sw && dh == sh;
+    std::vector<int> colMap(size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x) {
+        long long i = x - dx;
+        if (mirrorX)
+            i = dw - 1 - i;
+        const long long s = same ? i : ((2 * i + 1) * (long long)sw) / (2LL * dw);
+        colMap[size_t(x - x0)] = int(sx + s);
+    }
+    const int srcW = src.width(), srcH = src.height();
+    const bool clipped = !clip.isEmpty();
+    for (int y = y0; y < y1; ++y) {
+        long long j = y - dy;
+        if (mirrorY)
+            j = dh - 1 - j;
+        const long long s = same ? j : ((2 * j + 1) * (long long)sh) / (2LL * dh);
+        const long long srow = sy + s;
+        if (srow < 0 || srow >= srcH)
+            continue;
+        const QRgb *sl = reinterpret_cast<const QRgb *>(src.constScanLine(int(srow)));
+        for (int x = x0; x < x1; ++x) {
+            const int scol = colMap[size_t(x - x0)];
+            if (scol < 0 || scol >= srcW)
+                continue;
+            if (clipped && !clip.contains(QPoint(x, y)))
+                continue;
+            f(x, y, sl[scol]);
+        }
+    }
+}
+
+QImage asRgb32(const QImage &img)
+{
+    if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32)
+        return img;
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// ---- the picture box ------------------------------------------------------------
+
+PictureBox::PictureBox() : PictureBox(1, 1) {}
+
+PictureBox::PictureBox(int width, int height)
+    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32)
+{
+    image_.setDotsPerMeterX(3780); // 96 pixels per inch
+    image_.setDotsPerMeterY(3780);
+    image_.fill(rgbFromColorRef(backColor_));
+    font_ = makeFont(fontName_, fontSize_);
+}
+
+void PictureBox::move(int left, int top)
+{
+    left_ = left;
+    top_ = top;
+}
+
+void PictureBox::setPlace(int left, int top, int width, int height)
+{
+    move(left, top);
+    resize(width, height);
+}
+
+void PictureBox::resize(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == image_.width() && height == image_.height())
+        return;
+    QImage next(width, height, QImage::Format_RGB32);
+    next.setDotsPerMeterX(3780);
+    next.setDotsPerMeterY(3780);
+    next.fill(rgbFromColorRef(backColor_));
+    const int w = std::min(width, image_.width()), h = std::min(height, image_.height());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(reinterpret_cast<const QRgb *>(image_.constScanLine(y)), w,
+                    reinterpret_cast<QRgb *>(next.scanLine(y)));
+    image_ = std::move(next);
+}
+
+void PictureBox::setBackColor(ColorRef c)
+{
+    backColor_ = c;
+    image_.fill(rgbFromColorRef(c));
+}
+
+void PictureBox::cls()
+{
+    image_.fill(rgbFromColorRef(backColor_));
+    curX_ = curY_ = 0;
+}
+
+void PictureBox::setImage(const QImage &img)
+{
+    if (img.isNull()) {
+        cls();
+        return;
+    }
+    QImage next(img.width(), img.height(), QImage::Format_RGB32);
+    next.setDotsPerMeterX(3780);
+    next.setDotsPerMeterY(3780);
+    if (img.hasAlphaChannel()) {
+        // See-through parts show the back colour, as a loaded picture does.
+        next.fill(rgbFromColorRef(backColor_));
+        QPainter p(&next);
+        p.drawImage(0, 0, img);
+    } else {
+        next = img.convertToFormat(QImage::Format_RGB32);
+        next.setDotsPerMeterX(3780);
+        next.setDotsPerMeterY(3780);
+    }
+    image_ = std::move(next);
+}
+
+void PictureBox::setFontName(const QString &windowsName)
+{
+    fontName_ = windowsName;
+    QFont f = makeFont(windowsName, fontSize_, font_.bold(), font_.italic(), font_.underline(), font_.strikeOut());
+    font_ = f;
+}
+
+void PictureBox::setFontSize(double points)
+{
+    fontSize_ = points;
+    font_.setPixelSize(fontPixelSize(points));
+}
+
+// ---- text ---------------------------------------------------------------------
+
+namespace {
+QStringList splitLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+} // namespace
+
+int PictureBox::textWidth(const QString &text) const
+{
+    QFontMetrics fm(font_, &image_);
+    int w = 0;
+    for (const QString &l : splitLines(text))
+        w = std::max(w, fm.horizontalAdvance(l));
+    return w;
+}
+
+int PictureBox::textHeight(const QString &text) const
+{
+    QFontMetrics fm(font_, &image_);
+    return fm.height() * int(splitLines(text).size());
+}
+
+void PictureBox::print(const QString &text, bool newLine)
+{
+    QFontMetrics fm(font_, &image_);
+    const QStringList lines = splitLines(text);
+    QPainter p(&image_);
+    p.setFont(font_);
+    p.setPen(QColor(rgbFromColorRef(foreColor_)));
+    if (!clip_.isEmpty())
+        p.setClipRegion(clip_);
+    int x = curX_;
+    int y = curY_;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines[i];
+        const int w = fm.horizontalAdvance(l);
+        if (!fontTransparent_)
+            p.fillRect(QRect(x, y, w, fm.height()), QColor(rgbFromColorRef(backColor_)));
+        if (!l.isEmpty())
+            p.drawText(QPoint(x, y + fm.ascent()), l);
+        if (i + 1 < lines.size()) {
+            x = 0;
+            y += fm.height();
+        } else if (newLine) {
+            x = 0;
+            y += fm.height();
+        } else {
+            x += w;
+        }
+    }
+    curX_ = x;
+    curY_ = y;
+}
+
+// ---- pixels and pens ------------------------------------------------------------
+
+bool PictureBox::inClip(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
+        return false;
+    return clip_.isEmpty() || clip_.contains(QPoint(x, y));
+}
+
+QRgb PictureBox::mix(QRgb pen, QRgb dst) const
+{
+    switch (drawMode_) {
+    case Blackness:
+        return opaque(0);
+    case Whiteness:
+        return opaque(0xFFFFFF);
+    case Invert:
+        return opaque(~dst & 0xFFFFFF);
+    case XorPen:
+        return opaque((pen ^ dst) & 0xFFFFFF);
+    default:
+        return opaque(pen);
+    }
+}
+
+void PictureBox::plotPixel(int x, int y, QRgb c)
+{
+    if (!inClip(x, y))
+        return;
+    QRgb *px = reinterpret_cast<QRgb *>(image_.scanLine(y)) + x;
+    *px = mix(c, *px);
+}
+
+void PictureBox::plotPen(int x, int y, QRgb c)
+{
+    const int w = drawWidth_;
+    if (w <= 1) {
+        plotPixel(x, y, c);
+        return;
+    }
+    const int x0 = x - w / 2, y0 = y - w / 2;
+    for (int j = 0; j < w; ++j)
+        for (int i = 0; i < w; ++i)
+            plotPixel(x0 + i, y0 + j, c);
+}
+
+void PictureBox::spanH(int x1, int x2, int y, QRgb c)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    for (int x = x1; x <= x2; ++x)
+        plotPixel(x, y, c);
+}
+
+// Dash patterns of the thin pens, in pixels on and off.
+bool PictureBox::dashOn(int step) const
+{
+    static constexpr int dash[] = {18, 6};
+    static constexpr int dot[] = {3, 3};
+    static constexpr int dashDot[] = {9, 6, 3, 6};
+    static constexpr int dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    auto on = [step](const int *pat, int n) {
+        int total = 0;
+        for (int i = 0; i < n; ++i)
+            total += pat[i];
+        int s = ((step % total) + total) % total;
+        for (int i = 0; i < n; ++i) {
+            if (s < pat[i])
+                return (i % 2) == 0;
+            s -= pat[i];
+        }
+        return true;
+    };
+    if (drawWidth_ > 1)
+        return true; // wide pens are always solid
+    switch (drawStyle_) {
+    case Dash:
+        return on(dash, 2);
+    case Dot:
+        return on(dot, 2);
+    case DashDot:
+        return on(dashDot, 4);
+    case DashDotDot:
+        return on(dashDotDot, 6);
+    case Invisible:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void PictureBox::pset(int x, int y, ColorRef c)
+{
+    plotPen(x, y, rgbFromColorRef(c));
+    curX_ = x;
+    curY_ = y;
+}
+
+ColorRef PictureBox::point(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
+        return -1;
+    return colorRefFromRgb(image_.pixel(x, y));
+}
+
+void PictureBox::line(int x1, int y1, int x2, int y2, ColorRef c)
+{
+    const QRgb col = rgbFromColorRef(c);
+    // Bresenham from the start point, the end point left out.
+    int x = x1, y = y1;
+    const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = adx - ady;
+    for (int step = 0; !(x == x2 && y == y2); ++step) {
+        if (dashOn(step))
+            plotPen(x, y, col);
+        const int e2 = 2 * err;
+        if (e2 > -ady) {
+            err -= ady;
+            x += sx;
+        }
+        if (e2 < adx) {
+            err += adx;
+            y += sy;
+        }
+    }
+    curX_ = x2;
+    curY_ = y2;
+}
+
+void PictureBox::fillRect(int x, int y, int w, int h, ColorRef c)
+{
+    const QRgb col = opaque(rgbFromColorRef(c));
+    const QRect r = QRect(x, y, w, h).intersected(image_.rect());
+    for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+        QRgb *sl = reinterpret_cast<QRgb *>(image_.scanLine(yy));
+        for (int xx = r.left(); xx <= r.right(); ++xx)
+            if (clip_.isEmpty() || clip_.contains(QPoint(xx, yy)))
+                sl[xx] = col;
+    }
+}
+
+void PictureBox::fillBox(int x1, int y1, int x2, int y2, ColorRef c)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    const QRgb col = rgbFromColorRef(c);
+    for (int y = y1; y <= y2; ++y)
+        spanH(x1, x2, y, col);
+    curX_ = x2;
+    curY_ = y2;
+}
+
+void PictureBox::box(int x1, int y1, int x2, int y2, ColorRef c)
+{
+    const int ex = x2, ey = y2;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    if (fillStyle_ == FillSolid) {
+        const QRgb fc = rgbFromColorRef(fillColor_);
+        for (int y = y1 + 1; y < y2; ++y)
+            spanH(x1 + 1, x2 - 1, y, fc);
+    }
+    const QRgb col = rgbFromColorRef(c);
+    int step = 0;
+    for (int x = x1; x <= x2; ++x, ++step)
+        if (dashOn(step))
+            plotPen(x, y1, col);
+    for (int y = y1 + 1; y <= y2; ++y, ++step)
+        if (dashOn(step))
+            plotPen(x2, y, col);
+    for (int x = x2 - 1; x >= x1 && y2 > y1; --x, ++step)
+        if (dashOn(step))
+            plotPen(x, y2, col);
+    for (int y = y2 - 1; y > y1 && x2 > x1; --y, ++step)
+        if (dashOn(step))
+            plotPen(x1, y, col);
+    curX_ = ex;
+    curY_ = ey;
+}
+
+namespace {
+
+// Outline points of an axis-aligned ellipse quarter set, centre (cx, cy),
+// radii rx, ry (doubles), as integer pixels without duplicates. Rows and
+// columns are both walked so that the outline is closed.
+void ellipsePoints(double cx, double cy, double rx, double ry, std::set<std::pair<int, int>> &out)
+{
+    if (rx <= 0 && ry <= 0) {
+        out.insert({nearestInt(cx), nearestInt(cy)});
+        return;
+    }
+    const int iy = int(std::ceil(ry));
+    for (int j = -iy; j <= iy; ++j) {
+        const double t = ry > 0 ? 1.0 - (double(j) * j) / (ry * ry) : 0.0;
+        if (t < 0)
+            continue;
+        const double dx = rx * std::sqrt(t);
+        out.insert({nearestInt(cx - dx), nearestInt(cy + j)});
+        out.insert({nearestInt(cx + dx), nearestInt(cy + j)});
+    }
+    const int ix = int(std::ceil(rx));
+    for (int i = -ix; i <= ix; ++i) {
+        const double t = rx > 0 ? 1.0 - (double(i) * i) / (rx * rx) : 0.0;
+        if (t < 0)
+            continue;
+        const double dy = ry * std::sqrt(t);
+        out.insert({nearestInt(cx + i), nearestInt(cy - dy)});
+        out.insert({nearestInt(cx + i), nearestInt(cy + dy)});
+    }
+}
+
+} // namespace
+
+void PictureBox::circle(int x, int y, int radius, ColorRef c, double aspect)
+{
+    if (radius < 0)
+        radius = -radius;
+    if (!(aspect > 0))
+        aspect = 1.0;
+    double rx = radius, ry = radius;
+    if (aspect < 1.0)
+        ry = radius * aspect;
+    else if (aspect > 1.0)
+        rx = radius / aspect;
+    if (fillStyle_ == FillSolid) {
+        const QRgb fc = rgbFromColorRef(fillColor_);
+        const int iy = int(std::floor(ry));
+        for (int j = -iy; j <= iy; ++j) {
+            const double t = ry > 0 ? 1.0 - (double(j) * j) / (ry * ry) : 1.0;
+            const double dx = rx * std::sqrt(std::max(t, 0.0));
+            spanH(nearestInt(x - dx), nearestInt(x + dx), y + j, fc);
+        }
+    }
+    std::set<std::pair<int, int>> pts;
+    ellipsePoints(x, y, rx, ry, pts);
+    const QRgb col = rgbFromColorRef(c);
+    for (const auto &[px, py] : pts)
+        if (dashOn(px + py))
+            plotPen(px, py, col);
+    curX_ = x;
+    curY_ = y;
+}
+
+void PictureBox::roundRect(int x1, int y1, int x2, int y2, int ew, int eh, ColorRef c, int penWidth,
+                           int penStyle)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    const int right = x2 - 1, bottom = y2 - 1; // the right and bottom edge are left out
+    if (right < x1 || bottom < y1)
+        return;
+    const int saveWidth = drawWidth_, saveStyle = drawStyle_;
+    drawWidth_ = std::max(penWidth, 1);
+    drawStyle_ = penStyle;
+    const QRgb col = rgbFromColorRef(c);
+
+    const double rx = std::min(std::max(ew, 0), right - x1) / 2.0;
+    const double ry = std::min(std::max(eh, 0), bottom - y1) / 2.0;
+    std::set<std::pair<int, int>> pts;
+    // Straight edges between the corners.
+    const int sx0 = int(std::ceil(x1 + rx)), sx1 = int(std::floor(right - rx));
+    for (int x = sx0; x <= sx1; ++x) {
+        pts.insert({x, y1});
+        pts.insert({x, bottom});
+    }
+    const int sy0 = int(std::ceil(y1 + ry)), sy1 = int(std::floor(bottom - ry));
+    for (int y = sy0; y <= sy1; ++y) {
+        pts.insert({x1, y});
+        pts.insert({right, y});
+    }
+    if (rx > 0 || ry > 0) {
+        // Quarter ellipses at the four corners.
+        std::set<std::pair<int, int>> arc;
+        const double cxs[2] = {x1 + rx, right - rx}, cys[2] = {y1 + ry, bottom - ry};
+        for (int qx = 0; qx < 2; ++qx)
+            for (int qy = 0; qy < 2; ++qy) {
+                arc.clear();
+                ellipsePoints(cxs[qx], cys[qy], rx, ry, arc);
+                for (const auto &p : arc) {
+                    const bool leftSide = p.first <= cxs[0], rightSide = p.first >= cxs[1];
+                    const bool topSide = p.second <= cys[0], bottomSide = p.second >= cys[1];
+                    if ((qx == 0 ? leftSide : rightSide) && (qy == 0 ? topSide : bottomSide))
+                        pts.insert(p);
+                }
+            }
+    }
+    for (const auto &[px, py] : pts)
+        if (dashOn(px + py))
+            plotPen(px, py, col);
+    drawWidth_ = saveWidth;
+    drawStyle_ = saveStyle;
+}
+
+// ---- transfers --------------------------------------------------------------------
+
+void PictureBox::bitBlt(int dx, int dy, int w, int h, const QImage &src, int sx, int sy, uint32_t ropCode)
+{
+    stretchBlt(dx, dy, w, h, src, sx, sy, w, h, ropCode);
+}
+
+void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw, int sh,
+                            uint32_t ropCode, bool halftone)
+{
+    QImage s = asRgb32(src); // shares the data; a copy into this box detaches first
+    if (halftone && sw != 0 && sh != 0 && (std::abs(dw) != std::abs(sw) || std::abs(dh) != std::abs(sh))) {
+        // Smooth scaling of the source part first, then a one-to-one copy.
+        int nsx = sx, nsw = sw, nsy = sy, nsh = sh;
+        const bool mx = nsw < 0, my = nsh < 0;
+        if (mx) {
+            nsx = sx + sw + 1;
+            nsw = -sw;
+        }
+        if (my) {
+            nsy = sy + sh + 1;
+            nsh = -sh;
+        }
+        s = s.copy(QRect(nsx, nsy, nsw, nsh))
+                .scaled(std::abs(dw), std::abs(dh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        if (mx || my)
+            s = s.mirrored(mx, my);
+        sx = sy = 0;
+        sw = s.width();
+        sh = s.height();
+    }
+    const uint32_t pat = rgb24(rgbFromColorRef(fillColor_));
+    QImage &dst = image_;
+    dst.detach();
+    mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
+        QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(y)) + x;
+        *d = opaque(ropApply(ropCode, pat, rgb24(sp), rgb24(*d)));
+    });
+}
+
+void PictureBox::alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw, int sh,
+                            int alpha)
+{
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha == 0)
+        return;
+    QImage s = asRgb32(src);
+    QImage &dst = image_;
+    dst.detach();
+    mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
+        QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(y)) + x;
+        const QRgb dp = *d;
+        auto ch = [alpha](int sv, int dv) { return (sv * alpha + dv * (255 - alpha) + 127) / 255; };
+        *d = qRgb(ch(qRed(sp), qRed(dp)), ch(qGreen(sp), qGreen(dp)), ch(qBlue(sp), qBlue(dp)));
+    });
+}
+
+void PictureBox::transparentBlt(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw, int sh,
+                                ColorRef key)
+{
+    QImage s = asRgb32(src);
+    const uint32_t k = rgb24(rgbFromColorRef(key));
+    QImage &dst = image_;
+    dst.detach();
+    mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
+        if (rgb24(sp) == k)
+            return;
+        reinterpret_cast<QRgb *>(dst.scanLine(y))[x] = opaque(sp);
+    });
+}
+
+// ---- regions ------------------------------------------------------------------------
+
+QRegion PictureBox::roundRectRegion(int x1, int y1, int x2, int y2, int ew, int eh)
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    const int w = x2 - x1, h = y2 - y1;
+    if (w <= 0 || h <= 0)
+        return QRegion();
+    ew = std::min(std::max(ew, 0), w);
+    eh = std::min(std::max(eh, 0), h);
+    if (ew <= 1 || eh <= 1)
+        return QRegion(x1, y1, w, h);
+    // Row by row: inside the corner bands each row is cut at the corner
+    // ellipse; the row's centre line decides.
+    const double rx = ew / 2.0, ry = eh / 2.0;
+    QRegion r;
+    for (int j = 0; j < h; ++j) {
+        const double yc = j + 0.5;
+        double inset = 0;
+        double dyy = 0;
+        if (yc < ry)
+            dyy = ry - yc;
+        else if (yc > h - ry)
+            dyy = yc - (h - ry);
+        if (dyy > 0) {
+            const double t = 1.0 - (dyy * dyy) / (ry * ry);
+            inset = rx - rx * std::sqrt(std::max(t, 0.0));
+        }
+        const int a = int(std::floor(inset + 0.5));
+        const int left = x1 + a, right = x2 - a;
+        if (right > left)
+            r += QRect(left, y1 + j, right - left, 1);
+    }
+    return r;
+}
+
+} // namespace qm

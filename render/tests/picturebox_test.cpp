@@ -1,0 +1,265 @@
+#include "render/fonts.h"
+#include "render/picturebox.h"
+
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+constexpr ColorRef Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF, Black = 0;
+
+// A row of a box as colour values.
+std::vector<ColorRef> row(const PictureBox &b, int y)
+{
+    std::vector<ColorRef> out;
+    for (int x = 0; x < b.width(); ++x)
+        out.push_back(b.point(x, y));
+    return out;
+}
+
+} // namespace
+
+TEST(PictureBoxColours, WindowsValuesMapExactlyAndColourOneIsAKey)
+{
+    EXPECT_EQ(rgbFromColorRef(0x00336699), qRgb(0x99, 0x66, 0x33));
+    EXPECT_EQ(colorRefFromRgb(qRgb(0x99, 0x66, 0x33)), 0x00336699);
+    EXPECT_EQ(rgbFromColorRef(Color_None), qRgb(1, 0, 0));
+    EXPECT_EQ(qcolorFromColorRef(Color_None).alpha(), 0);
+    EXPECT_EQ(rgbFromColorRef(ColorRef(0x80000005)), qRgb(255, 255, 255)); // window colour
+    EXPECT_EQ(nearestInt(2.5), 2);
+    EXPECT_EQ(nearestInt(3.5), 4);
+    EXPECT_EQ(nearestInt(-0.5), 0);
+}
+
+TEST(PictureBoxBasics, BackColourClearsAndResizeKeepsTopLeft)
+{
+    PictureBox b(6, 4);
+    b.pset(1, 1, Red);
+    b.setBackColor(Green);
+    EXPECT_EQ(b.point(1, 1), Green);
+    b.pset(0, 0, Red);
+    b.setPlace(10, 20, 8, 5);
+    EXPECT_EQ(b.place(), QRect(10, 20, 8, 5));
+    EXPECT_EQ(b.point(0, 0), Red);
+    EXPECT_EQ(b.point(7, 4), Green);
+    EXPECT_EQ(b.point(8, 0), -1);
+    b.setBackColor(Color_None);
+    EXPECT_EQ(b.point(3, 3), Color_None);
+}
+
+TEST(PictureBoxDrawing, LineLeavesOutItsEndPointBoxKeepsBothCorners)
+{
+    PictureBox b(6, 6);
+    b.setBackColor(White);
+    b.line(0, 0, 5, 0, Red);
+    EXPECT_EQ(row(b, 0), (std::vector<ColorRef>{Red, Red, Red, Red, Red, White}));
+    EXPECT_EQ(b.currentX(), 5);
+    b.line(0, 1, 0, 5, Blue); // vertical
+    EXPECT_EQ(b.point(0, 4), Blue);
+    EXPECT_EQ(b.point(0, 5), White);
+
+    b.setBackColor(White);
+    b.box(1, 1, 4, 4, Red);
+    EXPECT_EQ(row(b, 1), (std::vector<ColorRef>{White, Red, Red, Red, Red, White}));
+    EXPECT_EQ(row(b, 2), (std::vector<ColorRef>{White, Red, White, White, Red, White}));
+    EXPECT_EQ(row(b, 4), (std::vector<ColorRef>{White, Red, Red, Red, Red, White}));
+    b.fillBox(0, 0, 1, 1, Blue);
+    EXPECT_EQ(b.point(1, 1), Blue);
+    EXPECT_EQ(b.point(2, 2), White);
+}
+
+TEST(PictureBoxDrawing, WidePenCoversFromCentreMinusHalf)
+{
+    PictureBox b(8, 8);
+    b.setBackColor(White);
+    b.setDrawWidth(4);
+    b.line(0, 4, 8, 4, Red);
+    EXPECT_EQ(b.point(3, 1), White);
+    EXPECT_EQ(b.point(3, 2), Red);
+    EXPECT_EQ(b.point(3, 5), Red);
+    EXPECT_EQ(b.point(3, 6), White);
+}
+
+TEST(PictureBoxDrawing, CircleRadiusAndAspect)
+{
+    PictureBox b(21, 21);
+    b.setBackColor(White);
+    b.circle(10, 10, 5, Red);
+    EXPECT_EQ(b.point(15, 10), Red);
+    EXPECT_EQ(b.point(5, 10), Red);
+    EXPECT_EQ(b.point(10, 5), Red);
+    EXPECT_EQ(b.point(10, 10), White);
+    b.setBackColor(White);
+    b.circle(10, 10, 8, Red, 0.5); // wider than high: radius is the half width
+    EXPECT_EQ(b.point(18, 10), Red);
+    EXPECT_EQ(b.point(10, 6), Red);
+    EXPECT_EQ(b.point(10, 2), White);
+    b.setBackColor(White);
+    b.setFillStyle(PictureBox::FillSolid);
+    b.setFillColor(Blue);
+    b.circle(10, 10, 4, Red);
+    EXPECT_EQ(b.point(10, 10), Blue);
+}
+
+TEST(PictureBoxDrawing, RoundRectOutlineLeavesOutRightAndBottomEdge)
+{
+    PictureBox b(10, 6);
+    b.setBackColor(White);
+    b.roundRect(0, 0, 10, 6, 0, 0, Red, 1);
+    EXPECT_EQ(b.point(0, 0), Red);
+    EXPECT_EQ(b.point(9, 5), Red);
+    EXPECT_EQ(b.point(9, 3), Red);
+    EXPECT_EQ(b.point(4, 3), White);
+    b.setBackColor(White);
+    b.roundRect(0, 0, 10, 6, 0, 0, Red, 1, PictureBox::Dot);
+    int on = 0;
+    for (int x = 0; x < 10; ++x)
+        on += b.point(x, 0) == Red;
+    EXPECT_GT(on, 2);
+    EXPECT_LT(on, 10);
+}
+
+struct RopCase {
+    const char *name;
+    uint32_t code;
+    ColorRef src, dst, expect;
+};
+
+class PictureBoxRop : public ::testing::TestWithParam<RopCase> {};
+
+TEST_P(PictureBoxRop, BlockTransferCombinesSourceAndDestination)
+{
+    const RopCase &c = GetParam();
+    PictureBox src(3, 3), dst(3, 3);
+    src.setBackColor(c.src);
+    dst.setBackColor(c.dst);
+    dst.setFillColor(0x00F0F0F0);
+    dst.bitBlt(1, 1, 2, 2, src, 0, 0, c.code);
+    EXPECT_EQ(dst.point(0, 0), c.dst);
+    EXPECT_EQ(dst.point(1, 1), c.expect);
+    EXPECT_EQ(dst.point(2, 2), c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PictureBoxRop,
+    ::testing::Values(RopCase{"SRCCOPY", rop::SRCCOPY, 0x123456, 0x0F0F0F, 0x123456},
+                      RopCase{"SRCAND", rop::SRCAND, 0x00FFFF, 0xFF00FF, 0x0000FF},
+                      RopCase{"SRCPAINT", rop::SRCPAINT, 0x0000FF, 0xFF0000, 0xFF00FF},
+                      RopCase{"SRCINVERT", rop::SRCINVERT, 0x00FFFF, 0x0000FF, 0x00FF00},
+                      RopCase{"NOTSRCCOPY", rop::NOTSRCCOPY, 0x00FF00, 0, 0xFF00FF},
+                      RopCase{"SRCERASE", rop::SRCERASE, 0x0000FF, 0x00FF0F, 0x0000F0},
+                      RopCase{"MERGEPAINT", rop::MERGEPAINT, 0xFFFF00, 0x000001, 0x0000FF},
+                      RopCase{"DSTINVERT", rop::DSTINVERT, 0x123456, 0x00FF00, 0xFF00FF},
+                      RopCase{"PATCOPY", rop::PATCOPY, 0x123456, 0, 0xF0F0F0},
+                      RopCase{"BLACKNESS", rop::BLACKNESS, 0x123456, 0x777777, 0},
+                      RopCase{"WHITENESS", rop::WHITENESS, 0x123456, 0x777777, 0xFFFFFF}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PictureBoxTransfer, BlitWithinOneBoxOverlapsCorrectly)
+{
+    PictureBox b(4, 1);
+    b.setBackColor(White);
+    b.pset(0, 0, Red);
+    b.pset(1, 0, Green);
+    b.bitBlt(1, 0, 3, 1, b, 0, 0);
+    EXPECT_EQ(row(b, 0), (std::vector<ColorRef>{Red, Red, Green, White}));
+}
+
+TEST(PictureBoxTransfer, StretchDoublesAndMirrors)
+{
+    PictureBox src(2, 1), dst(4, 1);
+    src.pset(0, 0, Red);
+    src.pset(1, 0, Blue);
+    dst.stretchBlt(0, 0, 4, 1, src, 0, 0, 2, 1);
+    EXPECT_EQ(row(dst, 0), (std::vector<ColorRef>{Red, Red, Blue, Blue}));
+    dst.stretchBlt(3, 0, -4, 1, src, 0, 0, 2, 1); // mirrored
+    EXPECT_EQ(row(dst, 0), (std::vector<ColorRef>{Blue, Blue, Red, Red}));
+    dst.setBackColor(White);
+    dst.stretchBlt(-1, 0, 4, 1, src, 0, 0, 2, 1); // clipped at the left edge
+    EXPECT_EQ(row(dst, 0), (std::vector<ColorRef>{Red, Blue, Blue, White}));
+}
+
+TEST(PictureBoxTransfer, TransparentCopyLeavesOutTheKeyOnly)
+{
+    PictureBox src(3, 1), dst(3, 1);
+    src.setBackColor(Color_None);
+    src.pset(1, 0, 0x000002);
+    dst.setBackColor(Green);
+    dst.transparentBlt(0, 0, 3, 1, src, 0, 0, 3, 1, Color_None);
+    EXPECT_EQ(row(dst, 0), (std::vector<ColorRef>{Green, 0x000002, Green}));
+    dst.transparentBlt(0, 0, 3, 1, src, 0, 0, 3, 1, 0x000002);
+    EXPECT_EQ(row(dst, 0), (std::vector<ColorRef>{Color_None, 0x000002, Color_None}));
+}
+
+TEST(PictureBoxTransfer, AlphaBlendWithConstantAlpha)
+{
+    PictureBox src(2, 1), dst(2, 1);
+    src.setBackColor(White);
+    dst.setBackColor(Black);
+    dst.alphaBlend(0, 0, 1, 1, src, 0, 0, 1, 1, 128);
+    EXPECT_EQ(dst.point(0, 0), 0x808080);
+    EXPECT_EQ(dst.point(1, 0), Black);
+    dst.alphaBlend(0, 0, 2, 1, src, 0, 0, 2, 1, 255);
+    EXPECT_EQ(dst.point(1, 0), White);
+    dst.setBackColor(Black);
+    dst.alphaBlend(0, 0, 2, 1, src, 0, 0, 2, 1, 0);
+    EXPECT_EQ(dst.point(1, 0), Black);
+}
+
+TEST(PictureBoxRegion, RoundRectRegionCutsCorners)
+{
+    const QRegion plain = PictureBox::roundRectRegion(0, 0, 11, 6, 0, 0);
+    EXPECT_EQ(plain.boundingRect(), QRect(0, 0, 11, 6));
+    EXPECT_EQ(plain.rectCount(), 1);
+    const QRegion round = PictureBox::roundRectRegion(0, 0, 21, 11, 20, 20);
+    EXPECT_FALSE(round.contains(QPoint(0, 0)));
+    EXPECT_FALSE(round.contains(QPoint(20, 10)));
+    EXPECT_TRUE(round.contains(QPoint(10, 5)));
+    EXPECT_TRUE(round.contains(QPoint(10, 0)));
+    EXPECT_TRUE(round.contains(QPoint(0, 5)));
+}
+
+TEST(PictureBoxText, PrintMovesThePositionAndMeasures)
+{
+    PictureBox b(200, 60);
+    b.setBackColor(White);
+    b.setFontName(QStringLiteral("Arial"));
+    b.setFontSize(12);
+    const int w = b.textWidth(QStringLiteral("Hello"));
+    const int h = b.textHeight(QStringLiteral("Hello"));
+    EXPECT_GT(w, 20);
+    EXPECT_GE(h, 16);
+    EXPECT_EQ(b.textHeight(QStringLiteral("a\r\nb")), 2 * h);
+    b.setCurrentX(5);
+    b.setCurrentY(3);
+    b.print(QStringLiteral("Hello"), false);
+    EXPECT_EQ(b.currentX(), 5 + w);
+    EXPECT_EQ(b.currentY(), 3);
+    b.print(QString());
+    EXPECT_EQ(b.currentX(), 0);
+    EXPECT_EQ(b.currentY(), 3 + h);
+    int ink = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            ink += b.point(x, y) != White;
+    EXPECT_GT(ink, 10);
+}
+
+TEST(FontMap, WindowsNamesMapToInstalledFamilies)
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const char *name : {"Arial", "Times New Roman", "SimSun", "宋体", "SimHei", "黑体", "KaiTi", "楷体",
+                             "Microsoft YaHei", "Calibri", "No Such Font 123", "不存在的字体"}) {
+        const QString fam = fontFamilyFor(QString::fromUtf8(name));
+        EXPECT_TRUE(installed.contains(fam, Qt::CaseInsensitive)) << name << " -> " << fam.toStdString();
+    }
+    EXPECT_EQ(fontFamilyFor(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(fontFamilyFor(QStringLiteral("Times New Roman")), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(fontFamilyFor(QStringLiteral("Calibri")), QStringLiteral("Carlito"));
+    EXPECT_EQ(fontFamilyFor(QString::fromUtf8("黑体")), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(fontFamilyFor(QString::fromUtf8("不存在的字体")), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(fontPixelSize(9), 12);
+    EXPECT_EQ(fontPixelSize(10.5), 14);
+}
