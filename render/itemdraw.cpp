@@ -1,0 +1,315 @@
+#include "render/itemdraw.h"
+
+#include "layout/docfile.h"
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "platform/context.h"
+#include "platform/paths.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+#include "services/textproc.h"
+
+#include <QFile>
+#include <QSize>
+
+#include <cerrno>
+#include <exception>
+#include <stdexcept>
+#include <system_error>
+
+namespace qm {
+
+namespace {
+
+// The kinds with a handler of their own. Every kind not listed is drawn as text.
+constexpr ItemKindEntry Kinds[] = {
+    {u"02", ItemHook::Rtf, HookFlag::CallerMode, false, ItemHook::Rtf, false},
+    {u"03", ItemHook::Rtf, HookFlag::CallerMode, false, ItemHook::Rtf, false},
+    {u"04", ItemHook::TextFile, HookFlag::CallerMode, true, ItemHook::None, true},
+    {u"05", ItemHook::Word, HookFlag::Zero, false, ItemHook::Word, false},
+    {u"06", ItemHook::Excel, HookFlag::Zero, false, ItemHook::Excel, false},
+    {u"07", ItemHook::Media, HookFlag::Zero, false, ItemHook::None, false},
+    {u"08", ItemHook::Flash, HookFlag::Zero, false, ItemHook::None, false},
+    {u"09", ItemHook::Media, HookFlag::Zero, false, ItemHook::None, false},
+    {u"12", ItemHook::Capture, HookFlag::Zero, false, ItemHook::None, false},
+    {u"13", ItemHook::Web, HookFlag::Zero, false, ItemHook::None, false},
+    {u"14", ItemHook::Table, HookFlag::CallerMode, false, ItemHook::Table, false},
+    {u"15", ItemHook::PowerPoint, HookFlag::Zero, false, ItemHook::None, false},
+    {u"16", ItemHook::Database, HookFlag::CallerMode, false, ItemHook::Database, false},
+    {u"17", ItemHook::Program, HookFlag::Zero, false, ItemHook::None, false},
+    {u"19", ItemHook::Table, HookFlag::CallerMode, false, ItemHook::Table, false},
+};
+
+constexpr ItemKindEntry TextKind{u"01", ItemHook::None, HookFlag::Zero, true, ItemHook::None, true};
+
+// A control the drawing needs; a missing one is an error of the call.
+template <class T> T &need(T *p)
+{
+    if (!p)
+        throw std::runtime_error(std::string("Object variable or With block variable not set"));
+    return *p;
+}
+
+template <class T> T &cell(std::vector<WinLayerTable<T>> &table, int w, int layer, int s)
+{
+    return table.at(size_t(s)).at(size_t(layer)).at(size_t(w));
+}
+
+void runStep(const ItemDrawStep &step, ItemDrawCall &call)
+{
+    if (step)
+        step(call);
+}
+
+void runHook(ItemHook hook, ItemDrawCall &call, int16_t &flag)
+{
+    if (hook == ItemHook::None)
+        return;
+    // A copy: a handler may change the table while it runs.
+    const ItemHandler h = itemDraw().kinds[hook];
+    if (h)
+        h(call.screen, call.layer, call.page, call.window, call.item, flag);
+}
+
+} // namespace
+
+const ItemKindEntry &Item_KindEntry(const QString &kind)
+{
+    for (const ItemKindEntry &e : Kinds) {
+        if (e.kind == kind)
+            return e;
+    }
+    return TextKind;
+}
+
+ItemDrawState::ItemDrawState()
+{
+    kinds[ItemHook::TextFile] = QM_Program_Item_TextFile;
+    // The background, frame and text steps of the renderer are installed by
+    // the modules that draw them (render/itemsteps.cpp once present).
+}
+
+ItemDrawState &itemDraw()
+{
+    return ctx().get<ItemDrawState>();
+}
+
+} // namespace qm
+
+using namespace qm;
+
+void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t item, int16_t &mode)
+{
+    ItemDrawState &st = itemDraw();
+    try {
+        LayoutState &lay = layout();
+        // 1. Nothing on a page without windows.
+        if (lay.Page_WinCount(page, screen) < 1)
+            return;
+        st.Item_DrawError = 0;
+        checkWin(window);
+        if (item < 0 || item >= ItemsPerWin)
+            throw std::out_of_range("item index out of range");
+
+        ItemDrawCall call;
+        call.screen = screen;
+        call.page = page;
+        call.window = window;
+        call.item = item;
+        call.mode = &mode;
+        call.layer = QM_Global_Page_Slot(1, screen, page);
+        call.slot = itemSlot(item, window);
+        const int16_t L = call.layer;
+        ScreenTables &t = screenTables();
+        int32_t &drawLeft = cell(t.Win_DrawLeft, window, L, screen);
+        int32_t &drawTop = cell(t.Win_DrawTop, window, L, screen);
+        int32_t &drawWidth = cell(t.Win_DrawWidth, window, L, screen);
+        int32_t &drawHeight = cell(t.Win_DrawHeight, window, L, screen);
+        call.startLeft = drawLeft;
+        call.startTop = drawTop;
+        call.startWidth = drawWidth;
+        call.startHeight = drawHeight;
+
+        // 2. The window's size: a width or height below 1 becomes half the
+        // screen's, in the layout itself.
+        PageRecord &rec = lay.Page_Rec(page, screen);
+        if (rec.WinWidth(window) < 1 || rec.WinHeight(window) < 1) {
+            const LayoutHooks &h = layoutHooks();
+            const QSize size = h.Screen_Size ? h.Screen_Size(screen) : QSize();
+            if (rec.WinWidth(window) < 1)
+                rec.WinWidth(window) = nearestInt(size.width() / 2.0);
+            if (rec.WinHeight(window) < 1)
+                rec.WinHeight(window) = nearestInt(size.height() / 2.0);
+        }
+        const float zoom = sys().Play_Zoom;
+        call.W = nearestInt(double(float(rec.WinWidth(window)) * zoom));
+        call.H = nearestInt(double(float(rec.WinHeight(window)) * zoom));
+        if (drawWidth < 1)
+            drawWidth = call.W;
+        if (drawHeight < 1)
+            drawHeight = call.H;
+
+        // 3. The target by mode.
+        WinControlSet &set = Win_Controls(window, L, screen);
+        WinPlay &wp = Win_Play(window, L, screen);
+        call.controls = &set;
+        const int16_t m = mode;
+        bool background = true;
+        if (m == 0 || m == 3) {
+            WinContainer &box = need(set.WinBox);
+            box.setPlace(nearestInt(double(float(rec.WinLeft(window)) * zoom)),
+                         nearestInt(double(float(rec.WinTop(window)) * zoom)), call.W, call.H);
+            need(set.WinPicBox).resize(box.width(), box.height());
+            for (PicControl *p : set.WinPicPlay)
+                need(p).resize(box.width(), box.height());
+            drawLeft = 0;
+            drawTop = 0;
+            drawWidth = call.W;
+            drawHeight = call.H;
+            call.target = &box;
+        } else if (m == 1) {
+            switch (wp.Win_EffectMode) {
+            case 1:
+                call.target = &need(set.WinPicPlay[0]);
+                background = false;
+                break;
+            case 2:
+                call.target = &need(set.WinPicPlay[2]);
+                break;
+            default:
+                call.target = &need(set.WinPicPlay[0]);
+                break;
+            }
+        } else {
+            call.target = &need(set.WinBox);
+        }
+
+        // 4. Shape, background colour, fill, picture and frame.
+        if (background) {
+            runStep(st.steps.shape, call);
+            runStep(st.steps.backColour, call);
+            if (m == 1)
+                need(set.WinPicBox).setBackColor(st.Play_ClearColor);
+            runStep(st.steps.backFill, call);
+            runStep(st.steps.backPicture, call);
+            runStep(st.steps.frame, call);
+        }
+
+        // 5. A window without items shows its background and frame only.
+        if (lay.Win_FileCount(window, page, screen) < 1)
+            return;
+
+        // 6. The work boxes take the target's size.
+        for (PictureBox &b : renderState().PicPrint)
+            b.resize(call.target->width(), call.target->height());
+
+        // 7. By mode.
+        QString &kind = cell(t.Win_Kind, window, L, screen);
+        const int32_t playing = Screen_Playing(screen);
+        if (m == 1) {
+            if (wp.Win_EffectMode == 0) {
+                wp.Win_EffectMode = 1;
+                need(set.WinPicPlay[1]).bitBlt(0, 0, call.W, call.H, need(set.WinPicBox), 0, 0);
+                need(set.WinPicPlay[2]).bitBlt(0, 0, call.W, call.H, *call.target, 0, 0);
+                if (kind == u"03")
+                    call.target->fillBox(drawLeft, drawTop, drawLeft + drawWidth - 1, drawTop + drawHeight - 1,
+                                         call.backColor);
+            } else if (wp.Win_EffectMode == 2) {
+                wp.Win_EffectMode = 1;
+            }
+            call.target = &need(set.WinPicBox);
+            call.target->cls();
+        } else if (m == 3) {
+            if (playing < 1)
+                return;
+            if (kind == u"08")
+                need(set.WinFlashBox).move(drawLeft, drawTop, drawWidth, drawHeight);
+            return;
+        } else if (m == 0) {
+            if (playing != 0)
+                return;
+            wp.Win_FileState = 0;
+        }
+
+        // 8. Dispatch by kind.
+        if (wp.Win_FileState != 0) {
+            const ItemKindEntry &e = Item_KindEntry(kind);
+            int16_t flag = 1;
+            runHook(e.again, call, flag);
+            if (!e.againThenText)
+                return;
+        } else {
+            wp.Win_PartNo = 1;
+            wp.Win_SubPart = 1;
+            kind = columns(rec.FileInfo(call.slot), 1, 2);
+            wp.Win_FilePath = rec.FilePath(call.slot);
+            if (playing > 0) {
+                QString &state = cell(t.Win_State, window, L, screen);
+                state = fixedWidth(QStringLiteral("00010001") + QStringLiteral("002") + QStringLiteral("000"), 100);
+                if (sys().Sys_WorkMode == 9) {
+                    setColumns(state, 1, 4, zeroPadded(st.Text_GridRow, 4));
+                    st.Text_AdvanceCount = 0;
+                }
+            }
+            wp.Win_FileState = 1;
+            const ItemKindEntry e = Item_KindEntry(kind);
+            if (e.show != ItemHook::None) {
+                if (e.showFlag == HookFlag::CallerMode) {
+                    runHook(e.show, call, mode);
+                } else {
+                    int16_t flag = e.showFlag == HookFlag::One ? 1 : 0;
+                    runHook(e.show, call, flag);
+                }
+            }
+            if (!e.showThenText)
+                return;
+        }
+
+        // 9. The text drawing (text, fields, clocks, text files).
+        if (lay.Win_FileCount(window, page, screen) > 0)
+            runStep(st.steps.text, call);
+    } catch (const std::exception &e) {
+        st.Item_DrawError = 1;
+        QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning,
+                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    } catch (...) {
+        st.Item_DrawError = 1;
+        QM_ProPlay_MsgBox_Info(QString(), MB_Warning, QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    }
+}
+
+void QM_Program_Item_TextFile(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                              int16_t &flag)
+{
+    // A text file larger than this is not taken in whole.
+    constexpr qint64 maxBytes = qint64(64) * 1024 * 1024;
+    if (flag == -1) {
+        Win_Play(window, layer, screen).Win_FileState = -1;
+        return;
+    }
+    PageRecord &rec = layout().Page_Rec(page, screen);
+    const int slot = itemSlot(item, window);
+    const QString stored = rec.FilePath(slot);
+    if (stored.trimmed().isEmpty())
+        return;
+    const QString path = path::resolve(stored, {layout().Screen_Path.at(size_t(screen))});
+    QFile f(path);
+    QString error;
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+    } else if (f.size() > maxBytes) {
+        error = QString::fromStdString(std::generic_category().message(EFBIG));
+    } else {
+        const QByteArray bytes = f.read(maxBytes + 1);
+        if (f.error() != QFileDevice::NoError) {
+            error = f.errorString();
+        } else {
+            rec.FileText(slot) = QM_Program_Bytes_To_Text(bytes);
+            return;
+        }
+    }
+    QM_ProPlay_MsgBox_Info(error + QStringLiteral("\r\n") + path, MB_Warning, QM_ProPlay_Lang_Text(1));
+    itemDraw().Item_DrawError = 1;
+    flag = -1;
+}
