@@ -483,8 +483,9 @@ ReadResult DocReader::run(ScreenLayout &out, DocScreenFields &fields)
             break;
     }
 
-    // The top fixed area was kept in page slot 0 before 8.3.
-    if (version_ < V83) {
+    // The top fixed area was kept in page slot 0 before 8.3 (when the document
+    // held slot 0 at all: a negative function-page count leaves it unread).
+    if (version_ < V83 && out.hasPage(0)) {
         out.page(n + 1) = out.page(0);
         out.Page_WinCount[n + 1] = out.Page_WinCount[0];
         out.Win_FileCount[n + 1] = out.Win_FileCount[0];

@@ -347,6 +347,30 @@ TEST(LayoutDocLimits, EndAfterACompletePageStopsQuietly)
     EXPECT_EQ(r.layout.Page_WinCount[3], 0);
 }
 
+TEST(LayoutDocLimits, NegativeFunctionPageCountLeavesBlankPages)
+{
+    // Columns 9-10 "-4": not even slot 0 is read. Every slot is then a blank
+    // page, also where older documents move slot 0 to the top fixed area, and
+    // the document writes back to what it reads again.
+    for (const char *version : {"NOVK QMPLAY 0008.00", "NOVK QMPLAY 0008.70"}) {
+        SCOPED_TRACE(version);
+        DocBuilder b;
+        b.header(version).screen(1, "10240768-4").page(1, "IGNORED").window(0);
+        Read r = readBytes(b.bytes());
+        ASSERT_TRUE(r.result.ok()) << r.result.errText.toStdString();
+        for (int p = 0; p <= 5; ++p) {
+            EXPECT_EQ(r.layout.page(p).PageInfo, QString(100, u' ')) << p;
+            EXPECT_EQ(r.layout.page(p).PageInfo1, QString(50, u' ')) << p;
+            EXPECT_EQ(r.layout.Page_WinCount[p], 0) << p;
+        }
+        DocScreenFields fields = r.fields;
+        doc::putScreenSize(fields.Doc_ScreenText, QSize(1024, 768));
+        Read again = readBytes(doc::writeDocument(r.layout, fields, writeOptions()));
+        ASSERT_TRUE(again.result.ok());
+        EXPECT_TRUE(again.layout.sameDocument(r.layout));
+    }
+}
+
 // ---- Bad input ----------------------------------------------------------------------------
 
 TEST(LayoutDocBadInput, EveryTruncationEndsCleanly)
