@@ -1,54 +1,1243 @@
 #include "mainwin/mainwindow.h"
 
+#include "layout/docfile.h"
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
 #include "mainwin/canvasview.h"
+#include "mainwin/config.h"
+#include "mainwin/pagelist.h"
+#include "mainwin/screenlist.h"
+#include "mainwin/variant.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+using namespace qm;
+using namespace qm::mainwin;
+
+namespace {
+
+// Lengths are given in twips where the window's furniture is specified that way.
+constexpr int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+enum class Style { Button, Separator, Holder, DropDown };
+
+struct ButtonDef {
+    Style style;
+    int32_t caption;     // text number; 0 none
+    const char *fixed;   // fixed caption (the same in every language)
+    int32_t tip;         // tool tip text number; 0 none
+    int widthTwips;      // width of a place holder
+};
+
+constexpr ButtonDef kToolbarMenu[] = {
+    {Style::Button, 280, nullptr, 181, 0},    {Style::Button, 281, nullptr, 182, 0},
+    {Style::Button, 282, nullptr, 183, 0},    {Style::Separator, 0, nullptr, 0, 0},
+    {Style::Button, 283, nullptr, 184, 0},    {Style::Button, 284, nullptr, 185, 0},
+    {Style::Button, 285, nullptr, 255, 0},    {Style::Separator, 0, nullptr, 0, 0},
+    {Style::Button, 286, nullptr, 3300, 0},   {Style::Button, 287, nullptr, 115, 0},
+    {Style::Separator, 0, nullptr, 0, 0},     {Style::Button, 288, nullptr, 189, 0},
+    {Style::Button, 289, nullptr, 190, 0},    {Style::Holder, 0, nullptr, 0, 1000},
+    {Style::Separator, 0, nullptr, 0, 0},     {Style::DropDown, 290, nullptr, 193, 0},
+    {Style::Holder, 0, nullptr, 0, 300},      {Style::DropDown, 291, nullptr, 194, 0},
+};
+
+// One button per item kind (button k = kind k).
+constexpr ButtonDef kToolbarTools[] = {
+    {Style::Button, 469, nullptr, 200, 0},  {Style::Button, 470, nullptr, 201, 0},
+    {Style::Button, 471, nullptr, 202, 0},  {Style::Button, 200, nullptr, 203, 0},
+    {Style::Button, 0, "WORD", 204, 0},     {Style::Button, 0, "EXCEL", 205, 0},
+    {Style::Button, 472, nullptr, 206, 0},  {Style::Button, 0, "FLASH", 207, 0},
+    {Style::Button, 473, nullptr, 208, 0},  {Style::Button, 209, nullptr, 209, 0},
+    {Style::Button, 210, nullptr, 210, 0},  {Style::Button, 450, nullptr, 450, 0},
+    {Style::Button, 477, nullptr, 451, 0},  {Style::Button, 452, nullptr, 452, 0},
+    {Style::Button, 0, "PPT", 453, 0},      {Style::Button, 474, nullptr, 454, 0},
+    {Style::Button, 475, nullptr, 963, 0},  {Style::Button, 455, nullptr, 456, 0},
+    {Style::Button, 476, nullptr, 458, 0},  {Style::Button, 459, nullptr, 460, 0},
+};
+
+constexpr ButtonDef kToolbarList[] = {
+    {Style::Button, 211, nullptr, 0, 0}, {Style::Separator, 0, nullptr, 0, 0},
+    {Style::Button, 212, nullptr, 0, 0}, {Style::Separator, 0, nullptr, 0, 0},
+    {Style::Button, 213, nullptr, 0, 0},
+};
+
+constexpr ButtonDef kToolbarScroll[] = {
+    {Style::Button, 0, nullptr, 401, 0},
+    {Style::Button, 0, nullptr, 545, 0},
+};
+
+// Widths of the five status-bar panels and their tool tips.
+constexpr int kPanelTwips[5] = {3000, 2500, 3500, 3000, 9000};
+constexpr int32_t kPanelTips[4] = {197, 810, 198, 199};
+
+template <size_t N>
+void fillBar(QToolBar *bar, const ButtonDef (&defs)[N], QList<QAction *> &actions, QList<QToolButton *> &tools,
+             const std::function<void(int)> &click)
+{
+    for (size_t i = 0; i < N; ++i) {
+        const ButtonDef &d = defs[i];
+        const int button = int(i) + 1;
+        QToolButton *tb = nullptr;
+        QAction *a = nullptr;
+        switch (d.style) {
+        case Style::Separator:
+            a = bar->addSeparator();
+            break;
+        case Style::Holder: {
+            auto *gap = new QWidget(bar);
+            gap->setFixedWidth(px(d.widthTwips));
+            a = bar->addWidget(gap);
+            break;
+        }
+        case Style::Button:
+        case Style::DropDown:
+            tb = new QToolButton(bar);
+            tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            tb->setAutoRaise(true);
+            if (d.fixed)
+                tb->setText(QString::fromLatin1(d.fixed));
+            QObject::connect(tb, &QToolButton::clicked, bar, [click, button] { click(button); });
+            a = bar->addWidget(tb);
+            break;
+        }
+        a->setObjectName(bar->objectName() + QLatin1Char('_') + QString::number(button));
+        actions.append(a);
+        tools.append(tb);
+    }
+}
+
+template <size_t N> void captionBar(const ButtonDef (&defs)[N], const QList<QToolButton *> &tools)
+{
+    for (size_t i = 0; i < N; ++i) {
+        QToolButton *tb = tools.value(qsizetype(i));
+        if (!tb)
+            continue;
+        if (defs[i].caption > 0)
+            tb->setText(QM_ProPlay_Lang_Text(defs[i].caption));
+        if (defs[i].tip > 0)
+            tb->setToolTip(QM_ProPlay_Lang_Text(defs[i].tip));
+    }
+}
+
+QAction *button(const QList<QAction *> &list, int n)
+{
+    if (n < 1 || n > list.size())
+        throw std::out_of_range("tool-bar button " + std::to_string(n));
+    return list.at(n - 1);
+}
+
+} // namespace
+
+// ---- Construction -------------------------------------------------------------
 
 QM__MDI::QM__MDI(QWidget *parent) : QMainWindow(parent)
 {
-    menus_ = new qm::mainwin::Menus(menuBar(), this);
+    setObjectName(QStringLiteral("QM__MDI"));
+    // The smallest size the main window takes (11000 by 7000 twips).
+    setMinimumSize(px(11000), px(7000));
+    menus_ = new Menus(menuBar(), this);
+    buildBars();
+    buildCentre();
+    buildStatusBar();
+
+    // One handler per menu array.
+    Menus &m = *menus_;
+    m.setHandler(QStringLiteral("I_FILE"), [this](int16_t i) { I_FILE_Click(i); });
+    m.setHandler(QStringLiteral("I_FILE_Memo"), [this](int16_t i) {
+        if (auto f = view().File_Memo_Command)
+            f(i);
+        else
+            Command_NotYet("I_FILE_Memo", i);
+    });
+    m.setHandler(QStringLiteral("I_EDIT"), [this](int16_t i) { I_EDIT_Click(i); });
+    m.setHandler(QStringLiteral("I_EDIT_Show"), [this](int16_t i) { I_EDIT_Show_Click(i); });
+    m.setHandler(QStringLiteral("I_SYS_Use"), [this](int16_t i) { I_SYS_Use_Click(i); });
+    m.setHandler(QStringLiteral("I_HELP_Language"), [this](int16_t i) { I_HELP_Language_Click(i); });
+    m.setHandler(QStringLiteral("I_PLAY_Show"), [this](int16_t i) { I_PLAY_Show_Click(i); });
+    m.setHandler(QStringLiteral("I_TOOLS"), [this](int16_t i) { I_TOOLS_Click(i); });
+    m.setHandler(QStringLiteral("I_SYS"), [this](int16_t i) { I_SYS_Click(i); });
+    m.setHandler(QStringLiteral("I_OPT_MODE"), [this](int16_t i) { I_OPT_MODE_Click(i); });
+    m.setHandler(QStringLiteral("I_WIN_LIST"), [this](int16_t i) { I_WIN_LIST_Click(i); });
+    m.setHandler(QStringLiteral("I_PLAY"), [this](int16_t i) { I_PLAY_Click(i); });
+    for (const char *later : {"I_EDIT_TOOLS", "I_EDIT_Page", "I_TOOLS_Point", "I_SYS_Play", "I_SYS_Pass",
+                              "I_HELP", "I_WIN_Place", "I_WIN_Size", "I_EDIT_ADD", "I_EDIT_IN0",
+                              "I_EDIT_IN0_IN0", "I_EDIT_IN1", "I_EDIT_IN2", "I_EDIT_IN3", "I_EDIT_IN4",
+                              "I_EDIT_IN5", "I_EDIT_IN6", "I_EDIT_IN7", "IDD_FILE_TABLE", "IDD_FILE_TABLE_List",
+                              "IDD_FILE_TABLE_Mode", "IDD_FILE_TABLE_Show"}) {
+        m.setHandler(QString::fromLatin1(later), [this, later](int16_t i) { Command_NotYet(later, i); });
+    }
+
+    QM_ProPlay_Window_Register(
+        this, QStringLiteral("QM__MDI"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
 }
 
-QM__MDI::~QM__MDI() = default;
+QM__MDI::~QM__MDI()
+{
+    QM_ProPlay_Window_Unregister(this);
+    Hooks_Remove();
+}
 
-void QM__MDI::StatusBarList_Info() {}
-void QM__MDI::LIST_UpDn() {}
-void QM__MDI::Caption_Set(const QString &path) { Q_UNUSED(path); }
-void QM__MDI::InitMode() {}
-void QM__MDI::InitMode_Menu() {}
-void QM__MDI::InitMode_EditShow(int16_t) {}
-void QM__MDI::Hooks_Install() {}
-void QM__MDI::Screen_Add(int16_t) {}
-void QM__MDI::Screen_Add_Show() {}
-void QM__MDI::Screen_List() {}
-void QM__MDI::IDD_QM_Opt_Tools(int16_t) {}
-void QM__MDI::Win_PageList(int16_t) {}
-void QM__MDI::SpinWordPage_SpinDown(int16_t) {}
-void QM__MDI::SpinWordPage_SpinUp(int16_t) {}
-void QM__MDI::SpinWordPage_Do(int16_t) {}
-bool QM__MDI::QM__MDI_Screen_Stop_Check(int16_t) { return true; }
-void QM__MDI::I_FILE_Click(int16_t) {}
-void QM__MDI::I_EDIT_Click(int16_t) {}
-void QM__MDI::I_EDIT_Show_Click(int16_t) {}
-void QM__MDI::I_SYS_Use_Click(int16_t) {}
-void QM__MDI::I_HELP_Language_Click(int16_t) {}
-void QM__MDI::I_PLAY_Show_Click(int16_t) {}
-QLabel *QM__MDI::StatusPanel(int panel) const { return panel >= 1 && panel <= 5 ? panels_[panel - 1] : nullptr; }
-qm::mainwin::CanvasView *QM__MDI::Form_Play(int16_t) const { return nullptr; }
-void QM__MDI::ComboScreen_Click() {}
-void QM__MDI::ComboPlay_Click() {}
-void QM__MDI::HScroll_MDI_Change() {}
-void QM__MDI::VScroll_MDI_Change() {}
-void QM__MDI::ToolbarScroll_ButtonClick(int) {}
-void QM__MDI::ToolbarMenu_ButtonClick(int) {}
-void QM__MDI::resizeEvent(QResizeEvent *e) { QMainWindow::resizeEvent(e); }
-void QM__MDI::closeEvent(QCloseEvent *e) { QMainWindow::closeEvent(e); }
-void QM__MDI::buildBars() {}
-void QM__MDI::buildStatusBar() {}
-void QM__MDI::buildCentre() {}
-void QM__MDI::MDIForm_Resize() {}
+void QM__MDI::buildBars()
+{
+    // CoolBarMenu: band 1 the main tool bar; bands 2 and 3 on a second row.
+    toolbarMenu_ = new QToolBar(this);
+    toolbarMenu_->setObjectName(QStringLiteral("ToolbarMenu"));
+    toolbarMenu_->setMovable(false);
+    toolbarMenu_->setMinimumHeight(px(660));
+    addToolBar(Qt::TopToolBarArea, toolbarMenu_);
+    fillBar(toolbarMenu_, kToolbarMenu, buttonsMenu_, toolsMenu_, [this](int b) { ToolbarMenu_ButtonClick(b); });
+
+    // The page panel in the place holder of button 14, 80 twips from its left edge.
+    if (QWidget *holder = toolbarMenu_->widgetForAction(buttonsMenu_.at(13))) {
+        pageNo_ = new QLabel(holder);
+        pageNo_->setObjectName(QStringLiteral("SSpPageNo"));
+        pageNo_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pageNo_->setAlignment(Qt::AlignCenter);
+        pageNo_->setFont(QFont(QStringLiteral("Arial"), 11));
+        pageNo_->setGeometry(px(80), 4, px(1000) - px(80), px(660) - 8);
+    }
+    // Button 16 drops down two entries; the arrow of button 18 opens the play options.
+    if (QToolButton *demo = toolsMenu_.at(15)) {
+        auto *drop = new QMenu(demo);
+        for (int e = 1; e <= 2; ++e) {
+            QAction *a = drop->addAction(QString());
+            a->setObjectName(QStringLiteral("ToolbarMenu_16_%1").arg(e));
+            connect(a, &QAction::triggered, this, [this, e] { ToolbarMenu_ButtonMenuClick(e); });
+        }
+        demo->setMenu(drop);
+        demo->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    if (QToolButton *play = toolsMenu_.at(17)) {
+        play->setMenu(menus_->menu(QStringLiteral("I_SYS_Play")));
+        play->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+
+    // Right of the buttons: the zoom list, the screen list and the about picture,
+    // each 100 twips apart, the picture 500 twips inside the right edge.
+    auto *stretch = new QWidget(toolbarMenu_);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbarMenu_->addWidget(stretch);
+    comboPlay_ = new QComboBox(toolbarMenu_);
+    comboPlay_->setObjectName(QStringLiteral("ComboPlay"));
+    comboPlay_->setFont(QFont(QStringLiteral("Arial"), 10));
+    toolbarMenu_->addWidget(comboPlay_);
+    auto *gap1 = new QWidget(toolbarMenu_);
+    gap1->setFixedWidth(px(100));
+    toolbarMenu_->addWidget(gap1);
+    comboScreen_ = new QComboBox(toolbarMenu_);
+    comboScreen_->setObjectName(QStringLiteral("ComboScreen"));
+    comboScreen_->setFont(QFont(QStringLiteral("Arial"), 10));
+    comboScreen_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    toolbarMenu_->addWidget(comboScreen_);
+    auto *gap2 = new QWidget(toolbarMenu_);
+    gap2->setFixedWidth(px(100));
+    toolbarMenu_->addWidget(gap2);
+    picAbout_ = new QLabel(toolbarMenu_);
+    picAbout_->setObjectName(QStringLiteral("PicAbout"));
+    picAbout_->setFixedSize(32, 32);
+    picAbout_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    picAbout_->installEventFilter(this);
+    toolbarMenu_->addWidget(picAbout_);
+    auto *gap3 = new QWidget(toolbarMenu_);
+    gap3->setFixedWidth(px(500));
+    toolbarMenu_->addWidget(gap3);
+    connect(comboPlay_, &QComboBox::activated, this, [this] { ComboPlay_Click(); });
+    connect(comboScreen_, &QComboBox::activated, this, [this] { ComboScreen_Click(); });
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    toolbarTools_ = new QToolBar(this);
+    toolbarTools_->setObjectName(QStringLiteral("ToolbarTools"));
+    toolbarTools_->setMovable(false);
+    toolbarTools_->setMinimumHeight(px(600));
+    addToolBar(Qt::TopToolBarArea, toolbarTools_);
+    fillBar(toolbarTools_, kToolbarTools, buttonsTools_, toolsTools_, [this](int b) { ToolbarTools_ButtonClick(b); });
+    buttonsTools_.at(10)->setEnabled(false); // kind 11
+    buttonsTools_.at(19)->setVisible(false); // kind 20
+
+    toolbarList_ = new QToolBar(this);
+    toolbarList_->setObjectName(QStringLiteral("ToolbarList"));
+    toolbarList_->setMovable(false);
+    toolbarList_->setMinimumHeight(px(600));
+    addToolBar(Qt::TopToolBarArea, toolbarList_);
+    fillBar(toolbarList_, kToolbarList, buttonsList_, toolsList_, [this](int b) { ToolbarList_ButtonClick(b); });
+}
+
+void QM__MDI::buildCentre()
+{
+    auto *frame = new QWidget(this);
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+
+    centre_ = new QWidget(frame);
+    centre_->setObjectName(QStringLiteral("Workspace"));
+    centre_->setAutoFillBackground(true);
+    centre_->setBackgroundRole(QPalette::Dark);
+    grid->addWidget(centre_, 0, 0);
+
+    // PicScroll(1): the strip along the right edge, 300 twips wide.
+    picScroll1_ = new QWidget(frame);
+    picScroll1_->setObjectName(QStringLiteral("PicScroll1"));
+    picScroll1_->setFixedWidth(px(300));
+    auto *vbox = new QHBoxLayout(picScroll1_);
+    vbox->setContentsMargins(0, 0, 0, 0);
+    vScroll_ = new QScrollBar(Qt::Vertical, picScroll1_);
+    vScroll_->setObjectName(QStringLiteral("VScroll_MDI"));
+    vbox->addWidget(vScroll_);
+    grid->addWidget(picScroll1_, 0, 1);
+
+    // PicScroll(0): the strip along the bottom, 300 twips high, initially hidden.
+    picScroll0_ = new QWidget(frame);
+    picScroll0_->setObjectName(QStringLiteral("PicScroll0"));
+    picScroll0_->setFixedHeight(px(300));
+    auto *hbox = new QHBoxLayout(picScroll0_);
+    hbox->setContentsMargins(px(105), 0, 0, 0);
+    hbox->setSpacing(px(100));
+    toolbarScroll_ = new QToolBar(picScroll0_);
+    toolbarScroll_->setObjectName(QStringLiteral("ToolbarScroll"));
+    toolbarScroll_->setIconSize(QSize(12, 12));
+    fillBar(toolbarScroll_, kToolbarScroll, buttonsScroll_, toolsScroll_,
+            [this](int b) { ToolbarScroll_ButtonClick(b); });
+    for (QToolButton *tb : toolsScroll_)
+        tb->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    hbox->addWidget(toolbarScroll_);
+    hScroll_ = new QScrollBar(Qt::Horizontal, picScroll0_);
+    hScroll_->setObjectName(QStringLiteral("HScroll_MDI"));
+    hbox->addWidget(hScroll_, 1);
+    grid->addWidget(picScroll0_, 1, 0, 1, 2);
+    picScroll0_->hide();
+
+    connect(hScroll_, &QScrollBar::valueChanged, this, [this] { HScroll_MDI_Change(); });
+    connect(vScroll_, &QScrollBar::valueChanged, this, [this] { VScroll_MDI_Change(); });
+    setCentralWidget(frame);
+}
+
+void QM__MDI::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBarList"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        auto *l = new QLabel(bar);
+        l->setObjectName(QStringLiteral("StatusBarList_%1").arg(i + 1));
+        l->setFixedWidth(px(kPanelTwips[i]));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMouseTracking(true);
+        l->installEventFilter(this);
+        bar->addWidget(l, i == 4 ? 1 : 0);
+        panels_[i] = l;
+    }
+}
+
+// ---- Hooks ----------------------------------------------------------------------
+
+void QM__MDI::Hooks_Install()
+{
+    screenTables().Screen_CreateWindows = [this](int16_t s) {
+        if (s >= 1) {
+            Form_Playing(s);
+            Form_Play(s);
+        }
+    };
+    LayoutHooks &h = layoutHooks();
+    h.Win_PageList = [this](int16_t s) { Win_PageList(s); };
+    h.Caption_Set = [this](const QString &path) { Caption_Set(path); };
+    if (!h.Screen_Size) {
+        h.Screen_Size = [](int16_t s) {
+            const ScreenRecord &r = cfg().Screen_Rec.at(s);
+            return QSize(r.Width, r.Height);
+        };
+    }
+    h.Tools_Add_TreePage = [](int16_t s) {
+        if (auto f = view().Tools_Add_TreePage)
+            f(s);
+    };
+    h.TreeViewPage_NodeClick = [] {
+        if (auto f = view().TreeViewPage_NodeClick)
+            f();
+    };
+    if (!h.Ask_YesNo) {
+        h.Ask_YesNo = [this](const QString &text, const QString &title) {
+            return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+                   QMessageBox::Yes;
+        };
+    }
+    // The language switch: before the windows are re-captioned the titles are
+    // built again (they head the caption and the about line).
+    if (!lang().beforeRecaption) {
+        lang().beforeRecaption = [] {
+            if (auto reset = view().Opt_Caches_Reset)
+                reset();
+            SYS_NameQM_List();
+        };
+    }
+}
+
+void QM__MDI::Hooks_Remove()
+{
+    // Only what captures this window.
+    screenTables().Screen_CreateWindows = nullptr;
+    LayoutHooks &h = layoutHooks();
+    h.Win_PageList = nullptr;
+    h.Caption_Set = nullptr;
+    h.Ask_YesNo = nullptr;
+}
+
+// ---- Texts ----------------------------------------------------------------------
+
+void QM__MDI::StatusBarList_Info()
+{
+    try {
+        // 1-2. The version-date text and the caption.
+        QM__MDI_DateText_Set();
+        Caption_Set(qm::layout().Sys_FileName);
+        // 3-5. Menu texts, the fixed hides and disables, the language mark.
+        menus_->Texts_Apply(lang().Sys_LangNo);
+        // 6. Tool bars.
+        captionBar(kToolbarMenu, toolsMenu_);
+        if (QToolButton *demo = toolsMenu_.at(15)) {
+            const QList<QAction *> drop = demo->menu()->actions();
+            drop.at(0)->setText(QM_ProPlay_Lang_Text(191));
+            drop.at(1)->setText(QM_ProPlay_Lang_Text(192));
+        }
+        captionBar(kToolbarTools, toolsTools_);
+        captionBar(kToolbarList, toolsList_);
+        captionBar(kToolbarScroll, toolsScroll_);
+        // 7. Tool tips of the controls and the panels.
+        pageNo_->setToolTip(QM_ProPlay_Lang_Text(195));
+        picAbout_->setToolTip(QM_ProPlay_Lang_Text(196));
+        for (int i = 0; i < 4; ++i)
+            panels_[i]->setToolTip(QM_ProPlay_Lang_Text(kPanelTips[i]));
+        panels_[4]->setToolTip(QM_ProPlay_Lang_Text(811) + QStringLiteral(" - ") + variant().Sys_DateText);
+        comboScreen_->setToolTip(QM_ProPlay_Lang_Text(270));
+        comboPlay_->setToolTip(QM_ProPlay_Lang_Text(271));
+        // 8. Fonts of the status bar and the screen list.
+        const QString family = lang().Sys_FontName;
+        if (!family.isEmpty()) {
+            QFont f = statusBar()->font();
+            f.setFamily(family);
+            statusBar()->setFont(f);
+            QFont c = comboScreen_->font();
+            c.setFamily(family);
+            comboScreen_->setFont(c);
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::Caption_Set(const QString &path)
+{
+    setWindowTitle(variant().Sys_CaptionHead + path);
+}
+
+void QM__MDI::LIST_UpDn()
+{
+    try {
+        const int i = comboPlay_->findText(Zoom_Text(sys().Play_Zoom));
+        if (i >= 0)
+            comboPlay_->setCurrentIndex(i);
+        if (Sys_EditMode() == 1)
+            StatusBar_Texts();
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::StatusBar_Texts()
+{
+    for (int p = 1; p <= 4; ++p)
+        panels_[p - 1]->setText(PageList_StatusText(p));
+}
+
+void QM__MDI::Error_Show(const std::exception &e)
+{
+    QM_ProPlay_MsgBox_Info(QString::fromLocal8Bit(e.what()), MB_Warning, QM_ProPlay_Lang_Text(1));
+}
+
+void QM__MDI::Command_NotYet(const char *array, int16_t index)
+{
+    // The commands behind these entries come with their windows and dialogs:
+    //   I_FILE 5 (U-disk export), 10 (demo file) and the file commands until
+    //     they are installed; I_FILE_Memo (recent documents);
+    //   I_EDIT 2-5, 8, 10-13 and its submenus (layout editor);
+    //   I_TOOLS 1, 3-13 and I_TOOLS_Point (consoles, external editors);
+    //   I_SYS 0, 3-5 (play control), 7, 10, 13-15 (settings, users, test,
+    //     LED controller), I_SYS_Play, I_SYS_Pass;
+    //   I_HELP (help, about, update, logs, background);
+    //   I_OPT_MODE 1, 3-8, I_WIN_LIST 0-11, 13, I_WIN_Place, I_WIN_Size
+    //     (tree and property editors, templates, page timing);
+    //   I_PLAY 0, 3-8 and I_PLAY_Show (play control, play bar, consoles);
+    //   I_EDIT_ADD, I_EDIT_IN*, IDD_FILE_TABLE* (property and table editors);
+    //   tool-bar buttons 5, 6, 16, 18, the item tool bar, panel clicks, PicAbout.
+    Q_UNUSED(array);
+    Q_UNUSED(index);
+}
+
+// ---- Start-up helpers -------------------------------------------------------------
+
+void QM__MDI::InitMode()
+{
+    SysGlobals &g = sys();
+    ViewState &v = view();
+    ConfigState &c = cfg();
+    try {
+        g.Sys_Loading = 0;
+        comboPlay_->clear();
+        comboPlay_->addItems(Zoom_ListTexts());
+        menus_->setChecked(QStringLiteral("I_SYS_Play"), 0, c.Opt_TopMost == 1);
+        menus_->setChecked(QStringLiteral("I_SYS_Play"), 1, c.Opt_NoInsert == 1);
+        menus_->setChecked(QStringLiteral("I_SYS_Play"), 2, c.Opt_HidePlayer == 1);
+        menus_->setChecked(QStringLiteral("I_SYS_Play"), 3, c.Opt_BackPlay == 1);
+        const int32_t mode = g.Sys_WorkMode;
+        menus_->setChecked(QStringLiteral("I_SYS_Play"), 5,
+                           mode >= 0 && size_t(mode) < c.Opt_AutoPlay.size() && c.Opt_AutoPlay[size_t(mode)] == 1);
+        menus_->setChecked(QStringLiteral("I_SYS_Play"), 6, c.Opt_Power == 1);
+        v.Play_ScaleNet = 1.0f;
+        if (mode == 4) {
+            const double s = textValue(columns(c.OptionString, 66, 4));
+            v.Play_ScaleNet = s > 0 ? float(s) : 1.0f;
+        }
+        double z = textValue(columns(c.OptionString, 60, 4));
+        if (!(z > 0) || Sys_EditMode() != 1)
+            z = 1.0;
+        g.Play_Zoom = float(z);
+        int i = comboPlay_->findText(Zoom_Text(z));
+        if (i < 0) {
+            g.Play_Zoom = 1.0f;
+            i = comboPlay_->findText(QStringLiteral("100%"));
+        }
+        comboPlay_->setCurrentIndex(i);
+        v.Play_SavedZoom = g.Play_Zoom;
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+    g.Sys_Loading = -1;
+    menus_->setEnabled(QStringLiteral("I_EDIT_TOOLS"), 10, false);
+}
+
+void QM__MDI::InitMode_Menu()
+{
+    try {
+        const int16_t level = cfg().Opt_UserLevel;
+        bool f[11] = {true};
+        if (level == 1) {
+            f[1] = f[5] = true;
+        } else if (level == 2) {
+            f[1] = f[2] = f[5] = true;
+        } else if (level != 0) {
+            for (int k = 1; k <= 5; ++k)
+                f[k] = true;
+        }
+        Menus &m = *menus_;
+        const QString tools = QStringLiteral("I_EDIT_TOOLS");
+        auto kind = [&](int k, bool on) {
+            button(buttonsTools_, k)->setVisible(on);
+            m.setVisible(tools, k - 1, on);
+        };
+        m.setVisible(QStringLiteral("CM_MENU"), 1, f[1]);
+        m.setVisible(QStringLiteral("CM_MENU"), 2, f[1]);
+        button(buttonsMenu_, 9)->setEnabled(f[2]);
+        button(buttonsMenu_, 10)->setEnabled(f[2]);
+        kind(5, f[2]);
+        kind(6, f[2]);
+        kind(7, f[0]);
+        kind(8, f[2]);
+        kind(9, f[2]);
+        kind(10, f[0]);
+        kind(11, false);
+        for (int k = 12; k <= 19; ++k)
+            kind(k, f[2]);
+        kind(14, f[1]);
+        kind(18, f[1]);
+        kind(19, f[1]);
+        m.setEnabled(QStringLiteral("I_OPT_MODE"), 7, f[0]);
+        m.setEnabled(QStringLiteral("I_OPT_MODE"), 8, f[0]);
+        m.setEnabled(QStringLiteral("I_WIN_LIST"), 6, f[0]);
+        m.setVisible(QStringLiteral("I_WIN_LIST"), 4, f[0]);
+        m.setVisible(QStringLiteral("I_WIN_LIST"), 5, f[0]);
+        InitMode_EditShow(0);
+        InitMode_EditShow(1);
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::InitMode_EditShow(int16_t index)
+{
+    const bool show = columns(cfg().OptionString, 122 + index, 1) != QLatin1String("1");
+    if (index == 0) {
+        for (int b = 6; b <= 10; ++b)
+            button(buttonsMenu_, b)->setVisible(show);
+    } else if (index == 1) {
+        toolbarTools_->setVisible(show);
+        toolbarList_->setVisible(show);
+    }
+}
+
+// ---- Menu handlers ----------------------------------------------------------------
+
+void QM__MDI::I_FILE_Click(int16_t index)
+{
+    ViewState &v = view();
+    if (index == 13) {
+        if (auto exit = v.IDD_EXIT_Click)
+            exit();
+        else
+            Command_NotYet("I_FILE", index);
+        return;
+    }
+    if (auto cmd = v.File_Command)
+        cmd(index);
+    else
+        Command_NotYet("I_FILE", index);
+}
+
+void QM__MDI::I_EDIT_Click(int16_t index)
+{
+    switch (index) {
+    case 0:
+        SpinWordPage_SpinDown(qm::layout().Cur_Screen);
+        break;
+    case 1:
+        SpinWordPage_SpinUp(qm::layout().Cur_Screen);
+        break;
+    case 7:
+        IDD_QM_Opt_Tools(0);
+        break;
+    default:
+        Command_NotYet("I_EDIT", index);
+    }
+}
+
+void QM__MDI::I_EDIT_Show_Click(int16_t index)
+{
+    const QString arr = QStringLiteral("I_EDIT_Show");
+    const bool now = !menus_->isChecked(arr, index);
+    menus_->setChecked(arr, index, now);
+    QString &opt = cfg().OptionString;
+    fillTo(opt, OptionString_Width);
+    setColumns(opt, 122 + index, 1, now ? QStringLiteral("0") : QStringLiteral("1"));
+    InitMode_EditShow(index);
+}
+
+void QM__MDI::I_SYS_Use_Click(int16_t index)
+{
+    cfg().Opt_UserLevel = index;
+    QString &opt = cfg().OptionString;
+    fillTo(opt, OptionString_Width);
+    setColumns(opt, 120, 1, QString::number(index));
+    for (int i = 0; i < menus_->count(QStringLiteral("I_SYS_Use")); ++i)
+        menus_->setChecked(QStringLiteral("I_SYS_Use"), i, i == index);
+    InitMode_Menu();
+}
+
+void QM__MDI::I_HELP_Language_Click(int16_t index)
+{
+    try {
+        const int32_t old = lang().Sys_LangNo;
+        if (old >= 0 && old < menus_->count(QStringLiteral("I_HELP_Language")))
+            menus_->setChecked(QStringLiteral("I_HELP_Language"), old, false);
+        QM_ProPlay_Lang_Set(index);
+        // Turned over here and back by the click: the common buttons are laid
+        // out again for the new captions.
+        menus_->setChecked(QStringLiteral("I_EDIT_Show"), 0, !menus_->isChecked(QStringLiteral("I_EDIT_Show"), 0));
+        I_EDIT_Show_Click(0);
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::I_PLAY_Show_Click(int16_t index)
+{
+    Command_NotYet("I_PLAY_Show", index);
+}
+
+void QM__MDI::I_TOOLS_Click(int16_t index)
+{
+    try {
+        if (index == 0) {
+            // Play page / work page: the first function page or back to page 1.
+            LayoutState &st = qm::layout();
+            const int16_t s = st.Cur_Screen;
+            const int16_t n = st.Screen_PageCount(s);
+            st.Cur_Page = st.Cur_Page <= n ? int16_t(n + 1) : int16_t(1);
+            st.Screen_CurPage.at(s) = st.Cur_Page;
+            SpinWordPage_Do(s);
+            return;
+        }
+        Command_NotYet("I_TOOLS", index);
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::I_SYS_Click(int16_t index)
+{
+    Command_NotYet("I_SYS", index);
+}
+
+void QM__MDI::I_OPT_MODE_Click(int16_t index)
+{
+    if (index == 0)
+        IDD_QM_Opt_Tools(0);
+    else
+        Command_NotYet("I_OPT_MODE", index);
+}
+
+void QM__MDI::I_WIN_LIST_Click(int16_t index)
+{
+    if (index == 12)
+        IDD_QM_Opt_Tools(0);
+    else
+        Command_NotYet("I_WIN_LIST", index);
+}
+
+void QM__MDI::I_PLAY_Click(int16_t index)
+{
+    const int16_t s = qm::layout().Cur_Screen;
+    if (index == 1)
+        SpinWordPage_SpinDown(s);
+    else if (index == 2)
+        SpinWordPage_SpinUp(s);
+    else
+        Command_NotYet("I_PLAY", index);
+}
+
+// ---- Tool bars and status bar ------------------------------------------------------
+
+QAction *QM__MDI::ToolbarMenu_Button(int b) const
+{
+    return button(buttonsMenu_, b);
+}
+QAction *QM__MDI::ToolbarTools_Button(int b) const
+{
+    return button(buttonsTools_, b);
+}
+QAction *QM__MDI::ToolbarList_Button(int b) const
+{
+    return button(buttonsList_, b);
+}
+QAction *QM__MDI::ToolbarScroll_Button(int b) const
+{
+    return button(buttonsScroll_, b);
+}
+
+QLabel *QM__MDI::StatusPanel(int panel) const
+{
+    return panel >= 1 && panel <= 5 ? panels_[panel - 1] : nullptr;
+}
+
+void QM__MDI::ToolbarMenu_ButtonClick(int b)
+{
+    switch (b) {
+    case 1:
+    case 2:
+    case 3:
+        I_FILE_Click(int16_t(b - 1));
+        break;
+    case 5:
+        I_EDIT_Click(10);
+        break;
+    case 7:
+        // The user levels, at 3050, 620 twips of the main window.
+        menus_->menu(QStringLiteral("I_SYS_Use"))->popup(mapToGlobal(QPoint(px(3050), px(620))));
+        break;
+    case 9:
+        I_TOOLS_Click(1);
+        break;
+    case 10:
+        I_TOOLS_Click(0);
+        break;
+    case 12:
+        SpinWordPage_SpinDown(qm::layout().Cur_Screen);
+        break;
+    case 13:
+        SpinWordPage_SpinUp(qm::layout().Cur_Screen);
+        break;
+    case 18:
+        I_SYS_Click(0);
+        break;
+    default:
+        Command_NotYet("ToolbarMenu", int16_t(b)); // 6 settings, 16 play the current screen
+    }
+}
+
+void QM__MDI::ToolbarMenu_ButtonMenuClick(int entry)
+{
+    Command_NotYet("ToolbarMenu_16", int16_t(entry)); // preview the page, play a single file
+}
+
+void QM__MDI::ToolbarTools_ButtonClick(int b)
+{
+    Command_NotYet("ToolbarTools", int16_t(b)); // adds an item of kind b (tree editor)
+}
+
+void QM__MDI::ToolbarList_ButtonClick(int b)
+{
+    const char *arr = b == 1 ? "I_TOOLS" : b == 3 ? "I_WIN_Place" : b == 5 ? "I_WIN_Size" : nullptr;
+    if (!arr)
+        return;
+    QWidget *w = toolbarList_->widgetForAction(button(buttonsList_, b));
+    menus_->menu(QString::fromLatin1(arr))->popup(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
+}
+
+void QM__MDI::StatusBarList_PanelClick(int panel)
+{
+    ViewState &v = view();
+    if (v.Status_HotPanel == 0)
+        return;
+    v.Status_HotPanel = 0;
+    if (panel == 2)
+        I_WIN_LIST_Click(0);
+    else if (panel == 3)
+        I_WIN_LIST_Click(13);
+    else
+        Command_NotYet("StatusBarList", int16_t(panel)); // settings, update, about
+}
+
+void QM__MDI::PicAbout_Click()
+{
+    Command_NotYet("PicAbout", 0);
+}
+
+bool QM__MDI::eventFilter(QObject *watched, QEvent *e)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (watched != panels_[i])
+            continue;
+        // A panel's icon area, 100 to 500 twips right of its left edge, is its button.
+        if (e->type() == QEvent::MouseMove) {
+            const int x = static_cast<QMouseEvent *>(e)->position().toPoint().x();
+            const bool hot = x > px(100) && x < px(500);
+            view().Status_HotPanel = hot ? int16_t(i + 1) : int16_t(0);
+            panels_[i]->setCursor(hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        } else if (e->type() == QEvent::Leave) {
+            view().Status_HotPanel = 0;
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            StatusBarList_PanelClick(i + 1);
+        }
+        return false;
+    }
+    if (watched == picAbout_ && e->type() == QEvent::MouseButtonRelease) {
+        PicAbout_Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+// ---- Screen list and canvas -------------------------------------------------------
+
+CanvasView *QM__MDI::Form_Play(int16_t s)
+{
+    checkScreen(s);
+    if (s < 1)
+        throw std::out_of_range("screen 0 has no canvas");
+    auto &v = screenWindows().Screen_FormPlay;
+    if (v.size() <= size_t(s))
+        v.resize(size_t(s) + 1);
+    if (!v[size_t(s)]) {
+        auto *c = new CanvasView(s, centre_);
+        c->hide();
+        v[size_t(s)] = c;
+    }
+    return v[size_t(s)];
+}
+
+QWidget *QM__MDI::Form_Playing(int16_t s)
+{
+    checkScreen(s);
+    if (s < 1)
+        throw std::out_of_range("screen 0 has no play-out window");
+    ScreenWindows &w = screenWindows();
+    auto &v = w.Screen_FormPlaying;
+    if (v.size() <= size_t(s))
+        v.resize(size_t(s) + 1);
+    if (!v[size_t(s)]) {
+        QWidget *p = w.FormPlaying_Create ? w.FormPlaying_Create(s, this) : Playout_StandIn(s, this);
+        p->hide();
+        v[size_t(s)] = p;
+    }
+    return v[size_t(s)];
+}
+
+void QM__MDI::Windows_Close()
+{
+    ScreenWindows &w = screenWindows();
+    for (auto &c : w.Screen_FormPlay)
+        delete c.data();
+    for (auto &p : w.Screen_FormPlaying)
+        delete p.data();
+    w.Screen_FormPlay.clear();
+    w.Screen_FormPlaying.clear();
+}
+
+void QM__MDI::Screen_Add(int16_t mode)
+{
+    try {
+        const LayoutState &st = qm::layout();
+        if (mode == 0) {
+            Windows_Close();
+            QM_Global_Screen_Redim();
+            comboScreen_->clear();
+            if (sys().Sys_Started == -1)
+                Screen_Add_Show();
+        }
+        for (int16_t n = 1; n <= st.Screen_Count; ++n) {
+            const QString text = Screen_EntryText(n);
+            if (mode == 1 && n - 1 < comboScreen_->count())
+                comboScreen_->setItemText(n - 1, text);
+            else
+                comboScreen_->addItem(text);
+        }
+        if (mode == 0)
+            comboScreen_->setCurrentIndex(st.Cur_Screen - 1);
+        if (auto others = view().Screen_Add_Others)
+            others(mode);
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::Screen_Add_Show()
+{
+    LayoutState &st = qm::layout();
+    for (int16_t s = st.Screen_Count; s >= 1; --s) {
+        const ScreenRecord &rec = cfg().Screen_Rec.at(s);
+        QString name = sys().Sys_WorkMode == 9 ? rec.File2 : rec.File1;
+        if (s == 1)
+            QM_ProPlay_Command_FileName(name);
+        st.Sys_FileName = name;
+        if (name.isEmpty() && Sys_EditMode() == 3)
+            continue;
+        st.Sys_LoadShow = s == st.Cur_Screen ? -1 : 0;
+        QMF_Read_File(name, s);
+    }
+    // The documents of the other screens are read without showing them; what is
+    // read or created later is shown again.
+    st.Sys_LoadShow = -1;
+}
+
+void QM__MDI::Screen_List()
+{
+    SysGlobals &g = sys();
+    ViewState &v = view();
+    LayoutState &st = qm::layout();
+    ConfigState &c = cfg();
+    try {
+        if (auto reset = v.Opt_Caches_Reset)
+            reset();
+        st.Cur_PageShown = -1;
+        g.Sys_Loading = 0;
+        const bool all = v.Play_AllScreens == 1;
+        const int16_t first = all ? int16_t(1) : st.Cur_Screen;
+        const int16_t last = all ? st.Screen_Count : st.Cur_Screen;
+        for (int16_t s = first; s <= last; ++s) {
+            const ScreenRecord &rec = c.Screen_Rec.at(s);
+            c.Cur_ScreenLeft = rec.Left;
+            c.Cur_ScreenTop = rec.Top;
+            c.Cur_ScreenWidth = rec.Width;
+            c.Cur_ScreenHeight = rec.Height;
+            double zoom = 1.0;
+            if (!all) {
+                zoom = Screen_Zoom(s);
+                const int i = comboPlay_->findText(Zoom_Text(zoom));
+                if (i >= 0)
+                    comboPlay_->setCurrentIndex(i);
+            }
+            g.Play_Zoom = float(zoom);
+            const QSize size(Zoom_Apply(zoom, rec.Width), Zoom_Apply(zoom, rec.Height));
+            if (Sys_EditMode() == 1) {
+                CanvasView *cv = Form_Play(s);
+                cv->resize(size);
+                cv->show();
+                IDD_QM_Opt_Tools(2);
+            } else if (g.Sys_WorkMode != 4 && g.Sys_WorkMode != 5) {
+                Form_Playing(s)->resize(size);
+            }
+        }
+        if (Sys_EditMode() == 1) {
+            const ScreenRecord &rec = c.Screen_Rec.at(st.Cur_Screen);
+            if (g.Sys_WorkMode == 9) {
+                st.Sys_FileName = rec.File2;
+                st.Text_RefreshMark[0] = 2;
+            } else {
+                st.Sys_FileName = rec.File1;
+            }
+            if (g.Sys_Started == -1) {
+                st.Cur_Page = st.Screen_CurPage.at(st.Cur_Screen);
+                if (g.Play_State == 0 && v.Tools_Add_TreePage)
+                    v.Tools_Add_TreePage(st.Cur_Screen);
+                // The page tree's node click selects and draws the page; without
+                // the tree the page list draws it.
+                if (v.TreeViewPage_NodeClick)
+                    v.TreeViewPage_NodeClick();
+                else
+                    Win_PageList(st.Cur_Screen);
+                Caption_Set(st.Sys_FileName);
+            }
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+    g.Sys_Loading = -1;
+}
+
+void QM__MDI::ComboScreen_Click()
+{
+    try {
+        LayoutState &st = qm::layout();
+        const int16_t chosen = int16_t(comboScreen_->currentIndex() + 1);
+        if (sys().Sys_Loading == 0 || chosen < 1 || chosen == st.Cur_Screen)
+            return;
+        if (sys().Play_Showing == 0)
+            Form_Play(st.Cur_Screen)->hide();
+        st.Cur_Screen = chosen;
+        Screen_List();
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::ComboPlay_Click()
+{
+    try {
+        if (sys().Sys_Loading == 0)
+            return;
+        const double zoom = Zoom_FromText(comboPlay_->currentText());
+        sys().Play_Zoom = float(zoom);
+        view().Play_SavedZoom = float(zoom);
+        const int16_t s = qm::layout().Cur_Screen;
+        Screen_ZoomStore(s, zoom);
+        const ConfigState &c = cfg();
+        Form_Play(s)->resize(Zoom_Apply(zoom, c.Cur_ScreenWidth), Zoom_Apply(zoom, c.Cur_ScreenHeight));
+        IDD_QM_Opt_Tools(2);
+        if (auto show = view().QM_Program_Screen_Show)
+            show(s);
+        Form_Play(s)->update();
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
+{
+    SysGlobals &g = sys();
+    ViewState &v = view();
+    try {
+        QWidget *tree = v.Opt_Tools_Window ? v.Opt_Tools_Window() : nullptr;
+        if (mark == 0 || mark == 1) {
+            const bool wasShown = tree && tree->isVisible();
+            menus_->setChecked(QStringLiteral("I_EDIT"), 7, !wasShown);
+            menus_->setChecked(QStringLiteral("I_OPT_MODE"), 0, !wasShown);
+            menus_->setChecked(QStringLiteral("I_WIN_LIST"), 12, !wasShown);
+            if (tree && (g.Sys_WorkMode != 7 || g.Play_State == 0))
+                tree->setVisible(!wasShown);
+            if (mark == 1)
+                return;
+        }
+        CanvasView *cv = Form_Play(qm::layout().Cur_Screen);
+        // Margins inside the workspace: c on the left (beside the tree editor
+        // when it lies on the workspace), 100 twips at the top.
+        const int c = px(100);
+        int a = picScroll1_->width();
+        int b = picScroll0_->height();
+        const int W = centre_->width() + (picScroll1_->isVisible() ? picScroll1_->width() : 0);
+        const int H = centre_->height() + (picScroll0_->isVisible() ? picScroll0_->height() : 0);
+        int xRoom = W - cv->width() - c;
+        const bool hStrip = xRoom - c - a < 0;
+        int left = cv->x(), top = cv->y();
+        if (!hStrip) {
+            left = c;
+            b = 0;
+        }
+        int yRoom = H - cv->height() - c - c - b;
+        const bool vStrip = yRoom < 0;
+        if (!vStrip) {
+            top = c;
+            a = 0;
+        }
+        picScroll0_->setVisible(hStrip);
+        picScroll1_->setVisible(vStrip);
+        g.Sys_Loading = 0;
+        // The bars run from their minimum (the margin) down to the room left,
+        // a negative place; Qt's bars count up from 0, so the place is the
+        // minimum less the value. Beyond 32000 the factor stretches the range.
+        if (hStrip) {
+            v.Scroll_FactorX = 1.0f;
+            xRoom -= a;
+            if (xRoom < -32000) {
+                v.Scroll_FactorX = float(xRoom) / -32000.0f;
+                xRoom = -32000;
+            }
+            hScroll_->setRange(0, c - xRoom);
+            hScroll_->setPageStep(std::max(1, width() / 15));
+            hScroll_->setSingleStep(std::max(1, int(std::lround(hScroll_->pageStep() / 10.0))));
+            hScroll_->setValue(0);
+            left = c;
+        }
+        if (vStrip) {
+            v.Scroll_FactorY = 1.0f;
+            if (yRoom < -32000) {
+                v.Scroll_FactorY = float(yRoom) / -32000.0f;
+                yRoom = -32000;
+            }
+            vScroll_->setRange(0, c - yRoom);
+            vScroll_->setPageStep(std::max(1, height() / 15));
+            vScroll_->setSingleStep(std::max(1, int(std::lround(vScroll_->pageStep() / 10.0))));
+            vScroll_->setValue(0);
+            top = c;
+        }
+        cv->move(left, top);
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+    g.Sys_Loading = -1;
+}
+
+void QM__MDI::HScroll_MDI_Change()
+{
+    try {
+        if (sys().Sys_Loading == 0)
+            return;
+        CanvasView *cv = Form_Play(qm::layout().Cur_Screen);
+        const int c = px(100);
+        const int place = int(std::lround((c - hScroll_->value()) * view().Scroll_FactorX));
+        cv->move(std::min(place, c), cv->y());
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::VScroll_MDI_Change()
+{
+    try {
+        if (sys().Sys_Loading == 0)
+            return;
+        CanvasView *cv = Form_Play(qm::layout().Cur_Screen);
+        const int c = px(100);
+        const int place = int(std::lround((c - vScroll_->value()) * view().Scroll_FactorY));
+        cv->move(cv->x(), std::min(place, c));
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::ToolbarScroll_ButtonClick(int b)
+{
+    if (b == 1)
+        IDD_QM_Opt_Tools(0);
+    else if (b == 2)
+        Command_NotYet("ToolbarScroll", 2); // the property tool window
+}
+
+void QM__MDI::MDIForm_Resize()
+{
+    if (isMinimized() || !isVisible())
+        return;
+    if (view().Sys_Ready == -1)
+        IDD_QM_Opt_Tools(2);
+}
+
+void QM__MDI::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    MDIForm_Resize();
+}
+
+void QM__MDI::closeEvent(QCloseEvent *e)
+{
+    // The window's close box is the exit command; it ends the program itself.
+    if (auto exit = view().IDD_EXIT_Click) {
+        e->ignore();
+        exit();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+// ---- Page list ----------------------------------------------------------------------
+
+void QM__MDI::Win_PageList(int16_t screen)
+{
+    SysGlobals &g = sys();
+    ViewState &v = view();
+    LayoutState &st = qm::layout();
+    try {
+        if (!v.Cur_FileKindShown.isEmpty() && (v.Apply_Shown == 0 || st.Cur_PageShown != st.Cur_Page) &&
+            Sys_EditMode() == 1)
+            Form_Play(screen); // its item editor closes with the layout editor's canvas
+        if (st.Cur_PageShown != st.Cur_Page) {
+            if (auto close = v.Page_Dialogs_Close)
+                close();
+        }
+        st.Cur_PageShown = st.Cur_Page;
+        st.Cur_Layer = QM_Global_Page_Slot(1, screen, st.Cur_Page);
+        if (auto show = v.QM_Program_Screen_Show)
+            show(screen);
+        Form_Play(screen)->update();
+        const QString page = PageList_PanelText(screen);
+        pageNo_->setText(page);
+        if ((g.Sys_WorkMode == 3 || g.Sys_WorkMode == 8 || g.Sys_WorkMode == 9) && v.PagePanel_Copy)
+            v.PagePanel_Copy(page);
+        if (g.Play_Showing == 1 || Sys_EditMode() != 1)
+            return;
+        StatusBar_Texts();
+        if (st.Cur_SelSource == 2 && v.Opt_Tools_LIST_UpDn)
+            v.Opt_Tools_LIST_UpDn();
+        if (v.Opt_Mode_Visible && v.Opt_Mode_Visible() && v.Opt_Mode_LIST_UpDn)
+            v.Opt_Mode_LIST_UpDn();
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+bool QM__MDI::QM__MDI_Screen_Stop_Check(int16_t screen)
+{
+    return PageList_Stop_Check(screen);
+}
+
+void QM__MDI::SpinWordPage_SpinDown(int16_t screen)
+{
+    if (PageList_TurnDown(screen))
+        SpinWordPage_Do(screen);
+}
+
+void QM__MDI::SpinWordPage_SpinUp(int16_t screen)
+{
+    if (PageList_TurnUp(screen))
+        SpinWordPage_Do(screen);
+}
+
+void QM__MDI::SpinWordPage_Do(int16_t screen)
+{
+    PageList_Select(screen);
+    if (QWidget *cover = Form_Playing(screen)->findChild<QWidget *>(QStringLiteral("WinBoxPlaying"))) {
+        if (cover->isVisible())
+            cover->hide();
+    }
+    Win_PageList(screen);
+}

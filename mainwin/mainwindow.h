@@ -11,11 +11,15 @@
 #include "mainwin/menus.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <exception>
+
 #include <cstdint>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QScrollBar;
@@ -81,6 +85,11 @@ public:
     void I_SYS_Use_Click(int16_t index);
     void I_HELP_Language_Click(int16_t index);
     void I_PLAY_Show_Click(int16_t index);
+    void I_TOOLS_Click(int16_t index);
+    void I_SYS_Click(int16_t index);
+    void I_OPT_MODE_Click(int16_t index);
+    void I_WIN_LIST_Click(int16_t index);
+    void I_PLAY_Click(int16_t index);
 
     // ---- Access for the other modules and the tests --------------------------
     qm::mainwin::Menus &menus() { return *menus_; }
@@ -94,8 +103,15 @@ public:
     QToolBar *ToolbarScroll() const { return toolbarScroll_; }
     QScrollBar *HScroll_MDI() const { return hScroll_; }
     QScrollBar *VScroll_MDI() const { return vScroll_; }
-    // The editor canvas of a screen (nullptr when it does not exist).
-    qm::mainwin::CanvasView *Form_Play(int16_t screen) const;
+    // The editor canvas and the play-out window of a screen (1 ..), created
+    // when missing; std::out_of_range for a screen outside 1 .. Max_Screen.
+    qm::mainwin::CanvasView *Form_Play(int16_t screen);
+    QWidget *Form_Playing(int16_t screen);
+    // The button of a tool bar (1-based; separators and place holders included).
+    QAction *ToolbarMenu_Button(int button) const;
+    QAction *ToolbarTools_Button(int button) const;
+    QAction *ToolbarList_Button(int button) const;
+    QAction *ToolbarScroll_Button(int button) const;
 
     // Event handlers.
     void ComboScreen_Click();
@@ -104,16 +120,29 @@ public:
     void VScroll_MDI_Change();
     void ToolbarScroll_ButtonClick(int button);
     void ToolbarMenu_ButtonClick(int button);
+    void ToolbarMenu_ButtonMenuClick(int entry);
+    void ToolbarTools_ButtonClick(int button);
+    void ToolbarList_ButtonClick(int button);
+    void StatusBarList_PanelClick(int panel);
+    void PicAbout_Click();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildBars();
     void buildStatusBar();
     void buildCentre();
     void MDIForm_Resize();
+    void Hooks_Remove();
+    void StatusBar_Texts();
+    void Windows_Close();
+    // A command whose window or dialog comes with a later part of the system.
+    void Command_NotYet(const char *array, int16_t index);
+    // Shows the error of a trapped failure (text 1 as title, warning style).
+    void Error_Show(const std::exception &e);
 
     qm::mainwin::Menus *menus_ = nullptr;
     QToolBar *toolbarMenu_ = nullptr;
@@ -130,4 +159,6 @@ private:
     QWidget *picScroll1_ = nullptr; // right strip: VScroll_MDI
     QScrollBar *hScroll_ = nullptr;
     QScrollBar *vScroll_ = nullptr;
+    QList<QAction *> buttonsMenu_, buttonsTools_, buttonsList_, buttonsScroll_; // index = button - 1
+    QList<QToolButton *> toolsMenu_, toolsTools_, toolsList_, toolsScroll_;
 };

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -20,17 +21,30 @@ class QWidget;
 
 namespace qm::mainwin {
 
+inline constexpr int32_t Text_Separator = -1;
+
+// States an entry has when the window is built (not re-applied later).
+enum : uint8_t { Init_Hidden = 1, Init_Disabled = 2, Init_Checked = 4 };
+
 // One entry of the menu tree.
 struct MenuEntryDef {
     const char *array;   // array name ("I_FILE")
     int16_t index;       // entry number in the array
-    int32_t text;        // text number; 0 keeps the initial caption, -1 separator
+    int32_t text;        // text number; 0 none (the caption stays empty), Text_Separator
     const char *submenu; // array opened by this entry, or nullptr
-    const char *initial; // initial caption (entries without a text number)
+    uint8_t init;        // Init_* flags
 };
 
 // The entries in menu order (the tree below CM_MENU and CM_TABLE).
-const QList<MenuEntryDef> &Menu_Tree();
+std::span<const MenuEntryDef> Menu_Tree();
+
+// What every captioning hides or disables.
+struct MenuFixedState {
+    const char *array;
+    int16_t first, last; // entries first .. last
+    bool hide;           // true hide, false disable
+};
+std::span<const MenuFixedState> Menu_Fixed();
 
 class Menus : public QObject {
     Q_OBJECT
@@ -49,6 +63,17 @@ public:
     void setHandler(const QString &array, std::function<void(int16_t)> handler);
     // Calls the handler of an array as a click on the entry would.
     void click(const QString &array, int16_t index);
+
+    // State of one entry (std::out_of_range like entry()).
+    void setVisible(const QString &array, int index, bool on);
+    void setEnabled(const QString &array, int index, bool on);
+    // Check marks are set by the program only: a click never turns them.
+    void setChecked(const QString &array, int index, bool on);
+    bool isChecked(const QString &array, int index) const;
+    bool isVisible(const QString &array, int index) const; // the entry's own state
+    bool isEnabled(const QString &array, int index) const;
+    // The name of the array that hangs on an entry, empty when none.
+    QString submenuOf(const QString &array, int index) const;
 
     // Steps 3 to 5 of the captioning: every numbered text, the fixed hides
     // and disables, the language check mark (langNo outside 0 .. 6 throws
