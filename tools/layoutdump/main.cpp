@@ -11,6 +11,7 @@
 #include "layout/layoutmodel.h"
 #include "platform/codepage.h"
 #include "services/lang.h"
+#include "services/texttable.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -252,12 +253,29 @@ int main(int argc, char **argv)
     const QString file = files.first();
     doc::ReadOptions opt;
     opt.screenSize = screen;
-    opt.productTitle = QM_ProPlay_Lang_Text(3);
-    if (parser.isSet(accept))
-        opt.acceptUnrecognised = [] { return true; };
+    // 4.0 and 5.0 documents begin with the product title of the language they
+    // were made in: the current language's first, then the others.
+    QStringList titles{QM_ProPlay_Lang_Text(3)};
+    const texts::Table own = texts::loadOwnTable();
+    if (const texts::Entry *e = own.find(3)) {
+        for (const auto &t : e->text) {
+            if (t && !titles.contains(*t))
+                titles << *t;
+        }
+    }
     ScreenLayout layout;
     DocScreenFields fields;
-    const doc::ReadResult r = doc::readDocumentFile(file, opt, layout, fields);
+    doc::ReadResult r;
+    for (const QString &title : titles) {
+        opt.productTitle = title;
+        r = doc::readDocumentFile(file, opt, layout, fields);
+        if (r.status != doc::ReadStatus::Refused)
+            break;
+    }
+    if (r.status == doc::ReadStatus::Refused && parser.isSet(accept)) {
+        opt.acceptUnrecognised = [] { return true; };
+        r = doc::readDocumentFile(file, opt, layout, fields);
+    }
     switch (r.status) {
     case doc::ReadStatus::Ok:
         break;

@@ -66,6 +66,11 @@ TEST(LayoutDump, PrintsVersionPagesWindowsAndItems)
     EXPECT_TRUE(r.out.contains(
         QStringLiteral("    item 0 (slot 0): kind 01 text\n      FileInfo  [200] \"01 FFFFFF\"")));
 
+    // A 4.0 document is known by its product title in any language.
+    const DumpRun old = layoutdump({fixture("v40.zpp")});
+    ASSERT_EQ(old.status, 0) << old.err.toStdString();
+    EXPECT_TRUE(lines(old.out).contains("version: 4"));
+
     // Scaled to a screen twice as wide.
     const DumpRun wide = layoutdump({fixture("v870.zpp"), "--width", "2048", "--height", "768"});
     ASSERT_EQ(wide.status, 0);
