@@ -4,7 +4,9 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 
 namespace qm::screens {
@@ -37,6 +39,9 @@ Form_Play_Use::Form_Play_Use(QWidget *parent)
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(9);
     setFont(f);
+    // Kept over the primary screen, so that the boxes it owns appear in its middle.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
 
     timerMsgBox_ = new QTimer(this);
     timerMsgBox_->setObjectName(QStringLiteral("TimerMsgBox"));
