@@ -287,7 +287,9 @@ int main(int argc, char **argv)
     case doc::ReadStatus::Error:
         return fail(
             err,
-            file + QStringLiteral(": bad layout document: %1 (error %2").arg(r.errText).arg(r.errNumber) +
+            file +
+                QStringLiteral(": bad layout document: %1 (error %2")
+                    .arg(r.errText, QString::number(r.errNumber)) +
                 (r.errOffset >= 0 ? QStringLiteral(" at byte %1)").arg(r.errOffset) : QStringLiteral(")")),
             1);
     }
