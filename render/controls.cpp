@@ -297,6 +297,20 @@ int16_t Screen_FormKind()
     return Sys_EditMode() == 1 && sys().Play_Showing == 0 ? Form_Canvas : Form_PlayOut;
 }
 
+void Form_Changed(ControlForm *form)
+{
+    if (!form)
+        return;
+    const RenderHooks &h = renderState().hooks;
+    if (!h.Form_Update)
+        return;
+    try {
+        h.Form_Update(*form);
+    } catch (...) {
+        // A repaint request reports nothing.
+    }
+}
+
 int32_t Screen_Playing(int s)
 {
     const auto &v = screenTables().Screen_Playing;
@@ -474,4 +488,5 @@ void QM_Program_Screen_Controls(int16_t screen, int16_t playPageOnly)
             sr->Win_Controls[size_t(L)][size_t(i)] = WinControlSet();
         count = n;
     }
+    Form_Changed(&form);
 }

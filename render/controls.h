@@ -257,6 +257,9 @@ struct RenderHooks {
     // A container is about to be removed from its form (the screen windows
     // and the hosted module let go of what they hold of it).
     std::function<void(WinContainer &container)> Container_Removing;
+    // What a form shows has changed: the window showing it repaints (a
+    // deferred update, never a paint from inside the drawing).
+    std::function<void(ControlForm &form)> Form_Update;
 };
 
 // The renderer's state (reached through qm::ctx()).
@@ -295,12 +298,16 @@ ControlForm &Screen_Form(int s, int16_t kind);
 // the screens are not in play-out mode, else the play-out window.
 int16_t Screen_FormKind();
 
+// Asks the window of a form to repaint (RenderHooks::Form_Update); nothing
+// for a null form.
+void Form_Changed(ControlForm *form);
+
 // Per-screen play values of the layout module's tables, 0 (or empty) when
 // the tables are not sized for that screen.
 int32_t Screen_Playing(int s);
 
-// Drops the renderer tables of the screens above n and clears the others'
-// counts (run by the screen-table re-size through RenderHooks installation).
+// Drops the renderer tables of the screens above n and starts the others
+// afresh; the forms keep their controls, which the next build finds again.
 void QM_Render_Tables_Redim(int16_t n);
 // Adds the renderer's re-size to the screen-table hooks.
 void QM_Render_Install();

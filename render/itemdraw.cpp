@@ -102,6 +102,11 @@ using namespace qm;
 void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t item, int16_t &mode)
 {
     ItemDrawState &st = itemDraw();
+    // The window's form repaints once the call is done, however it ends.
+    struct Repaint {
+        ControlForm *form = nullptr;
+        ~Repaint() { Form_Changed(form); }
+    } repaint;
     try {
         LayoutState &lay = layout();
         // 1. Nothing on a page without windows.
@@ -154,6 +159,8 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
         WinControlSet &set = Win_Controls(window, L, screen);
         WinPlay &wp = Win_Play(window, L, screen);
         call.controls = &set;
+        if (set.WinBox)
+            repaint.form = set.WinBox->form;
         const int16_t m = mode;
         bool background = true;
         if (m == 0 || m == 3) {

@@ -73,6 +73,16 @@ using namespace qm;
 void QM_Program_Screen_Show(int16_t screen)
 {
     ItemDrawState &draw = itemDraw();
+    // The form shown repaints once the display is done, however it ends.
+    struct Repaint {
+        int16_t screen;
+        ~Repaint()
+        {
+            RenderState &st = renderState();
+            if (screen >= 0 && size_t(screen) < st.screens.size() && st.screens[size_t(screen)])
+                Form_Changed(st.screens[size_t(screen)]->forms[size_t(Screen_FormKind())].get());
+        }
+    } repaint{screen};
     try {
         draw.Item_DrawError = 0;
         QM_Program_Screen_Controls(screen, 1);

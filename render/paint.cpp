@@ -92,6 +92,16 @@ void QM_Render_Paint_Screen(QPainter &p, int16_t screen, int16_t kind, const QRe
         QM_Render_Paint_Form(p, *form, area);
 }
 
+void QM_Render_Paint_PlayOut(int16_t screen, QPainter &p, const QRect &exposed)
+{
+    QM_Render_Paint_Screen(p, screen, Form_PlayOut, exposed);
+}
+
+void QM_Render_Paint_Canvas(int16_t screen, QPainter &p, const QRect &exposed)
+{
+    QM_Render_Paint_Screen(p, screen, Form_Canvas, exposed);
+}
+
 QImage QM_Render_Form_Image(const ControlForm &form, const QSize &size)
 {
     QImage img(size, QImage::Format_RGB32);

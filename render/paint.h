@@ -22,6 +22,10 @@ void QM_Render_Paint_Form(QPainter &p, const ControlForm &form, const QRect &are
 // The same for the form of kind `kind` of a screen; nothing when the screen
 // has no such form yet.
 void QM_Render_Paint_Screen(QPainter &p, int16_t screen, int16_t kind, const QRect &area);
+// The paint handlers of the two windows, in the form of their paint hooks:
+// the play-out window's controls and the editor canvas's controls of a screen.
+void QM_Render_Paint_PlayOut(int16_t screen, QPainter &p, const QRect &exposed);
+void QM_Render_Paint_Canvas(int16_t screen, QPainter &p, const QRect &exposed);
 // A picture of a whole form of the given size (tests, screen monitoring).
 QImage QM_Render_Form_Image(const ControlForm &form, const QSize &size);
 

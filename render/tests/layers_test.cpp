@@ -179,6 +179,27 @@ TEST_F(LayersTest, CurrentWindowOnlyWithTheWindowFrameShown)
     EXPECT_TRUE(box(0, 1)->visible());
 }
 
+TEST_F(LayersTest, TheShownFormIsAskedToRepaint)
+{
+    std::vector<ControlForm *> asked;
+    renderState().hooks.Form_Update = [&](ControlForm &f) { asked.push_back(&f); };
+    QM_Program_Screen_Show(1);
+    ASSERT_FALSE(asked.empty());
+    for (ControlForm *f : asked)
+        EXPECT_EQ(f, &Screen_Form(1, Form_Canvas));
+    // The play-out window's paint handler paints the play-out form.
+    sys().Play_Showing = 1;
+    QM_Program_Screen_Show(1);
+    EXPECT_EQ(asked.back(), &Screen_Form(1, Form_PlayOut));
+    QImage img(100, 80, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QM_Render_Paint_PlayOut(1, p, img.rect());
+    p.end();
+    EXPECT_EQ(colorRefFromRgb(img.pixel(90, 70)), 0x400000); // not playing: dark blue
+    EXPECT_EQ(colorRefFromRgb(img.pixel(5, 5)), colour(1, 0));
+}
+
 TEST_F(LayersTest, PendingStopEndsTheDisplay)
 {
     screenRender(1).Screen_StopPending = 1;
