@@ -1236,7 +1236,7 @@ void QM__MDI::SpinWordPage_Do(int16_t screen)
 {
     PageList_Select(screen);
     if (QWidget *cover = Form_Playing(screen)->findChild<QWidget *>(QStringLiteral("WinBoxPlaying"))) {
-        if (cover->isVisible())
+        if (!cover->isHidden())
             cover->hide();
     }
     Win_PageList(screen);

@@ -95,7 +95,9 @@ inline uint32_t ropApply(uint32_t code, uint32_t p, uint32_t s, uint32_t d)
 }
 
 // Maps every destination pixel of (dx, dy, dw, dh) inside dst to its source
-// pixel of (sx, sy, sw, sh) in src (nearest sample; negative sizes mirror)
+// pixel of (sx, sy, sw, sh) in src (destination pixel i takes source pixel
+// i * sw / dw, so that the first source row and column always show, as the
+// device transfers do; negative sizes mirror)
 // and hands both to f(x, y, srcPixel). Pixels whose sample lies outside the
 // source picture are left alone.
 template <class F>
@@ -135,7 +137,7 @@ void mapPixels(const QImage &dst, const QRegion &clip, int dx, int dy, int dw, i
         long long i = x - dx;
         if (mirrorX)
             i = dw - 1 - i;
-        const long long s = same ? i : ((2 * i + 1) * (long long)sw) / (2LL * dw);
+        const long long s = same ? i : (i * (long long)sw) / dw;
         colMap[size_t(x - x0)] = int(sx + s);
     }
     const int srcW = src.width(), srcH = src.height();
@@ -144,7 +146,7 @@ void mapPixels(const QImage &dst, const QRegion &clip, int dx, int dy, int dw, i
         long long j = y - dy;
         if (mirrorY)
             j = dh - 1 - j;
-        const long long s = same ? j : ((2 * j + 1) * (long long)sh) / (2LL * dh);
+        const long long s = same ? j : (j * (long long)sh) / dh;
         const long long srow = sy + s;
         if (srow < 0 || srow >= srcH)
             continue;

@@ -1,0 +1,135 @@
+#include "render/frame.h"
+
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "render/background.h"
+#include "services/globals.h"
+
+#include <algorithm>
+
+using namespace qm;
+
+namespace {
+
+struct DrawRect {
+    int32_t *left, *top, *width, *height;
+};
+
+DrawRect drawRect(const WinPaintCall &c)
+{
+    ScreenTables &t = screenTables();
+    auto at = [&c](std::vector<WinLayerTable<int32_t>> &v) -> int32_t * {
+        return &v.at(size_t(c.screen)).at(size_t(c.layer)).at(size_t(c.window));
+    };
+    return {at(t.Win_DrawLeft), at(t.Win_DrawTop), at(t.Win_DrawWidth), at(t.Win_DrawHeight)};
+}
+
+// The corner size: the larger side of the drawing rectangle as it stands
+// times the corner percentage.
+int cornerSize(const WinPaintCall &c, const QString &winInfo)
+{
+    const DrawRect d = drawRect(c);
+    const double pct = fieldInt(columns(winInfo, 29, 3));
+    return nearestInt(std::max(*d.width, *d.height) * pct / 100.0);
+}
+
+bool screenPlays(int16_t screen)
+{
+    const auto &p = screenTables().Screen_Playing;
+    return screen >= 0 && size_t(screen) < p.size() && p[size_t(screen)] > 0;
+}
+
+} // namespace
+
+void QM_Program_Window_Shape(WinPaintCall &c)
+{
+    const QString &winInfo = layout().Page_Rec(c.page, c.screen).WinInfo(c.window);
+    windowBack().Win_BorderStyle = fieldInt(columns(winInfo, 7, 1));
+    if (!c.target)
+        return;
+    const int r = cornerSize(c, winInfo);
+    QRegion region = PictureBox::roundRectRegion(0, 0, c.W + 1, c.H + 1, r, r);
+    c.target->setWindowRegion(region.intersected(QRect(0, 0, std::max(c.W, 0), std::max(c.H, 0))));
+}
+
+void QM_Program_Window_Frame(WinPaintCall &c)
+{
+    const QString &winInfo = layout().Page_Rec(c.page, c.screen).WinInfo(c.window);
+    const double zoom = sys().Play_Zoom;
+    const int32_t style = fieldInt(columns(winInfo, 7, 1));
+    windowBack().Win_BorderStyle = style;
+    const DrawRect d = drawRect(c);
+    const int W = c.W, H = c.H;
+    const int r = cornerSize(c, winInfo);
+
+    int w = std::max(1, nearestInt(fieldInt(columns(winInfo, 32, 2)) * zoom));
+    const ColorRef frameColor = colourValue(columns(winInfo, 8, 8));
+    const bool raised = columns(winInfo, 34, 1) == QLatin1String("1");
+    const ColorRef lowerRight = raised ? 0 : 0xFFFFFF;
+    const ColorRef upperLeft = raised ? 0xFFFFFF : 0;
+    int penStyle = PictureBox::Solid;
+
+    int ix = 0, iy = 0;
+    switch (style) {
+    case 0: {
+        if (!screenPlays(c.screen) && c.templateEditing == 1 && c.target) {
+            // The template gallery shows the window's outline.
+            c.target->roundRect(0, 0, W, H, r > 0 ? std::max(r - 1, 0) : 0, r > 0 ? std::max(r - 1, 0) : 0,
+                                0xFFFFFF - c.backColor, 1, PictureBox::Dot);
+        }
+        *d.left = 0;
+        *d.top = 0;
+        *d.width = W;
+        *d.height = H;
+        return;
+    }
+    case 1:
+        ix = iy = w;
+        break;
+    case 2:
+        ix = iy = w + 2;
+        break;
+    case 3:
+        w *= 2;
+        ix = iy = w;
+        break;
+    case 4:
+        penStyle = PictureBox::Dot;
+        w = 1;
+        ix = iy = 1;
+        break;
+    default:
+        ix = c.startLeft;
+        iy = c.startTop;
+        break;
+    }
+
+    const int a = nearestInt(w / 2.0 - 0.4);
+    const int b = nearestInt(w / 2.0 - 0.6);
+    const int e = r > 0 ? std::max(r - w, 0) : 0;
+    if (c.target) {
+        PictureBox &t = *c.target;
+        if (w >= 2) {
+            t.roundRect(a + 2, a + 2, W - b, H - b, e, e, lowerRight, w, penStyle);
+            t.roundRect(a, a, W - b - 2, H - b - 2, e, e, upperLeft, w, penStyle);
+        }
+        const int o = w > 1 ? 1 : 0;
+        t.roundRect(a + o, a + o, W - b - o, H - b - o, e, e, frameColor, w, penStyle);
+        if (style == 2) {
+            t.setFillStyle(PictureBox::FillTransparent);
+            const ColorRef accent = frameColor == 0xFF00 ? 0xFFFFFF : 0xFF;
+            const int aa = w + 1;
+            t.roundRect(aa + 1, aa + 1, W - aa - 1, H - aa - 1, e, e, accent, 1, penStyle);
+        }
+    }
+    if (w >= 2) {
+        ++ix;
+        ++iy;
+    }
+    ix = nearestInt(ix * zoom);
+    iy = nearestInt(iy * zoom);
+    *d.left = ix;
+    *d.top = iy;
+    *d.width = W - 2 * ix;
+    *d.height = H - 2 * iy;
+}
