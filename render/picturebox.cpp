@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -360,6 +359,18 @@ void PictureBox::plotPen(int x, int y, QRgb c)
         return;
     }
     const int x0 = x - w / 2, y0 = y - w / 2;
+    if (drawMode_ == CopyPen && clip_.isEmpty()) {
+        // The common case: a plain square of the pen colour, cut at the edges.
+        const int xa = std::max(x0, 0), xb = std::min(x0 + w, image_.width());
+        const int ya = std::max(y0, 0), yb = std::min(y0 + w, image_.height());
+        const QRgb col = opaque(c);
+        for (int yy = ya; yy < yb; ++yy) {
+            QRgb *sl = reinterpret_cast<QRgb *>(image_.scanLine(yy));
+            for (int xx = xa; xx < xb; ++xx)
+                sl[xx] = col;
+        }
+        return;
+    }
     for (int j = 0; j < w; ++j)
         for (int i = 0; i < w; ++i)
             plotPixel(x0 + i, y0 + j, c);
@@ -427,6 +438,19 @@ ColorRef PictureBox::point(int x, int y) const
 void PictureBox::line(int x1, int y1, int x2, int y2, ColorRef c)
 {
     const QRgb col = rgbFromColorRef(c);
+    if (y1 == y2 && x1 != x2 && drawWidth_ <= 1 && drawStyle_ != Invisible &&
+        (drawStyle_ == Solid || drawStyle_ == InsideSolid) && drawMode_ == CopyPen && clip_.isEmpty()) {
+        // A plain horizontal line: one span, the end point left out.
+        if (y1 >= 0 && y1 < image_.height()) {
+            const int from = x1 < x2 ? x1 : x2 + 1, to = x1 < x2 ? x2 : x1 + 1; // [from, to)
+            QRgb *sl = reinterpret_cast<QRgb *>(image_.scanLine(y1));
+            for (int x = std::max(from, 0); x < std::min(to, image_.width()); ++x)
+                sl[x] = opaque(col);
+        }
+        curX_ = x2;
+        curY_ = y2;
+        return;
+    }
     // Bresenham from the start point, the end point left out.
     int x = x1, y = y1;
     const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
@@ -506,13 +530,15 @@ void PictureBox::box(int x1, int y1, int x2, int y2, ColorRef c)
 
 namespace {
 
-// Outline points of an axis-aligned ellipse quarter set, centre (cx, cy),
-// radii rx, ry (doubles), as integer pixels without duplicates. Rows and
-// columns are both walked so that the outline is closed.
-void ellipsePoints(double cx, double cy, double rx, double ry, std::set<std::pair<int, int>> &out)
+using Points = std::vector<std::pair<int, int>>;
+
+// Outline points of an axis-aligned ellipse, centre (cx, cy), radii rx, ry
+// (doubles), as integer pixels (possibly repeated). Rows and columns are both
+// walked so that the outline is closed.
+void ellipsePoints(double cx, double cy, double rx, double ry, Points &out)
 {
     if (rx <= 0 && ry <= 0) {
-        out.insert({nearestInt(cx), nearestInt(cy)});
+        out.push_back({nearestInt(cx), nearestInt(cy)});
         return;
     }
     const int iy = int(std::ceil(ry));
@@ -521,8 +547,8 @@ void ellipsePoints(double cx, double cy, double rx, double ry, std::set<std::pai
         if (t < 0)
             continue;
         const double dx = rx * std::sqrt(t);
-        out.insert({nearestInt(cx - dx), nearestInt(cy + j)});
-        out.insert({nearestInt(cx + dx), nearestInt(cy + j)});
+        out.push_back({nearestInt(cx - dx), nearestInt(cy + j)});
+        out.push_back({nearestInt(cx + dx), nearestInt(cy + j)});
     }
     const int ix = int(std::ceil(rx));
     for (int i = -ix; i <= ix; ++i) {
@@ -530,9 +556,15 @@ void ellipsePoints(double cx, double cy, double rx, double ry, std::set<std::pai
         if (t < 0)
             continue;
         const double dy = ry * std::sqrt(t);
-        out.insert({nearestInt(cx + i), nearestInt(cy - dy)});
-        out.insert({nearestInt(cx + i), nearestInt(cy + dy)});
+        out.push_back({nearestInt(cx + i), nearestInt(cy - dy)});
+        out.push_back({nearestInt(cx + i), nearestInt(cy + dy)});
     }
+}
+
+void unique(Points &pts)
+{
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
 }
 
 } // namespace
@@ -557,8 +589,10 @@ void PictureBox::circle(int x, int y, int radius, ColorRef c, double aspect)
             spanH(nearestInt(x - dx), nearestInt(x + dx), y + j, fc);
         }
     }
-    std::set<std::pair<int, int>> pts;
+    Points pts;
     ellipsePoints(x, y, rx, ry, pts);
+    if (drawMode_ != CopyPen || drawStyle_ != Solid)
+        unique(pts); // each pixel once for the mixing pens and the dot patterns
     const QRgb col = rgbFromColorRef(c);
     for (const auto &[px, py] : pts)
         if (dashOn(px + py))
@@ -584,21 +618,21 @@ void PictureBox::roundRect(int x1, int y1, int x2, int y2, int ew, int eh, Color
 
     const double rx = std::min(std::max(ew, 0), right - x1) / 2.0;
     const double ry = std::min(std::max(eh, 0), bottom - y1) / 2.0;
-    std::set<std::pair<int, int>> pts;
+    Points pts;
     // Straight edges between the corners.
     const int sx0 = int(std::ceil(x1 + rx)), sx1 = int(std::floor(right - rx));
     for (int x = sx0; x <= sx1; ++x) {
-        pts.insert({x, y1});
-        pts.insert({x, bottom});
+        pts.push_back({x, y1});
+        pts.push_back({x, bottom});
     }
     const int sy0 = int(std::ceil(y1 + ry)), sy1 = int(std::floor(bottom - ry));
     for (int y = sy0; y <= sy1; ++y) {
-        pts.insert({x1, y});
-        pts.insert({right, y});
+        pts.push_back({x1, y});
+        pts.push_back({right, y});
     }
     if (rx > 0 || ry > 0) {
         // Quarter ellipses at the four corners.
-        std::set<std::pair<int, int>> arc;
+        Points arc;
         const double cxs[2] = {x1 + rx, right - rx}, cys[2] = {y1 + ry, bottom - ry};
         for (int qx = 0; qx < 2; ++qx)
             for (int qy = 0; qy < 2; ++qy) {
@@ -608,10 +642,11 @@ void PictureBox::roundRect(int x1, int y1, int x2, int y2, int ew, int eh, Color
                     const bool leftSide = p.first <= cxs[0], rightSide = p.first >= cxs[1];
                     const bool topSide = p.second <= cys[0], bottomSide = p.second >= cys[1];
                     if ((qx == 0 ? leftSide : rightSide) && (qy == 0 ? topSide : bottomSide))
-                        pts.insert(p);
+                        pts.push_back(p);
                 }
             }
     }
+    unique(pts);
     for (const auto &[px, py] : pts)
         if (dashOn(px + py))
             plotPen(px, py, col);

@@ -263,3 +263,14 @@ TEST(FontMap, WindowsNamesMapToInstalledFamilies)
     EXPECT_EQ(fontPixelSize(9), 12);
     EXPECT_EQ(fontPixelSize(10.5), 14);
 }
+
+TEST(PictureBoxDrawing, RightToLeftLineLeavesOutItsEndPoint)
+{
+    PictureBox b(6, 2);
+    b.setBackColor(White);
+    b.line(5, 0, 1, 0, Red);
+    EXPECT_EQ(row(b, 0), (std::vector<ColorRef>{White, White, Red, Red, Red, Red}));
+    b.setDrawStyle(PictureBox::Dot);
+    b.line(0, 1, 6, 1, Red); // three on, three off
+    EXPECT_EQ(row(b, 1), (std::vector<ColorRef>{Red, Red, Red, White, White, White}));
+}
