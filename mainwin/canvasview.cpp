@@ -54,19 +54,18 @@ void CanvasView::paintEvent(QPaintEvent *)
     }
 }
 
-QWidget *Playout_StandIn(int16_t screen, QWidget *owner)
+void Screen_FormPlay_Redim(int16_t n)
 {
-    auto *w = new QWidget(owner, Qt::Window | Qt::FramelessWindowHint);
-    w->setObjectName(QStringLiteral("Form_Playing"));
-    w->setProperty("screen", int(screen));
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    w->setPalette(pal);
-    auto *cover = new QWidget(w);
-    cover->setObjectName(QStringLiteral("WinBoxPlaying"));
-    cover->hide();
-    return w;
+    auto &v = screenWindows().Screen_FormPlay;
+    const size_t size = size_t(std::max<int16_t>(n, 0)) + 1;
+    for (size_t s = size; s < v.size(); ++s) {
+        if (CanvasView *c = v[s].data()) {
+            c->hide();
+            c->deleteLater();
+        }
+    }
+    if (v.size() > size)
+        v.resize(size);
 }
 
 } // namespace qm::mainwin

@@ -6,15 +6,13 @@
 // zoom, the current window outlined. Placing and sizing windows by mouse
 // belongs to the layout editor.
 //
-// Until the play-out window of the screens module takes its place, the
-// play-out window of a screen is a plain borderless black window with its
-// cover panel "WinBoxPlaying".
+// The play-out window of a screen is the screens module's Form_Playing
+// (screens/screens.h keeps its table).
 
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace qm::mainwin {
@@ -37,18 +35,16 @@ private:
     int16_t screen_;
 };
 
-// The per-screen windows (index = screen; index 0 has none).
+// The editor canvases (index = screen; index 0 has none).
 struct ScreenWindows {
-    std::vector<QPointer<CanvasView>> Screen_FormPlay;  // editor canvas of each screen
-    std::vector<QPointer<QWidget>> Screen_FormPlaying; // play-out window of each screen
-    // Makes the play-out window of a screen (the screens module installs its
-    // own); without it the plain stand-in above. The owner is the main window.
-    std::function<QWidget *(int16_t screen, QWidget *owner)> FormPlaying_Create;
+    std::vector<QPointer<CanvasView>> Screen_FormPlay; // editor canvas of each screen
+    bool Resize_Installed = false;                     // the screen tables' re-size drops the surplus
 };
 
 ScreenWindows &screenWindows();
 
-// The plain play-out window: borderless, black, hidden, owned by `owner`.
-QWidget *Playout_StandIn(int16_t screen, QWidget *owner);
+// Drops the canvases of the screens above n (hidden at once, deleted once
+// the event loop runs again: the caller may run under one of their events).
+void Screen_FormPlay_Redim(int16_t n);
 
 } // namespace qm::mainwin

@@ -8,6 +8,8 @@
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/variant.h"
+#include "screens/playwindow.h"
+#include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -356,11 +358,28 @@ void QM__MDI::buildStatusBar()
 
 void QM__MDI::Hooks_Install()
 {
-    screenTables().Screen_CreateWindows = [this](int16_t s) {
+    // The screen tables' re-size: the windows of the screens above the new
+    // count go, those of the others stay; missing ones are made.
+    ScreenTables &t = screenTables();
+    if (!screenWindows().Resize_Installed) {
+        screenWindows().Resize_Installed = true;
+        t.Resize_Tables.push_back([](int16_t n) {
+            screens::Screen_FormPlaying_Redim(n);
+            Screen_FormPlay_Redim(n);
+        });
+    }
+    t.Screen_CreateWindows = [this](int16_t s) {
         if (s >= 1) {
             Form_Playing(s);
             Form_Play(s);
         }
+    };
+    // What the play-out windows ask of the main window.
+    screens::ScreensState &sc = screens::screens();
+    sc.I_PLAY_Click = [this](int16_t i) { I_PLAY_Click(i); };
+    sc.IDD_EXIT_Click = [] {
+        if (auto exit = view().IDD_EXIT_Click)
+            exit();
     };
     LayoutHooks &h = layoutHooks();
     h.Win_PageList = [this](int16_t s) { Win_PageList(s); };
@@ -400,6 +419,7 @@ void QM__MDI::Hooks_Remove()
 {
     // Only what captures this window.
     screenTables().Screen_CreateWindows = nullptr;
+    screens::screens().I_PLAY_Click = nullptr;
     LayoutHooks &h = layoutHooks();
     h.Win_PageList = nullptr;
     h.Caption_Set = nullptr;
@@ -867,32 +887,15 @@ CanvasView *QM__MDI::Form_Play(int16_t s)
     return v[size_t(s)];
 }
 
-QWidget *QM__MDI::Form_Playing(int16_t s)
+screens::Form_Playing *QM__MDI::Form_Playing(int16_t s)
 {
     checkScreen(s);
     if (s < 1)
         throw std::out_of_range("screen 0 has no play-out window");
-    ScreenWindows &w = screenWindows();
-    auto &v = w.Screen_FormPlaying;
-    if (v.size() <= size_t(s))
-        v.resize(size_t(s) + 1);
-    if (!v[size_t(s)]) {
-        QWidget *p = w.FormPlaying_Create ? w.FormPlaying_Create(s, this) : Playout_StandIn(s, this);
-        p->hide();
-        v[size_t(s)] = p;
-    }
-    return v[size_t(s)];
-}
-
-void QM__MDI::Windows_Close()
-{
-    ScreenWindows &w = screenWindows();
-    for (auto &c : w.Screen_FormPlay)
-        delete c.data();
-    for (auto &p : w.Screen_FormPlaying)
-        delete p.data();
-    w.Screen_FormPlay.clear();
-    w.Screen_FormPlaying.clear();
+    screens::Form_Playing *p = screens::Screen_FormPlaying(s);
+    if (!p)
+        throw std::runtime_error("no play-out window without the window system");
+    return p;
 }
 
 void QM__MDI::Screen_Add(int16_t mode)
@@ -900,7 +903,6 @@ void QM__MDI::Screen_Add(int16_t mode)
     try {
         const LayoutState &st = qm::layout();
         if (mode == 0) {
-            Windows_Close();
             QM_Global_Screen_Redim();
             comboScreen_->clear();
             if (sys().Sys_Started == -1)
@@ -1235,7 +1237,7 @@ void QM__MDI::SpinWordPage_SpinUp(int16_t screen)
 void QM__MDI::SpinWordPage_Do(int16_t screen)
 {
     PageList_Select(screen);
-    if (QWidget *cover = Form_Playing(screen)->findChild<QWidget *>(QStringLiteral("WinBoxPlaying"))) {
+    if (QWidget *cover = Form_Playing(screen)->WinBoxPlaying()) {
         if (!cover->isHidden())
             cover->hide();
     }

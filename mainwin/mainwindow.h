@@ -30,6 +30,9 @@ class QWidget;
 namespace qm::mainwin {
 class CanvasView;
 }
+namespace qm::screens {
+class Form_Playing;
+}
 
 class QM__MDI : public QMainWindow {
     Q_OBJECT
@@ -106,7 +109,7 @@ public:
     // The editor canvas and the play-out window of a screen (1 ..), created
     // when missing; std::out_of_range for a screen outside 1 .. Max_Screen.
     qm::mainwin::CanvasView *Form_Play(int16_t screen);
-    QWidget *Form_Playing(int16_t screen);
+    qm::screens::Form_Playing *Form_Playing(int16_t screen);
     // The button of a tool bar (1-based; separators and place holders included).
     QAction *ToolbarMenu_Button(int button) const;
     QAction *ToolbarTools_Button(int button) const;
@@ -138,7 +141,6 @@ private:
     void MDIForm_Resize();
     void Hooks_Remove();
     void StatusBar_Texts();
-    void Windows_Close();
     // A command whose window or dialog comes with a later part of the system.
     void Command_NotYet(const char *array, int16_t index);
     // Shows the error of a trapped failure (text 1 as title, warning style).

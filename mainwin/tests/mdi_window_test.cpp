@@ -10,12 +10,15 @@
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/variant.h"
+#include "screens/playwindow.h"
+#include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -189,7 +192,7 @@ TEST_F(MdiTest, ScreenListShowsTheConfiguredScreens)
     QWidget *out = w->Form_Playing(2);
     EXPECT_TRUE(out->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(out->isHidden());
-    EXPECT_EQ(screenWindows().Screen_FormPlaying.size(), 3u);
+    EXPECT_EQ(screens::Screen_FormPlaying_Find(2), out);
 
     // Relabelling leaves the windows and reads nothing.
     layout().Sys_FileName = QStringLiteral("kept.zpa");
@@ -200,12 +203,16 @@ TEST_F(MdiTest, ScreenListShowsTheConfiguredScreens)
     EXPECT_EQ(canvas.data(), w->Form_Play(2));
     EXPECT_EQ(layout().Sys_FileName, QStringLiteral("kept.zpa"));
 
-    // A rebuild for one screen replaces the windows.
+    // A rebuild for one screen drops the windows of screen 2 and keeps screen 1's.
+    QPointer<CanvasView> first = w->Form_Play(1);
     layout().Screen_Count = 1;
     layout().Cur_Screen = 1;
     w->Screen_Add(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(list->count(), 1);
     EXPECT_TRUE(canvas.isNull());
+    EXPECT_EQ(screens::Screen_FormPlaying_Find(2), nullptr);
+    EXPECT_EQ(first.data(), w->Form_Play(1));
     EXPECT_EQ(qm::layout().Screen_CountDim, 1);
     EXPECT_TRUE(boxes.empty());
 }
@@ -281,7 +288,7 @@ TEST_F(MdiTest, PagePanelAndPageTurns)
     std::vector<std::pair<int16_t, int16_t>> stops;
     view().QM_ZPlaying_Play_Stop = [&](int16_t s, int16_t layer) { stops.push_back({s, layer}); };
     sys().Play_State = 1;
-    QWidget *cover = w->Form_Playing(1)->findChild<QWidget *>(QStringLiteral("WinBoxPlaying"));
+    QWidget *cover = w->Form_Playing(1)->WinBoxPlaying();
     ASSERT_NE(cover, nullptr);
     cover->setVisible(true);
     w->SpinWordPage_SpinUp(1);
