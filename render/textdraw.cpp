@@ -1,0 +1,661 @@
+#include "render/textdraw.h"
+
+#include "platform/context.h"
+#include "render/clockdraw.h"
+#include "render/clockface.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/textfields.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qm {
+
+TextDrawState &textDraw()
+{
+    return ctx().get<TextDrawState>();
+}
+
+namespace {
+
+constexpr QChar LF = QChar(10);
+constexpr QChar CR = QChar(13);
+
+// A number field of an attribute string as a whole number (Val, rounded
+// halves to even, kept within 32 bits).
+int32_t numberField(const QString &s)
+{
+    const double v = roundHalfEven(textValue(s));
+    if (!(v > std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (!(v < std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(v);
+}
+
+// The character loop. Names follow the working values of the drawing.
+class TextLayout {
+public:
+    TextLayout(const QString &text, const TextLayoutSpec &spec, const TextGlyphs &glyphs)
+        : text_(text), sp_(spec), g_(glyphs), n_(int32_t(text.size()))
+    {
+    }
+
+    TextLayoutResult run()
+    {
+        const int dir = sp_.direction;
+        const QSize a = g_.measure(u'A');
+        LineMaxW = a.width();
+        LineMaxH = a.height();
+        if (dir == Text_RightVertical || dir == Text_RightHorizontal)
+            PenX = sp_.areaW;
+        if (sp_.rebuildTable)
+            res_.pageStarts = {1, 0};
+
+        for (i_ = 1; i_ <= n_ && !stopped_; ++i_) {
+            // A. Carriage returns are skipped.
+            ch_ = text_.at(i_ - 1);
+            if (ch_ == CR)
+                continue;
+            lastCh_ = ch_;
+            // B. Measure; a line feed counts as "A".
+            const QSize s = g_.measure(ch_ == LF ? QChar(u'A') : ch_);
+            CharW = s.width();
+            CharH = s.height();
+            PrevMaxW = LineMaxW;
+            PrevMaxH = LineMaxH;
+            LineMaxW = std::max(LineMaxW, CharW);
+            LineMaxH = std::max(LineMaxH, CharH);
+            // C. Place the character.
+            if (ch_ == LF || lineEndsBefore()) {
+                Broken = 1;
+                if (dir == Text_LeftVertical || dir == Text_RightVertical)
+                    LineMaxW = PrevMaxW;
+                else
+                    LineMaxH = PrevMaxH;
+                if (!LineText.isEmpty() && sp_.shownPage == PagesDone + 1)
+                    drawLine();
+                steps(Step::E);
+                continue;
+            }
+            join();
+            LineText += ch_;
+            if (pageFull()) {
+                Overflow = 2;
+                steps(Step::F);
+                continue;
+            }
+            if (i_ == n_) {
+                if (sp_.shownPage == PagesDone + 1)
+                    drawLine();
+                steps(Step::E);
+            }
+        }
+        // H.
+        res_.blockW = std::min(BlockW, sp_.areaW);
+        res_.blockH = std::min(BlockH, sp_.areaH);
+        res_.pagesDone = PagesDone;
+        res_.breakPos = BreakPos;
+        res_.lineMaxH = LineMaxH;
+        res_.broken = Broken == 1;
+        res_.lastLineFeed = lastCh_ == LF;
+        return res_;
+    }
+
+private:
+    enum class Step { E, F, G, Next };
+
+    bool lineEndsBefore() const
+    {
+        switch (sp_.direction) {
+        case Text_LeftVertical:
+        case Text_RightVertical:
+            return PenY >= CharH && PenY + CharH > sp_.areaH;
+        case Text_RightHorizontal:
+            return PenX < sp_.areaW && PenX - CharW < 0;
+        default:
+            return PenX >= CharW && PenX + CharW > sp_.areaW;
+        }
+    }
+
+    void join()
+    {
+        switch (sp_.direction) {
+        case Text_LeftVertical:
+        case Text_RightVertical:
+            PenY = PenY + CharH + sp_.charGap;
+            break;
+        case Text_RightHorizontal:
+            PenX = PenX - CharW - sp_.charGap;
+            break;
+        default:
+            PenX = PenX + CharW + sp_.charGap;
+            break;
+        }
+    }
+
+    bool pageFull() const
+    {
+        switch (sp_.direction) {
+        case Text_LeftVertical:
+            return PenX + CharW > sp_.areaW && PenX >= CharW;
+        case Text_RightVertical:
+            return PenX - CharW < 0 && PenX < sp_.areaW;
+        default:
+            return PenY + CharH > sp_.areaH && PenY >= CharH;
+        }
+    }
+
+    // D. Prints LineText.
+    void drawLine()
+    {
+        const int dir = sp_.direction;
+        const int32_t L = sp_.left, T = sp_.top, W = sp_.areaW;
+        const int32_t gap = sp_.charGap;
+        double x = L, y = T;
+        double lineRight = 0;
+        if (dir == Text_LeftVertical || dir == Text_RightVertical) {
+            y = T;
+        } else if (dir == Text_RightHorizontal) {
+            y = T + PenY;
+            // The right end of the line, inside the drawing rectangle.
+            if (sp_.hAlign == Align_Right)
+                lineRight = L + W;
+            else if (sp_.hAlign == Align_Centre)
+                lineRight = L + nearestInt(W - (PenX + gap) / 2.0);
+            else
+                lineRight = L + W - (PenX + gap);
+        } else {
+            y = T + PenY;
+            if (sp_.hAlign == Align_Right)
+                x = L + W - PenX + gap;
+            else if (sp_.hAlign == Align_Centre)
+                x = L + (W - PenX + gap) / 2.0;
+            else
+                x = L;
+        }
+        for (const QChar c : LineText) {
+            const QSize s = g_.measure(c);
+            const int cw = s.width(), chh = s.height();
+            if (dir == Text_LeftVertical)
+                x = L + PenX + (LineMaxW - cw) / 2.0;
+            else if (dir == Text_RightVertical)
+                x = L + PenX - LineMaxW + (LineMaxW - cw) / 2.0;
+            else if (dir == Text_RightHorizontal)
+                x = lineRight - cw;
+            const int drawX = nearestInt(x), drawY = nearestInt(y);
+            g_.print(c, drawX, drawY);
+            if (dir == Text_LeftVertical || dir == Text_RightVertical) {
+                y = drawY + chh + gap;
+            } else if (dir == Text_RightHorizontal) {
+                lineRight = drawX - gap;
+                y = drawY;
+            } else {
+                x = drawX + cw + gap;
+                y = drawY;
+            }
+        }
+        if (dir == Text_LeftVertical || dir == Text_RightVertical)
+            BlockH = std::max(BlockH, PenY);
+        else if (dir == Text_RightHorizontal)
+            BlockW = std::max(BlockW, W - PenX);
+        else
+            BlockW = std::max(BlockW, PenX);
+    }
+
+    // E. Ends the line and places the first character of the next one.
+    void lineEnd()
+    {
+        const int dir = sp_.direction;
+        if (i_ == n_)
+            PrevMaxW = LineMaxW;
+        if (dir == Text_LeftVertical)
+            PenX = PenX + PrevMaxW + sp_.lineGap;
+        else if (dir == Text_RightVertical)
+            PenX = PenX - PrevMaxW - sp_.lineGap;
+        else
+            PenY = PenY + PrevMaxH + sp_.lineGap;
+        if (ch_ != LF) {
+            LineText = QString(ch_);
+            FirstGap = sp_.charGap;
+            LineMaxW = CharW;
+            LineMaxH = CharH;
+        } else {
+            LineText.clear();
+            FirstGap = 0;
+            if (dir == Text_LeftVertical || dir == Text_RightVertical)
+                LineMaxH = 0;
+            else
+                LineMaxW = 0;
+        }
+        CharW = LineMaxW;
+        CharH = LineMaxH;
+        Overflow = 0;
+        switch (dir) {
+        case Text_LeftVertical:
+            PenY = CharH + FirstGap;
+            if (PenX + CharW > sp_.areaW)
+                Overflow = 1;
+            break;
+        case Text_RightVertical:
+            PenY = CharH + FirstGap;
+            if (PenX - CharW < 0)
+                Overflow = 1;
+            break;
+        case Text_RightHorizontal:
+            PenX = sp_.areaW - CharW - FirstGap;
+            if (PenY + CharH > sp_.areaH)
+                Overflow = 1;
+            break;
+        default:
+            PenX = CharW + FirstGap;
+            if (PenY + CharH > sp_.areaH)
+                Overflow = 1;
+            break;
+        }
+    }
+
+    // G2. A page end when the line does not fit; true when the scan stops here.
+    bool pageEnd()
+    {
+        if (Overflow <= 0)
+            return false;
+        const int dir = sp_.direction;
+        ++PagesDone;
+        if (sp_.shownPage == PagesDone) {
+            if (dir == Text_LeftVertical)
+                BlockW = PenX - sp_.lineGap;
+            else if (dir == Text_RightVertical)
+                BlockW = sp_.areaW - PenX + sp_.lineGap;
+            if (dir == Text_LeftVertical || dir == Text_RightVertical)
+                BlockH = BlockH - sp_.charGap;
+            else
+                BlockH = PenY - sp_.lineGap;
+        }
+        if (dir == Text_LeftVertical)
+            PenX = 0;
+        else if (dir == Text_RightVertical)
+            PenX = sp_.areaW;
+        else
+            PenY = 0;
+        if (sp_.shownPage == PagesDone && sp_.stopAtShownPage)
+            return true;
+        if (sp_.rebuildTable) {
+            res_.pageStarts.resize(size_t(PagesDone) + 1);
+            res_.pageStarts[size_t(PagesDone)] = BreakPos;
+        }
+        return false;
+    }
+
+    // Steps E, F and G from the given one, until the loop goes on with the
+    // next character or stops. Each pass through F either ends in G or
+    // clears Broken, so this runs a handful of steps at most.
+    void steps(Step step)
+    {
+        for (int guard = 0; guard < 16 && step != Step::Next; ++guard) {
+            switch (step) {
+            case Step::E:
+                lineEnd();
+                step = Step::F;
+                break;
+            case Step::F:
+                if (i_ != n_) {
+                    step = Step::G;
+                    break;
+                }
+                EndAction = 0;
+                if (Broken == 1) {
+                    if (Overflow != 0)
+                        EndAction = 2;
+                    else if (sp_.shownPage == PagesDone + 1)
+                        EndAction = 1;
+                }
+                if (Overflow == 2)
+                    EndAction = 2;
+                if (EndAction == 2 && sp_.shownPage == PagesDone + 2)
+                    EndAction = 3;
+                if (EndAction == 1) {
+                    Broken = 0;
+                    drawLine();
+                    step = Step::E;
+                    break;
+                }
+                PrevMaxW = LineMaxW;
+                if (Overflow == 0)
+                    Overflow = 1;
+                step = Step::G;
+                break;
+            case Step::G:
+                BreakPos = i_;
+                step = Step::Next;
+                for (;;) {
+                    if (pageEnd()) {
+                        stopped_ = true;
+                        return;
+                    }
+                    Broken = 0;
+                    if (EndAction == 2) {
+                        EndAction = 0;
+                        continue;
+                    }
+                    if (EndAction == 3) {
+                        drawLine();
+                        step = Step::E;
+                    }
+                    break;
+                }
+                break;
+            case Step::Next:
+                break;
+            }
+        }
+    }
+
+    const QString &text_;
+    const TextLayoutSpec &sp_;
+    const TextGlyphs &g_;
+    const int32_t n_;
+    int32_t i_ = 0;
+    QChar ch_;
+    QChar lastCh_;
+    bool stopped_ = false;
+    TextLayoutResult res_;
+
+    int32_t PenX = 0, PenY = 0;
+    QString LineText;
+    int32_t LineMaxW = 0, LineMaxH = 0, PrevMaxW = 0, PrevMaxH = 0;
+    int32_t CharW = 0, CharH = 0;
+    int32_t FirstGap = 0;
+    int Broken = 0, Overflow = 0, EndAction = 0;
+    int32_t PagesDone = 0, BreakPos = 0;
+    int32_t BlockW = 0, BlockH = 0;
+};
+
+// Character sizes of one drawing, measured once per character.
+class GlyphCache {
+public:
+    explicit GlyphCache(const PictureBox &box) : box_(box) {}
+    QSize operator()(QChar ch)
+    {
+        auto it = sizes_.constFind(ch);
+        if (it != sizes_.constEnd())
+            return *it;
+        const QString s(ch);
+        const QSize sz(box_.textWidth(s), box_.textHeight(s));
+        sizes_.insert(ch, sz);
+        return sz;
+    }
+
+private:
+    const PictureBox &box_;
+    QHash<QChar, QSize> sizes_;
+};
+
+} // namespace
+
+TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutSpec &spec, const TextGlyphs &glyphs)
+{
+    return TextLayout(text, spec, glyphs).run();
+}
+
+QString QM_Program_Item_Text(TextDrawJob &job)
+{
+    ItemTexts &it = *job.texts;
+    PictureBox &target = *job.target;
+    PictureBox &work = *job.work;
+    PictureBox &grad = *job.gradient;
+    ColorRef localClear = Color_None;
+    ColorRef &clearColor = job.clearColor ? *job.clearColor : localClear;
+    const QString &ff = it.FileFont;
+    const float zoom = sys().Play_Zoom;
+
+    if (work.width() != target.width() || work.height() != target.height())
+        work.resize(target.width(), target.height());
+    if (grad.width() != target.width() || grad.height() != target.height())
+        grad.resize(target.width(), target.height());
+
+    // Font and colours.
+    QString fontName = columns(ff, 1, 20);
+    while (!fontName.isEmpty() && fontName.back() == u' ')
+        fontName.chop(1);
+    if (fontName.isEmpty())
+        fontName = lang().Sys_FontName.isEmpty() ? QStringLiteral("Arial") : lang().Sys_FontName;
+    float size = float(textValue(columns(ff, 21, 3)));
+    if (!(size > 0))
+        size = 12;
+    if (size == 12 && job.borderStyle > 0)
+        size = 11;
+    size *= zoom;
+    if (size == 24.0f || size == 7.92f)
+        size -= 0.5f;
+    work.setFontBold(textValue(columns(ff, 24, 1)) != 0);
+    work.setFontItalic(textValue(columns(ff, 25, 1)) != 0);
+    work.setFontUnderline(textValue(columns(ff, 26, 1)) != 0);
+    work.setFontSize(size);
+    work.setFontName(fontName);
+
+    ColorRef second = colourValue(columns(ff, 36, 8));
+    if (second < 0)
+        second = Color_None;
+    ColorRef textColour = colourValue(columns(ff, 28, 8));
+    if (textColour < 0)
+        textColour = 255;
+    const bool outline = columns(ff, 44, 1) == u"1";
+    const int32_t gradShape = numberField(columns(ff, 55, 2));
+    const int32_t gradColours = numberField(columns(ff, 57, 2));
+    const int32_t gradReverse = numberField(columns(ff, 59, 1));
+    if (gradShape != 0) {
+        if (job.fillGradient)
+            job.fillGradient(grad, textColour, gradShape, gradColours, gradReverse, job.borderStyle);
+        textColour = 0xFFFFFF;
+        clearColor = 0;
+    }
+    work.setBackColor(clearColor);
+    work.setForeColor(textColour);
+
+    const bool clock = job.kind == u"10";
+    if (clock)
+        QM_Clock_Disc(target, it.FileInfo, job.left, job.top, job.areaW, job.areaH);
+
+    // Effect, time base, page and text.
+    int32_t effect = numberField(columns(it.FileMove, 1, 4));
+    if (effect == 2)
+        effect = 100;
+    const int32_t family = effect / 100, variant = effect % 100;
+    const QDateTime now = fieldNow();
+    QDateTime clockTime = now;
+    QString fieldExtra;
+    if (clock) {
+        clockTime = QM_Clock_Time(it.FileInfo, now);
+        fieldExtra = QM_Clock_CountText(it.FileInfo, now.date());
+    }
+    int32_t pageStart = job.pageStart ? *job.pageStart : 1;
+    int32_t shownPage = job.winState ? numberField(columns(*job.winState, 1, 4)) : 1;
+    if (shownPage < 1)
+        shownPage = 1;
+    TextDrawState &td = textDraw();
+    bool rebuild = false;
+    if (sys().Sys_WorkMode == 9) {
+        if (pageStart > 1)
+            shownPage = 1;
+        if (job.window == 0 && job.layer == 1) {
+            rebuild = td.Text_PageTableState == 2 || td.Text_PageTablePage != job.page ||
+                      td.Text_PageTableItem != job.item;
+            td.Text_PageTablePage = job.page;
+            td.Text_PageTableItem = job.item;
+        }
+    }
+    if (job.kind == u"18")
+        fieldExtra = it.FilePath;
+    QString text = job.kind + it.FileText;
+    QM_ProPlay_Text_Tag_Deal(job.screen, text, clockTime, fieldExtra);
+    if (pageStart > 1)
+        text = text.mid(pageStart - 1);
+    while (!text.isEmpty() && text.back() == CR)
+        text.chop(1);
+
+    // Layout set-up.
+    TextLayoutSpec spec;
+    spec.direction = numberField(columns(it.FileInfo, 35, 1));
+    if (spec.direction < 0 || spec.direction > 3)
+        spec.direction = Text_LeftHorizontal;
+    spec.lineGap = numberField(columns(ff, 47, 4));
+    spec.charGap = numberField(columns(ff, 51, 4));
+    spec.hAlign = numberField(columns(ff, 45, 1));
+    int32_t vAlign = numberField(columns(ff, 46, 1));
+    spec.left = job.left;
+    spec.top = job.top;
+    spec.areaW = job.areaW;
+    spec.areaH = job.areaH;
+    spec.shownPage = shownPage;
+    spec.rebuildTable = rebuild;
+    spec.stopAtShownPage = job.playing && !rebuild;
+
+    GlyphCache cache(work);
+    const QSize a = cache(u'A');
+    // A line height of zero or below still fits whole lines: count one pixel.
+    const int32_t lineStep = std::max<int32_t>(1, a.height() + spec.lineGap);
+    const int32_t linesFit = job.areaH / lineStep;
+
+    const QString consoleMode = columns(td.Opt_TextConsole, 23, 1);
+    if (consoleMode == u"2" || consoleMode == u"3") {
+        const double step = std::clamp(std::nearbyint(textValue(columns(td.Opt_TextConsole, 24, 5)) * zoom),
+                                       -32768.0, 32767.0);
+        td.Text_LineStep = int16_t(step);
+        if (td.Text_LineStep == 0) {
+            const int32_t v = job.kind == u"01" ? a.height() + spec.lineGap : target.height();
+            td.Text_LineStep = int16_t(std::clamp<int32_t>(v, -32768, 32767));
+        }
+    }
+    if (job.playing && family == 1) {
+        if (variant == 0)
+            vAlign = Align_Top;
+        else if (variant == 2 && linesFit <= 1)
+            spec.hAlign = Align_Left;
+    }
+
+    TextGlyphs glyphs;
+    glyphs.measure = [&cache](QChar ch) { return cache(ch); };
+    glyphs.print = [&](QChar ch, int x, int y) {
+        const QString s(ch);
+        auto at = [&](int px, int py, ColorRef c) {
+            work.setForeColor(c);
+            work.setCurrentX(px);
+            work.setCurrentY(py);
+            work.print(s, false);
+        };
+        if (second != Color_None) {
+            at(x + 1, y + 1, second);
+            if (outline) {
+                at(x - 1, y - 1, second);
+                at(x - 1, y, second);
+                at(x, y - 1, second);
+                at(x + 1, y, second);
+                at(x, y + 1, second);
+            }
+        }
+        at(x, y, textColour);
+    };
+    const TextLayoutResult r = QM_Text_Layout(text, spec, glyphs);
+    const int32_t textLen = int32_t(text.size());
+
+    // Placement and copy.
+    const int32_t L = job.left, T = job.top, W = job.areaW, H = job.areaH;
+    int32_t srcX = L, copyW = W, destX = L;
+    if (spec.direction == Text_LeftVertical || spec.direction == Text_RightVertical) {
+        copyW = r.blockW;
+        srcX = spec.direction == Text_LeftVertical ? L : L + W - r.blockW;
+        if (spec.hAlign == Align_Right)
+            destX = spec.direction == Text_LeftVertical ? W - r.blockW : L + W - r.blockW;
+        else if (spec.hAlign == Align_Centre)
+            destX = nearestInt(L + (W - r.blockW) / 2.0);
+    }
+    int32_t destY = T;
+    if (vAlign == Align_Bottom)
+        destY = T + H - r.blockH;
+    else if (vAlign == Align_Middle)
+        destY = nearestInt(T + (H - r.blockH) / 2.0);
+    if (gradShape != 0 && W > 0 && H > 0)
+        work.bitBlt(L, T, W, H, grad, L, T, rop::SRCAND);
+    if (copyW > 0 && r.blockH > 0)
+        target.transparentBlt(destX, destY, copyW, r.blockH, work, srcX, T, copyW, r.blockH, clearColor);
+
+    // Write-back.
+    const int32_t pagesDone = std::max<int32_t>(1, r.pagesDone);
+    if (!clock)
+        setColumns(it.FileInfo, 31, 4, QStringLiteral("%1").arg(pagesDone, 4, 10, QLatin1Char('0')));
+    if (rebuild) {
+        std::vector<int32_t> starts = r.pageStarts;
+        starts.resize(size_t(pagesDone) + 1);
+        starts[size_t(pagesDone)] = textLen + 1;
+        td.Text_PageStarts = std::move(starts);
+        td.Text_PageCount = pagesDone;
+        td.Text_PageTableState = 1;
+    }
+    int32_t breakPos = r.breakPos;
+    const bool firstDraw = job.itemStarted && *job.itemStarted == 1;
+    if (firstDraw && job.pageNext) {
+        if (!r.lastLineFeed) {
+            *job.pageNext = pageStart + breakPos - 1;
+        } else {
+            *job.pageNext = pageStart + breakPos;
+        }
+    }
+    if (firstDraw && !r.lastLineFeed && breakPos == textLen && r.broken)
+        --breakPos;
+    if (job.mode == 1 && job.moveSpace) {
+        int32_t space = 0;
+        if (family == 1) {
+            if (variant == 0) {
+                space = H - r.blockH + T - spec.lineGap;
+                if (r.blockH < 2 * r.lineMaxH)
+                    space -= 2 * T + 2;
+            } else if (variant == 2) {
+                // The widest line drawn, also for horizontal text.
+                space = W - std::min(r.blockW, W) + L;
+            }
+            if (space < 0)
+                space = 0;
+            if (variant >= 1 && variant <= 3 && linesFit > 1)
+                space = 0;
+        }
+        *job.moveSpace = space;
+    }
+    if (firstDraw) {
+        if (breakPos < textLen) {
+            *job.itemStarted = 2;
+        } else {
+            *job.itemStarted = 3;
+            if (job.winState) {
+                fillTo(*job.winState, 13);
+                setColumns(*job.winState, 13, 1, QStringLiteral("1"));
+            }
+        }
+    }
+
+    // The analogue face over the disc and the text.
+    QString faceError;
+    if (clock && columns(it.FileInfo, 31, 1) > QLatin1String("0")) {
+        ClockFaceInput in;
+        in.fileInfo = it.FileInfo;
+        in.left = job.left;
+        in.top = job.top;
+        in.width = job.areaW;
+        in.height = job.areaH;
+        in.layoutWidth = job.layoutWidth;
+        in.layoutHeight = job.layoutHeight;
+        in.zoom = zoom;
+        in.workMode = sys().Sys_WorkMode;
+        in.page = job.page;
+        in.window = job.window;
+        in.now = now;
+        faceError = QM_Clock_Face_Draw(target, in);
+    }
+    return faceError;
+}
+
+} // namespace qm
