@@ -211,10 +211,24 @@ public:
         transparentBlt(dx, dy, dw, dh, src.image_, sx, sy, sw, sh, key);
     }
 
-    // Window region: the shape the box shows in (an empty region = the whole
-    // rectangle). Drawing is not clipped by it; the owner paints through it.
+    // Window region: the shape the box shows in. Without one (at start and
+    // after clearWindowRegion) the box shows its whole rectangle; a region
+    // that is set shows only its pixels, none when it is empty. Drawing is
+    // not clipped by it; the owner paints through shownRegion().
+    bool hasWindowRegion() const { return hasRegion_; }
     const QRegion &windowRegion() const { return region_; }
-    void setWindowRegion(const QRegion &r) { region_ = r; }
+    void setWindowRegion(const QRegion &r)
+    {
+        region_ = r;
+        hasRegion_ = true;
+    }
+    void clearWindowRegion()
+    {
+        region_ = QRegion();
+        hasRegion_ = false;
+    }
+    // What the box shows, in its own coordinates.
+    QRegion shownRegion() const { return hasRegion_ ? region_ : QRegion(image_.rect()); }
     // The region of a rounded rectangle from (x1, y1) to (x2, y2) (right and
     // bottom edge left out) with corner ellipses ew × eh; 0 gives the plain
     // rectangle.
@@ -255,6 +269,7 @@ private:
     QFont font_;
     int curX_ = 0, curY_ = 0;
     QRegion region_;
+    bool hasRegion_ = false;
     QRegion clip_;
 };
 

@@ -274,3 +274,14 @@ TEST(PictureBoxDrawing, RightToLeftLineLeavesOutItsEndPoint)
     b.line(0, 1, 6, 1, Red); // three on, three off
     EXPECT_EQ(row(b, 1), (std::vector<ColorRef>{Red, Red, Red, White, White, White}));
 }
+
+TEST(PictureBoxRegion, AnEmptyRegionThatIsSetShowsNothing)
+{
+    PictureBox b(4, 3);
+    EXPECT_FALSE(b.hasWindowRegion());
+    EXPECT_EQ(b.shownRegion(), QRegion(0, 0, 4, 3));
+    b.setWindowRegion(QRegion());
+    EXPECT_TRUE(b.shownRegion().isEmpty());
+    b.clearWindowRegion();
+    EXPECT_EQ(b.shownRegion(), QRegion(0, 0, 4, 3));
+}
