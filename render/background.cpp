@@ -122,7 +122,9 @@ void QM_Program_Window_Back(PictureBox &box)
     if (r < 1 || g < 1 || h < 1)
         return;
 
-    auto stopAt = [&stops](int i) { return i >= 0 && i < int(stops.size()) ? stops[size_t(i)] : ColorRef(0); };
+    auto stopAt = [&stops](int i) {
+        return i >= 0 && i < int(stops.size()) ? stops[size_t(i)] : ColorRef(0);
+    };
     int s = 1;
     ColorRef startC = stopAt(0), endC = stopAt(1);
     const double aspect = double(h) / double(g);

@@ -17,7 +17,7 @@ const QString LatinFallback = QStringLiteral("Liberation Sans");
 const QString CjkFallback = QStringLiteral("WenQuanYi Micro Hei");
 
 struct Pinned {
-    const char *names; // Windows names, "|"-separated, lower case
+    const char *names;    // Windows names, "|"-separated, lower case
     const char *families; // candidates in order, "|"-separated
 };
 

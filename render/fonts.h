@@ -21,7 +21,7 @@ QString fontFamilyFor(const QString &windowsName);
 // A font for a Windows name and a size in points (96 pixels per inch, as the
 // Windows screens draw), pixel-sized so that it is the same on every screen.
 QFont makeFont(const QString &windowsName, double points, bool bold = false, bool italic = false,
-                   bool underline = false, bool strikeOut = false);
+               bool underline = false, bool strikeOut = false);
 
 // Pixel size of a point size at 96 pixels per inch (at least 1).
 int fontPixelSize(double points);

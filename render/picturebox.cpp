@@ -26,8 +26,14 @@ const QRgb SystemColors[] = {
     0x000000, 0x434E54, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1,
 };
 
-inline QRgb opaque(QRgb c) { return c | 0xFF000000u; }
-inline uint32_t rgb24(QRgb c) { return c & 0xFFFFFFu; }
+inline QRgb opaque(QRgb c)
+{
+    return c | 0xFF000000u;
+}
+inline uint32_t rgb24(QRgb c)
+{
+    return c & 0xFFFFFFu;
+}
 
 } // namespace
 
@@ -249,7 +255,8 @@ void PictureBox::setImage(const QImage &img)
 void PictureBox::setFontName(const QString &windowsName)
 {
     fontName_ = windowsName;
-    QFont f = makeFont(windowsName, fontSize_, font_.bold(), font_.italic(), font_.underline(), font_.strikeOut());
+    QFont f =
+        makeFont(windowsName, fontSize_, font_.bold(), font_.italic(), font_.underline(), font_.strikeOut());
     font_ = f;
 }
 
@@ -712,8 +719,8 @@ void PictureBox::alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, i
     });
 }
 
-void PictureBox::transparentBlt(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw, int sh,
-                                ColorRef key)
+void PictureBox::transparentBlt(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw,
+                                int sh, ColorRef key)
 {
     QImage s = asRgb32(src);
     const uint32_t k = rgb24(rgbFromColorRef(key));

@@ -43,10 +43,22 @@ ColorRef colorRefFromRgb(QRgb rgb);
 // A colour for painting on widgets: colour 1 (none) is fully transparent.
 QColor qcolorFromColorRef(ColorRef c);
 // Red, green and blue of a colour value, as the renderer splits them.
-inline int colorRed(ColorRef c) { return c & 0xFF; }
-inline int colorGreen(ColorRef c) { return (c & 0xFF00) / 256; }
-inline int colorBlue(ColorRef c) { return (c & 0xFF0000) / 65536; }
-inline ColorRef colorFromRgbParts(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+inline int colorRed(ColorRef c)
+{
+    return c & 0xFF;
+}
+inline int colorGreen(ColorRef c)
+{
+    return (c & 0xFF00) / 256;
+}
+inline int colorBlue(ColorRef c)
+{
+    return (c & 0xFF0000) / 65536;
+}
+inline ColorRef colorFromRgbParts(int r, int g, int b)
+{
+    return r + 256 * g + 65536 * b;
+}
 
 // A value rounded to the nearest integer, halves to the even neighbour.
 int nearestInt(double v);
@@ -77,7 +89,15 @@ inline constexpr uint32_t WHITENESS = 0x00FF0062;   // D = 1
 class PictureBox {
 public:
     // Line styles (the old DrawStyle values).
-    enum DrawStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Invisible = 5, InsideSolid = 6 };
+    enum DrawStyle {
+        Solid = 0,
+        Dash = 1,
+        Dot = 2,
+        DashDot = 3,
+        DashDotDot = 4,
+        Invisible = 5,
+        InsideSolid = 6
+    };
     // Fill styles of closed figures (the old FillStyle values; 1 = no fill).
     enum FillStyle { FillSolid = 0, FillTransparent = 1 };
     // Pen mixing (the old DrawMode values that the system uses).
@@ -179,7 +199,8 @@ public:
 
     // Block transfer of (sx, sy, w, h) of src to (dx, dy) with a raster
     // operation; the pattern is the fill colour. The source may be this box.
-    void bitBlt(int dx, int dy, int w, int h, const QImage &src, int sx, int sy, uint32_t ropCode = rop::SRCCOPY);
+    void bitBlt(int dx, int dy, int w, int h, const QImage &src, int sx, int sy,
+                uint32_t ropCode = rop::SRCCOPY);
     void bitBlt(int dx, int dy, int w, int h, const PictureBox &src, int sx, int sy,
                 uint32_t ropCode = rop::SRCCOPY)
     {
@@ -196,8 +217,10 @@ public:
     }
     // Blend of (sx, sy, sw, sh) onto (dx, dy, dw, dh) with one constant
     // source alpha 0 .. 255 (source over, no per-pixel alpha).
-    void alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw, int sh, int alpha);
-    void alphaBlend(int dx, int dy, int dw, int dh, const PictureBox &src, int sx, int sy, int sw, int sh, int alpha)
+    void alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, int sx, int sy, int sw, int sh,
+                    int alpha);
+    void alphaBlend(int dx, int dy, int dw, int dh, const PictureBox &src, int sx, int sy, int sw, int sh,
+                    int alpha)
     {
         alphaBlend(dx, dy, dw, dh, src.image_, sx, sy, sw, sh, alpha);
     }
@@ -245,8 +268,8 @@ public:
     void setImage(const QImage &img);
 
 private:
-    void plotPen(int x, int y, QRgb c);      // one pen-wide dot centred at (x, y)
-    void plotPixel(int x, int y, QRgb c);    // one pixel through draw mode and clip
+    void plotPen(int x, int y, QRgb c);        // one pen-wide dot centred at (x, y)
+    void plotPixel(int x, int y, QRgb c);      // one pixel through draw mode and clip
     void spanH(int x1, int x2, int y, QRgb c); // pixels x1..x2 of row y
     bool inClip(int x, int y) const;
     QRgb mix(QRgb pen, QRgb dst) const;

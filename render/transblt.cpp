@@ -45,8 +45,9 @@ void QM_Cap_TransparentBlt(PictureBox &dst, int32_t dx, int32_t dy, int32_t dw, 
     }
 }
 
-void QM_Cap_TransparentBlt(PictureBox &dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const PictureBox &src,
-                           int32_t sx, int32_t sy, int32_t sw, int32_t sh, ColorRef key)
+void QM_Cap_TransparentBlt(PictureBox &dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                           const PictureBox &src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                           ColorRef key)
 {
     QM_Cap_TransparentBlt(dst, dx, dy, dw, dh, src.image(), sx, sy, sw, sh, key);
 }

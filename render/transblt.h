@@ -26,8 +26,9 @@ struct TransBand {
 std::vector<TransBand> transparentBands(int32_t dy, int32_t dh, int32_t sy, int32_t sw, int32_t sh);
 } // namespace qm
 
-void QM_Cap_TransparentBlt(qm::PictureBox &dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, const QImage &src,
-                           int32_t sx, int32_t sy, int32_t sw, int32_t sh, qm::ColorRef key);
+void QM_Cap_TransparentBlt(qm::PictureBox &dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                           const QImage &src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                           qm::ColorRef key);
 void QM_Cap_TransparentBlt(qm::PictureBox &dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                            const qm::PictureBox &src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                            qm::ColorRef key);

@@ -101,8 +101,8 @@ void QM_Program_Window_BackPicture(WinPaintCall &c)
     const bool hasItems = windowHasItems(c);
     const QString itemList = hasItems ? rec.FilePic(slot) : QString();
     if (hasItems && !itemList.isEmpty()) {
-        const bool pictureWaits = winKindOf(c) == QLatin1String("03") && g.Play_State != 0 &&
-                                  g.Play_StopMode != 2 && c.winRun == 0;
+        const bool pictureWaits =
+            winKindOf(c) == QLatin1String("03") && g.Play_State != 0 && g.Play_StopMode != 2 && c.winRun == 0;
         if (!pictureWaits) {
             list = itemList;
             placement = columns(rec.FileInfo(slot), 3, 1);
@@ -209,7 +209,7 @@ void QM_Program_Window_BackPicture(WinPaintCall &c)
                      int inset) {
         Axis a{0, whole, 0, source};
         if (placement == QLatin1String("1"))
-            return a; // stretch
+            return a;                          // stretch
         if (placement == QLatin1String("2")) { // centre
             if (shown < drawLen) {
                 a.dst = nearestInt((drawLen - shown) * 0.5 + drawStart);
@@ -238,6 +238,6 @@ void QM_Program_Window_BackPicture(WinPaintCall &c)
     };
     const Axis ax = place(Pw, Sw, picW, dl, dw, c.W, layoutW, c.startLeft);
     const Axis ay = place(Ph, Sh, picH, dt, dh, c.H, layoutH, c.startTop);
-    QM_Cap_TransparentBlt(target, ax.dst, ay.dst, ax.dstLen, ay.dstLen, work, ax.src, ay.src, ax.srcLen, ay.srcLen,
-                          key);
+    QM_Cap_TransparentBlt(target, ax.dst, ay.dst, ax.dstLen, ay.dstLen, work, ax.src, ay.src, ax.srcLen,
+                          ay.srcLen, key);
 }

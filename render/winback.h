@@ -21,9 +21,9 @@ struct WinPaintCall {
     int16_t screen = 0;
     int16_t page = 0;
     int16_t window = 0;
-    int16_t item = 0;  // item 0 .. 30 of the window
-    int16_t layer = 0; // layer code of the page
-    int16_t mode = 0;  // 0 canvas, 1 play, 2 refresh, 3 host frame
+    int16_t item = 0;     // item 0 .. 30 of the window
+    int16_t layer = 0;    // layer code of the page
+    int16_t mode = 0;     // 0 canvas, 1 play, 2 refresh, 3 host frame
     int32_t W = 0, H = 0; // the window's size times the zoom
     PictureBox *target = nullptr;
     // The drawing rectangle's left and top as they stood when the call began.

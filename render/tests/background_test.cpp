@@ -78,18 +78,17 @@ TEST_P(WindowBackStops, StopsInOrder)
     EXPECT_EQ(b.point(1, 100), c.last);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, WindowBackStops,
-    ::testing::Values(StopCase{"ColourToBlack", 0, 0, 0x804020, 0x402010, Black},
-                      StopCase{"WhiteToColour", 1, 0, White, 0xC0A090, 0x804020},
-                      StopCase{"WhiteColourBlack", 2, 0, White, 0x804020, Black},
-                      StopCase{"WhiteColourBlackReversed", 2, 1, Black, 0x804020, White},
-                      StopCase{"RedYellowGreen", 3, 0, 0x0000FF, 0x00FFFF, 0x00FF00},
-                      StopCase{"FiveStops", 4, 0, 0x0000FF, 0x00FF00, 0xFF00FF},
-                      StopCase{"FiveStopsReversed", 4, 1, 0xFF00FF, 0x00FF00, 0x0000FF},
-                      StopCase{"UnknownSchemeIsBlack", 5, 0, Black, Black, Black},
-                      StopCase{"NegativeSchemeIsBlack", -1, 0, Black, Black, Black}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schemes, WindowBackStops,
+                         ::testing::Values(StopCase{"ColourToBlack", 0, 0, 0x804020, 0x402010, Black},
+                                           StopCase{"WhiteToColour", 1, 0, White, 0xC0A090, 0x804020},
+                                           StopCase{"WhiteColourBlack", 2, 0, White, 0x804020, Black},
+                                           StopCase{"WhiteColourBlackReversed", 2, 1, Black, 0x804020, White},
+                                           StopCase{"RedYellowGreen", 3, 0, 0x0000FF, 0x00FFFF, 0x00FF00},
+                                           StopCase{"FiveStops", 4, 0, 0x0000FF, 0x00FF00, 0xFF00FF},
+                                           StopCase{"FiveStopsReversed", 4, 1, 0xFF00FF, 0x00FF00, 0x0000FF},
+                                           StopCase{"UnknownSchemeIsBlack", 5, 0, Black, Black, Black},
+                                           StopCase{"NegativeSchemeIsBlack", -1, 0, Black, Black, Black}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WindowBack, ReversedFiveStopsPassBlueAfterMagenta)
 {

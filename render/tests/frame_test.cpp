@@ -16,7 +16,8 @@ protected:
     void setFrame(const char *style, const char *colour, const char *corner, const char *width,
                   const char *raised = "0")
     {
-        rec().WinInfo(0) = columnsText(50, {{7, style}, {8, colour}, {29, corner}, {32, width}, {34, raised}});
+        rec().WinInfo(0) =
+            columnsText(50, {{7, style}, {8, colour}, {29, corner}, {32, width}, {34, raised}});
     }
     PictureBox framed(int W, int H)
     {
@@ -77,7 +78,7 @@ TEST_F(WindowFrame, DoubleLineAccentIsWhiteOnGreenElseRed)
         setFrame("2", colour, "000", "01");
         const PictureBox b = framed(20, 16);
         EXPECT_EQ(b.point(0, 8), colourValue(QString::fromLatin1(colour)));
-        EXPECT_EQ(b.point(3, 8), accent);  // (3, 3)-(17, 13): columns 3 and 16
+        EXPECT_EQ(b.point(3, 8), accent); // (3, 3)-(17, 13): columns 3 and 16
         EXPECT_EQ(b.point(16, 8), accent);
         EXPECT_EQ(b.point(10, 3), accent);
         EXPECT_EQ(b.point(2, 8), Grey);
@@ -174,7 +175,7 @@ TEST_F(WindowFrame, CornerPercentRoundsTheRegion)
     WinPaintCall c = call(box, 200, 100, 1);
     QM_Program_Window_Shape(c);
     EXPECT_FALSE(box.windowRegion().contains(QPoint(0, 0)));
-    EXPECT_TRUE(box.windowRegion().contains(QPoint(10, 10)));  // 20 x 20 corner ellipses
+    EXPECT_TRUE(box.windowRegion().contains(QPoint(10, 10))); // 20 x 20 corner ellipses
     EXPECT_TRUE(box.windowRegion().contains(QPoint(0, 10)));
 }
 

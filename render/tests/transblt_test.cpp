@@ -10,7 +10,8 @@ TEST(TransparentBlt, BandsOfAtMost2000SourceRows)
     // Small sources: one transfer of the whole rectangles.
     EXPECT_EQ(transparentBands(7, 500, 0, 1000, 1000), (B{{0, 1000, 7, 500}}));
     // 800 x 4500 onto 400 x 2250: 2000, 2000 and 500 rows onto 1000, 1000 and 250.
-    EXPECT_EQ(transparentBands(0, 2250, 0, 800, 4500), (B{{0, 2000, 0, 1000}, {2000, 2000, 1000, 1000}, {4000, 500, 2000, 250}}));
+    EXPECT_EQ(transparentBands(0, 2250, 0, 800, 4500),
+              (B{{0, 2000, 0, 1000}, {2000, 2000, 1000, 1000}, {4000, 500, 2000, 250}}));
     // Starting at row 300 with 2500 rows.
     const B from300 = transparentBands(0, 2500, 300, 100, 2500);
     ASSERT_EQ(from300.size(), 2u);

@@ -89,7 +89,7 @@ TEST_F(WindowBackground, ItemColourElseWindowColourWithItsGradient)
     EXPECT_EQ(c.clearColor, Color_None);
     EXPECT_EQ(c.backColor, Red);
     EXPECT_EQ(windowBack().Back_GradShape, 1);
-    EXPECT_EQ(t.point(5, 0), Red);   // red towards black
+    EXPECT_EQ(t.point(5, 0), Red); // red towards black
     EXPECT_EQ(t.point(5, 4), Black);
 
     setItems(0); // a window without items: the window's own colour
@@ -140,7 +140,8 @@ TEST_F(WindowBackground, PlayDrawsShowTheListInTurnAndMarkTheWrap)
     picture("c.png", 4, 4);
     setItem("00000001", "4");
     setWindow("00FFFFFF");
-    rec().FilePic(0) = QStringLiteral("003") + QStringLiteral("a.png") + Sep + b + Sep + QStringLiteral("c.png");
+    rec().FilePic(0) =
+        QStringLiteral("003") + QStringLiteral("a.png") + Sep + b + Sep + QStringLiteral("c.png");
     PictureBox t(10, 10);
     std::vector<int> widths;
     for (int i = 0; i < 4; ++i) {
@@ -281,20 +282,19 @@ TEST_P(WindowBackgroundPlace, PlacementModes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, WindowBackgroundPlace,
-    ::testing::Values(
-        // Small pictures: centred in the drawing area (automatic, centre), at
-        // its corner (top left), stretched over the whole window.
-        PlaceCase{"AutoSmall", "0", 10, 6, QRect(15, 7, 10, 6)},
-        PlaceCase{"CentreSmall", "2", 10, 6, QRect(15, 7, 10, 6)},
-        PlaceCase{"TopLeftSmall", "4", 10, 6, QRect(2, 2, 10, 6)},
-        PlaceCase{"Stretch", "1", 10, 6, QRect(0, 0, 40, 20)},
-        // Larger than the drawing area: automatic squeezes it into the whole
-        // window, including the part the frame will cover.
-        PlaceCase{"AutoLarge", "0", 80, 40, QRect(0, 0, 40, 20)},
-        PlaceCase{"OtherModeIsAuto", "9", 10, 6, QRect(15, 7, 10, 6)}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, WindowBackgroundPlace,
+                         ::testing::Values(
+                             // Small pictures: centred in the drawing area (automatic, centre), at
+                             // its corner (top left), stretched over the whole window.
+                             PlaceCase{"AutoSmall", "0", 10, 6, QRect(15, 7, 10, 6)},
+                             PlaceCase{"CentreSmall", "2", 10, 6, QRect(15, 7, 10, 6)},
+                             PlaceCase{"TopLeftSmall", "4", 10, 6, QRect(2, 2, 10, 6)},
+                             PlaceCase{"Stretch", "1", 10, 6, QRect(0, 0, 40, 20)},
+                             // Larger than the drawing area: automatic squeezes it into the whole
+                             // window, including the part the frame will cover.
+                             PlaceCase{"AutoLarge", "0", 80, 40, QRect(0, 0, 40, 20)},
+                             PlaceCase{"OtherModeIsAuto", "9", 10, 6, QRect(15, 7, 10, 6)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WindowBackground, LargePicturesAreCutInCentreAndTopLeftModes)
 {
