@@ -1,5 +1,8 @@
 #include "render/itemdraw.h"
 
+#include "render/background.h"
+#include "render/frame.h"
+#include "render/textdraw.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
@@ -72,6 +75,101 @@ void runHook(ItemHook hook, ItemDrawCall &call, int16_t &flag)
         h(call.screen, call.layer, call.page, call.window, call.item, flag);
 }
 
+// ---- the renderer's own steps ----------------------------------------------------
+
+void stepShape(ItemDrawCall &c)
+{
+    c.paint.target = c.target;
+    QM_Program_Window_Shape(c.paint);
+}
+
+void stepBackColour(ItemDrawCall &c)
+{
+    c.paint.target = c.target;
+    QM_Program_Window_BackColor(c.paint);
+    itemDraw().Play_ClearColor = c.paint.clearColor;
+    c.backColor = c.paint.backColor;
+}
+
+void stepBackFill(ItemDrawCall &c)
+{
+    c.paint.target = c.target;
+    QM_Program_Window_BackFill(c.paint);
+}
+
+void stepBackPicture(ItemDrawCall &c)
+{
+    c.paint.target = c.target;
+    c.paint.picCount = -1;
+    QM_Program_Window_BackPicture(c.paint);
+    if (c.paint.picCount >= 0)
+        Win_Play(c.window, c.layer, c.screen).Win_PicCount = c.paint.picCount;
+}
+
+void stepFrame(ItemDrawCall &c)
+{
+    c.paint.target = c.target;
+    QM_Program_Window_Frame(c.paint);
+}
+
+// The text gradient is painted the way the window background is.
+void fillTextGradient(PictureBox &picture, ColorRef colour, int32_t shape, int32_t colours, int32_t reverse,
+                      int32_t borderStyle)
+{
+    WindowBackState &b = windowBack();
+    b.Back_Color = colour;
+    b.Back_GradShape = shape;
+    b.Back_GradColors = colours;
+    b.Back_GradReverse = reverse;
+    b.Win_BorderStyle = borderStyle;
+    QM_Program_Window_Back(picture);
+}
+
+void stepText(ItemDrawCall &c)
+{
+    ItemDrawState &st = itemDraw();
+    ScreenTables &t = screenTables();
+    PageRecord &rec = layout().Page_Rec(c.page, c.screen);
+    WinPlay &wp = Win_Play(c.window, c.layer, c.screen);
+    RenderState &rs = renderState();
+
+    TextDrawJob job;
+    job.screen = c.screen;
+    job.page = c.page;
+    job.window = c.window;
+    job.item = c.item;
+    job.layer = c.layer;
+    job.mode = c.drawMode();
+    job.kind = cell(t.Win_Kind, c.window, c.layer, c.screen);
+    job.texts = &rec.item(c.slot);
+    job.target = c.target;
+    job.work = &rs.PicPrint[0];
+    job.gradient = &rs.PicPrint[1];
+    job.left = cell(t.Win_DrawLeft, c.window, c.layer, c.screen);
+    job.top = cell(t.Win_DrawTop, c.window, c.layer, c.screen);
+    job.areaW = cell(t.Win_DrawWidth, c.window, c.layer, c.screen);
+    job.areaH = cell(t.Win_DrawHeight, c.window, c.layer, c.screen);
+    job.clearColor = &st.Play_ClearColor;
+    job.borderStyle = windowBack().Win_BorderStyle;
+    job.playing = Screen_Playing(c.screen) > 0;
+    job.layoutWidth = rec.WinWidth(c.window);
+    job.layoutHeight = rec.WinHeight(c.window);
+    job.winState = &cell(t.Win_State, c.window, c.layer, c.screen);
+    job.itemStarted = &wp.Win_FileState;
+    job.pageStart = &wp.Win_PartNo;
+    job.pageNext = &wp.Win_PartNext;
+    job.moveSpace = &wp.Win_EffectVal[0];
+    job.fillGradient = fillTextGradient;
+
+    const QString faceError = QM_Program_Item_Text(job);
+    if (!faceError.isEmpty()) {
+        // A failed clock face ends the face only; the text stays drawn.
+        st.Item_DrawError = 1;
+        QM_ProPlay_MsgBox_Info(faceError + QStringLiteral("\r\n"), MB_Warning,
+                               QM_ProPlay_Lang_Text(1005) + QString::number(c.window + 1));
+    }
+}
+
 } // namespace
 
 const ItemKindEntry &Item_KindEntry(const QString &kind)
@@ -86,8 +184,12 @@ const ItemKindEntry &Item_KindEntry(const QString &kind)
 ItemDrawState::ItemDrawState()
 {
     kinds[ItemHook::TextFile] = QM_Program_Item_TextFile;
-    // The background, frame and text steps of the renderer are installed by
-    // the modules that draw them (render/itemsteps.cpp once present).
+    steps.shape = stepShape;
+    steps.backColour = stepBackColour;
+    steps.backFill = stepBackFill;
+    steps.backPicture = stepBackPicture;
+    steps.frame = stepFrame;
+    steps.text = stepText;
 }
 
 ItemDrawState &itemDraw()
@@ -161,6 +263,8 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
         call.controls = &set;
         if (set.WinBox)
             repaint.form = set.WinBox->form;
+        // The play status is a text of 100 columns.
+        fillTo(cell(t.Win_State, window, L, screen), 100);
         const int16_t m = mode;
         bool background = true;
         if (m == 0 || m == 3) {
@@ -193,6 +297,20 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
         }
 
         // 4. Shape, background colour, fill, picture and frame.
+        call.paint.screen = screen;
+        call.paint.page = page;
+        call.paint.window = window;
+        call.paint.item = item;
+        call.paint.layer = L;
+        call.paint.mode = m;
+        call.paint.W = call.W;
+        call.paint.H = call.H;
+        call.paint.target = call.target;
+        call.paint.startLeft = call.startLeft;
+        call.paint.startTop = call.startTop;
+        call.paint.winRun = wp.Win_Run;
+        call.paint.templateEditing = renderState().Template_Editing;
+        call.paint.work = &renderState().PicWinPic;
         if (background) {
             runStep(st.steps.shape, call);
             runStep(st.steps.backColour, call);

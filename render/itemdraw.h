@@ -18,6 +18,7 @@
 // handlers of ItemKindHandlers; an empty handler does nothing.
 
 #include "render/controls.h"
+#include "render/winback.h"
 
 #include <QString>
 
@@ -43,6 +44,8 @@ struct ItemDrawCall {
     int32_t startLeft = 0, startTop = 0, startWidth = 0, startHeight = 0;
     // The effective background colour (the item's, else the window's).
     ColorRef backColor = 0;
+    // What the background and frame steps share within the call.
+    WinPaintCall paint;
 
     int16_t drawMode() const { return mode ? *mode : int16_t(0); }
 };

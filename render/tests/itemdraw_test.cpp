@@ -179,7 +179,7 @@ TEST_F(ItemDrawTest, CanvasDrawPlacesTheControlsAndDrawsAFreshItem)
     EXPECT_EQ(play().Win_SubPart, 1);
     EXPECT_EQ(winKind(), u"01");
     EXPECT_EQ(play().Win_FilePath, u"the path");
-    EXPECT_TRUE(winState().isEmpty()); // not playing: the play status is left alone
+    EXPECT_EQ(winState(), QString(100, u' ')); // not playing: a blank play status of 100 columns
 }
 
 TEST_F(ItemDrawTest, ZeroWidthOrHeightBecomesHalfTheScreenInTheLayout)
@@ -471,4 +471,87 @@ TEST_F(ItemDrawTest, TextFileLoaderClosesAndIgnoresAnEmptyPath)
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(layout().Page_Rec(1, 1).FileText(itemSlot(0, 2)), u"kept");
     EXPECT_TRUE(boxes.empty());
+}
+
+// ---- with the renderer's own steps -----------------------------------------------
+
+namespace {
+
+// Window 0 of page 1: 100 x 50 at (0, 0), a single red frame of width 1 on a
+// green background; one text item "XX" in white, centred, without a colour.
+class ItemDrawPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        layout().Screen_Count = 1;
+        QM_Global_Screen_Redim();
+        layout().Screen_PageCount(1) = 1;
+        layout().Screen_CurPage[1] = 1;
+        layout().Page_WinCount(1, 1) = 1;
+        layout().Page_WinCount(5, 1) = 3;
+        layout().Win_FileCount(0, 1, 1) = 1;
+        PageRecord &rec = layout().Page_Rec(1, 1);
+        rec.WinWidth(0) = 100;
+        rec.WinHeight(0) = 50;
+        //                 1-6      7 8-15      16-23     24-28 29-31 32-33 34
+        rec.WinInfo(0) = "000000" "1" "000000FF" "0000FF00" "00000" "000" "01" "0" + QString(16, u' ');
+        //                            1-2  3   4-11       12  13-17
+        rec.FileInfo(itemSlot(0, 0)) = "01" "0" "00000001" "0" "00000" + QString(183, u' ');
+        //                 1-20                      21-23 24-26 27  28-35      36-43      44  45  46
+        rec.FileFont(itemSlot(0, 0)) = QStringLiteral("Arial").leftJustified(20) + "012" "000" " " "00FFFFFF"
+                                       "00000001" "0" "2" "2" "0000" "0000" "00" "00" "0" + QString(41, u' ');
+        rec.FileMove(itemSlot(0, 0)) = QString(50, u'0');
+        rec.FileText(itemSlot(0, 0)) = QStringLiteral("XX");
+    }
+    static int count(const PictureBox &b, ColorRef c)
+    {
+        int n = 0;
+        for (int y = 0; y < b.height(); ++y)
+            for (int x = 0; x < b.width(); ++x)
+                n += b.point(x, y) == c;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(ItemDrawPixels, CanvasDrawPaintsBackgroundFrameAndText)
+{
+    QM_Program_Screen_Controls(1, 0);
+    int16_t mode = 0;
+    QM_Program_Item_Draw(1, 1, 0, 0, mode);
+    ASSERT_EQ(itemDraw().Item_DrawError, 0);
+    const PictureBox &box = *Win_Controls(0, 1, 1).WinBox;
+    EXPECT_EQ(box.point(0, 0), 0x0000FF);   // the frame
+    EXPECT_EQ(box.point(99, 49), 0x0000FF);
+    EXPECT_EQ(box.point(2, 2), 0x00FF00);   // the window's background
+    EXPECT_GT(count(box, 0xFFFFFF), 10);     // the text
+    EXPECT_EQ(itemDraw().Play_ClearColor, Color_None);
+    EXPECT_EQ(screenTables().Win_DrawLeft.at(1).at(1).at(0), 1);
+    EXPECT_EQ(screenTables().Win_DrawWidth.at(1).at(1).at(0), 98);
+    EXPECT_EQ(layout().Page_Rec(1, 1).FileInfo(itemSlot(0, 0)).mid(30, 4), u"0001"); // one page
+}
+
+TEST_F(ItemDrawPixels, PlayDrawPutsTheBackgroundInABufferAndTheTextOverTheClearColour)
+{
+    sys().Play_Showing = 1;
+    sys().Play_State = 1;
+    screenTables().Screen_Playing.at(1) = 1;
+    QM_Program_Screen_Controls(1, 0);
+    int16_t mode = 0;
+    QM_Program_Item_Draw(1, 1, 0, 0, mode); // the engine prepares the window
+    mode = 1;
+    QM_Program_Item_Draw(1, 1, 0, 0, mode);
+    ASSERT_EQ(itemDraw().Item_DrawError, 0);
+    const WinControlSet &set = Win_Controls(0, 1, 1);
+    EXPECT_EQ(set.WinBox->form, &Screen_Form(1, Form_PlayOut));
+    EXPECT_EQ(set.WinPicPlay[0]->point(0, 0), 0x0000FF);
+    EXPECT_EQ(set.WinPicPlay[0]->point(2, 2), 0x00FF00);
+    EXPECT_EQ(count(*set.WinPicPlay[0], 0xFFFFFF), 0); // no text on the background
+    EXPECT_EQ(set.WinPicPlay[1]->point(50, 25), Color_None);
+    EXPECT_EQ(set.WinPicBox->point(0, 0), Color_None);
+    EXPECT_GT(count(*set.WinPicBox, 0xFFFFFF), 10);
+    EXPECT_EQ(Win_Play(0, 1, 1).Win_EffectMode, 1);
+    EXPECT_EQ(Win_Play(0, 1, 1).Win_FileState, 3); // its only page is shown
+    EXPECT_EQ(screenTables().Win_State.at(1).at(1).at(0).left(4), u"0001");
 }
