@@ -618,6 +618,70 @@ void QM__MDI::InitMode_EditShow(int16_t index)
     }
 }
 
+void QM__MDI::Menus_HideInitial()
+{
+    Menus &m = *menus_;
+    m.setVisible(QStringLiteral("I_HELP"), 6, false);
+    m.setVisible(QStringLiteral("I_SYS"), 14, false);
+    m.setVisible(QStringLiteral("I_SYS"), 15, false);
+    for (int i = 5; i <= 9; ++i)
+        m.setVisible(QStringLiteral("CM_MENU"), i, false);
+}
+
+void QM__MDI::Variant_Menus()
+{
+    try {
+        Menus &m = *menus_;
+        const VariantState &v = variant();
+        if (v.Sys_NoHelp == 1)
+            m.setEnabled(QStringLiteral("I_HELP"), 0, false);
+        if (v.Sys_NoAbout == 1) {
+            m.setEnabled(QStringLiteral("I_HELP"), 1, false);
+            picAbout_->setEnabled(false);
+        }
+        if (v.Sys_NoUserLevels == 1) {
+            for (int i = 0; i <= 2; ++i)
+                m.setEnabled(QStringLiteral("I_SYS_Use"), i, false);
+        }
+        if (v.Sys_VariantFlags[6] == 1)
+            m.setEnabled(QStringLiteral("I_HELP"), 5, false);
+        if (v.Sys_VariantFlags[4] == 1)
+            m.setVisible(QStringLiteral("I_EDIT"), 13, false);
+        switch (sys().Sys_Variant) {
+        case 17:
+            m.entry(QStringLiteral("I_HELP"), 6)->setText(QStringLiteral("Ded Izazevu"));
+            m.setVisible(QStringLiteral("I_HELP"), 6, true);
+            m.entry(QStringLiteral("I_EDIT"), 7)->setText(QM_ProPlay_Lang_Text(261));
+            m.entry(QStringLiteral("I_OPT_MODE"), 0)->setText(QM_ProPlay_Lang_Text(261));
+            m.entry(QStringLiteral("I_WIN_LIST"), 12)->setText(QM_ProPlay_Lang_Text(261));
+            break;
+        case 18:
+        case 20:
+            m.setVisible(QStringLiteral("I_SYS"), 14, true);
+            break;
+        case 21:
+            m.setVisible(QStringLiteral("I_SYS"), 15, true);
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::Options_Show()
+{
+    const ConfigState &c = cfg();
+    menus_->setChecked(QStringLiteral("I_EDIT"), 10, c.Opt_EditLock == 1);
+    if (QToolButton *lock = toolsMenu_.at(4)) { // pressed while the editor is locked
+        lock->setCheckable(c.Opt_EditLock == 1);
+        lock->setChecked(c.Opt_EditLock == 1);
+    }
+    for (int i = 0; i < int(c.Opt_PassAsk.size()); ++i)
+        menus_->setChecked(QStringLiteral("I_SYS_Pass"), i, c.Opt_PassAsk[size_t(i)] == 1);
+}
+
 // ---- Menu handlers ----------------------------------------------------------------
 
 void QM__MDI::I_FILE_Click(int16_t index)

@@ -60,6 +60,15 @@ public:
     // View options: index 0 the common buttons of the main tool bar, 1 the
     // item and window tool bars ("1" in OptionString column 122 + index hides).
     void InitMode_EditShow(int16_t index);
+    // Hides what only a customer variant or a pop-up shows: help entry 6,
+    // system entries 14 and 15, the menus 5 to 9 of the menu bar.
+    void Menus_HideInitial();
+    // The customer variant's menu switches and re-wordings (after the first
+    // captioning; not repeated at a language switch).
+    void Variant_Menus();
+    // Edit lock (check mark and lock button) and the password switches'
+    // check marks from the options.
+    void Options_Show();
     // Installs the window hooks of the per-screen tables and of the layout
     // documents (canvas and play-out window per screen, caption, page refresh).
     void Hooks_Install();

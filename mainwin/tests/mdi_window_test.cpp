@@ -163,6 +163,27 @@ TEST_F(MdiTest, FixedHidesComeBackAndDataStatesSurviveRecaptioning)
     EXPECT_EQ(boxes[0].style, MB_Warning);
 }
 
+TEST_F(MdiTest, VariantRewordingsGiveWayToTheStandardTextsButShownEntriesStay)
+{
+    Menus &m = w->menus();
+    w->Menus_HideInitial();
+    w->StatusBarList_Info();
+    sys().Sys_Variant = 17;
+    variant().Sys_NoAbout = 1;
+    w->Variant_Menus();
+    EXPECT_EQ(text(QStringLiteral("I_HELP"), 6), QStringLiteral("Ded Izazevu"));
+    EXPECT_EQ(text(QStringLiteral("I_OPT_MODE"), 0), QM_ProPlay_Lang_Text(261));
+    EXPECT_FALSE(m.isEnabled(QStringLiteral("I_HELP"), 1));
+    EXPECT_FALSE(m.isVisible(QStringLiteral("I_SYS"), 14));
+    w->StatusBarList_Info(); // a language switch
+    EXPECT_EQ(text(QStringLiteral("I_HELP"), 6), QM_ProPlay_Lang_Text(78));
+    EXPECT_EQ(text(QStringLiteral("I_OPT_MODE"), 0), QM_ProPlay_Lang_Text(400));
+    EXPECT_TRUE(m.isVisible(QStringLiteral("I_HELP"), 6));
+    EXPECT_FALSE(m.isEnabled(QStringLiteral("I_HELP"), 1));
+    for (int i = 5; i <= 9; ++i)
+        EXPECT_FALSE(m.isVisible(QStringLiteral("CM_MENU"), i));
+}
+
 TEST_F(MdiTest, MenuEntriesCallTheHandlerOfTheirArrayAndKeepTheirMarks)
 {
     std::vector<int16_t> got;
