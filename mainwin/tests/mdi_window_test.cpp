@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -275,6 +276,33 @@ TEST_F(MdiTest, ZoomIsKeptPerScreen)
         EXPECT_EQ(w->ComboPlay()->currentText(), QString::fromLatin1(c.shown));
         EXPECT_FLOAT_EQ(sys().Play_Zoom, c.zoom);
     }
+}
+
+TEST_F(MdiTest, CanvasGetsScrollBarsOnlyWhenItDoesNotFit)
+{
+    w->InitMode();
+    w->Screen_Add(0);
+    w->resize(1000, 700);
+    w->show();
+    w->Screen_List(); // 1920 x 1080 at 100 %
+    CanvasView *c = w->Form_Play(1);
+    QWidget *bottom = w->HScroll_MDI()->parentWidget();
+    QWidget *right = w->VScroll_MDI()->parentWidget();
+    EXPECT_FALSE(bottom->isHidden());
+    EXPECT_FALSE(right->isHidden());
+    EXPECT_EQ(c->pos(), QPoint(7, 7));
+    w->HScroll_MDI()->setValue(w->HScroll_MDI()->maximum());
+    w->VScroll_MDI()->setValue(100);
+    EXPECT_EQ(c->x(), 7 - w->HScroll_MDI()->maximum());
+    EXPECT_LT(c->x() + c->width(), w->centralWidget()->width()); // the right edge can be reached
+    EXPECT_EQ(c->y(), 7 - 100);
+
+    w->ComboPlay()->setCurrentIndex(w->ComboPlay()->findText(QStringLiteral("25%")));
+    w->ComboPlay_Click(); // 480 x 270 fits
+    EXPECT_TRUE(bottom->isHidden());
+    EXPECT_TRUE(right->isHidden());
+    EXPECT_EQ(c->pos(), QPoint(7, 7));
+    w->hide();
 }
 
 TEST_F(MdiTest, PagePanelAndPageTurns)
