@@ -285,6 +285,17 @@ void QM__MDI::buildBars()
     toolbarList_->setMinimumHeight(px(600));
     addToolBar(Qt::TopToolBarArea, toolbarList_);
     fillBar(toolbarList_, kToolbarList, buttonsList_, toolsList_, [this](int b) { ToolbarList_ButtonClick(b); });
+
+    // A right click on a tool bar pops up the Edit menu's tool-bar entries,
+    // unless the customer variant hides the tool bars.
+    for (QToolBar *bar : {toolbarMenu_, toolbarTools_, toolbarList_}) {
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QWidget::customContextMenuRequested, this, [this, bar](const QPoint &at) {
+            if (variant().Sys_VariantFlags[4] != 1)
+                menus_->menu(QStringLiteral("I_EDIT_Show"))->popup(bar->mapToGlobal(at));
+        });
+    }
+    toolbarMenu_->installEventFilter(this);
 }
 
 void QM__MDI::buildCentre()
@@ -298,6 +309,7 @@ void QM__MDI::buildCentre()
     centre_->setObjectName(QStringLiteral("Workspace"));
     centre_->setAutoFillBackground(true);
     centre_->setBackgroundRole(QPalette::Dark);
+    centre_->installEventFilter(this);
     grid->addWidget(centre_, 0, 0);
 
     // PicScroll(1): the strip along the right edge, 300 twips wide.
@@ -399,6 +411,7 @@ void QM__MDI::Hooks_Install()
             f();
     };
     if (!h.Ask_YesNo) {
+        askInstalled_ = true;
         h.Ask_YesNo = [this](const QString &text, const QString &title) {
             return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                    QMessageBox::Yes;
@@ -423,7 +436,8 @@ void QM__MDI::Hooks_Remove()
     LayoutHooks &h = layoutHooks();
     h.Win_PageList = nullptr;
     h.Caption_Set = nullptr;
-    h.Ask_YesNo = nullptr;
+    if (askInstalled_)
+        h.Ask_YesNo = nullptr;
 }
 
 // ---- Texts ----------------------------------------------------------------------
@@ -926,6 +940,20 @@ bool QM__MDI::eventFilter(QObject *watched, QEvent *e)
         }
         return false;
     }
+    if (watched == centre_ && e->type() == QEvent::MouseButtonPress) {
+        MDIForm_MouseDown(static_cast<QMouseEvent *>(e)->button(),
+                          static_cast<QMouseEvent *>(e)->globalPosition().toPoint());
+        return true;
+    }
+    if (watched == centre_ && e->type() == QEvent::MouseButtonDblClick) {
+        view().Cur_OptLevel = 0;
+        Command_NotYet("MDIForm_DblClick", 0); // the property tool window at the page level
+        return true;
+    }
+    if (watched == toolbarMenu_ && e->type() == QEvent::MouseButtonDblClick) {
+        ToolbarMenu_DblClick();
+        return true;
+    }
     if (watched == picAbout_ && e->type() == QEvent::MouseButtonRelease) {
         PicAbout_Click();
         return true;
@@ -1218,6 +1246,36 @@ void QM__MDI::ToolbarScroll_ButtonClick(int b)
         IDD_QM_Opt_Tools(0);
     else if (b == 2)
         Command_NotYet("ToolbarScroll", 2); // the property tool window
+}
+
+void QM__MDI::MDIForm_MouseDown(Qt::MouseButton button, const QPoint &global)
+{
+    try {
+        ViewState &v = view();
+        v.Cur_OptTab = 0;
+        if (button == Qt::RightButton)
+            menus_->menu(QStringLiteral("I_OPT_MODE"))->popup(global);
+        if (v.Opt_Mode_Visible && v.Opt_Mode_Visible() && v.Opt_Mode_LIST_UpDn)
+            v.Opt_Mode_LIST_UpDn();
+        const auto &canvases = screenWindows().Screen_FormPlay;
+        const int16_t s = qm::layout().Cur_Screen;
+        if (s >= 1 && size_t(s) < canvases.size() && canvases[size_t(s)] && !canvases[size_t(s)]->isHidden())
+            canvases[size_t(s)]->lower();
+        if (sys().Play_State == 0) {
+            if (auto show = v.QM_Program_Screen_Show)
+                show(s);
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::ToolbarMenu_DblClick()
+{
+    // The main tool bar moves between the top and the bottom of the window.
+    const Qt::ToolBarArea now = toolBarArea(toolbarMenu_);
+    addToolBar(now == Qt::TopToolBarArea ? Qt::BottomToolBarArea : Qt::TopToolBarArea, toolbarMenu_);
+    toolbarMenu_->show();
 }
 
 void QM__MDI::MDIForm_Resize()

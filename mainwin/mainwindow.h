@@ -148,6 +148,8 @@ private:
     void buildStatusBar();
     void buildCentre();
     void MDIForm_Resize();
+    void MDIForm_MouseDown(Qt::MouseButton button, const QPoint &global);
+    void ToolbarMenu_DblClick();
     void Hooks_Remove();
     void StatusBar_Texts();
     // A command whose window or dialog comes with a later part of the system.
@@ -170,6 +172,7 @@ private:
     QWidget *picScroll1_ = nullptr; // right strip: VScroll_MDI
     QScrollBar *hScroll_ = nullptr;
     QScrollBar *vScroll_ = nullptr;
+    bool askInstalled_ = false; // this window installed the layout reader's question box
     QList<QAction *> buttonsMenu_, buttonsTools_, buttonsList_, buttonsScroll_; // index = button - 1
     QList<QToolButton *> toolsMenu_, toolsTools_, toolsList_, toolsScroll_;
 };
