@@ -57,12 +57,12 @@ public:
 // The label of a window (its number on the template gallery's canvas).
 struct LabelControl {
     QString name;
-    QRect place;              // in the container, pixels
+    QRect place; // in the container, pixels
     bool visible = false;
     QString caption;
-    int alignment = 2;        // 0 left, 1 right, 2 centre
-    bool transparent = true;  // background not painted
-    int borderStyle = 0;      // 0 no border
+    int alignment = 2;       // 0 left, 1 right, 2 centre
+    bool transparent = true; // background not painted
+    int borderStyle = 0;     // 0 no border
     ColorRef backColor = 0x800000;
     ColorRef foreColor = 0xFFFFFF;
     QFont font;
@@ -145,7 +145,14 @@ public:
 };
 
 // Child numbers of childOrder.
-enum : int { Child_PicBox = 0, Child_PicPlay0 = 1, Child_Label = 5, Child_Flash = 6, Child_Web = 7, Child_TV = 8 };
+enum : int {
+    Child_PicBox = 0,
+    Child_PicPlay0 = 1,
+    Child_Label = 5,
+    Child_Flash = 6,
+    Child_Web = 7,
+    Child_TV = 8
+};
 
 // A form that carries window controls (the canvas or the play-out window of
 // one screen). It owns its containers, keeps them in stacking order (bottom
@@ -220,9 +227,10 @@ struct WinControlSet {
 // status text, the drawing rectangle and the hosted position live in the
 // per-screen tables of the layout module (layout/screentables.h).
 struct WinPlay {
-    int32_t Win_Run = 0;       // 0 not started on its page, 1 playing, -1 played out
-    int16_t Win_CurFile = 0;   // item the window shows (the canvas sets it while nothing plays)
-    int32_t Win_FileState = 0; // 0 not drawn yet, 1 shown, 2 more parts follow, 3 last part shown, -1 finished
+    int32_t Win_Run = 0;     // 0 not started on its page, 1 playing, -1 played out
+    int16_t Win_CurFile = 0; // item the window shows (the canvas sets it while nothing plays)
+    int32_t Win_FileState =
+        0; // 0 not drawn yet, 1 shown, 2 more parts follow, 3 last part shown, -1 finished
     int32_t Win_EffectMode = 0; // 0 fresh item, 1 drawn for its entry, 2 goes on with a further part
     int32_t Win_PartNo = 1;     // where the part shown begins: character of a text, record of a grid; from 1
     int32_t Win_PartNext = 1;   // where the next part begins, written by the text drawing
@@ -230,17 +238,19 @@ struct WinPlay {
     QString Win_FilePath;       // the item's FilePath
     int32_t Win_PicCount = 0;   // length of the background picture list in use
     std::array<int32_t, 6> Win_EffectVal{}; // (0) distance the next part has already moved in
-    int32_t Win_LayerShown = 0; // 1 when the layer display shows the window's layer
+    int32_t Win_LayerShown = 0;             // 1 when the layer display shows the window's layer
 };
 
 // Renderer tables of one screen.
 struct ScreenRender {
     std::array<std::unique_ptr<ControlForm>, 2> forms; // Screen_FormPlay (0), Screen_FormPlaying (1)
     std::array<std::array<WinControlSet, WinTableSlots>, LayerCount> Win_Controls; // (layer, window)
-    std::array<std::array<int16_t, LayerCount>, 2> Win_ControlCount{}; // (form kind, layer): windows with controls
-    int16_t Screen_ControlsBuilt = 0; // 1 after a build; the 500 ms refresh skips the screen once and clears it
-    int16_t Screen_RtfReload = 0;     // -1: the rich-text drawing reloads the item's text
-    int32_t Screen_StopPending = 0;   // 1 while a stop of the screen is pending: the layer display ends
+    std::array<std::array<int16_t, LayerCount>, 2>
+        Win_ControlCount{}; // (form kind, layer): windows with controls
+    int16_t Screen_ControlsBuilt =
+        0;                          // 1 after a build; the 500 ms refresh skips the screen once and clears it
+    int16_t Screen_RtfReload = 0;   // -1: the rich-text drawing reloads the item's text
+    int32_t Screen_StopPending = 0; // 1 while a stop of the screen is pending: the layer display ends
     std::array<int32_t, LayerCount> Layer_PageStart{}; // first character of the rich-text page shown
     std::array<std::array<WinPlay, WinTableSlots>, LayerCount> play; // (layer, window)
 };
@@ -267,8 +277,8 @@ struct RenderState {
     std::array<std::unique_ptr<ScreenRender>, ScreenSlots> screens; // made on first use
 
     // Hand-over values of the layout editor that the layer display reads.
-    int16_t Edit_CurWinOnly = 0; // 1: the tree shows the current window only
-    int16_t Cur_OptTab = 0;      // frame of the property window: 0 page, 1 window, 2 item animation
+    int16_t Edit_CurWinOnly = 0;  // 1: the tree shows the current window only
+    int16_t Cur_OptTab = 0;       // frame of the property window: 0 page, 1 window, 2 item animation
     int16_t Template_Editing = 0; // 1 while the template gallery edits the current page's lines
 
     // Work boxes of the hidden work window used by the item drawing:

@@ -1,13 +1,13 @@
 #include "render/itemdraw.h"
 
-#include "render/background.h"
-#include "render/frame.h"
-#include "render/textdraw.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/context.h"
 #include "platform/paths.h"
+#include "render/background.h"
+#include "render/frame.h"
+#include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -338,8 +338,8 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
                 need(set.WinPicPlay[1]).bitBlt(0, 0, call.W, call.H, need(set.WinPicBox), 0, 0);
                 need(set.WinPicPlay[2]).bitBlt(0, 0, call.W, call.H, *call.target, 0, 0);
                 if (kind == u"03")
-                    call.target->fillBox(drawLeft, drawTop, drawLeft + drawWidth - 1, drawTop + drawHeight - 1,
-                                         call.backColor);
+                    call.target->fillBox(drawLeft, drawTop, drawLeft + drawWidth - 1,
+                                         drawTop + drawHeight - 1, call.backColor);
             } else if (wp.Win_EffectMode == 2) {
                 wp.Win_EffectMode = 1;
             }
@@ -371,7 +371,8 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
             wp.Win_FilePath = rec.FilePath(call.slot);
             if (playing > 0) {
                 QString &state = cell(t.Win_State, window, L, screen);
-                state = fixedWidth(QStringLiteral("00010001") + QStringLiteral("002") + QStringLiteral("000"), 100);
+                state = fixedWidth(QStringLiteral("00010001") + QStringLiteral("002") + QStringLiteral("000"),
+                                   100);
                 if (sys().Sys_WorkMode == 9) {
                     setColumns(state, 1, 4, zeroPadded(st.Text_GridRow, 4));
                     st.Text_AdvanceCount = 0;
@@ -400,7 +401,8 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
                                QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
     } catch (...) {
         st.Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(QString(), MB_Warning, QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        QM_ProPlay_MsgBox_Info(QString(), MB_Warning,
+                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
     }
 }
 

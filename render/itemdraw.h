@@ -36,8 +36,8 @@ struct ItemDrawCall {
     int16_t item = 0;
     int16_t *mode = nullptr; // the caller's mode variable (the text-file loader may set it to -1)
     int16_t layer = 0;
-    int slot = 0;            // item slot item * 31 + window of the page record
-    int32_t W = 0, H = 0;    // the window's size times the zoom
+    int slot = 0;         // item slot item * 31 + window of the page record
+    int32_t W = 0, H = 0; // the window's size times the zoom
     PictureBox *target = nullptr;
     WinControlSet *controls = nullptr;
     // The drawing rectangle as it stood when the call began.
@@ -54,8 +54,8 @@ struct ItemDrawCall {
 // (screen, layer, page, window, item, flag); flag -1 closes, 0 shows and
 // starts, 1 redraws an item already shown (and resumes), 3 pauses, 4 plays
 // again. The flag is a variable: a handler may change it.
-using ItemHandler =
-    std::function<void(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item, int16_t &flag)>;
+using ItemHandler = std::function<void(int16_t screen, int16_t layer, int16_t page, int16_t window,
+                                       int16_t item, int16_t &flag)>;
 
 enum class ItemHook : int16_t {
     None = 0,
@@ -87,7 +87,7 @@ struct ItemKindEntry {
     QStringView kind;
     ItemHook show = ItemHook::None; // first draw
     HookFlag showFlag = HookFlag::Zero;
-    bool showThenText = true;       // the text drawing follows the handler
+    bool showThenText = true;        // the text drawing follows the handler
     ItemHook again = ItemHook::None; // already started
     bool againThenText = true;
 };
@@ -101,12 +101,12 @@ const ItemKindEntry &Item_KindEntry(const QString &kind);
 // gets the call; an empty step does nothing.
 using ItemDrawStep = std::function<void(ItemDrawCall &call)>;
 struct ItemDrawSteps {
-    ItemDrawStep shape;      // the rounded window region of the target
-    ItemDrawStep backColour; // the effective background colour and Play_ClearColor
-    ItemDrawStep backFill;   // the background colour or gradient
+    ItemDrawStep shape;       // the rounded window region of the target
+    ItemDrawStep backColour;  // the effective background colour and Play_ClearColor
+    ItemDrawStep backFill;    // the background colour or gradient
     ItemDrawStep backPicture; // the background picture
-    ItemDrawStep frame;      // the frame and the new drawing rectangle
-    ItemDrawStep text;       // the text drawing (text, fields, clocks)
+    ItemDrawStep frame;       // the frame and the new drawing rectangle
+    ItemDrawStep text;        // the text drawing (text, fields, clocks)
 };
 
 // State of the item drawing (reached through qm::ctx()).

@@ -42,7 +42,9 @@ void paintLabel(QPainter &p, const LabelControl &l, const QPoint &origin, const 
     if (!l.caption.isEmpty()) {
         p.setFont(l.font);
         p.setPen(QColor(rgbFromColorRef(l.foreColor)));
-        const Qt::Alignment h = l.alignment == 1 ? Qt::AlignRight : l.alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+        const Qt::Alignment h = l.alignment == 1   ? Qt::AlignRight
+                                : l.alignment == 2 ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft;
         p.drawText(r, int(h | Qt::AlignTop | Qt::TextWordWrap), l.caption);
     }
     p.restore();

@@ -90,7 +90,8 @@ protected:
         s.text = log("text");
         for (int h = 1; h < int(ItemHook::Count); ++h) {
             const ItemHook hook = ItemHook(h);
-            itemDraw().kinds[hook] = [this, hook](int16_t, int16_t, int16_t, int16_t, int16_t, int16_t &flag) {
+            itemDraw().kinds[hook] = [this, hook](int16_t, int16_t, int16_t, int16_t, int16_t,
+                                                  int16_t &flag) {
                 hooks.push_back({hook, flag});
             };
         }
@@ -103,8 +104,8 @@ protected:
     static int32_t &draw(DrawCell c, int w = 2, int layer = 1)
     {
         ScreenTables &t = screenTables();
-        auto &v = c == Win_DrawLeft ? t.Win_DrawLeft
-                  : c == Win_DrawTop ? t.Win_DrawTop
+        auto &v = c == Win_DrawLeft    ? t.Win_DrawLeft
+                  : c == Win_DrawTop   ? t.Win_DrawTop
                   : c == Win_DrawWidth ? t.Win_DrawWidth
                                        : t.Win_DrawHeight;
         return v.at(1).at(size_t(layer)).at(size_t(w));
@@ -493,13 +494,17 @@ protected:
         PageRecord &rec = layout().Page_Rec(1, 1);
         rec.WinWidth(0) = 100;
         rec.WinHeight(0) = 50;
-        //                 1-6      7 8-15      16-23     24-28 29-31 32-33 34
-        rec.WinInfo(0) = "000000" "1" "000000FF" "0000FF00" "00000" "000" "01" "0" + QString(16, u' ');
-        //                            1-2  3   4-11       12  13-17
-        rec.FileInfo(itemSlot(0, 0)) = "01" "0" "00000001" "0" "00000" + QString(183, u' ');
-        //                 1-20                      21-23 24-26 27  28-35      36-43      44  45  46
-        rec.FileFont(itemSlot(0, 0)) = QStringLiteral("Arial").leftJustified(20) + "012" "000" " " "00FFFFFF"
-                                       "00000001" "0" "2" "2" "0000" "0000" "00" "00" "0" + QString(41, u' ');
+        // Window: frame style 1 (column 7), frame colour red (8-15), background
+        // green (16-23), no gradient, no corners, line width 1 (32-33).
+        rec.WinInfo(0) = fixedWidth(QStringLiteral("0000001000000FF0000FF0000000000010"), 50);
+        // Item: kind "01", no background colour (4-11 = 1), no gradient.
+        rec.FileInfo(itemSlot(0, 0)) = fixedWidth(QStringLiteral("01000000001000000"), 200);
+        // Font: Arial 12, white text (28-35), no second colour (36-43), centred
+        // both ways (45, 46), no spacing, no gradient.
+        rec.FileFont(itemSlot(0, 0)) =
+            fixedWidth(QStringLiteral("Arial").leftJustified(20) +
+                           QStringLiteral("012000 00FFFFFF000000010220000000000000"),
+                       100);
         rec.FileMove(itemSlot(0, 0)) = QString(50, u'0');
         rec.FileText(itemSlot(0, 0)) = QStringLiteral("XX");
     }
@@ -522,10 +527,10 @@ TEST_F(ItemDrawPixels, CanvasDrawPaintsBackgroundFrameAndText)
     QM_Program_Item_Draw(1, 1, 0, 0, mode);
     ASSERT_EQ(itemDraw().Item_DrawError, 0);
     const PictureBox &box = *Win_Controls(0, 1, 1).WinBox;
-    EXPECT_EQ(box.point(0, 0), 0x0000FF);   // the frame
+    EXPECT_EQ(box.point(0, 0), 0x0000FF); // the frame
     EXPECT_EQ(box.point(99, 49), 0x0000FF);
-    EXPECT_EQ(box.point(2, 2), 0x00FF00);   // the window's background
-    EXPECT_GT(count(box, 0xFFFFFF), 10);     // the text
+    EXPECT_EQ(box.point(2, 2), 0x00FF00); // the window's background
+    EXPECT_GT(count(box, 0xFFFFFF), 10);  // the text
     EXPECT_EQ(itemDraw().Play_ClearColor, Color_None);
     EXPECT_EQ(screenTables().Win_DrawLeft.at(1).at(1).at(0), 1);
     EXPECT_EQ(screenTables().Win_DrawWidth.at(1).at(1).at(0), 98);

@@ -54,7 +54,10 @@ protected:
             c.target->setBackColor(colour(c.page, c.window));
         };
     }
-    static ColorRef colour(int page, int window) { return colorFromRgbParts(40 * page, 100 + 50 * window, 0); }
+    static ColorRef colour(int page, int window)
+    {
+        return colorFromRgbParts(40 * page, 100 + 50 * window, 0);
+    }
     static void setPageInfo(int page, int col, QChar c) { layout().Page_Rec(page, 1).PageInfo[col - 1] = c; }
     static WinContainer *box(int w, int layer) { return Win_Controls(w, layer, 1).WinBox; }
     static ControlForm &form() { return Screen_Form(1, Screen_FormKind()); }
