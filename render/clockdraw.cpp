@@ -64,7 +64,8 @@ QString QM_Clock_CountText(const QString &fileInfo, const QDate &today)
     QString time = fixedWidth(columns(fileInfo, 104, 8), 8);
     if (time < QLatin1String("00:00:00"))
         time = QStringLiteral("00:00:00");
-    return fixedWidth(columns(fileInfo, 91, 3), 3) + fixedWidth(columns(fileInfo, 112, 8), 8) + date + u' ' + time;
+    return fixedWidth(columns(fileInfo, 91, 3), 3) + fixedWidth(columns(fileInfo, 112, 8), 8) + date + u' ' +
+           time;
 }
 
 void QM_Clock_Disc(PictureBox &target, const QString &fileInfo, int32_t left, int32_t top, int32_t areaW,

@@ -1,7 +1,14 @@
 #include "render/clockface.h"
 
 #include "layout/layoutmodel.h"
+#include "layout/screentables.h"
 #include "render/clockdraw.h"
+#include "render/controls.h"
+#include "render/itemdraw.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+#include "services/textfields.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -162,3 +169,42 @@ QString QM_Clock_Face_Draw(PictureBox &target, const ClockFaceInput &in)
 }
 
 } // namespace qm
+
+void QM_Program_Clock_Face(int16_t &screen, int16_t &layer, int16_t &page, int16_t &window, int16_t &item,
+                           int16_t &mode)
+{
+    using namespace qm;
+    QString error;
+    try {
+        checkWin(window);
+        if (item < 0 || item >= ItemsPerWin)
+            throw std::out_of_range("item index out of range");
+        WinControlSet &set = Win_Controls(window, layer, screen);
+        PictureBox *target = mode == 1 ? static_cast<PictureBox *>(set.WinPicBox) : set.WinBox;
+        if (!target)
+            throw std::runtime_error("the window has no picture box");
+        const PageRecord &rec = layout().Page_Rec(page, screen);
+        const ScreenTables &t = screenTables();
+        ClockFaceInput in;
+        in.fileInfo = rec.FileInfo(itemSlot(item, window));
+        in.left = t.Win_DrawLeft.at(size_t(screen)).at(size_t(layer)).at(size_t(window));
+        in.top = t.Win_DrawTop.at(size_t(screen)).at(size_t(layer)).at(size_t(window));
+        in.width = t.Win_DrawWidth.at(size_t(screen)).at(size_t(layer)).at(size_t(window));
+        in.height = t.Win_DrawHeight.at(size_t(screen)).at(size_t(layer)).at(size_t(window));
+        in.layoutWidth = rec.WinWidth(window);
+        in.layoutHeight = rec.WinHeight(window);
+        in.zoom = sys().Play_Zoom;
+        in.workMode = sys().Sys_WorkMode;
+        in.page = page;
+        in.window = window;
+        in.now = fieldNow();
+        error = QM_Clock_Face_Draw(*target, in);
+    } catch (const std::exception &e) {
+        error = QString::fromStdString(e.what());
+    }
+    if (!error.isEmpty()) {
+        itemDraw().Item_DrawError = 1;
+        QM_ProPlay_MsgBox_Info(error + QStringLiteral("\r\n"), MB_Warning,
+                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    }
+}

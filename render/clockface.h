@@ -17,14 +17,14 @@ namespace qm {
 
 // What one face drawing reads.
 struct ClockFaceInput {
-    QString fileInfo;                           // the clock item's attribute string
-    int32_t left = 0, top = 0;                  // the drawing rectangle (inside the frame)
+    QString fileInfo;          // the clock item's attribute string
+    int32_t left = 0, top = 0; // the drawing rectangle (inside the frame)
     int32_t width = 0, height = 0;
-    int32_t layoutWidth = 0, layoutHeight = 0;  // the window's size in the layout (not zoomed)
-    double zoom = 1.0;                          // Play_Zoom
-    int32_t workMode = 0;                       // Sys_WorkMode
-    int16_t page = 0, window = 0;               // the item's page slot and window
-    QDateTime now;                              // the computer's present date and time
+    int32_t layoutWidth = 0, layoutHeight = 0; // the window's size in the layout (not zoomed)
+    double zoom = 1.0;                         // Play_Zoom
+    int32_t workMode = 0;                      // Sys_WorkMode
+    int16_t page = 0, window = 0;              // the item's page slot and window
+    QDateTime now;                             // the computer's present date and time
 };
 
 // The geometry the face works out: the origin and half-axes of its ellipse
@@ -45,3 +45,10 @@ ClockFaceGeometry QM_Clock_Face_Geometry(const ClockFaceInput &in);
 QString QM_Clock_Face_Draw(PictureBox &target, const ClockFaceInput &in);
 
 } // namespace qm
+
+// Draws the face of item `item` of window `window` of that page and layer on
+// the window's inner picture (mode 1) or its container (any other mode), in
+// the window's drawing rectangle, at the present time. An error ends the face:
+// Item_DrawError is set and the program's message box reports it.
+void QM_Program_Clock_Face(int16_t &screen, int16_t &layer, int16_t &page, int16_t &window, int16_t &item,
+                           int16_t &mode);

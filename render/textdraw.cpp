@@ -3,6 +3,7 @@
 #include "platform/context.h"
 #include "render/clockdraw.h"
 #include "render/clockface.h"
+#include "render/transblt.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/textfields.h"
@@ -402,8 +403,30 @@ TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutSpec &spec,
     return TextLayout(text, spec, glyphs).run();
 }
 
+void QM_Text_Fields_Install()
+{
+    TextFieldState &f = textFields();
+    f.Screen_Path = [](int16_t screen) {
+        const LayoutState &lay = layout();
+        if (screen < 0 || size_t(screen) >= lay.Screen_Path.size())
+            return QString();
+        return lay.Screen_Path[size_t(screen)];
+    };
+    f.Store_Definition = [](int16_t screen, const QString &definition) {
+        LayoutState &lay = layout();
+        checkScreen(screen);
+        checkPage(lay.Cur_Page);
+        checkWin(lay.Cur_Win);
+        if (lay.Cur_File < 0 || lay.Cur_File >= ItemsPerWin)
+            throw std::out_of_range("item index out of range");
+        lay.Page_Rec(lay.Cur_Page, screen).FilePath(itemSlot(lay.Cur_File, lay.Cur_Win)) = definition;
+    };
+}
+
 QString QM_Program_Item_Text(TextDrawJob &job)
 {
+    if (!textFields().Screen_Path)
+        QM_Text_Fields_Install();
     ItemTexts &it = *job.texts;
     PictureBox &target = *job.target;
     PictureBox &work = *job.work;
@@ -582,7 +605,8 @@ QString QM_Program_Item_Text(TextDrawJob &job)
     if (gradShape != 0 && W > 0 && H > 0)
         work.bitBlt(L, T, W, H, grad, L, T, rop::SRCAND);
     if (copyW > 0 && r.blockH > 0)
-        target.transparentBlt(destX, destY, copyW, r.blockH, work, srcX, T, copyW, r.blockH, clearColor);
+        QM_Cap_TransparentBlt(target, destX, destY, copyW, r.blockH, work, srcX, T, copyW, r.blockH,
+                              clearColor);
 
     // Write-back.
     const int32_t pagesDone = std::max<int32_t>(1, r.pagesDone);

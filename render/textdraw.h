@@ -56,7 +56,7 @@ TextDrawState &textDraw();
 
 // Measures and prints single characters for the layout.
 struct TextGlyphs {
-    std::function<QSize(QChar ch)> measure;             // width and height in pixels
+    std::function<QSize(QChar ch)> measure;            // width and height in pixels
     std::function<void(QChar ch, int x, int y)> print; // at whole-pixel position (x, y), shadow included
 };
 
@@ -72,13 +72,13 @@ struct TextLayoutSpec {
 };
 
 struct TextLayoutResult {
-    int32_t pagesDone = 0;   // pages completed
-    int32_t breakPos = 0;    // index (from 1) of the character at the latest line or page end
-    int32_t blockW = 0;      // size of the shown page's text block (at most the area)
+    int32_t pagesDone = 0; // pages completed
+    int32_t breakPos = 0;  // index (from 1) of the character at the latest line or page end
+    int32_t blockW = 0;    // size of the shown page's text block (at most the area)
     int32_t blockH = 0;
-    int32_t lineMaxH = 0;    // the tallest character of the line being built at the end
-    bool broken = false;     // the last character handled ended its line
-    bool lastLineFeed = false; // the last character handled is a line feed
+    int32_t lineMaxH = 0;            // the tallest character of the line being built at the end
+    bool broken = false;             // the last character handled ended its line
+    bool lastLineFeed = false;       // the last character handled is a line feed
     std::vector<int32_t> pageStarts; // the page table, when it was rebuilt
 };
 
@@ -89,24 +89,24 @@ TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutSpec &spec,
 // writes back (the caller's variables).
 struct TextDrawJob {
     int16_t screen = 0, page = 0, window = 0, item = 0, layer = 0;
-    int16_t mode = 0;     // 0 canvas, 1 play draw, 2 clock refresh; -1 after a failed text-file load
-    QString kind;         // Win_Kind of the window
+    int16_t mode = 0;           // 0 canvas, 1 play draw, 2 clock refresh; -1 after a failed text-file load
+    QString kind;               // Win_Kind of the window
     ItemTexts *texts = nullptr; // the item (FileInfo 31-34 receives the page count)
     PictureBox *target = nullptr;
-    PictureBox *work = nullptr;     // PicPrint(0): receives the text
-    PictureBox *gradient = nullptr; // PicPrint(1): receives the text gradient
+    PictureBox *work = nullptr;                      // PicPrint(0): receives the text
+    PictureBox *gradient = nullptr;                  // PicPrint(1): receives the text gradient
     int32_t left = 0, top = 0, areaW = 0, areaH = 0; // the drawing rectangle
-    ColorRef *clearColor = nullptr; // Play_ClearColor: 1 = none; a gradient makes it black
-    int32_t borderStyle = 0;        // Win_BorderStyle
-    bool playing = false;           // the screen plays
-    int32_t layoutWidth = 0, layoutHeight = 0; // the window's layout size (the clock face's mark style)
+    ColorRef *clearColor = nullptr;                  // Play_ClearColor: 1 = none; a gradient makes it black
+    int32_t borderStyle = 0;                         // Win_BorderStyle
+    bool playing = false;                            // the screen plays
+    int32_t layoutWidth = 0, layoutHeight = 0;       // the window's layout size (the clock face's mark style)
 
     // Play values of the window (null: not written).
-    QString *winState = nullptr;     // Win_State: 1-4 the page shown, 13 last page reached
-    int32_t *itemStarted = nullptr;  // Win_ItemStarted
-    int32_t *pageStart = nullptr;    // Win_PageStart
-    int32_t *pageNext = nullptr;     // Win_PageNext
-    int32_t *moveSpace = nullptr;    // Win_MoveSpace(0)
+    QString *winState = nullptr;    // Win_State: 1-4 the page shown, 13 last page reached
+    int32_t *itemStarted = nullptr; // Win_ItemStarted
+    int32_t *pageStart = nullptr;   // Win_PageStart
+    int32_t *pageNext = nullptr;    // Win_PageNext
+    int32_t *moveSpace = nullptr;   // Win_MoveSpace(0)
 
     // Fills the gradient picture with the text gradient (shape, colour scheme,
     // reversed) in the colour given, as the background fill does.
@@ -114,6 +114,11 @@ struct TextDrawJob {
                        int32_t borderStyle)>
         fillGradient;
 };
+
+// Installs the layout's side of the text fields: the screens' data folders
+// for "IN" fields and the current item that a text-field definition is
+// stored in. The text drawing installs them when they are missing.
+void QM_Text_Fields_Install();
 
 // Draws the text of the job's item. Throws what the field expansion throws
 // (FieldError) for the item drawing's error trap; what was drawn stays.

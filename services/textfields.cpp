@@ -143,8 +143,8 @@ QString timeText(qint64 seconds)
     if (seconds < 0)
         seconds = 0;
     seconds %= 86400;
-    return twoDigits(static_cast<int>(seconds / 3600)) + u':' + twoDigits(static_cast<int>(seconds / 60 % 60)) +
-           u':' + twoDigits(static_cast<int>(seconds % 60));
+    return twoDigits(static_cast<int>(seconds / 3600)) + u':' +
+           twoDigits(static_cast<int>(seconds / 60 % 60)) + u':' + twoDigits(static_cast<int>(seconds % 60));
 }
 
 // A date and time, a date, or a time of day as the system writes them
@@ -153,9 +153,8 @@ QString timeText(qint64 seconds)
 // text holds neither.
 qint64 parseDateTime(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(?:(\\d{1,4})[-/](\\d{1,2})[-/](\\d{1,2}))?\\s*"
-                       "(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    static const QRegularExpression re(QStringLiteral("^\\s*(?:(\\d{1,4})[-/](\\d{1,2})[-/](\\d{1,2}))?\\s*"
+                                                      "(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     const bool hasDate = m.hasMatch() && m.capturedLength(1) > 0;
     const bool hasTime = m.hasMatch() && m.capturedLength(4) > 0;
@@ -316,7 +315,8 @@ std::optional<QString> tableField(const QString &name, qint64 nn, int16_t screen
     if (name == u"BAN") {
         if (nn > qm::Counter_Max)
             return std::nullopt;
-        return padByFormat(t ? t->Counter_Text[static_cast<size_t>(nn)] : QString(), static_cast<int>(nn), screen);
+        return padByFormat(t ? t->Counter_Text[static_cast<size_t>(nn)] : QString(), static_cast<int>(nn),
+                           screen);
     }
     if (name == u"BIT") {
         if (qm::sys().Sys_Variant == 54) {
@@ -355,7 +355,8 @@ void reportTrapped(const QString &text)
 
 } // namespace
 
-QString QM_ProPlay_Text_Tag_Deal(int16_t screen, QString &text, const QDateTime &moment, const QString &definition)
+QString QM_ProPlay_Text_Tag_Deal(int16_t screen, QString &text, const QDateTime &moment,
+                                 const QString &definition)
 {
     if (text.isEmpty())
         return text;
@@ -425,7 +426,8 @@ QString QM_ProPlay_Text_Tag_Deal(int16_t screen, QString &text, const QDateTime 
         } else if (c3 == u"JOB" && s.mid(p + 5, 1) == u"#" && between(s.mid(p + 3, 1), "0", "9") &&
                    between(s.mid(p + 4, 1), "A", "Z")) {
             splice(s, h, 7, jobValue(s.at(p + 3), s.at(p + 4)));
-        } else if ((c3 == u"BAN" || c3 == u"BIT" || c3 == u"Kan" || c3 == u"TAB") && s.mid(p + 5, 1) == u"#") {
+        } else if ((c3 == u"BAN" || c3 == u"BIT" || c3 == u"Kan" || c3 == u"TAB") &&
+                   s.mid(p + 5, 1) == u"#") {
             qint64 nn = wholeValue(s.mid(p + 3, 2));
             if (nn < 0)
                 nn = 0;
@@ -442,8 +444,8 @@ QString QM_ProPlay_Ini_Read(int16_t &screen, int16_t &mode, QString &definition,
     qm::TextFieldState &st = qm::textFields();
     try {
         if (mode == 0) {
-            const QString def = st.IniDef_File[0] + kDefFile + st.IniDef_Section[0] + kDefSection + st.IniDef_Key[0] +
-                                kDefKey;
+            const QString def = st.IniDef_File[0] + kDefFile + st.IniDef_Section[0] + kDefSection +
+                                st.IniDef_Key[0] + kDefKey;
             if (st.Store_Definition)
                 st.Store_Definition(screen, def);
             return QString();

@@ -13,8 +13,8 @@ namespace {
 using namespace qm;
 using qm::test::changedRect;
 using qm::test::columnsText;
-using qm::test::FontSpec;
 using qm::test::fontBlock;
+using qm::test::FontSpec;
 using qm::test::inkRect;
 
 // ---- the layout on a fixed grid ----------------------------------------------
@@ -159,7 +159,13 @@ TEST(TextLayout, DirectionsAndAlignments)
     // "ABC" in a 100 x 40 area: vertical columns hold two characters.
     const Case cases[] = {
         {"LeftHorizontalCentre", 0, Align_Centre, 0, 0, {{u'A', 35, 0}, {u'B', 45, 0}, {u'C', 55, 0}}, 30},
-        {"LeftHorizontalRightWithGap", 0, Align_Right, 0, 2, {{u'A', 66, 0}, {u'B', 78, 0}, {u'C', 90, 0}}, 36},
+        {"LeftHorizontalRightWithGap",
+         0,
+         Align_Right,
+         0,
+         2,
+         {{u'A', 66, 0}, {u'B', 78, 0}, {u'C', 90, 0}},
+         36},
         {"LeftHorizontalLeftInFrame", 0, Align_Left, 5, 0, {{u'A', 5, 0}, {u'B', 15, 0}, {u'C', 25, 0}}, 30},
         {"LeftVertical", 1, Align_Left, 0, 0, {{u'A', 0, 0}, {u'B', 0, 16}, {u'C', 14, 0}}, 24},
         // The right-vertical block counts the line gap on both sides of the columns.
@@ -167,7 +173,13 @@ TEST(TextLayout, DirectionsAndAlignments)
         {"RightHorizontalRight", 3, Align_Right, 0, 0, {{u'A', 90, 0}, {u'B', 80, 0}, {u'C', 70, 0}}, 30},
         {"RightHorizontalLeft", 3, Align_Left, 0, 0, {{u'A', 20, 0}, {u'B', 10, 0}, {u'C', 0, 0}}, 30},
         // Inside a frame the line stays inside the drawing rectangle.
-        {"RightHorizontalRightInFrame", 3, Align_Right, 5, 0, {{u'A', 95, 0}, {u'B', 85, 0}, {u'C', 75, 0}}, 30},
+        {"RightHorizontalRightInFrame",
+         3,
+         Align_Right,
+         5,
+         0,
+         {{u'A', 95, 0}, {u'B', 85, 0}, {u'C', 75, 0}},
+         30},
         {"RightHorizontalLeftInFrame", 3, Align_Left, 5, 0, {{u'A', 25, 0}, {u'B', 15, 0}, {u'C', 5, 0}}, 30},
     };
     for (const Case &c : cases) {
@@ -247,7 +259,8 @@ protected:
         target.setBackColor(0xFFFFFF);
         state = QStringLiteral("0001");
     }
-    TextDrawJob job(const FontSpec &f, const QString &text, int left = 0, int top = 0, int w = 200, int h = 100)
+    TextDrawJob job(const FontSpec &f, const QString &text, int left = 0, int top = 0, int w = 200,
+                    int h = 100)
     {
         item.FileFont = fontBlock(f);
         item.FileText = text;
@@ -331,7 +344,7 @@ TEST_F(TextDrawTest, GradientColoursTextAndShadowAndKeepsTheGround)
     j.fillGradient = [&](PictureBox &p, ColorRef c, int32_t shape, int32_t, int32_t, int32_t) {
         gradColour = c;
         EXPECT_EQ(shape, 2);
-        p.setBackColor(0x00FF00); // green left half
+        p.setBackColor(0x00FF00);               // green left half
         p.fillRect(100, 0, 100, 100, 0x00FFFF); // yellow right half
     };
     QM_Program_Item_Text(j);

@@ -83,35 +83,34 @@ TEST_P(FieldTable, ExpandsAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldTable,
-    ::testing::Values(
-        FieldCase{"DateToken", "01", "#YYY-#M-#D ", "2024-05-07 "},
-        FieldCase{"TimeToken", "01", "#H:#N:#S ", "14:03:09 "},
-        FieldCase{"TwoDigitYear", "01", "#Y", "24"},
-        FieldCase{"AnyLetterAfterHashIsADateField", "01", "#Mon", "05on"},
-        FieldCase{"EnglishWeekdayNeedsClosingHash", "01", "#W# |#W", "Tue |#W"},
-        FieldCase{"SensorLongForm", "01", "#C1.0", " 23.5"},
-        FieldCase{"SensorFahrenheit", "01", "#C2.1", " 32.0"},
-        FieldCase{"SensorNoMode", "01", "#C5.0", "#C5.0"},
-        FieldCase{"SensorLongKeepsRightmostFive", "01", "#C1.2", "234.5"},
-        FieldCase{"SensorShortFormIndexTwoAfter", "10", "#C1x3", "  8x3"},
-        FieldCase{"VarTextEmptyFillsX", "01", "#Car0304#", "XXXX"},
-        FieldCase{"VarTextCentredOddBlankBehind", "01", "#Car0104#|#Car0204#", " ab | a  "},
-        FieldCase{"VarTextLongerStaysWhole", "01", "#Car0402#", "longer"},
-        FieldCase{"CountWithoutDefinitionStays", "01", "#T1", "#T1"},
-        FieldCase{"IniOutsideTextFieldStays", "01", "#IN05", "#IN05"},
-        FieldCase{"IniAtTheEndStays", "18", "#IN", "#IN"},
-        FieldCase{"SplicedValueSearchedFromItsSecondChar", "14", "#TAB01#", "x07"},
-        FieldCase{"SplicedValueStartingWithHashStays", "14", "#TAB02#", "#D"},
-        FieldCase{"CounterUnformatted", "14", "#BAN03#", "ab"},
-        FieldCase{"CounterFilledRightAligned", "14", "#BAN04#", "   ab"},
-        FieldCase{"DayTotal", "01", "#Kan00#", "42"},
-        FieldCase{"BitText", "01", "<#BIT05#><#BIT06#>", "<on><>"},
-        FieldCase{"IndexBeyondTableStaysAsTyped", "01", "#Kan51#|#BIT31#|#TAB99#|#BAN101#", "#Kan51#|#BIT31#||#BAN101#"},
-        FieldCase{"SerialValue", "01", "#JOB1A#,#JOB2B#", "j1A,j2B"},
-        FieldCase{"SerialValueIsCaseSensitive", "01", "#job1A##JOB1a#", "#job1A##JOB1a#"},
-        FieldCase{"LoneHash", "01", "a#b#", "a#b#"},
-        FieldCase{"EmptyText", "", "", ""},
-        FieldCase{"OnlyTheKindCode", "01", "", ""}));
+    ::testing::Values(FieldCase{"DateToken", "01", "#YYY-#M-#D ", "2024-05-07 "},
+                      FieldCase{"TimeToken", "01", "#H:#N:#S ", "14:03:09 "},
+                      FieldCase{"TwoDigitYear", "01", "#Y", "24"},
+                      FieldCase{"AnyLetterAfterHashIsADateField", "01", "#Mon", "05on"},
+                      FieldCase{"EnglishWeekdayNeedsClosingHash", "01", "#W# |#W", "Tue |#W"},
+                      FieldCase{"SensorLongForm", "01", "#C1.0", " 23.5"},
+                      FieldCase{"SensorFahrenheit", "01", "#C2.1", " 32.0"},
+                      FieldCase{"SensorNoMode", "01", "#C5.0", "#C5.0"},
+                      FieldCase{"SensorLongKeepsRightmostFive", "01", "#C1.2", "234.5"},
+                      FieldCase{"SensorShortFormIndexTwoAfter", "10", "#C1x3", "  8x3"},
+                      FieldCase{"VarTextEmptyFillsX", "01", "#Car0304#", "XXXX"},
+                      FieldCase{"VarTextCentredOddBlankBehind", "01", "#Car0104#|#Car0204#", " ab | a  "},
+                      FieldCase{"VarTextLongerStaysWhole", "01", "#Car0402#", "longer"},
+                      FieldCase{"CountWithoutDefinitionStays", "01", "#T1", "#T1"},
+                      FieldCase{"IniOutsideTextFieldStays", "01", "#IN05", "#IN05"},
+                      FieldCase{"IniAtTheEndStays", "18", "#IN", "#IN"},
+                      FieldCase{"SplicedValueSearchedFromItsSecondChar", "14", "#TAB01#", "x07"},
+                      FieldCase{"SplicedValueStartingWithHashStays", "14", "#TAB02#", "#D"},
+                      FieldCase{"CounterUnformatted", "14", "#BAN03#", "ab"},
+                      FieldCase{"CounterFilledRightAligned", "14", "#BAN04#", "   ab"},
+                      FieldCase{"DayTotal", "01", "#Kan00#", "42"},
+                      FieldCase{"BitText", "01", "<#BIT05#><#BIT06#>", "<on><>"},
+                      FieldCase{"IndexBeyondTableStaysAsTyped", "01", "#Kan51#|#BIT31#|#TAB99#|#BAN101#",
+                                "#Kan51#|#BIT31#||#BAN101#"},
+                      FieldCase{"SerialValue", "01", "#JOB1A#,#JOB2B#", "j1A,j2B"},
+                      FieldCase{"SerialValueIsCaseSensitive", "01", "#job1A##JOB1a#", "#job1A##JOB1a#"},
+                      FieldCase{"LoneHash", "01", "a#b#", "a#b#"}, FieldCase{"EmptyText", "", "", ""},
+                      FieldCase{"OnlyTheKindCode", "01", "", ""}));
 
 TEST_F(TextFieldsTest, OneCharacterTextIsEmptyAndCallerGetsTheResult)
 {
@@ -158,9 +157,14 @@ TEST_F(TextFieldsTest, CountDownToAFullDate)
     // One day, two hours, three minutes and four seconds ahead.
     const QString ahead = countDef(true, true, 0, "2024-05-08", "16:06:13");
     const CountCase cases[] = {
-        {"DaysAndTime", "#T0", "1 Days 02:03:04"}, {"Days", "#T1", "1"},         {"Time", "#T2", "02:03:04"},
-        {"Hours", "#T3", "26"},                    {"Minutes", "#T4", "1563"},   {"Seconds", "#T5", "93784"},
-        {"NoSuchCount", "#T6", "#T6"},             {"NotADigit", "#Tx", "#Tx"},
+        {"DaysAndTime", "#T0", "1 Days 02:03:04"},
+        {"Days", "#T1", "1"},
+        {"Time", "#T2", "02:03:04"},
+        {"Hours", "#T3", "26"},
+        {"Minutes", "#T4", "1563"},
+        {"Seconds", "#T5", "93784"},
+        {"NoSuchCount", "#T6", "#T6"},
+        {"NotADigit", "#Tx", "#Tx"},
     };
     for (const CountCase &c : cases)
         EXPECT_EQ(expand("10", QString::fromLatin1(c.field), kMoment, ahead), QString::fromLatin1(c.expected))
@@ -202,8 +206,9 @@ TEST_F(TextFieldsTest, CountDefinitionWithoutADateIsAnErrorForTheCaller)
     def.replace(11, 10, QStringLiteral("abcd-ef-gh"));
     EXPECT_THROW(expand("10", QStringLiteral("#T1"), kMoment, def), qm::FieldError);
     // A date that does not exist.
-    EXPECT_THROW(expand("10", QStringLiteral("#T1"), kMoment, countDef(true, true, 0, "2024-02-30", "10:00:00")),
-                 qm::FieldError);
+    EXPECT_THROW(
+        expand("10", QStringLiteral("#T1"), kMoment, countDef(true, true, 0, "2024-02-30", "10:00:00")),
+        qm::FieldError);
 }
 
 TEST_F(TextFieldsTest, MatchClockCountsDownThroughAPause)
@@ -265,7 +270,9 @@ TEST_F(TextFieldsTest, IniFieldReadsTheNumberedKeyInTheScreensFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(qm::test::writeFile(dir.filePath("a.ini"), "[S]\r\nNum5=hello\r\nNum=plain\r\n"));
-    qm::textFields().Screen_Path = [&](int16_t screen) { return screen == 2 ? dir.path() + "/" : QString("/none/"); };
+    qm::textFields().Screen_Path = [&](int16_t screen) {
+        return screen == 2 ? dir.path() + "/" : QString("/none/");
+    };
     const QString def = "a.ini" + kFile + "S" + kSection + "Num" + kKey;
 
     EXPECT_EQ(expand("18", QStringLiteral("[#IN05]"), kMoment, def, 2), QStringLiteral("[hello]"));
