@@ -5,8 +5,11 @@
 #include "layout/screentables.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/config.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
+#include "mainwin/shutdown.h"
+#include "mainwin/startup.h"
 #include "mainwin/variant.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
@@ -17,12 +20,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QDir>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -417,6 +423,8 @@ void QM__MDI::Hooks_Install()
                    QMessageBox::Yes;
         };
     }
+    Hooks_Install_Sequences();
+
     // The language switch: before the windows are re-captioned the titles are
     // built again (they head the caption and the about line).
     if (!lang().beforeRecaption) {
@@ -426,6 +434,84 @@ void QM__MDI::Hooks_Install()
             SYS_NameQM_List();
         };
     }
+}
+
+void QM__MDI::Hooks_Install_Sequences()
+{
+    // The start-up's steps that act on the window.
+    StartupHooks &st = startupHooks();
+    st.Menus_HideInitial = [this] { Menus_HideInitial(); };
+    st.StatusBarList_Info = [this] { StatusBarList_Info(); };
+    st.Screen_Add = [this](int16_t mode) { Screen_Add(mode); };
+    st.Options_Show = [this] { Options_Show(); };
+    st.InitMode = [this] { InitMode(); };
+    st.Variant_Menus = [this] { Variant_Menus(); };
+    st.I_SYS_Use_Click = [this](int16_t level) { I_SYS_Use_Click(level); };
+    st.Window_Place = [this](const QRect &r, bool maximised) {
+        if (r.width() > 0 && r.height() > 0)
+            setGeometry(r);
+        setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    };
+    st.Window_Show = [this] { show(); };
+    st.Form_Play_Show = [this](int16_t s) { Form_Play(s)->show(); };
+    st.Screen_List = [this] { Screen_List(); };
+    st.Window_Minimise = [this] { setWindowState(windowState() | Qt::WindowMinimized); };
+    st.Toolbar_Refresh = [this] { toolbarMenu_->update(); };
+    st.Window_Handle = [this] { return int32_t(winId()); };
+
+    // The file commands' boxes, dialogs and recent entries.
+    FileHooks &fh = fileHooks();
+    fh.Ask = [this](const Question &q) {
+        QMessageBox box(QMessageBox::Question, q.title, q.text, QMessageBox::NoButton, this);
+        QAbstractButton *yes = box.addButton(QMessageBox::Yes);
+        QAbstractButton *no = box.addButton(QMessageBox::No);
+        QAbstractButton *cancel = q.buttons == Buttons::YesNoCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+        QAbstractButton *def = q.defaultAnswer == Answer::Yes ? yes : q.defaultAnswer == Answer::No ? no : cancel;
+        box.setDefaultButton(qobject_cast<QPushButton *>(def ? def : no));
+        box.setEscapeButton(cancel ? cancel : no);
+        box.exec();
+        QAbstractButton *got = box.clickedButton();
+        return got == yes ? Answer::Yes : got == no ? Answer::No : (cancel ? Answer::Cancel : Answer::No);
+    };
+    fh.Dialog = [this](const FileDialog &d) -> std::optional<QString> {
+        QString start = d.initDir;
+        if (!d.fileName.isEmpty())
+            start = start.isEmpty() ? d.fileName : QDir(start).filePath(d.fileName);
+        const QString filter = File_FilterToQt(d.filter);
+        const QString path = d.save ? QFileDialog::getSaveFileName(this, d.title, start, filter)
+                                    : QFileDialog::getOpenFileName(this, d.title, start, filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    };
+    fh.Message = [this](const QString &text, const QString &title, int32_t style) {
+        const int32_t icon = style & 0x70;
+        const QMessageBox::Icon i = icon == MB_Stop          ? QMessageBox::Critical
+                                    : icon == MB_Warning     ? QMessageBox::Warning
+                                    : icon == MB_Information ? QMessageBox::Information
+                                    : icon == 32             ? QMessageBox::Question
+                                                             : QMessageBox::NoIcon;
+        QMessageBox(i, title, text, QMessageBox::Ok, this).exec();
+    };
+    fh.Memo_Entry = [this](int16_t entry, const QString &caption, bool visible) {
+        QAction *a = menus_->entry(QStringLiteral("I_FILE_Memo"), entry);
+        a->setText(caption);
+        a->setVisible(visible);
+    };
+    ViewState &v = view();
+    if (!v.File_Memo_Command)
+        v.File_Memo_Command = [](int16_t i) { I_FILE_Memo_Click(i); };
+    QM_FileCmds_Install();
+
+    // The shut-down takes the window's place and state.
+    exitHooks().Window_State = [this] {
+        WindowState w;
+        w.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+        w.normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+        return w;
+    };
+    if (!v.IDD_EXIT_Click)
+        v.IDD_EXIT_Click = [] { IDD_EXIT_Click(); };
 }
 
 void QM__MDI::Hooks_Remove()
@@ -438,6 +524,22 @@ void QM__MDI::Hooks_Remove()
     h.Caption_Set = nullptr;
     if (askInstalled_)
         h.Ask_YesNo = nullptr;
+    StartupHooks &st = startupHooks();
+    for (std::function<void()> *f : {&st.Menus_HideInitial, &st.StatusBarList_Info, &st.Options_Show, &st.InitMode,
+                                     &st.Variant_Menus, &st.Window_Show, &st.Screen_List, &st.Window_Minimise,
+                                     &st.Toolbar_Refresh})
+        *f = nullptr;
+    st.Screen_Add = nullptr;
+    st.I_SYS_Use_Click = nullptr;
+    st.Window_Place = nullptr;
+    st.Form_Play_Show = nullptr;
+    st.Window_Handle = nullptr;
+    FileHooks &fh = fileHooks();
+    fh.Ask = nullptr;
+    fh.Dialog = nullptr;
+    fh.Message = nullptr;
+    fh.Memo_Entry = nullptr;
+    exitHooks().Window_State = nullptr;
 }
 
 // ---- Texts ----------------------------------------------------------------------

@@ -69,8 +69,10 @@ public:
     // Edit lock (check mark and lock button) and the password switches'
     // check marks from the options.
     void Options_Show();
-    // Installs the window hooks of the per-screen tables and of the layout
-    // documents (canvas and play-out window per screen, caption, page refresh).
+    // Installs the window hooks of the per-screen tables, the layout
+    // documents (canvas and play-out window per screen, caption, page
+    // refresh), the play-out windows, the start-up and shut-down sequences
+    // and the file commands (boxes, dialogs, recent entries).
     void Hooks_Install();
 
     // ---- Screen list and canvas ---------------------------------------------
@@ -151,6 +153,7 @@ private:
     void MDIForm_MouseDown(Qt::MouseButton button, const QPoint &global);
     void ToolbarMenu_DblClick();
     void Hooks_Remove();
+    void Hooks_Install_Sequences();
     void StatusBar_Texts();
     // A command whose window or dialog comes with a later part of the system.
     void Command_NotYet(const char *array, int16_t index);

@@ -9,6 +9,8 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
+#include "mainwin/startup.h"
+#include "platform/paths.h"
 #include "mainwin/variant.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -430,6 +433,43 @@ TEST_F(MdiTest, UserLevelsShowTheirPartOfTheEditor)
     w->I_EDIT_Show_Click(1);
     EXPECT_EQ(columns(cfg().OptionString, 123, 1), QStringLiteral("0"));
     EXPECT_FALSE(w->ToolbarTools()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+// The start-up sequence with the real window: no configuration in a fresh
+// program folder gives one screen, shown in the window's lists and caption.
+TEST(MdiStartup, StartsWithTheWindowFromAnEmptyProgramFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    path::setAppPath(dir.path());
+    std::vector<QString> titles;
+    msgBox().show = [&](const QString &, const QString &title, int32_t) { titles.push_back(title); };
+    msgBox().Command_Line = QString();
+    lang().Sys_Lang[0] = 1033;
+
+    QM__MDI w;
+    w.Hooks_Install();
+    ASSERT_EQ(MDIForm_Load(), StartResult::Started);
+    EXPECT_EQ(sys().Sys_WorkMode, 1);
+    EXPECT_EQ(titles, std::vector<QString>{QM_ProPlay_Lang_Text(223)}); // the missing configuration
+    EXPECT_FALSE(w.isHidden());
+    EXPECT_EQ(w.ComboScreen()->count(), 1);
+    EXPECT_TRUE(w.ComboScreen()->itemText(0).startsWith(QStringLiteral("1.")));
+    EXPECT_EQ(w.ComboPlay()->count(), 22);
+    EXPECT_EQ(w.menus().entry(QStringLiteral("CM_MENU"), 0)->text(), QStringLiteral("&File  "));
+    EXPECT_FALSE(w.menus().isVisible(QStringLiteral("CM_MENU"), 5));
+    EXPECT_FALSE(variant().Sys_CaptionHead.isEmpty());
+    EXPECT_EQ(w.windowTitle(), variant().Sys_CaptionHead + layout().Sys_FileName);
+    EXPECT_TRUE(layout().Sys_FileName.endsWith(QStringLiteral("Noname.zpp")));
+    EXPECT_EQ(w.SSpPageNo()->text(),
+              QString::number(layout().Screen_CurPage[1]) + QLatin1Char('/') +
+                  QString::number(layout().Screen_PageCount(1)));
+    EXPECT_FALSE(w.Form_Play(1)->isHidden());
+    w.hide();
 }
 
 } // namespace
