@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,9 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QDir>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -54,36 +54,36 @@ enum class Style { Button, Separator, Holder, DropDown };
 
 struct ButtonDef {
     Style style;
-    int32_t caption;     // text number; 0 none
-    const char *fixed;   // fixed caption (the same in every language)
-    int32_t tip;         // tool tip text number; 0 none
-    int widthTwips;      // width of a place holder
+    int32_t caption;   // text number; 0 none
+    const char *fixed; // fixed caption (the same in every language)
+    int32_t tip;       // tool tip text number; 0 none
+    int widthTwips;    // width of a place holder
 };
 
 constexpr ButtonDef kToolbarMenu[] = {
-    {Style::Button, 280, nullptr, 181, 0},    {Style::Button, 281, nullptr, 182, 0},
-    {Style::Button, 282, nullptr, 183, 0},    {Style::Separator, 0, nullptr, 0, 0},
-    {Style::Button, 283, nullptr, 184, 0},    {Style::Button, 284, nullptr, 185, 0},
-    {Style::Button, 285, nullptr, 255, 0},    {Style::Separator, 0, nullptr, 0, 0},
-    {Style::Button, 286, nullptr, 3300, 0},   {Style::Button, 287, nullptr, 115, 0},
-    {Style::Separator, 0, nullptr, 0, 0},     {Style::Button, 288, nullptr, 189, 0},
-    {Style::Button, 289, nullptr, 190, 0},    {Style::Holder, 0, nullptr, 0, 1000},
-    {Style::Separator, 0, nullptr, 0, 0},     {Style::DropDown, 290, nullptr, 193, 0},
-    {Style::Holder, 0, nullptr, 0, 300},      {Style::DropDown, 291, nullptr, 194, 0},
+    {Style::Button, 280, nullptr, 181, 0},  {Style::Button, 281, nullptr, 182, 0},
+    {Style::Button, 282, nullptr, 183, 0},  {Style::Separator, 0, nullptr, 0, 0},
+    {Style::Button, 283, nullptr, 184, 0},  {Style::Button, 284, nullptr, 185, 0},
+    {Style::Button, 285, nullptr, 255, 0},  {Style::Separator, 0, nullptr, 0, 0},
+    {Style::Button, 286, nullptr, 3300, 0}, {Style::Button, 287, nullptr, 115, 0},
+    {Style::Separator, 0, nullptr, 0, 0},   {Style::Button, 288, nullptr, 189, 0},
+    {Style::Button, 289, nullptr, 190, 0},  {Style::Holder, 0, nullptr, 0, 1000},
+    {Style::Separator, 0, nullptr, 0, 0},   {Style::DropDown, 290, nullptr, 193, 0},
+    {Style::Holder, 0, nullptr, 0, 300},    {Style::DropDown, 291, nullptr, 194, 0},
 };
 
 // One button per item kind (button k = kind k).
 constexpr ButtonDef kToolbarTools[] = {
-    {Style::Button, 469, nullptr, 200, 0},  {Style::Button, 470, nullptr, 201, 0},
-    {Style::Button, 471, nullptr, 202, 0},  {Style::Button, 200, nullptr, 203, 0},
-    {Style::Button, 0, "WORD", 204, 0},     {Style::Button, 0, "EXCEL", 205, 0},
-    {Style::Button, 472, nullptr, 206, 0},  {Style::Button, 0, "FLASH", 207, 0},
-    {Style::Button, 473, nullptr, 208, 0},  {Style::Button, 209, nullptr, 209, 0},
-    {Style::Button, 210, nullptr, 210, 0},  {Style::Button, 450, nullptr, 450, 0},
-    {Style::Button, 477, nullptr, 451, 0},  {Style::Button, 452, nullptr, 452, 0},
-    {Style::Button, 0, "PPT", 453, 0},      {Style::Button, 474, nullptr, 454, 0},
-    {Style::Button, 475, nullptr, 963, 0},  {Style::Button, 455, nullptr, 456, 0},
-    {Style::Button, 476, nullptr, 458, 0},  {Style::Button, 459, nullptr, 460, 0},
+    {Style::Button, 469, nullptr, 200, 0}, {Style::Button, 470, nullptr, 201, 0},
+    {Style::Button, 471, nullptr, 202, 0}, {Style::Button, 200, nullptr, 203, 0},
+    {Style::Button, 0, "WORD", 204, 0},    {Style::Button, 0, "EXCEL", 205, 0},
+    {Style::Button, 472, nullptr, 206, 0}, {Style::Button, 0, "FLASH", 207, 0},
+    {Style::Button, 473, nullptr, 208, 0}, {Style::Button, 209, nullptr, 209, 0},
+    {Style::Button, 210, nullptr, 210, 0}, {Style::Button, 450, nullptr, 450, 0},
+    {Style::Button, 477, nullptr, 451, 0}, {Style::Button, 452, nullptr, 452, 0},
+    {Style::Button, 0, "PPT", 453, 0},     {Style::Button, 474, nullptr, 454, 0},
+    {Style::Button, 475, nullptr, 963, 0}, {Style::Button, 455, nullptr, 456, 0},
+    {Style::Button, 476, nullptr, 458, 0}, {Style::Button, 459, nullptr, 460, 0},
 };
 
 constexpr ButtonDef kToolbarList[] = {
@@ -102,8 +102,8 @@ constexpr int kPanelTwips[5] = {3000, 2500, 3500, 3000, 9000};
 constexpr int32_t kPanelTips[4] = {197, 810, 198, 199};
 
 template <size_t N>
-void fillBar(QToolBar *bar, const ButtonDef (&defs)[N], QList<QAction *> &actions, QList<QToolButton *> &tools,
-             const std::function<void(int)> &click)
+void fillBar(QToolBar *bar, const ButtonDef (&defs)[N], QList<QAction *> &actions,
+             QList<QToolButton *> &tools, const std::function<void(int)> &click)
 {
     for (size_t i = 0; i < N; ++i) {
         const ButtonDef &d = defs[i];
@@ -190,11 +190,14 @@ QM__MDI::QM__MDI(QWidget *parent) : QMainWindow(parent)
     m.setHandler(QStringLiteral("I_OPT_MODE"), [this](int16_t i) { I_OPT_MODE_Click(i); });
     m.setHandler(QStringLiteral("I_WIN_LIST"), [this](int16_t i) { I_WIN_LIST_Click(i); });
     m.setHandler(QStringLiteral("I_PLAY"), [this](int16_t i) { I_PLAY_Click(i); });
-    for (const char *later : {"I_EDIT_TOOLS", "I_EDIT_Page", "I_TOOLS_Point", "I_SYS_Play", "I_SYS_Pass",
-                              "I_HELP", "I_WIN_Place", "I_WIN_Size", "I_EDIT_ADD", "I_EDIT_IN0",
-                              "I_EDIT_IN0_IN0", "I_EDIT_IN1", "I_EDIT_IN2", "I_EDIT_IN3", "I_EDIT_IN4",
-                              "I_EDIT_IN5", "I_EDIT_IN6", "I_EDIT_IN7", "IDD_FILE_TABLE", "IDD_FILE_TABLE_List",
-                              "IDD_FILE_TABLE_Mode", "IDD_FILE_TABLE_Show"}) {
+    for (const char *later : {"I_EDIT_TOOLS",       "I_EDIT_Page",         "I_TOOLS_Point",
+                              "I_SYS_Play",         "I_SYS_Pass",          "I_HELP",
+                              "I_WIN_Place",        "I_WIN_Size",          "I_EDIT_ADD",
+                              "I_EDIT_IN0",         "I_EDIT_IN0_IN0",      "I_EDIT_IN1",
+                              "I_EDIT_IN2",         "I_EDIT_IN3",          "I_EDIT_IN4",
+                              "I_EDIT_IN5",         "I_EDIT_IN6",          "I_EDIT_IN7",
+                              "IDD_FILE_TABLE",     "IDD_FILE_TABLE_List", "IDD_FILE_TABLE_Mode",
+                              "IDD_FILE_TABLE_Show"}) {
         m.setHandler(QString::fromLatin1(later), [this, later](int16_t i) { Command_NotYet(later, i); });
     }
 
@@ -216,7 +219,8 @@ void QM__MDI::buildBars()
     toolbarMenu_->setMovable(false);
     toolbarMenu_->setMinimumHeight(px(660));
     addToolBar(Qt::TopToolBarArea, toolbarMenu_);
-    fillBar(toolbarMenu_, kToolbarMenu, buttonsMenu_, toolsMenu_, [this](int b) { ToolbarMenu_ButtonClick(b); });
+    fillBar(toolbarMenu_, kToolbarMenu, buttonsMenu_, toolsMenu_,
+            [this](int b) { ToolbarMenu_ButtonClick(b); });
 
     // The page panel in the place holder of button 14, 80 twips from its left edge.
     if (QWidget *holder = toolbarMenu_->widgetForAction(buttonsMenu_.at(13))) {
@@ -281,7 +285,8 @@ void QM__MDI::buildBars()
     toolbarTools_->setMovable(false);
     toolbarTools_->setMinimumHeight(px(600));
     addToolBar(Qt::TopToolBarArea, toolbarTools_);
-    fillBar(toolbarTools_, kToolbarTools, buttonsTools_, toolsTools_, [this](int b) { ToolbarTools_ButtonClick(b); });
+    fillBar(toolbarTools_, kToolbarTools, buttonsTools_, toolsTools_,
+            [this](int b) { ToolbarTools_ButtonClick(b); });
     buttonsTools_.at(10)->setEnabled(false); // kind 11
     buttonsTools_.at(19)->setVisible(false); // kind 20
 
@@ -290,7 +295,8 @@ void QM__MDI::buildBars()
     toolbarList_->setMovable(false);
     toolbarList_->setMinimumHeight(px(600));
     addToolBar(Qt::TopToolBarArea, toolbarList_);
-    fillBar(toolbarList_, kToolbarList, buttonsList_, toolsList_, [this](int b) { ToolbarList_ButtonClick(b); });
+    fillBar(toolbarList_, kToolbarList, buttonsList_, toolsList_,
+            [this](int b) { ToolbarList_ButtonClick(b); });
 
     // A right click on a tool bar pops up the Edit menu's tool-bar entries,
     // unless the customer variant hides the tool bars.
@@ -419,8 +425,8 @@ void QM__MDI::Hooks_Install()
     if (!h.Ask_YesNo) {
         askInstalled_ = true;
         h.Ask_YesNo = [this](const QString &text, const QString &title) {
-            return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-                   QMessageBox::Yes;
+            return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No) == QMessageBox::Yes;
         };
     }
     Hooks_Install_Sequences();
@@ -465,8 +471,11 @@ void QM__MDI::Hooks_Install_Sequences()
         QMessageBox box(QMessageBox::Question, q.title, q.text, QMessageBox::NoButton, this);
         QAbstractButton *yes = box.addButton(QMessageBox::Yes);
         QAbstractButton *no = box.addButton(QMessageBox::No);
-        QAbstractButton *cancel = q.buttons == Buttons::YesNoCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
-        QAbstractButton *def = q.defaultAnswer == Answer::Yes ? yes : q.defaultAnswer == Answer::No ? no : cancel;
+        QAbstractButton *cancel =
+            q.buttons == Buttons::YesNoCancel ? box.addButton(QMessageBox::Cancel) : nullptr;
+        QAbstractButton *def = q.defaultAnswer == Answer::Yes  ? yes
+                               : q.defaultAnswer == Answer::No ? no
+                                                               : cancel;
         box.setDefaultButton(qobject_cast<QPushButton *>(def ? def : no));
         box.setEscapeButton(cancel ? cancel : no);
         box.exec();
@@ -525,9 +534,9 @@ void QM__MDI::Hooks_Remove()
     if (askInstalled_)
         h.Ask_YesNo = nullptr;
     StartupHooks &st = startupHooks();
-    for (std::function<void()> *f : {&st.Menus_HideInitial, &st.StatusBarList_Info, &st.Options_Show, &st.InitMode,
-                                     &st.Variant_Menus, &st.Window_Show, &st.Screen_List, &st.Window_Minimise,
-                                     &st.Toolbar_Refresh})
+    for (std::function<void()> *f :
+         {&st.Menus_HideInitial, &st.StatusBarList_Info, &st.Options_Show, &st.InitMode, &st.Variant_Menus,
+          &st.Window_Show, &st.Screen_List, &st.Window_Minimise, &st.Toolbar_Refresh})
         *f = nullptr;
     st.Screen_Add = nullptr;
     st.I_SYS_Use_Click = nullptr;
@@ -650,7 +659,8 @@ void QM__MDI::InitMode()
         menus_->setChecked(QStringLiteral("I_SYS_Play"), 3, c.Opt_BackPlay == 1);
         const int32_t mode = g.Sys_WorkMode;
         menus_->setChecked(QStringLiteral("I_SYS_Play"), 5,
-                           mode >= 0 && size_t(mode) < c.Opt_AutoPlay.size() && c.Opt_AutoPlay[size_t(mode)] == 1);
+                           mode >= 0 && size_t(mode) < c.Opt_AutoPlay.size() &&
+                               c.Opt_AutoPlay[size_t(mode)] == 1);
         menus_->setChecked(QStringLiteral("I_SYS_Play"), 6, c.Opt_Power == 1);
         v.Play_ScaleNet = 1.0f;
         if (mode == 4) {
@@ -864,7 +874,8 @@ void QM__MDI::I_HELP_Language_Click(int16_t index)
         QM_ProPlay_Lang_Set(index);
         // Turned over here and back by the click: the common buttons are laid
         // out again for the new captions.
-        menus_->setChecked(QStringLiteral("I_EDIT_Show"), 0, !menus_->isChecked(QStringLiteral("I_EDIT_Show"), 0));
+        menus_->setChecked(QStringLiteral("I_EDIT_Show"), 0,
+                           !menus_->isChecked(QStringLiteral("I_EDIT_Show"), 0));
         I_EDIT_Show_Click(0);
     } catch (const std::exception &e) {
         Error_Show(e);
@@ -1002,7 +1013,8 @@ void QM__MDI::ToolbarList_ButtonClick(int b)
     if (!arr)
         return;
     QWidget *w = toolbarList_->widgetForAction(button(buttonsList_, b));
-    menus_->menu(QString::fromLatin1(arr))->popup(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
+    menus_->menu(QString::fromLatin1(arr))
+        ->popup(w ? w->mapToGlobal(QPoint(0, w->height())) : QCursor::pos());
 }
 
 void QM__MDI::StatusBarList_PanelClick(int panel)

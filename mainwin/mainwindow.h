@@ -10,8 +10,8 @@
 
 #include "mainwin/menus.h"
 
-#include <QMainWindow>
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
@@ -170,7 +170,7 @@ private:
     QComboBox *comboScreen_ = nullptr;
     QLabel *picAbout_ = nullptr;
     QLabel *panels_[5] = {};
-    QWidget *centre_ = nullptr;   // the workspace that holds the canvases
+    QWidget *centre_ = nullptr;     // the workspace that holds the canvases
     QWidget *picScroll0_ = nullptr; // bottom strip: ToolbarScroll and HScroll_MDI
     QWidget *picScroll1_ = nullptr; // right strip: VScroll_MDI
     QScrollBar *hScroll_ = nullptr;

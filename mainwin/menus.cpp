@@ -334,11 +334,11 @@ constexpr MenuEntryDef kTree[] = {
 };
 
 constexpr MenuFixedState kFixed[] = {
-    {"I_FILE", 6, 7, true},         {"I_FILE", 9, 9, true},        {"I_EDIT_TOOLS", 19, 19, true},
-    {"I_TOOLS", 5, 6, true},        {"I_SYS", 8, 8, true},         {"I_SYS", 11, 11, true},
-    {"I_SYS_Use", 3, 3, true},      {"I_SYS_Pass", 2, 5, true},    {"I_HELP_Language", 4, 6, true},
-    {"I_PLAY_Show", 3, 5, true},    {"I_EDIT_ADD", 2, 2, true},    {"I_EDIT_IN7", 2, 3, true},
-    {"I_HELP", 0, 0, false},        {"I_TOOLS_Point", 2, 2, false},
+    {"I_FILE", 6, 7, true},      {"I_FILE", 9, 9, true},         {"I_EDIT_TOOLS", 19, 19, true},
+    {"I_TOOLS", 5, 6, true},     {"I_SYS", 8, 8, true},          {"I_SYS", 11, 11, true},
+    {"I_SYS_Use", 3, 3, true},   {"I_SYS_Pass", 2, 5, true},     {"I_HELP_Language", 4, 6, true},
+    {"I_PLAY_Show", 3, 5, true}, {"I_EDIT_ADD", 2, 2, true},     {"I_EDIT_IN7", 2, 3, true},
+    {"I_HELP", 0, 0, false},     {"I_TOOLS_Point", 2, 2, false},
 };
 
 } // namespace

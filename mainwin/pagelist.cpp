@@ -47,8 +47,8 @@ QString PageList_StatusText(int panel)
     case 2:
         return QM_ProPlay_Lang_Text(611) + QLatin1Char(' ') + QString::number(st.Cur_File + 1) +
                QLatin1Char('/') + QString::number(st.Win_FileCount(st.Cur_Win, st.Cur_Page, st.Cur_Screen)) +
-               QM_ProPlay_Lang_Text(232) + QLatin1Char(' ') + QString::number(st.Cur_Page) + QLatin1Char('/') +
-               QString::number(st.Screen_PageCount(st.Cur_Screen));
+               QM_ProPlay_Lang_Text(232) + QLatin1Char(' ') + QString::number(st.Cur_Page) +
+               QLatin1Char('/') + QString::number(st.Screen_PageCount(st.Cur_Screen));
     case 3: {
         const PageRecord &p = st.Page_Rec(st.Cur_Page, st.Cur_Screen);
         const int w = st.Cur_Win;

@@ -29,29 +29,29 @@ struct ViewState {
     int16_t Status_HotPanel = 0; // status-bar panel whose icon area is under the pointer, 0 none
 
     // Property editor and page dialogs (set by those windows).
-    int16_t Cur_OptTab = 0;      // frame shown by the property editor: 0 page, 1 window, 2 animation
-    int16_t Cur_OptLevel = 0;    // 0 page, 1 window, 2 item
-    QString Cur_FileKindShown;   // kind of the item whose editor is shown, empty when none
-    int16_t Apply_Shown = 0;     // 1 while the batch-apply dialog is open
-    int16_t ModePage_Shown = 0;  // 1 while the page template gallery is open
-    int16_t ModeTime_Shown = 0;  // 1 while the page timing dialog is open
+    int16_t Cur_OptTab = 0;     // frame shown by the property editor: 0 page, 1 window, 2 animation
+    int16_t Cur_OptLevel = 0;   // 0 page, 1 window, 2 item
+    QString Cur_FileKindShown;  // kind of the item whose editor is shown, empty when none
+    int16_t Apply_Shown = 0;    // 1 while the batch-apply dialog is open
+    int16_t ModePage_Shown = 0; // 1 while the page template gallery is open
+    int16_t ModeTime_Shown = 0; // 1 while the page timing dialog is open
 
     // Hooks of later modules; without them the step is left out.
-    std::function<void(int16_t screen)> QM_Program_Screen_Show;            // renderer: redraw a screen
+    std::function<void(int16_t screen)> QM_Program_Screen_Show;               // renderer: redraw a screen
     std::function<void(int16_t screen, int16_t layer)> QM_ZPlaying_Play_Stop; // engine: reset one layer
-    std::function<void(int16_t screen)> Tools_Add_TreePage;                // tree editor: rebuild pages
-    std::function<void()> TreeViewPage_NodeClick;                          // tree editor: select node
-    std::function<void()> Opt_Tools_LIST_UpDn;                             // tree editor: refresh
-    std::function<void()> Opt_Mode_LIST_UpDn;                              // property editor: reload
-    std::function<bool()> Opt_Mode_Visible;                                // property editor shown
+    std::function<void(int16_t screen)> Tools_Add_TreePage;                   // tree editor: rebuild pages
+    std::function<void()> TreeViewPage_NodeClick;                             // tree editor: select node
+    std::function<void()> Opt_Tools_LIST_UpDn;                                // tree editor: refresh
+    std::function<void()> Opt_Mode_LIST_UpDn;                                 // property editor: reload
+    std::function<bool()> Opt_Mode_Visible;                                   // property editor shown
     std::function<void()> Opt_Caches_Reset;   // property editor window count, page timing page count
     std::function<void()> Page_Dialogs_Close; // batch apply, templates, page timing: close requests
-    std::function<void(int16_t mode)> Screen_Add_Others; // screen lists of the play bar, consoles ...
+    std::function<void(int16_t mode)> Screen_Add_Others;         // screen lists of the play bar, consoles ...
     std::function<void(const QString &pageText)> PagePanel_Copy; // page panel of the work mode's console
-    std::function<void(int16_t index)> File_Command;      // the file commands (new, open, save, ...)
-    std::function<void(int16_t index)> File_Memo_Command; // a recent document (0 .. 8) or clear (9)
-    std::function<QWidget *()> Opt_Tools_Window;          // the docked page tree editor, when loaded
-    std::function<void()> IDD_EXIT_Click;            // the shut-down sequence
+    std::function<void(int16_t index)> File_Command;             // the file commands (new, open, save, ...)
+    std::function<void(int16_t index)> File_Memo_Command;        // a recent document (0 .. 8) or clear (9)
+    std::function<QWidget *()> Opt_Tools_Window;                 // the docked page tree editor, when loaded
+    std::function<void()> IDD_EXIT_Click;                        // the shut-down sequence
 };
 
 ViewState &view();

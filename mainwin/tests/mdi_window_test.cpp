@@ -10,8 +10,8 @@
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
-#include "platform/paths.h"
 #include "mainwin/variant.h"
+#include "platform/paths.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
@@ -98,8 +98,9 @@ TEST_F(MdiTest, MenusAndBarsCarryTheTextsOfTheLanguage)
     } cases[] = {
         {"English", 1033, QStringLiteral("&File  "), QStringLiteral("E&xit"), QStringLiteral("New"),
          QStringLiteral("New"), QStringLiteral("screen information - Version date:  2021.01.09")},
-        {"Simplified Chinese", 2052, QStringLiteral("文件(&F)  "), QStringLiteral("退出(&X)"), QStringLiteral("新建"),
-         QStringLiteral("新建"), QStringLiteral("显示屏信息 - 版本日期： 2021.01.09")},
+        {"Simplified Chinese", 2052, QStringLiteral("文件(&F)  "), QStringLiteral("退出(&X)"),
+         QStringLiteral("新建"), QStringLiteral("新建"),
+         QStringLiteral("显示屏信息 - 版本日期： 2021.01.09")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,9 +130,9 @@ TEST_F(MdiTest, FixedHidesComeBackAndDataStatesSurviveRecaptioning)
     Menus &m = w->menus();
     w->StatusBarList_Info();
     // What the start-up and the data change afterwards.
-    m.setVisible(kFile, 9, true);                      // hidden by every run
-    m.setEnabled(QStringLiteral("I_HELP"), 0, true);   // disabled by every run
-    m.setVisible(QStringLiteral("I_HELP"), 6, true);   // shown for a customer variant
+    m.setVisible(kFile, 9, true);                        // hidden by every run
+    m.setEnabled(QStringLiteral("I_HELP"), 0, true);     // disabled by every run
+    m.setVisible(QStringLiteral("I_HELP"), 6, true);     // shown for a customer variant
     m.setEnabled(QStringLiteral("I_OPT_MODE"), 5, true); // "Page Paste" after a copy
     m.setChecked(QStringLiteral("I_SYS_Play"), 2, true);
     lang().Sys_LangNo = 2;
@@ -465,9 +466,8 @@ TEST(MdiStartup, StartsWithTheWindowFromAnEmptyProgramFolder)
     EXPECT_FALSE(variant().Sys_CaptionHead.isEmpty());
     EXPECT_EQ(w.windowTitle(), variant().Sys_CaptionHead + layout().Sys_FileName);
     EXPECT_TRUE(layout().Sys_FileName.endsWith(QStringLiteral("Noname.zpp")));
-    EXPECT_EQ(w.SSpPageNo()->text(),
-              QString::number(layout().Screen_CurPage[1]) + QLatin1Char('/') +
-                  QString::number(layout().Screen_PageCount(1)));
+    EXPECT_EQ(w.SSpPageNo()->text(), QString::number(layout().Screen_CurPage[1]) + QLatin1Char('/') +
+                                         QString::number(layout().Screen_PageCount(1)));
     EXPECT_FALSE(w.Form_Play(1)->isHidden());
     w.hide();
 }
