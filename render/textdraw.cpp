@@ -38,6 +38,19 @@ int32_t numberField(const QString &s)
     return int32_t(v);
 }
 
+// A position in whole pixels, halves to even, kept far outside any picture
+// when it lies beyond the 32-bit range.
+int pixel(double v)
+{
+    return int(std::nearbyint(std::clamp(v, -1073741824.0, 1073741824.0)));
+}
+
+int32_t clamp32(int64_t v)
+{
+    return int32_t(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // The character loop. Names follow the working values of the drawing.
 class TextLayout {
 public:
@@ -97,8 +110,8 @@ public:
             }
         }
         // H.
-        res_.blockW = std::min(BlockW, sp_.areaW);
-        res_.blockH = std::min(BlockH, sp_.areaH);
+        res_.blockW = clamp32(std::min<int64_t>(BlockW, sp_.areaW));
+        res_.blockH = clamp32(std::min<int64_t>(BlockH, sp_.areaH));
         res_.pagesDone = PagesDone;
         res_.breakPos = BreakPos;
         res_.lineMaxH = LineMaxH;
@@ -167,7 +180,7 @@ private:
             if (sp_.hAlign == Align_Right)
                 lineRight = L + W;
             else if (sp_.hAlign == Align_Centre)
-                lineRight = L + nearestInt(W - (PenX + gap) / 2.0);
+                lineRight = L + std::nearbyint(W - (PenX + gap) / 2.0);
             else
                 lineRight = L + W - (PenX + gap);
         } else {
@@ -188,7 +201,7 @@ private:
                 x = L + PenX - LineMaxW + (LineMaxW - cw) / 2.0;
             else if (dir == Text_RightHorizontal)
                 x = lineRight - cw;
-            const int drawX = nearestInt(x), drawY = nearestInt(y);
+            const int drawX = pixel(x), drawY = pixel(y);
             g_.print(c, drawX, drawY);
             if (dir == Text_LeftVertical || dir == Text_RightVertical) {
                 y = drawY + chh + gap;
@@ -366,14 +379,16 @@ private:
     bool stopped_ = false;
     TextLayoutResult res_;
 
-    int32_t PenX = 0, PenY = 0;
+    // Pens and blocks count in 64 bits: a text of many lines with a large or
+    // negative line gap moves the pen far beyond any picture.
+    int64_t PenX = 0, PenY = 0;
     QString LineText;
     int32_t LineMaxW = 0, LineMaxH = 0, PrevMaxW = 0, PrevMaxH = 0;
     int32_t CharW = 0, CharH = 0;
     int32_t FirstGap = 0;
     int Broken = 0, Overflow = 0, EndAction = 0;
     int32_t PagesDone = 0, BreakPos = 0;
-    int32_t BlockW = 0, BlockH = 0;
+    int64_t BlockW = 0, BlockH = 0;
 };
 
 // Character sizes of one drawing, measured once per character.
@@ -564,6 +579,12 @@ QString QM_Program_Item_Text(TextDrawJob &job)
     TextGlyphs glyphs;
     glyphs.measure = [&cache](QChar ch) { return cache(ch); };
     glyphs.print = [&](QChar ch, int x, int y) {
+        // Characters wholly outside the work picture (lines moved off by a
+        // negative line gap) are not printed.
+        const QSize sz = cache(ch);
+        if (x > work.width() + 1 || y > work.height() + 1 || x + sz.width() + 1 < 0 ||
+            y + sz.height() + 1 < 0)
+            return;
         const QString s(ch);
         auto at = [&](int px, int py, ColorRef c) {
             work.setForeColor(c);

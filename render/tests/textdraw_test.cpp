@@ -561,6 +561,19 @@ TEST_F(TextDrawTest, LineHeightOfZeroOrBelowDrawsWithoutFailing)
     EXPECT_FALSE(inkRect(target.image(), 0x0000FF).isEmpty());
 }
 
+TEST_F(TextDrawTest, ManyLinesWithALargeNegativeGapStayBounded)
+{
+    FontSpec f;
+    f.lineGap = -9999;
+    QString text;
+    for (int i = 0; i < 300000; ++i)
+        text += QStringLiteral("A\n");
+    TextDrawJob j = job(f, text);
+    started = 0;
+    EXPECT_NO_THROW(QM_Program_Item_Text(j));
+    EXPECT_EQ(columns(item.FileInfo, 31, 4), QStringLiteral("0001"));
+}
+
 TEST_F(TextDrawTest, FieldsAreExpandedBeforeTheLayout)
 {
     textFields().Counter_Text(1, 1) = QStringLiteral("x");
