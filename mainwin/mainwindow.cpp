@@ -432,14 +432,16 @@ void QM__MDI::Hooks_Install()
     Hooks_Install_Sequences();
 
     // The language switch: before the windows are re-captioned the titles are
-    // built again (they head the caption and the about line).
-    if (!lang().beforeRecaption) {
-        lang().beforeRecaption = [] {
-            if (auto reset = view().Opt_Caches_Reset)
-                reset();
-            SYS_NameQM_List();
-        };
-    }
+    // built again (they head the caption and the about line), the recent
+    // documents reloaded and the tool-bar entry hidden again by the variant.
+    lang().beforeRecaption = [this] {
+        if (auto reset = view().Opt_Caches_Reset)
+            reset();
+        SYS_NameQM_List();
+        if (variant().Sys_VariantFlags[4] == 1)
+            menus_->setVisible(QStringLiteral("I_EDIT"), 13, false);
+        QM__MDI_File_Memo_List(0, QString());
+    };
 }
 
 void QM__MDI::Hooks_Install_Sequences()
@@ -549,6 +551,7 @@ void QM__MDI::Hooks_Remove()
     fh.Message = nullptr;
     fh.Memo_Entry = nullptr;
     exitHooks().Window_State = nullptr;
+    lang().beforeRecaption = nullptr;
 }
 
 // ---- Texts ----------------------------------------------------------------------

@@ -17,10 +17,13 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -470,6 +473,51 @@ TEST(MdiStartup, StartsWithTheWindowFromAnEmptyProgramFolder)
                                          QString::number(layout().Screen_PageCount(1)));
     EXPECT_FALSE(w.Form_Play(1)->isHidden());
     w.hide();
+}
+
+} // namespace
+
+namespace {
+
+// The language menu switches through the language library and re-captions
+// the window; the marks follow the language.
+TEST(MdiLanguage, LanguageMenuRecaptionsTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    path::setAppPath(dir.path());
+    // A library holding the program's own texts.
+    QByteArray lib;
+    const QDir texts(QStringLiteral(":/qm/texts"));
+    for (const QString &name : texts.entryList({QStringLiteral("texts-*.tsv")}, QDir::Files, QDir::Name)) {
+        QFile f(texts.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lib += f.readAll();
+    }
+    ASSERT_TRUE(test::writeFile(dir.filePath(QStringLiteral("qmnet/qmplay.lang")), lib));
+    sys().Sys_WorkMode = 1;
+    lang().Sys_Lang[0] = 1033;
+    lang().Sys_LangNo = 1;
+
+    QM__MDI w;
+    w.Hooks_Install();
+    w.StatusBarList_Info();
+    Menus &m = w.menus();
+    m.setChecked(QStringLiteral("I_HELP_Language"), 1, true);
+    sys().Sys_Started = -1;
+
+    w.I_HELP_Language_Click(2);
+    EXPECT_EQ(m.entry(QStringLiteral("I_FILE"), 0)->text(), QStringLiteral("新建(&N)"));
+    EXPECT_TRUE(m.isChecked(QStringLiteral("I_HELP_Language"), 2));
+    EXPECT_FALSE(m.isChecked(QStringLiteral("I_HELP_Language"), 1));
+    EXPECT_TRUE(m.isChecked(QStringLiteral("I_EDIT_Show"), 0)); // turned over and back
+    EXPECT_EQ(w.windowTitle(), variant().Sys_CaptionHead + layout().Sys_FileName);
+    EXPECT_TRUE(variant().Sys_CaptionHead.contains(QStringLiteral("多媒体显示系统")));
+
+    w.I_HELP_Language_Click(1);
+    EXPECT_EQ(m.entry(QStringLiteral("I_FILE"), 0)->text(), QStringLiteral("&New"));
+    EXPECT_TRUE(m.isChecked(QStringLiteral("I_HELP_Language"), 1));
+    EXPECT_FALSE(m.isChecked(QStringLiteral("I_HELP_Language"), 2));
 }
 
 } // namespace
