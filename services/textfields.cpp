@@ -187,9 +187,17 @@ void overwrite(QString &s, qsizetype at, qsizetype n, const QString &value)
         s.replace(at, k, value.left(k));
 }
 
-void splice(QString &s, qsizetype at, qsizetype n, const QString &value)
+// Inserted values are searched again, so a value that holds its own field
+// (a counter text "a#TAB01#", an INI value "x#IN05") would expand for ever:
+// the expansion stops after this many splices or when the text has grown
+// past its limit, and returns what it has.
+constexpr int MaxSplices = 10000;
+constexpr qsizetype MinGrowthLimit = qsizetype(1) << 20;
+
+void splice(QString &s, qsizetype at, qsizetype n, const QString &value, int &count)
 {
     s = s.left(at) + value + s.mid(at + n);
+    ++count;
 }
 
 bool between(const QString &v, const char *lo, const char *hi)
@@ -363,8 +371,10 @@ QString QM_ProPlay_Text_Tag_Deal(int16_t screen, QString &text, const QDateTime 
     const QString kind = text.left(2);
     QString s = text.mid(2);
 
+    const qsizetype limit = std::max(MinGrowthLimit, s.size() * 16);
+    int splices = 0;
     qsizetype pos = 0;
-    for (;;) {
+    while (splices < MaxSplices && s.size() <= limit) {
         const qsizetype h = s.indexOf(u'#', pos);
         if (h < 0)
             break;
@@ -407,32 +417,32 @@ QString QM_ProPlay_Text_Tag_Deal(int16_t screen, QString &text, const QDateTime 
             overwrite(s, h, width, (QString(width, u' ') + f).right(width));
         } else if (c3 == u"Car" && s.mid(p + 7, 1) == u"#" && between(s.mid(p + 3, 2), "00", "99") &&
                    between(s.mid(p + 5, 2), "00", "99")) {
-            splice(s, h, 9, QM_Program_Field_Text(s.mid(p + 3, 4)));
+            splice(s, h, 9, QM_Program_Field_Text(s.mid(p + 3, 4)), splices);
         } else if (c1 == u"T" && s.mid(p + 1, 1) <= QLatin1String("9") && !definition.isEmpty() &&
                    between(s.mid(p + 1, 1), "0", "5")) {
             const QString v = countValue(s.at(p + 1), definition, moment);
-            splice(s, h, 3, v);
+            splice(s, h, 3, v, splices);
             pos = h + v.size();
         } else if (c1 == u"V" && !definition.isEmpty() && between(s.mid(p + 1, 1), "1", "3")) {
             const QString v = matchClockValue(s.at(p + 1), moment);
-            splice(s, h, 3, v);
+            splice(s, h, 3, v, splices);
             pos = h + v.size();
         } else if (s.mid(p, 2) == u"IN" && kind == u"18" && between(s.mid(p + 2, 2), "00", "99")) {
             int16_t scr = screen;
             int16_t mode = 2;
             QString def = definition;
             QString number = s.mid(p + 2, 2);
-            splice(s, h, 5, QM_ProPlay_Ini_Read(scr, mode, def, number));
+            splice(s, h, 5, QM_ProPlay_Ini_Read(scr, mode, def, number), splices);
         } else if (c3 == u"JOB" && s.mid(p + 5, 1) == u"#" && between(s.mid(p + 3, 1), "0", "9") &&
                    between(s.mid(p + 4, 1), "A", "Z")) {
-            splice(s, h, 7, jobValue(s.at(p + 3), s.at(p + 4)));
+            splice(s, h, 7, jobValue(s.at(p + 3), s.at(p + 4)), splices);
         } else if ((c3 == u"BAN" || c3 == u"BIT" || c3 == u"Kan" || c3 == u"TAB") &&
                    s.mid(p + 5, 1) == u"#") {
             qint64 nn = wholeValue(s.mid(p + 3, 2));
             if (nn < 0)
                 nn = 0;
             if (const std::optional<QString> v = tableField(c3, nn, screen))
-                splice(s, h, 7, *v);
+                splice(s, h, 7, *v, splices);
         }
     }
     text = s;

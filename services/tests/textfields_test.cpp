@@ -121,6 +121,24 @@ TEST_F(TextFieldsTest, OneCharacterTextIsEmptyAndCallerGetsTheResult)
     EXPECT_EQ(u, QStringLiteral("07!"));
 }
 
+TEST_F(TextFieldsTest, ValuesHoldingTheirOwnFieldEndTheExpansion)
+{
+    // A counter text from a database, or an INI value, that names its own field.
+    qm::textFields().Counter_Text(1, 1) = QStringLiteral("a#TAB01#");
+    const QString t = expand("14", QStringLiteral("#TAB01#!"));
+    EXPECT_TRUE(t.startsWith(QStringLiteral("aaaa")));
+    EXPECT_TRUE(t.endsWith(QStringLiteral("!")));
+    EXPECT_LT(t.size(), 20000);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(qm::test::writeFile(dir.filePath("a.ini"), "[S]\r\nNum5=x#IN05\r\n"));
+    qm::textFields().Screen_Path = [&](int16_t) { return dir.path() + "/"; };
+    const QString def = "a.ini" + kFile + "S" + kSection + "Num" + kKey;
+    const QString u = expand("18", QStringLiteral("#IN05"), kMoment, def);
+    EXPECT_TRUE(u.startsWith(QStringLiteral("xxx")));
+}
+
 TEST_F(TextFieldsTest, ChineseWeekdayAndDays)
 {
     qm::lang().Sys_Lang[0] = 2052;
