@@ -561,6 +561,23 @@ TEST_F(TextDrawTest, LineHeightOfZeroOrBelowDrawsWithoutFailing)
     EXPECT_FALSE(inkRect(target.image(), 0x0000FF).isEmpty());
 }
 
+TEST_F(TextDrawTest, ChineseTextInAVerticalColumn)
+{
+    FontSpec f;
+    f.name = "SimHei";
+    f.bold = false;
+    setColumns(item.FileInfo, 35, 1, QStringLiteral("1"));
+    TextDrawJob j = job(f, QString::fromUtf8("中文字"));
+    QM_Program_Item_Text(j);
+    EXPECT_EQ(work.font().family(), QStringLiteral("WenQuanYi Micro Hei"));
+    const QRect ink = changedRect(target.image(), 0xFFFFFF);
+    ASSERT_FALSE(ink.isEmpty());
+    // Two characters fit the 100-pixel column, the third starts the next one.
+    EXPECT_GT(ink.width(), 50);
+    EXPECT_GT(ink.height(), 50);
+    EXPECT_EQ(columns(item.FileInfo, 31, 4), QStringLiteral("0001"));
+}
+
 TEST_F(TextDrawTest, ManyLinesWithALargeNegativeGapStayBounded)
 {
     FontSpec f;
