@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace qm::mainwin {
 
 ScreenWindows &screenWindows()
@@ -23,7 +25,10 @@ QRect CanvasView::windowRect(int page, int w) const
 {
     const PageRecord &p = qm::layout().Page_Rec(page, screen_);
     const double z = sys().Play_Zoom;
-    auto sc = [z](int32_t v) { return int(roundHalfEven(z * double(v))); };
+    // Rectangles come from documents: kept within what a widget can be.
+    auto sc = [z](int32_t v) {
+        return int(std::clamp(roundHalfEven(z * double(v)), -16777215.0, 16777215.0));
+    };
     return QRect(sc(p.WinLeft(w)), sc(p.WinTop(w)), sc(p.WinWidth(w)), sc(p.WinHeight(w)));
 }
 

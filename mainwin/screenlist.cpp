@@ -5,6 +5,7 @@
 #include "platform/context.h"
 #include "services/lang.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm::mainwin {
@@ -56,7 +57,8 @@ void Screen_ZoomStore(int16_t s, double zoom)
 
 int32_t Zoom_Apply(double zoom, int32_t pixels)
 {
-    return int32_t(roundHalfEven(zoom * double(pixels)));
+    // Within the largest widget size, whatever the stored size.
+    return int32_t(std::clamp(roundHalfEven(zoom * double(pixels)), 0.0, 16777215.0));
 }
 
 } // namespace qm::mainwin

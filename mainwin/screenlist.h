@@ -70,7 +70,7 @@ double Zoom_FromText(const QString &text);
 double Screen_Zoom(int16_t s);
 // Stores a zoom into ScreenInfo columns 54-57 of screen s ("0.00", cut to four columns).
 void Screen_ZoomStore(int16_t s, double zoom);
-// A length in pixels times a zoom, rounded half to even.
+// A length in pixels times a zoom, rounded half to even, within 0 .. 16777215.
 int32_t Zoom_Apply(double zoom, int32_t pixels);
 
 } // namespace qm::mainwin

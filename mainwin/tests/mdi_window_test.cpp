@@ -381,6 +381,15 @@ TEST_F(MdiTest, CanvasDrawsTheWindowsOfThePageInTheirColours)
     const QImage shot = c->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(50, 40)), QColor(Qt::red)); // inside window 0
     EXPECT_EQ(QColor(shot.pixel(500, 500)), QColor(Qt::black));
+
+    // A window far beyond any size (from a document) is drawn cut, not wrapped.
+    PageRecord &p = qm::layout().Page_Rec(1, 1);
+    p.WinLeft(1) = -2147483647;
+    p.WinWidth(1) = 2147483647;
+    p.WinHeight(1) = 2147483647;
+    sys().Play_Zoom = 2.0f;
+    EXPECT_EQ(c->windowRect(1, 1), QRect(-16777215, 0, 16777215, 16777215));
+    c->grab();
 }
 
 TEST_F(MdiTest, CaptionIsTheHeadFollowedByTheDocument)
