@@ -437,6 +437,8 @@ void QM_FileCmds_Install()
         layoutHooks().File_New = [](int16_t s) { return QM__MDI_File_New(s); };
     if (!view().File_Command)
         view().File_Command = [](int16_t index) { I_FILE_Click(index); };
+    if (!view().File_Memo_Command)
+        view().File_Memo_Command = [](int16_t index) { I_FILE_Memo_Click(index); };
 }
 
 } // namespace qm::mainwin

@@ -111,7 +111,8 @@ QString File_SaveFilter();
 QString File_FilterToQt(const QString &filter);
 
 // Installs the file commands as the new-document hook of the layout reader
-// and the file command of the main window's view, where none is installed.
+// and the file and recent-file commands of the main window's view, where none
+// is installed.
 void QM_FileCmds_Install();
 
 } // namespace qm::mainwin
