@@ -12,15 +12,20 @@ function(qm_library name)
   qm_warnings(${name})
 endfunction()
 
-# qm_test(name SOURCES ... DEPS ...): a GoogleTest executable registered with CTest.
-# Tests run headless (offscreen Qt platform) from a scratch working folder.
+# qm_test(name [WIDGETS] SOURCES ... DEPS ...): a GoogleTest executable
+# registered with CTest. Tests run headless (offscreen Qt platform); WIDGETS
+# gives the program a QApplication in place of the QGuiApplication.
 function(qm_test name)
   if(NOT QM_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qm_testsupport GTest::gtest GTest::gmock)
+  if(ARG_WIDGETS)
+    target_compile_definitions(${name} PRIVATE QM_TEST_WIDGETS)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
   qm_warnings(${name})
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

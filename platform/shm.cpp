@@ -15,11 +15,13 @@ namespace qm::shm {
 
 namespace {
 
-// The object name: "/" + name, with the separators of either system made "_"
-// (an object name holds no "/" of its own).
+// The object name: "/" + prefix + name, with the separators of either system
+// made "_" (an object name holds no "/" of its own). The prefix comes from the
+// environment variable QM_SHM_PREFIX (empty in the programs): test runs set
+// one of their own so that tests running side by side never share a block.
 QByteArray objectName(const QString &name)
 {
-    QString n = name;
+    QString n = qEnvironmentVariable("QM_SHM_PREFIX") + name;
     n.replace(u'/', u'_');
     n.replace(u'\\', u'_');
     return "/" + n.toUtf8();

@@ -60,7 +60,7 @@ TEST_F(ShmTest, CreateIsZeroedMode0600AndSized)
     EXPECT_EQ(b.size(), 100u);
     EXPECT_EQ(b.read(), QByteArray(100, '\0'));
     struct stat st {};
-    ASSERT_EQ(stat(("/dev/shm/" + name_).toUtf8().constData(), &st), 0);
+    ASSERT_EQ(stat(("/dev/shm/" + qEnvironmentVariable("QM_SHM_PREFIX") + name_).toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 100);
 }

@@ -4,7 +4,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace qm::test {
+
+bool isolateProcess()
+{
+    if (!qEnvironmentVariableIsEmpty("QM_SHM_PREFIX"))
+        return false;
+    qputenv("QM_SHM_PREFIX", "qmtest" + QByteArray::number(qint64(getpid())) + "_");
+    return true;
+}
+
+void removeIsolatedBlocks()
+{
+    const QString prefix = qEnvironmentVariable("QM_SHM_PREFIX");
+    if (!prefix.startsWith(QLatin1String("qmtest")))
+        return;
+    QDir shm(QStringLiteral("/dev/shm"));
+    for (const QString &f : shm.entryList({prefix + QLatin1Char('*')}, QDir::Files))
+        shm.remove(f);
+}
 
 QByteArray readFile(const QString &path)
 {

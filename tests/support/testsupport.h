@@ -6,6 +6,14 @@
 
 namespace qm::test {
 
+// Gives this test process (and the programs it starts, which inherit the
+// environment) shared-memory block names of its own, so that tests running
+// side by side never meet in one block. Every test main calls it first; it
+// returns true when this process chose the names (and so cleans them up with
+// removeIsolatedBlocks at its end), false when it inherited them.
+bool isolateProcess();
+void removeIsolatedBlocks();
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 // Writes bytes to a file, creating its folder; false on failure.
