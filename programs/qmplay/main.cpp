@@ -138,6 +138,10 @@ int main(int argc, char **argv)
     // rectangles exactly.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Play-out windows place themselves on the desktop: X11, also under a
+    // Wayland session (XWayland).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     // The program ends through its exit command, never by a closed window.
     app.setQuitOnLastWindowClosed(false);
