@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each on its seed corpus for
-# FUZZ_SECONDS (default 60). Fails on a crash, a hang or a sanitizer report.
+# FUZZ_SECONDS (default 60). Fails on a crash, a hang or a sanitizer report;
+# the input that failed is kept in the fuzz folder as <target>-crash-<hash>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -27,7 +28,7 @@ while read -r name corpus; do
   # UBSan goes on after a report unless told to stop.
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
       "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 "$work" >"$FUZZ_DIR/$name.log" 2>&1; then
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/$name-" "$work" >"$FUZZ_DIR/$name.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -60 "$FUZZ_DIR/$name.log"; status=1
   else
     grep -E "stat::number_of_executed_units" "$FUZZ_DIR/$name.log" || true
