@@ -1,0 +1,116 @@
+#include "engine/schedule.h"
+
+#include "engine/playstate.h"
+#include "services/globals.h"
+
+#include <array>
+#include <bitset>
+
+namespace qm::play {
+
+namespace {
+
+// A two-character field of the window: a field that sorts before "0" (a
+// blank one) takes the present value.
+int32_t field(const QString &info, int col, int present)
+{
+    const QString f = columns(info, col, 2);
+    if (f < QStringLiteral("0"))
+        return present;
+    return Column_Number(f, 1, 2);
+}
+
+// Whether v lies in [from, to]; a range whose end lies before its start runs
+// over the end of its cycle (midnight, the year's end).
+template <class T> bool inRange(const T &v, const T &from, const T &to)
+{
+    if (from <= to)
+        return from <= v && v <= to;
+    return from <= v || v <= to;
+}
+
+// The window test of page q with rule n (2 inside, 3 outside).
+int16_t windowTest(const QString &info, int32_t n, const QDateTime &now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const int32_t mask = Column_Number(info, 47, 3);
+    bool inside = true;
+    if (mask != 0 && mask != 127) {
+        const int bit = d.dayOfWeek() - 1; // Monday 0 .. Sunday 6
+        const bool set = ((mask >> bit) & 1) != 0;
+        if (!set)
+            inside = false;
+        else if (n == 3)
+            return Schedule_NotNow;
+    }
+    if (inside) {
+        const int32_t nowTime = t.hour() * 3600 + t.minute() * 60;
+        const int32_t fromTime = field(info, 39, t.hour()) * 3600 + field(info, 43, t.minute()) * 60;
+        const int32_t toTime = field(info, 41, t.hour()) * 3600 + field(info, 45, t.minute()) * 60;
+        inside = inRange(nowTime, fromTime, toTime);
+    }
+    if (inside) {
+        using Day = std::pair<int32_t, int32_t>; // (month, day)
+        const Day today{d.month(), d.day()};
+        const Day from{field(info, 31, d.month()), field(info, 35, d.day())};
+        const Day to{field(info, 33, d.month()), field(info, 37, d.day())};
+        inside = inRange(today, from, to);
+    }
+    if (n == 2)
+        return inside ? Schedule_Plays : Schedule_NotNow;
+    return inside ? Schedule_NotNow : Schedule_Plays;
+}
+
+} // namespace
+
+QDateTime Schedule_Now()
+{
+    const PlayHooks &h = playState().hooks;
+    return h.Now ? h.Now() : QDateTime::currentDateTime();
+}
+
+int16_t Page_Schedule_At(int16_t s, int16_t page, const QDateTime &now)
+{
+    const LayoutState &lay = layout();
+    const int16_t count = lay.Screen_PageCount(s);
+    std::bitset<PageSlots> visited;
+    int32_t q = page;
+    for (;;) {
+        if (q < 0 || q >= PageSlots)
+            return Schedule_Plays;
+        visited.set(size_t(q));
+        const QString &info = lay.Page_Rec(q, s).PageInfo;
+        const int32_t n = Column_Number(info, 28, 3);
+        switch (n) {
+        case 0:
+            return Schedule_Plays;
+        case 1:
+            return Schedule_Off;
+        case 2:
+        case 3:
+            return windowTest(info, n, now);
+        default:
+            break;
+        }
+        int32_t N = n - 10;
+        if (N > count || N < 0)
+            N = 1;
+        if (N == page)
+            return Schedule_Plays;
+        if (visited.test(size_t(N)))
+            return Schedule_Off; // a loop of links that never comes back to the page tested
+        q = N;
+    }
+}
+
+} // namespace qm::play
+
+void QM_ZPlaying_Page_Schedule(int16_t screen, int16_t layer, int16_t page)
+{
+    using namespace qm::play;
+    int16_t result = Schedule_Plays;
+    if (qm::sys().Play_State == 1)
+        result = Page_Schedule_At(screen, page, Schedule_Now());
+    Layer_ScheduleOff(layer, screen) = result;
+}

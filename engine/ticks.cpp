@@ -1,0 +1,102 @@
+#include "engine/ticks.h"
+
+#include "engine/playstate.h"
+#include "engine/playstep.h"
+#include "engine/turns.h"
+#include "render/itemdraw.h"
+#include "services/globals.h"
+
+namespace qm::play {
+
+namespace {
+
+// Whether the media timer serves layer L of screen s now.
+bool halfServes(int16_t s, int16_t L)
+{
+    const int32_t turn = Screen_InsertTurn(s);
+    if (L == 1 && turn == 2)
+        return false;
+    if (L == 2 && turn == 1)
+        return false;
+    const int16_t active = turn == 2 ? Layer_Page(s, 2) : layout().Screen_CurPage.at(size_t(s));
+    if (L == 0)
+        return Page_Column(active, s, 23) == u"1";
+    if (L == 3)
+        return Page_Column(active, s, 22) == u"1";
+    return true;
+}
+
+} // namespace
+
+} // namespace qm::play
+
+using namespace qm;
+using namespace qm::play;
+
+void QM_ZPlaying_Timer_Half(int16_t screen)
+{
+    const int16_t s = screen;
+    const bool systemPlays = sys().Play_State != 0;
+    int16_t &hold = Screen_TimerHold(s);
+    if (hold == 1) {
+        hold = 0;
+        return;
+    }
+    if (systemPlays) {
+        const int32_t r = Screen_PlayRequest(s);
+        if (r == 2 || (r == 1 && Screen_PauseDone(s) == 1) || Screen_PageJump(s) != 0)
+            return;
+    }
+    const bool playing = play::Screen_Playing(s) != 0;
+    bool changed = false;
+    for (int16_t L = 0; L < LayerCount; ++L) {
+        if ((L == 1 || L == 2) && Turn_TimeCheck(s))
+            changed = true;
+        if (!halfServes(s, L))
+            continue;
+        const int16_t p = Layer_Page(s, L);
+        const int16_t n = Page_Windows(p, s);
+        for (int16_t w = 0; w < n; ++w) {
+            WinValues &v = winValues(w, L, s);
+            if ((v.Win_Phase == 1 || !playing) && v.Win_StayLeft > 0) {
+                v.Win_StayLeft -= 1;
+                changed = true;
+            }
+            if (playing && systemPlays && Win_Kind(w, L, s) == u"10" && v.Win_Phase == 1 &&
+                Win_Suspend(w, L, s) == 0) {
+                int16_t mode = 2;
+                QM_Program_Item_Draw(s, p, w, Win_CurFile(w, L, s), mode);
+            }
+        }
+    }
+    Screen_PauseDone(s) = Screen_PlayRequest(s) == 1 ? 1 : 0;
+    if (changed)
+        QM_ZPlaying_Step_Wake(s);
+}
+
+void QM_ZPlaying_Timer_Second(int16_t screen)
+{
+    const int16_t s = screen;
+    if (sys().Play_State == 0)
+        return;
+    bool changed = false;
+    for (int16_t L = 0; L < LayerCount; ++L) {
+        const int32_t turn = Screen_InsertTurn(s);
+        if (turn >= 1 && ((L == 1 && turn == 2) || (L == 2 && turn == 1)))
+            continue;
+        LayerValues &lv = layerValues(L, s);
+        if (Page_Column(Layer_Page(s, L), s, 11) == u"1") {
+            if (lv.Layer_PageLeft > 0) {
+                --lv.Layer_PageLeft;
+                if (lv.Layer_PageLeft == 0)
+                    lv.Layer_TimeUp = 1;
+                changed = true;
+            }
+        } else if (lv.Layer_HideLeft > 0) {
+            --lv.Layer_HideLeft;
+            changed = true;
+        }
+    }
+    if (changed)
+        QM_ZPlaying_Step_Wake(s);
+}
