@@ -582,6 +582,10 @@ StartResult MDIForm_Load()
                 QM_ProPlay_MsgBox_Info(st.Startup_FailedText, MB_Warning, text(1));
             }
         }
+        // A signal taken while a step let the event loop run has ended the
+        // program: no later step may announce it again.
+        if (exitState().Exit_Ended)
+            return StartResult::Ended;
     }
     return StartResult::Started;
 }

@@ -154,6 +154,7 @@ StartupState &startup();
 enum class StartResult {
     Started,       // the program runs (timers on, window shown by work mode)
     Refused,       // the start password was refused: restart block cleared, end the program
+    Ended,         // the program was ended while it started (a signal): end it, nothing more runs
     AlreadyRunning // the sequence had run before in this program run; nothing done
 };
 

@@ -350,3 +350,18 @@ TEST_F(Startup, RunLogRestartBlockAndReadyWithoutTimers)
     EXPECT_EQ(view().Sys_Ready, -1);
     EXPECT_EQ(sys().Sys_Started, -1);
 }
+
+TEST_F(Startup, SignalDuringTheStartUpEndsItThere)
+{
+    installConfig(1, 1);
+    exitHooks().Process_End = [this](int) { calls << QStringLiteral("end"); };
+    // SIGTERM taken while a step lets the event loop run.
+    startupHooks().InitMode = [] { IDD_EXIT_Quiet(); };
+    sys().Sys_WorkMode = 1;
+    EXPECT_EQ(MDIForm_Load(), StartResult::Ended);
+    EXPECT_EQ(startup().Startup_Steps.back(), 20);
+    EXPECT_TRUE(calls.contains(QStringLiteral("end")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("Window_Show")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("Timers")));
+    EXPECT_TRUE(QFile::exists(QM_Config_FileName()));
+}
