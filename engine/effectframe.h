@@ -125,9 +125,8 @@ struct EffectFrameState {
     // The family table, by family code; an empty entry shows its items at
     // their end picture.
     std::array<EffectFamily, Effect_FamilyCount> families;
-    // Pauses the stage-text play (the play bar's pause button); empty until
-    // the play bar installs it.
-    std::function<void()> PlayBar_Pause;
+    // The random effect choice (reseeded from the clock before each draw).
+    uint64_t randomState = 0;
 
     EffectFrameState(); // installs the families built so far
 };
