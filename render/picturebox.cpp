@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -696,6 +697,22 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
     const uint32_t pat = rgb24(rgbFromColorRef(fillColor_));
     QImage &dst = image_;
     dst.detach();
+    if (ropCode == rop::SRCCOPY && dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() &&
+        s.format() == QImage::Format_RGB32 && !s.isNull() && !dst.isNull()) {
+        // A same-size plain copy (the effects' block transfers): whole rows at
+        // once, the same pixels as below.
+        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
+        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
+                                                  (long long)s.width() - sx});
+        const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
+        const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
+                                                  (long long)s.height() - sy});
+        for (long long j = y0; j < y1 && x0 < x1; ++j)
+            std::memmove(reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0,
+                         reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0,
+                         size_t(x1 - x0) * sizeof(QRgb));
+        return;
+    }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
         QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(y)) + x;
         *d = opaque(ropApply(ropCode, pat, rgb24(sp), rgb24(*d)));

@@ -167,6 +167,29 @@ TEST(PictureBoxTransfer, BlitWithinOneBoxOverlapsCorrectly)
     EXPECT_EQ(row(b, 0), (std::vector<ColorRef>{Red, Red, Green, White}));
 }
 
+TEST(PictureBoxTransfer, PlainCopyClipsToBothPictures)
+{
+    PictureBox src(3, 1), dst(4, 1);
+    src.pset(0, 0, Red);
+    src.pset(1, 0, Green);
+    src.pset(2, 0, Blue);
+    struct Case {
+        const char *name;
+        int dx, w, sx;
+        std::vector<ColorRef> expect;
+    } cases[] = {
+        {"left of the destination", -1, 3, 0, {Green, Blue, White, White}},
+        {"left of the source", 0, 3, -1, {White, Red, Green, White}},
+        {"beyond the source", 2, 3, 1, {White, White, Green, Blue}},
+        {"beyond the destination", 3, 3, 0, {White, White, White, Red}},
+    };
+    for (const Case &c : cases) {
+        dst.setBackColor(White);
+        dst.bitBlt(c.dx, 0, c.w, 1, src, c.sx, 0);
+        EXPECT_EQ(row(dst, 0), c.expect) << c.name;
+    }
+}
+
 TEST(PictureBoxTransfer, StretchDoublesAndMirrors)
 {
     PictureBox src(2, 1), dst(4, 1);
