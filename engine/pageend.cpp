@@ -6,6 +6,7 @@
 #include "mainwin/config.h"
 #include "mainwin/pagelist.h"
 #include "mainwin/shutdown.h"
+#include "render/layers.h"
 #include "services/globals.h"
 
 namespace qm::play {
@@ -134,16 +135,21 @@ PageFlow Page_Change(int16_t s)
     // 2. The windows of the current page are closed and hidden.
     QM_ZPlaying_Play_Stop(s, 1);
     // 3. The page chosen by hand, or the next play page.
+    // Without the main window: the page list's moves, and the screen shown again.
     if (Screen_PageJump(s) == 1) {
-        if (h.SpinWordPage_Do)
+        if (h.SpinWordPage_Do) {
             h.SpinWordPage_Do(s);
-        else
+        } else {
             mainwin::PageList_Select(s);
+            QM_Program_Screen_Show(s);
+        }
     } else {
-        if (h.SpinWordPage_SpinUp)
+        if (h.SpinWordPage_SpinUp) {
             h.SpinWordPage_SpinUp(s);
-        else if (mainwin::PageList_TurnUp(s))
+        } else if (mainwin::PageList_TurnUp(s)) {
             mainwin::PageList_Select(s);
+            QM_Program_Screen_Show(s);
+        }
     }
     // 4. The schedule of the new current page.
     QM_ZPlaying_Page_Schedule(s, 1, lay.Screen_CurPage.at(size_t(s)));

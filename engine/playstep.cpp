@@ -470,8 +470,10 @@ void QM_ZPlaying_Play_Step(int16_t screen)
         v = &screenValues(screen);
         r.now = clock::tick64();
         sigBefore = signature(screen);
-        if (playState().Step_FastPath && r.now < v->Screen_NextDue && sigBefore == v->Screen_Signature)
+        if (playState().Step_FastPath && r.now < v->Screen_NextDue && sigBefore == v->Screen_Signature) {
+            v->Screen_LastStep = r.now;
             return;
+        }
         Flow f = Flow::Go;
         for (int16_t L = 0; L < LayerCount; ++L) {
             f = layerStep(r, L);
