@@ -384,8 +384,8 @@ void QM_ZPlaying_Window_Effect(int16_t screen, int16_t layer, int16_t page, int1
     if (now - v.Win_EffectTime < v.Win_EffectInterval)
         return;
     v.Win_EffectTime = now;
-    const double step = std::clamp(std::nearbyint(columnValue(fileMove, 27, 4) * double(zoom)), 1.0,
-                                   double(Effect_MaxStep));
+    const double step =
+        std::clamp(std::nearbyint(columnValue(fileMove, 27, 4) * double(zoom)), 1.0, double(Effect_MaxStep));
     const int32_t S = std::isnan(step) ? 1 : int32_t(step);
     if (columns(rec.FileInfo(c.slot), 1, 2) == u"10" && v.Win_EffectCode != 1)
         drawItem(c);

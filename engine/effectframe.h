@@ -67,14 +67,14 @@ inline constexpr int32_t Effect_MaxStep = 32765;
 // the item's next part has already moved in.
 struct EffectStep {
     int16_t screen = 0, layer = 0, page = 0, window = 0, item = 0;
-    int32_t F = 0, V = 0;             // family and variant
+    int32_t F = 0, V = 0;               // family and variant
     int32_t L = 0, T = 0, W = 0, H = 0; // the drawing rectangle
-    int32_t S = 1;                    // this step's size, 1 .. Effect_MaxStep
-    double P = 0;                     // progress before this step's advance (a whole number)
-    double E = 0;                     // end value
-    QString kind;                     // Win_Kind of the item
-    ColorRef clearColor = Color_None; // Play_ClearColor
-    int32_t bodyOffset = 0;           // Play_BodyOffset (0 or 2)
+    int32_t S = 1;                      // this step's size, 1 .. Effect_MaxStep
+    double P = 0;                       // progress before this step's advance (a whole number)
+    double E = 0;                       // end value
+    QString kind;                       // Win_Kind of the item
+    ColorRef clearColor = Color_None;   // Play_ClearColor
+    int32_t bodyOffset = 0;             // Play_BodyOffset (0 or 2)
     // The moving body of a grid item (k = 0 .. 2), 0 for every other item.
     std::array<int32_t, 3> bodyHeight{}, bodyBottom{}, bodyWidth{}, bodyRight{};
     std::array<int32_t, 6> *effectVal = nullptr; // Win_EffectVal of the window

@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionCase{"Left", "0102", true, {"A0 A1 A2", "A1 A2 B0", "A2 B0 B1", "B0 B1 B2"}},
                       DirectionCase{"Right", "0103", true, {"A0 A1 A2", "B2 A0 A1", "B1 B2 A0", "B0 B1 B2"}},
                       // A stored 2 plays as move up.
-                      DirectionCase{"StoredTwo", "0002", false, {"A0 A1 A2", "A1 A2 B0", "A2 B0 B1", "B0 B1 B2"}}),
+                      DirectionCase{
+                          "StoredTwo", "0002", false, {"A0 A1 A2", "A1 A2 B0", "A2 B0 B1", "B0 B1 B2"}}),
     [](const ::testing::TestParamInfo<DirectionCase> &i) { return std::string(i.param.name); });
 
 TEST_F(EffectFrameTest, StopShortKeepsTheLastStepAndTheNextPartGoesOnFromIt)
@@ -269,7 +270,8 @@ TEST_F(EffectFrameTest, UnknownCodesShowTheItemAtItsEndPicture)
     // 610 is beyond the blind family's variants): the end picture at the
     // first step, whatever end the window's previous effect had, and never
     // anything another window left in the masks.
-    for (const char *code : {"0104", "0199", "0212", "0610", "0699", "0703", "0803", "0005", "0028", "-003"}) {
+    for (const char *code :
+         {"0104", "0199", "0212", "0610", "0699", "0703", "0803", "0005", "0028", "-003"}) {
         SCOPED_TRACE(code);
         setItems({code});
         for (PictureBox &p : effectFrame().PicUsePlay)
@@ -306,7 +308,8 @@ TEST_F(EffectFrameTest, BlinkingStaySavesThePictureAndGetsAHalfSecondMore)
     effect();
     EXPECT_EQ(Win_Blink(Wn, Lyr, S), 1);
     EXPECT_EQ(Win_StayLeft(Wn, Lyr, S), 5);
-    EXPECT_EQ(rowLabels(*play::Win_Controls(Wn, Lyr, S).WinPicPlay[0], Letters, 0, 0, W, H), labels("A0 A1 A2"));
+    EXPECT_EQ(rowLabels(*play::Win_Controls(Wn, Lyr, S).WinPicPlay[0], Letters, 0, 0, W, H),
+              labels("A0 A1 A2"));
 }
 
 TEST_F(EffectFrameTest, StepSizeAndIntervalFollowTheZoom)
@@ -451,11 +454,9 @@ TEST_F(EffectFrameTest, ClearColourOfTheItem)
         const char *info;
         ColorRef want;
     } cases[] = {
-        {"01 00123456 ", 0x123456},
-        {"01 001234561", 0xFFFFFF - 0x123456},
+        {"01 00123456 ", 0x123456}, {"01 001234561", 0xFFFFFF - 0x123456},
         {"01 7F0000001", 0}, // never negative
-        {"01 FFFFFFFF1", 0},
-        {"01          ", 0},
+        {"01 FFFFFFFF1", 0},        {"01          ", 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Effect_ClearColor(QString::fromLatin1(c.info)), c.want) << c.info;

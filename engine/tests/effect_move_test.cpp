@@ -20,11 +20,11 @@ struct MoveCase {
     int32_t variant;
     int32_t P;
     const char *kind;
-    int32_t H;                      // drawing height (width 3)
-    std::array<int32_t, 3> body{};  // BH1, BH2, BB1
-    int32_t offset = 0;             // Play_BodyOffset
-    const char *overlay;            // labels of the overlay work picture over D
-    const char *background;         // labels of the background work picture over D
+    int32_t H;                     // drawing height (width 3)
+    std::array<int32_t, 3> body{}; // BH1, BH2, BB1
+    int32_t offset = 0;            // Play_BodyOffset
+    const char *overlay;           // labels of the overlay work picture over D
+    const char *background;        // labels of the background work picture over D
 };
 
 void PrintTo(const MoveCase &c, std::ostream *os)
@@ -104,11 +104,25 @@ INSTANTIATE_TEST_SUITE_P(
         // Grid body (title rows above BH1 = 2 stay; BH2 = 1, BB1 = 3, offset 2):
         // in up the old body rows rise under the titles and the new body's
         // first rows, from its top offset less 2, follow at the old rows' end.
-        MoveCase{"UpGridBody", Move_Up, 2, "14", 8, {2, 1, 3}, 2, "q2 q3 q6 Q2 Q3 q7 q8 q9",
+        MoveCase{"UpGridBody",
+                 Move_Up,
+                 2,
+                 "14",
+                 8,
+                 {2, 1, 3},
+                 2,
+                 "q2 q3 q6 Q2 Q3 q7 q8 q9",
                  "p2 p3 p4 p5 p6 p7 P8 P9"},
         // In down the new body's last rows enter under the titles and the old
         // rows, shifted up by the offset, move down.
-        MoveCase{"DownGridBody", Move_Down, 2, "14", 8, {2, 1, 3}, 2, "q2 q3 Q7 Q8 q4 q7 q8 q9",
+        MoveCase{"DownGridBody",
+                 Move_Down,
+                 2,
+                 "14",
+                 8,
+                 {2, 1, 3},
+                 2,
+                 "q2 q3 Q7 Q8 q4 q7 q8 q9",
                  "P2 P3 p4 p5 p6 p7 p8 p9"}),
     [](const ::testing::TestParamInfo<MoveCase> &i) { return std::string(i.param.name); });
 

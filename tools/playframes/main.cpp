@@ -41,10 +41,10 @@ using namespace qm;
 
 namespace {
 
-constexpr int kMaxSide = 16384;                  // pixels of a screen side
-constexpr qint64 kMaxPixels = qint64(64) << 20;  // pixels of one screen
-constexpr qint64 kMaxTime = 24LL * 3600 * 1000;  // a day of play
-constexpr int kMaxTimes = 10000;                 // moments per run
+constexpr int kMaxSide = 16384;                 // pixels of a screen side
+constexpr qint64 kMaxPixels = qint64(64) << 20; // pixels of one screen
+constexpr qint64 kMaxTime = 24LL * 3600 * 1000; // a day of play
+constexpr int kMaxTimes = 10000;                // moments per run
 
 struct Options {
     QStringList docs;
@@ -111,7 +111,8 @@ QString parseArguments(const QStringList &args, Options &o)
             o.sizes.push_back(size);
         } else if (a == u"--at") {
             if (!value(v) || !parseTimes(v, o.times))
-                return QStringLiteral("--at wants milliseconds from 0 to %1, separated by commas").arg(kMaxTime);
+                return QStringLiteral("--at wants milliseconds from 0 to %1, separated by commas")
+                    .arg(kMaxTime);
         } else if (a == u"--out") {
             if (!value(o.out) || o.out.isEmpty())
                 return QStringLiteral("--out wants a folder");
@@ -164,7 +165,8 @@ int main(int argc, char **argv)
     sys().Sys_WorkMode = 1;
     bool failed = false;
     msgBox().show = [&failed](const QString &text, const QString &title, int32_t) {
-        say(title + QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        say(title + QStringLiteral(": ") +
+            QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         failed = true;
     };
     const int16_t n = int16_t(o.docs.size());

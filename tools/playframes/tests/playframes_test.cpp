@@ -95,15 +95,17 @@ protected:
     }
     QImage frame(const QString &out, int screen, int ms)
     {
-        return QImage(QDir(out).filePath(QStringLiteral("screen%1_%2.png").arg(screen).arg(ms, 8, 10, QLatin1Char('0'))));
+        return QImage(QDir(out).filePath(
+            QStringLiteral("screen%1_%2.png").arg(screen).arg(ms, 8, 10, QLatin1Char('0'))));
     }
 };
 
 TEST_F(PlayFrames, WritesEachScreensFrameAtTheChosenMoments)
 {
     const QString out = dir.filePath(QStringLiteral("paced"));
-    const ToolRun r = playframes({doc, doc, QStringLiteral("--screen"), QStringLiteral("64x48"), QStringLiteral("--at"),
-                              QStringLiteral("60,0,1000,2000"), QStringLiteral("--out"), out});
+    const ToolRun r =
+        playframes({doc, doc, QStringLiteral("--screen"), QStringLiteral("64x48"), QStringLiteral("--at"),
+                    QStringLiteral("60,0,1000,2000"), QStringLiteral("--out"), out});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     for (int s : {1, 2}) {
         SCOPED_TRACE(s);
@@ -122,8 +124,9 @@ TEST_F(PlayFrames, WritesEachScreensFrameAtTheChosenMoments)
 
     // A step every millisecond, as the play timers run, gives the same pictures.
     const QString each = dir.filePath(QStringLiteral("each"));
-    const ToolRun e = playframes({doc, QStringLiteral("--screen"), QStringLiteral("64x48"), QStringLiteral("--at"),
-                              QStringLiteral("60"), QStringLiteral("--out"), each, QStringLiteral("--every-ms")});
+    const ToolRun e =
+        playframes({doc, QStringLiteral("--screen"), QStringLiteral("64x48"), QStringLiteral("--at"),
+                    QStringLiteral("60"), QStringLiteral("--out"), each, QStringLiteral("--every-ms")});
     ASSERT_EQ(e.status, 0) << e.err.toStdString();
     EXPECT_EQ(frame(each, 1, 60), frame(out, 1, 60));
 }
@@ -141,7 +144,9 @@ TEST_F(PlayFrames, RefusesBadArgumentsAndMissingDocuments)
         {"bad size", {doc, "--screen", "64x0", "--at", "0", "--out", out}, 2},
         {"huge size", {doc, "--screen", "99999x99999", "--at", "0", "--out", out}, 2},
         {"bad time", {doc, "--screen", "64x48", "--at", "5,-1", "--out", out}, 2},
-        {"sizes do not match", {doc, doc, doc, "--screen", "64x48", "--screen", "8x8", "--at", "0", "--out", out}, 2},
+        {"sizes do not match",
+         {doc, doc, doc, "--screen", "64x48", "--screen", "8x8", "--at", "0", "--out", out},
+         2},
         {"unknown option", {doc, "--screen", "64x48", "--at", "0", "--out", out, "--fast"}, 2},
         {"missing document", {dir.filePath("none.zpp"), "--screen", "64x48", "--at", "0", "--out", out}, 1},
     };
