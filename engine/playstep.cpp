@@ -358,10 +358,8 @@ Flow layerStep(StepRun &r, int16_t L)
     if (L == 1 && cur > lay.Screen_PageCount(s))
         return Flow::Skip;
     // 2. Page restart.
-    if (Layer_PageState(L, s) != 1) {
+    if (Layer_PageState(L, s) != 1)
         QM_ZPlaying_Page_Reset(s, p);
-        r.dueNow();
-    }
     // 3. Screen checks.
     if (Screen_Playing(s) == 0)
         return Flow::Tail;

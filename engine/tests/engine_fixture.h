@@ -94,7 +94,7 @@ protected:
         return n;
     }
     struct Start {
-        int16_t s, L, w, item;
+        int16_t s, L, p, w, item;
         uint64_t at;
     };
     std::vector<Start> starts;
@@ -202,7 +202,7 @@ protected:
                 if (code / 100 == 1 && columns(ws, 14, 1) == u"1")
                     setColumns(ws, 14, 1, QStringLiteral("2"));
                 if (columns(ws, 14, 1) != u"2") {
-                    starts.push_back({s, L, w, i, clock::tick64() - t0});
+                    starts.push_back({s, L, p, w, i, clock::tick64() - t0});
                     int16_t mode = 1;
                     QM_Program_Item_Draw(s, p, w, i, mode);
                     finished = Win_FileState(w, L, s) == -1;
