@@ -1,5 +1,6 @@
 #include "engine/stay.h"
 
+#include "engine/effectframe.h"
 #include "engine/playstart.h"
 #include "engine/playstate.h"
 #include "render/itemdraw.h"
@@ -9,12 +10,6 @@
 #include <cmath>
 
 namespace qm::play {
-
-int32_t Item_EffectCode(const QString &fileMove)
-{
-    const int32_t c = Column_Number(fileMove, 1, 4);
-    return c == 2 ? 100 : c;
-}
 
 namespace {
 
@@ -95,7 +90,7 @@ void QM_ZPlaying_Window_End(int16_t screen, int16_t layer, int16_t page, int16_t
                 state = 3;
         }
         const QString &fileMove = layout().Page_Rec(page, s).FileMove(itemSlot(item, w));
-        if (state == 3 && Item_EffectCode(fileMove) / 100 == 1 && columns(ws, 14, 1) == u"0") {
+        if (state == 3 && Effect_StoredCode(fileMove) / 100 == 1 && columns(ws, 14, 1) == u"0") {
             setColumns(ws, 14, 1, QStringLiteral("1"));
             v.Win_Phase = 0;
             v.Win_Step = 0;

@@ -12,9 +12,6 @@ namespace qm::play {
 // Stay modes of FileMove columns 9-12.
 enum : int32_t { Stay_Blink = 1, Stay_Hold = 10 };
 
-// The effect code stored with an item (FileMove columns 1-4; a stored 2 plays as 100).
-int32_t Item_EffectCode(const QString &fileMove);
-
 } // namespace qm::play
 
 void QM_ZPlaying_Window_Stay(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item);

@@ -2,6 +2,7 @@
 // Screens, pages, windows and items for the play engine's tests, on the
 // virtual clock, with a stand-in effect step that draws the item through
 // the real item drawing and completes after a set number of steps.
+#include "engine/effectframe.h"
 #include "engine/playdriver.h"
 #include "engine/playstart.h"
 #include "engine/playstate.h"
@@ -194,7 +195,7 @@ protected:
             WinValues &v = winValues(w, L, s);
             const PageRecord &rec = layout().Page_Rec(p, s);
             const QString &fileMove = rec.FileMove(itemSlot(i, w));
-            const int32_t code = Item_EffectCode(fileMove);
+            const int32_t code = Effect_StoredCode(fileMove);
             QString &ws = Win_State(w, L, s);
             fillTo(ws, 100);
             bool finished = false;
