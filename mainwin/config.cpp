@@ -175,9 +175,12 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
         cur = 1;
     if (count < cur)
         count = cur;
-    // More screens than the arrays hold: the rest of the file is not read.
+    // More screens than the arrays hold: the rest of the file is not read,
+    // and a current screen among those not read is the first.
     if (count > Max_Screen)
         count = Max_Screen;
+    if (cur > count)
+        cur = 1;
     lay.Screen_Count = static_cast<int16_t>(count);
     lay.Cur_Screen = static_cast<int16_t>(cur);
     padColorText(st);

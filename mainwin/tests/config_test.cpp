@@ -352,6 +352,7 @@ TEST_F(Qmconfig, ScreenCountAndCurrentScreenAreHeldInRange)
         {"0000000000", 1, 1},    // no screens: one
         {"0000200007", 2, 1},    // current screen beyond the count
         {"99999000011", 100, 1}, // far more screens than the arrays hold (one pair stored)
+        {"2101000191", 100, 1},  // current screen within the count but beyond the arrays
     };
     const QByteArray g = fixtureBytes(QStringLiteral("qmconfig_0870.cfg"));
     for (const Case &c : cases) {
@@ -364,6 +365,14 @@ TEST_F(Qmconfig, ScreenCountAndCurrentScreenAreHeldInRange)
         startUp();
         EXPECT_EQ(layout().Screen_Count, c.screens);
         EXPECT_EQ(layout().Cur_Screen, c.current);
+
+        // What is written reads back and writes the same bytes.
+        const QByteArray first = QM_Config_Bytes();
+        ctx().reset();
+        EXPECT_TRUE(QM_Config_ReadBytes(first, QStringLiteral("qmconfig.cfg")));
+        QM_Config_Screens_Place(DesktopW, DesktopH);
+        QM_Config_Options_Apply(1, false, DesktopW, DesktopH);
+        EXPECT_EQ(QM_Config_Bytes(), first);
     }
 }
 
