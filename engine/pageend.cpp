@@ -8,6 +8,7 @@
 #include "mainwin/shutdown.h"
 #include "render/layers.h"
 #include "services/globals.h"
+#include <utility>
 
 namespace qm::play {
 
@@ -29,7 +30,7 @@ bool secondsMode(const QString &info)
 
 PageFlow Page_EndCheck(int16_t s, int16_t L, int16_t p)
 {
-    const QString &info = layout().Page_Rec(p, s).PageInfo;
+    const QString &info = std::as_const(layout()).Page_Rec(p, s).PageInfo;
     const int16_t n = Page_Windows(p, s);
     // 1. The main window, or every window, must have played out.
     int32_t m = Column_Number(info, 26, 2);

@@ -6,6 +6,7 @@
 #include "render/itemdraw.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace qm::play {
 
@@ -102,12 +103,12 @@ int16_t Layer_Page(int16_t s, int16_t L)
 
 int16_t Page_Windows(int16_t p, int16_t s)
 {
-    return std::clamp<int16_t>(layout().Page_WinCount(p, s), 0, WinTableSlots);
+    return std::clamp<int16_t>(std::as_const(layout()).Page_WinCount(p, s), 0, WinTableSlots);
 }
 
 QString Page_Column(int16_t p, int16_t s, int col, int len)
 {
-    return columns(layout().Page_Rec(p, s).PageInfo, col, len);
+    return columns(std::as_const(layout()).Page_Rec(p, s).PageInfo, col, len);
 }
 
 int32_t Column_Number(const QString &text, int col, int len)
@@ -166,7 +167,7 @@ void QM_ZPlaying_Page_Reset(int16_t screen, int16_t page)
     LayerValues &lv = layerValues(L, screen);
     lv.Layer_HideLeft = -1;
     lv.Layer_TimeUp = 0;
-    const QString &info = layout().Page_Rec(page, screen).PageInfo;
+    const QString &info = std::as_const(layout()).Page_Rec(page, screen).PageInfo;
     const int32_t limit =
         columns(info, 11, 1) == u"1" ? Column_Number(info, 14, 8) : Column_Number(info, 12, 2);
     lv.Layer_PageLeft = limit < 1 ? -1 : limit;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 namespace qm::play {
 
@@ -132,7 +133,7 @@ void windowDue(StepRun &r, int16_t L, int16_t p, int16_t w, int16_t item)
     case 1: {
         if (Kind_IsLive(Win_Kind(w, L, s)))
             return; // the media timer ends it
-        const QString &fileMove = layout().Page_Rec(p, s).FileMove(itemSlot(item, w));
+        const QString &fileMove = std::as_const(layout()).Page_Rec(p, s).FileMove(itemSlot(item, w));
         const int32_t mode = Column_Number(fileMove, 9, 4);
         if (mode == Stay_Hold)
             return;
@@ -206,7 +207,7 @@ void effectStep(int16_t s, int16_t L, int16_t p, int16_t w, int16_t item)
 Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
 {
     const int16_t s = r.s;
-    LayoutState &lay = layout();
+    const LayoutState &lay = layout(); // read only: empty slots are not made
     const SysGlobals &g = sys();
     r.window = w;
     // 1. A notice window without a request.
@@ -277,7 +278,7 @@ Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
     // 5. Item load.
     const int16_t item = Win_CurFile(w, L, s);
     int32_t &state = Win_FileState(w, L, s);
-    PageRecord &rec = lay.Page_Rec(p, s);
+    const PageRecord &rec = lay.Page_Rec(p, s);
     const int slot = itemSlot(item, w);
     if (state == 0) {
         v.Win_Phase = 0;

@@ -8,6 +8,7 @@
 #include "services/globals.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qm::play {
 
@@ -16,7 +17,7 @@ namespace {
 // The window's size times the zoom.
 void zoomedSize(int16_t s, int16_t p, int16_t w, int32_t &zw, int32_t &zh)
 {
-    const PageRecord &rec = layout().Page_Rec(p, s);
+    const PageRecord &rec = std::as_const(layout()).Page_Rec(p, s);
     const float zoom = sys().Play_Zoom;
     zw = nearestInt(double(float(rec.WinWidth(w)) * zoom));
     zh = nearestInt(double(float(rec.WinHeight(w)) * zoom));
@@ -41,7 +42,7 @@ void QM_ZPlaying_Window_Stay(int16_t screen, int16_t layer, int16_t page, int16_
     if (Kind_IsLive(Win_Kind(w, L, s)))
         return;
     WinValues &v = winValues(w, L, s);
-    const QString &fileMove = layout().Page_Rec(page, s).FileMove(itemSlot(item, w));
+    const QString &fileMove = std::as_const(layout()).Page_Rec(page, s).FileMove(itemSlot(item, w));
     const int32_t mode = Column_Number(fileMove, 9, 4);
     if (mode == Stay_Blink && v.Win_StayLeft != float(v.Win_Step)) {
         v.Win_Step = nearestInt(double(v.Win_StayLeft));
@@ -89,7 +90,7 @@ void QM_ZPlaying_Window_End(int16_t screen, int16_t layer, int16_t page, int16_t
             if (Win_Kind(w, L, s) == u"03" && columns(ws, 12, 2) == u"11")
                 state = 3;
         }
-        const QString &fileMove = layout().Page_Rec(page, s).FileMove(itemSlot(item, w));
+        const QString &fileMove = std::as_const(layout()).Page_Rec(page, s).FileMove(itemSlot(item, w));
         if (state == 3 && Effect_StoredCode(fileMove) / 100 == 1 && columns(ws, 14, 1) == u"0") {
             setColumns(ws, 14, 1, QStringLiteral("1"));
             v.Win_Phase = 0;

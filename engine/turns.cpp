@@ -2,6 +2,7 @@
 
 #include "engine/playstate.h"
 #include "platform/clock.h"
+#include <utility>
 
 namespace qm::play {
 
@@ -90,7 +91,7 @@ void QM_ZPlaying_Insert_Setup(int16_t screen)
 {
     using namespace qm::play;
     const int16_t s = screen;
-    const QString &info = qm::layout().Page_Rec(Layer_Page(s, 2), s).PageInfo;
+    const QString &info = std::as_const(qm::layout()).Page_Rec(Layer_Page(s, 2), s).PageInfo;
     Screen_InsertRounds(0, s) = Column_Number(info, 50, 2);
     if (Screen_InsertRounds(0, s) == 0) {
         Screen_InsertSeconds(0, s) = Turn_Seconds(qm::columns(info, 52, 8));

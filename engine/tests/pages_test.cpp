@@ -322,3 +322,39 @@ TEST_F(PagesTest, WindowResetKeepsTheItemAndSparesTheMusicWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Damaged or hostile page and item texts play without a crash or a hang,
+// through the stand-in effect and through the real effect frame.
+class DamagedTexts : public PagesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DamagedTexts, NeverStopThePlay)
+{
+    if (GetParam())
+        playState().effectStep = nullptr;
+    screens(1, 3);
+    setPage(1, {.mode = QStringLiteral("9"), .rounds = QStringLiteral("-5"), .hold = QStringLiteral("-1"),
+                .mainWin = QStringLiteral("-3"), .rule = QStringLiteral("-99")});
+    setPage(2, {.mode = QStringLiteral("1"), .seconds = QStringLiteral("x9999999"),
+                .mainWin = QStringLiteral("99"), .rule = QStringLiteral("999")});
+    setPage(3, {.rounds = QStringLiteral("ab"), .hold = QStringLiteral("zz")});
+    window(1, 0, 1, {.effect = 9999, .stayMode = -1, .interval = 9999, .seconds = 0, .count = -1});
+    window(1, 1, 1);
+    window(2, 0, 2);
+    window(3, 0, 1);
+    layout().Page_Rec(3, 1).item(itemSlot(0, 0)).FileMove = QStringLiteral("garbage");
+    layout().Page_Rec(2, 1).item(itemSlot(1, 0)).FileMove.clear();
+    layout().Win_FileCount(0, 2, 1) = 31; // item slots beyond those written
+    play();
+    run(20000);
+    EXPECT_EQ(play::Screen_Playing(1), 1);
+    if (!GetParam()) {
+        EXPECT_GE(starts.size(), 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, DamagedTexts, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "real_frame" : "stand_in"; });
+
+} // namespace
