@@ -55,28 +55,88 @@ LayerValues &layerValues(int L, int s)
     return screenValues(s).layers[size_t(L)];
 }
 
-int32_t &Win_Run(int w, int L, int s) { return Win_Play(w, L, s).Win_Run; }
-int16_t &Win_CurFile(int w, int L, int s) { return Win_Play(w, L, s).Win_CurFile; }
-int32_t &Win_FileState(int w, int L, int s) { return Win_Play(w, L, s).Win_FileState; }
-int32_t &Win_EffectMode(int w, int L, int s) { return Win_Play(w, L, s).Win_EffectMode; }
-int32_t &Win_PartNo(int w, int L, int s) { return Win_Play(w, L, s).Win_PartNo; }
-int32_t &Win_PartNext(int w, int L, int s) { return Win_Play(w, L, s).Win_PartNext; }
-int32_t &Win_SubPart(int w, int L, int s) { return Win_Play(w, L, s).Win_SubPart; }
-QString &Win_FilePath(int w, int L, int s) { return Win_Play(w, L, s).Win_FilePath; }
-int32_t &Win_EffectVal(int k, int w, int L, int s) { return Win_Play(w, L, s).Win_EffectVal.at(size_t(k)); }
-int32_t &Win_Suspend(int w, int L, int s) { return Win_Play(w, L, s).Win_LayerShown; }
+int32_t &Win_Run(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_Run;
+}
+int16_t &Win_CurFile(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_CurFile;
+}
+int32_t &Win_FileState(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_FileState;
+}
+int32_t &Win_EffectMode(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_EffectMode;
+}
+int32_t &Win_PartNo(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_PartNo;
+}
+int32_t &Win_PartNext(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_PartNext;
+}
+int32_t &Win_SubPart(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_SubPart;
+}
+QString &Win_FilePath(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_FilePath;
+}
+int32_t &Win_EffectVal(int k, int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_EffectVal.at(size_t(k));
+}
+int32_t &Win_Suspend(int w, int L, int s)
+{
+    return Win_Play(w, L, s).Win_LayerShown;
+}
 
-QString &Win_Kind(int w, int L, int s) { return cell(screenTables().Win_Kind, w, L, s); }
-QString &Win_State(int w, int L, int s) { return cell(screenTables().Win_State, w, L, s); }
-int32_t &Win_DrawLeft(int w, int L, int s) { return cell(screenTables().Win_DrawLeft, w, L, s); }
-int32_t &Win_DrawTop(int w, int L, int s) { return cell(screenTables().Win_DrawTop, w, L, s); }
-int32_t &Win_DrawWidth(int w, int L, int s) { return cell(screenTables().Win_DrawWidth, w, L, s); }
-int32_t &Win_DrawHeight(int w, int L, int s) { return cell(screenTables().Win_DrawHeight, w, L, s); }
+QString &Win_Kind(int w, int L, int s)
+{
+    return cell(screenTables().Win_Kind, w, L, s);
+}
+QString &Win_State(int w, int L, int s)
+{
+    return cell(screenTables().Win_State, w, L, s);
+}
+int32_t &Win_DrawLeft(int w, int L, int s)
+{
+    return cell(screenTables().Win_DrawLeft, w, L, s);
+}
+int32_t &Win_DrawTop(int w, int L, int s)
+{
+    return cell(screenTables().Win_DrawTop, w, L, s);
+}
+int32_t &Win_DrawWidth(int w, int L, int s)
+{
+    return cell(screenTables().Win_DrawWidth, w, L, s);
+}
+int32_t &Win_DrawHeight(int w, int L, int s)
+{
+    return cell(screenTables().Win_DrawHeight, w, L, s);
+}
 
-int32_t &Win_BodyHeight(int k, int w, int L, int s) { return winValues(w, L, s).Win_BodyHeight.at(size_t(k)); }
-int32_t &Win_BodyBottom(int k, int w, int L, int s) { return winValues(w, L, s).Win_BodyBottom.at(size_t(k)); }
-int32_t &Win_BodyWidth(int k, int w, int L, int s) { return winValues(w, L, s).Win_BodyWidth.at(size_t(k)); }
-int32_t &Win_BodyRight(int k, int w, int L, int s) { return winValues(w, L, s).Win_BodyRight.at(size_t(k)); }
+int32_t &Win_BodyHeight(int k, int w, int L, int s)
+{
+    return winValues(w, L, s).Win_BodyHeight.at(size_t(k));
+}
+int32_t &Win_BodyBottom(int k, int w, int L, int s)
+{
+    return winValues(w, L, s).Win_BodyBottom.at(size_t(k));
+}
+int32_t &Win_BodyWidth(int k, int w, int L, int s)
+{
+    return winValues(w, L, s).Win_BodyWidth.at(size_t(k));
+}
+int32_t &Win_BodyRight(int k, int w, int L, int s)
+{
+    return winValues(w, L, s).Win_BodyRight.at(size_t(k));
+}
 
 int32_t &Layer_PageState(int L, int s)
 {
@@ -84,17 +144,47 @@ int32_t &Layer_PageState(int L, int s)
     return element(screenTables().Play_PageEnd, s)[size_t(L)];
 }
 
-int32_t &Screen_Playing(int s) { return element(screenTables().Screen_Playing, s); }
-int32_t &Screen_PlayRequest(int s) { return element(screenTables().Screen_PlayRequest, s); }
-int32_t &Screen_Reload(int s) { return element(screenTables().Screen_PlayHold, s); }
-int32_t &Screen_PageJump(int s) { return element(screenTables().Play_PageJump, s); }
-int16_t &Screen_TimerHold(int s) { return screenRender(s).Screen_ControlsBuilt; }
-int32_t &Screen_InsertTurn(int s) { return element(screenTables().Play_InsertTurn, s); }
-int16_t &Screen_NoticeState(int s) { return element(screenTables().Play_NoticeState, s); }
-int16_t &Screen_NoticeWin(int w, int s) { return element(screenTables().Play_NoticeSlot, s).at(size_t(w)); }
+int32_t &Screen_Playing(int s)
+{
+    return element(screenTables().Screen_Playing, s);
+}
+int32_t &Screen_PlayRequest(int s)
+{
+    return element(screenTables().Screen_PlayRequest, s);
+}
+int32_t &Screen_Reload(int s)
+{
+    return element(screenTables().Screen_PlayHold, s);
+}
+int32_t &Screen_PageJump(int s)
+{
+    return element(screenTables().Play_PageJump, s);
+}
+int16_t &Screen_TimerHold(int s)
+{
+    return screenRender(s).Screen_ControlsBuilt;
+}
+int32_t &Screen_InsertTurn(int s)
+{
+    return element(screenTables().Play_InsertTurn, s);
+}
+int16_t &Screen_NoticeState(int s)
+{
+    return element(screenTables().Play_NoticeState, s);
+}
+int16_t &Screen_NoticeWin(int w, int s)
+{
+    return element(screenTables().Play_NoticeSlot, s).at(size_t(w));
+}
 
-int16_t &Item_LoadError() { return itemDraw().Item_DrawError; }
-int32_t &Play_ClearColor() { return itemDraw().Play_ClearColor; }
+int16_t &Item_LoadError()
+{
+    return itemDraw().Item_DrawError;
+}
+int32_t &Play_ClearColor()
+{
+    return itemDraw().Play_ClearColor;
+}
 
 int16_t Layer_Page(int16_t s, int16_t L)
 {

@@ -44,16 +44,16 @@ namespace qm::play {
 
 // One window of one layer of one screen.
 struct WinValues {
-    int32_t Win_Phase = 0;        // 0 effect (entry, or the exit move), 1 stay, 2 end of stay
-    int32_t Win_Step = 0;         // 0 effect not started; 1 runs; blink: whole half seconds last seen
-    int32_t Win_PlayCount = -1;   // plays of the current item still to go; -1 not yet read
-    float Win_StayLeft = 0;       // stay left in half seconds; 999999 endless; -1 live until its end
-    int32_t Win_Blink = 0;        // blink toggle: 0 whole picture shown, 1 bare background
-    int32_t Win_EffectCode = 0;   // family * 100 + variant the current item plays with
-    int32_t Win_EffectRandom = 0; // last randomly chosen code (the next choice avoids it)
-    double Win_EffectPos = 0;     // progress of the running effect
-    double Win_EffectEnd = 0;     // progress at which it is complete
-    double Win_EffectTime = 0;    // clock reading (qm::clock::tick64, ms) of the last effect step
+    int32_t Win_Phase = 0;         // 0 effect (entry, or the exit move), 1 stay, 2 end of stay
+    int32_t Win_Step = 0;          // 0 effect not started; 1 runs; blink: whole half seconds last seen
+    int32_t Win_PlayCount = -1;    // plays of the current item still to go; -1 not yet read
+    float Win_StayLeft = 0;        // stay left in half seconds; 999999 endless; -1 live until its end
+    int32_t Win_Blink = 0;         // blink toggle: 0 whole picture shown, 1 bare background
+    int32_t Win_EffectCode = 0;    // family * 100 + variant the current item plays with
+    int32_t Win_EffectRandom = 0;  // last randomly chosen code (the next choice avoids it)
+    double Win_EffectPos = 0;      // progress of the running effect
+    double Win_EffectEnd = 0;      // progress at which it is complete
+    double Win_EffectTime = 0;     // clock reading (qm::clock::tick64, ms) of the last effect step
     double Win_EffectInterval = 0; // ms between effect steps
     int32_t Win_Hold = 0;          // 1 keeps its one live item running; no longer stepped
     int32_t Win_HostPaused = 0;    // 1 after the media timer paused the hosted item
@@ -65,10 +65,10 @@ struct WinValues {
 
 // The page of one layer of one screen (Layer_PageState is a screen table).
 struct LayerValues {
-    int32_t Layer_PageLeft = 0;     // rounds (count, repeat) or seconds left; -1 no number given
-    int32_t Layer_TimeUp = 0;       // 1 when the seconds of a page in seconds mode ran out
-    int32_t Layer_HideLeft = -1;    // hold seconds left after the rounds; -1 not yet read
-    int16_t Layer_ScheduleOff = 0;  // schedule test: 0 may play, 1 switched off, 2 not now
+    int32_t Layer_PageLeft = 0;    // rounds (count, repeat) or seconds left; -1 no number given
+    int32_t Layer_TimeUp = 0;      // 1 when the seconds of a page in seconds mode ran out
+    int32_t Layer_HideLeft = -1;   // hold seconds left after the rounds; -1 not yet read
+    int16_t Layer_ScheduleOff = 0; // schedule test: 0 may play, 1 switched off, 2 not now
 };
 
 // Never: the screen needs no step until something outside changes.
@@ -76,14 +76,14 @@ inline constexpr uint64_t Step_Idle = std::numeric_limits<uint64_t>::max();
 
 // One screen.
 struct ScreenValues {
-    int32_t Screen_PauseDone = 0;                    // 1 after the media timer paused for a pause request
-    std::array<int32_t, 2> Screen_InsertRounds{};    // rounds per turn: (0) play pages, (1) insert area
-    std::array<int32_t, 2> Screen_InsertSeconds{};   // seconds per timed turn
-    int32_t Screen_TurnLeft = 0;                     // rounds left in the turn; 0 over; -1 timed
-    double Screen_TurnEnd = 0;                       // end of a timed turn: clock / 1000 + seconds
-    std::array<int32_t, 3> Screen_NoticeShown{};     // 0 request not carried out, -1 carried out
-    int16_t Screen_NoticeOnly = 0;                   // 1 while notice window 0 or 1 shows: only layer 4 steps
-    int16_t Screen_MusicItem = -1;                   // background music item now playing; -1 none
+    int32_t Screen_PauseDone = 0;                  // 1 after the media timer paused for a pause request
+    std::array<int32_t, 2> Screen_InsertRounds{};  // rounds per turn: (0) play pages, (1) insert area
+    std::array<int32_t, 2> Screen_InsertSeconds{}; // seconds per timed turn
+    int32_t Screen_TurnLeft = 0;                   // rounds left in the turn; 0 over; -1 timed
+    double Screen_TurnEnd = 0;                     // end of a timed turn: clock / 1000 + seconds
+    std::array<int32_t, 3> Screen_NoticeShown{};   // 0 request not carried out, -1 carried out
+    int16_t Screen_NoticeOnly = 0;                 // 1 while notice window 0 or 1 shows: only layer 4 steps
+    int16_t Screen_MusicItem = -1;                 // background music item now playing; -1 none
 
     int16_t Screen_TimerOn = 0;    // 1 while the screen's play timer runs (the play control follows it)
     int32_t Screen_StopMark = 0;   // stop mark latched with the screen's stop request (2 show again, 3 black)
@@ -170,27 +170,72 @@ int32_t &Win_Suspend(int w, int L, int s);          // 1 hosted content held pau
 // The screen tables.
 QString &Win_Kind(int w, int L, int s);
 QString &Win_State(int w, int L, int s); // 100 columns
-using qm::Win_TimeStart; // -1 nothing live, else the hosted item's play position
+using qm::Win_TimeStart;                 // -1 nothing live, else the hosted item's play position
 int32_t &Win_DrawLeft(int w, int L, int s);
 int32_t &Win_DrawTop(int w, int L, int s);
 int32_t &Win_DrawWidth(int w, int L, int s);
 int32_t &Win_DrawHeight(int w, int L, int s);
 // The engine's own.
-inline int32_t &Win_Phase(int w, int L, int s) { return winValues(w, L, s).Win_Phase; }
-inline int32_t &Win_Step(int w, int L, int s) { return winValues(w, L, s).Win_Step; }
-inline int32_t &Win_PlayCount(int w, int L, int s) { return winValues(w, L, s).Win_PlayCount; }
-inline float &Win_StayLeft(int w, int L, int s) { return winValues(w, L, s).Win_StayLeft; }
-inline int32_t &Win_Blink(int w, int L, int s) { return winValues(w, L, s).Win_Blink; }
-inline int32_t &Win_EffectCode(int w, int L, int s) { return winValues(w, L, s).Win_EffectCode; }
-inline int32_t &Win_EffectRandom(int w, int L, int s) { return winValues(w, L, s).Win_EffectRandom; }
-inline double &Win_EffectPos(int w, int L, int s) { return winValues(w, L, s).Win_EffectPos; }
-inline double &Win_EffectEnd(int w, int L, int s) { return winValues(w, L, s).Win_EffectEnd; }
-inline double &Win_EffectTime(int w, int L, int s) { return winValues(w, L, s).Win_EffectTime; }
-inline double &Win_EffectInterval(int w, int L, int s) { return winValues(w, L, s).Win_EffectInterval; }
-inline int32_t &Win_Hold(int w, int L, int s) { return winValues(w, L, s).Win_Hold; }
-inline int32_t &Win_HostPaused(int w, int L, int s) { return winValues(w, L, s).Win_HostPaused; }
-inline int32_t &Win_PartCount(int w, int L, int s) { return winValues(w, L, s).Win_PartCount; }
-inline int16_t &Win_MusicOwner(int w, int L, int s) { return winValues(w, L, s).Win_MusicOwner; }
+inline int32_t &Win_Phase(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_Phase;
+}
+inline int32_t &Win_Step(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_Step;
+}
+inline int32_t &Win_PlayCount(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_PlayCount;
+}
+inline float &Win_StayLeft(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_StayLeft;
+}
+inline int32_t &Win_Blink(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_Blink;
+}
+inline int32_t &Win_EffectCode(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_EffectCode;
+}
+inline int32_t &Win_EffectRandom(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_EffectRandom;
+}
+inline double &Win_EffectPos(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_EffectPos;
+}
+inline double &Win_EffectEnd(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_EffectEnd;
+}
+inline double &Win_EffectTime(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_EffectTime;
+}
+inline double &Win_EffectInterval(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_EffectInterval;
+}
+inline int32_t &Win_Hold(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_Hold;
+}
+inline int32_t &Win_HostPaused(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_HostPaused;
+}
+inline int32_t &Win_PartCount(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_PartCount;
+}
+inline int16_t &Win_MusicOwner(int w, int L, int s)
+{
+    return winValues(w, L, s).Win_MusicOwner;
+}
 int32_t &Win_BodyHeight(int k, int w, int L, int s);
 int32_t &Win_BodyBottom(int k, int w, int L, int s);
 int32_t &Win_BodyWidth(int k, int w, int L, int s);
@@ -201,30 +246,66 @@ using qm::Win_Controls;
 // ---- per layer ---------------------------------------------------------------
 
 int32_t &Layer_PageState(int L, int s); // 0 restart at the next step, 1 runs, 2 played out, starts again
-inline int32_t &Layer_PageLeft(int L, int s) { return layerValues(L, s).Layer_PageLeft; }
-inline int32_t &Layer_TimeUp(int L, int s) { return layerValues(L, s).Layer_TimeUp; }
-inline int32_t &Layer_HideLeft(int L, int s) { return layerValues(L, s).Layer_HideLeft; }
-inline int16_t &Layer_ScheduleOff(int L, int s) { return layerValues(L, s).Layer_ScheduleOff; }
+inline int32_t &Layer_PageLeft(int L, int s)
+{
+    return layerValues(L, s).Layer_PageLeft;
+}
+inline int32_t &Layer_TimeUp(int L, int s)
+{
+    return layerValues(L, s).Layer_TimeUp;
+}
+inline int32_t &Layer_HideLeft(int L, int s)
+{
+    return layerValues(L, s).Layer_HideLeft;
+}
+inline int16_t &Layer_ScheduleOff(int L, int s)
+{
+    return layerValues(L, s).Layer_ScheduleOff;
+}
 
 // ---- per screen --------------------------------------------------------------
 
 // 0 stopped, 1 playing, 2 and 3 the previews (outside this namespace qm::Screen_Playing reads it)
 int32_t &Screen_Playing(int s);
-int32_t &Screen_PlayRequest(int s); // 0 none, 1 pause, 2 stop
-int32_t &Screen_Reload(int s);      // 1 while a document is opened into the playing screen
-int32_t &Screen_PageJump(int s);    // 1 after the current page was moved while playing
-int16_t &Screen_TimerHold(int s);   // 1 while the controls are built or the play stops
-int32_t &Screen_InsertTurn(int s);  // 0 no turns, 1 the play pages' turn, 2 the insert area's
-int16_t &Screen_NoticeState(int s); // 0 off, above 0 on, 2 also shown at a turn switch
+int32_t &Screen_PlayRequest(int s);      // 0 none, 1 pause, 2 stop
+int32_t &Screen_Reload(int s);           // 1 while a document is opened into the playing screen
+int32_t &Screen_PageJump(int s);         // 1 after the current page was moved while playing
+int16_t &Screen_TimerHold(int s);        // 1 while the controls are built or the play stops
+int32_t &Screen_InsertTurn(int s);       // 0 no turns, 1 the play pages' turn, 2 the insert area's
+int16_t &Screen_NoticeState(int s);      // 0 off, above 0 on, 2 also shown at a turn switch
 int16_t &Screen_NoticeWin(int w, int s); // notice window 0 .. 2: 0 hide, 1 show, 2 show new content
-inline int32_t &Screen_PauseDone(int s) { return screenValues(s).Screen_PauseDone; }
-inline int32_t &Screen_InsertRounds(int i, int s) { return screenValues(s).Screen_InsertRounds.at(size_t(i)); }
-inline int32_t &Screen_InsertSeconds(int i, int s) { return screenValues(s).Screen_InsertSeconds.at(size_t(i)); }
-inline int32_t &Screen_TurnLeft(int s) { return screenValues(s).Screen_TurnLeft; }
-inline double &Screen_TurnEnd(int s) { return screenValues(s).Screen_TurnEnd; }
-inline int32_t &Screen_NoticeShown(int w, int s) { return screenValues(s).Screen_NoticeShown.at(size_t(w)); }
-inline int16_t &Screen_NoticeOnly(int s) { return screenValues(s).Screen_NoticeOnly; }
-inline int16_t &Screen_MusicItem(int s) { return screenValues(s).Screen_MusicItem; }
+inline int32_t &Screen_PauseDone(int s)
+{
+    return screenValues(s).Screen_PauseDone;
+}
+inline int32_t &Screen_InsertRounds(int i, int s)
+{
+    return screenValues(s).Screen_InsertRounds.at(size_t(i));
+}
+inline int32_t &Screen_InsertSeconds(int i, int s)
+{
+    return screenValues(s).Screen_InsertSeconds.at(size_t(i));
+}
+inline int32_t &Screen_TurnLeft(int s)
+{
+    return screenValues(s).Screen_TurnLeft;
+}
+inline double &Screen_TurnEnd(int s)
+{
+    return screenValues(s).Screen_TurnEnd;
+}
+inline int32_t &Screen_NoticeShown(int w, int s)
+{
+    return screenValues(s).Screen_NoticeShown.at(size_t(w));
+}
+inline int16_t &Screen_NoticeOnly(int s)
+{
+    return screenValues(s).Screen_NoticeOnly;
+}
+inline int16_t &Screen_MusicItem(int s)
+{
+    return screenValues(s).Screen_MusicItem;
+}
 
 // ---- engine-wide -------------------------------------------------------------
 

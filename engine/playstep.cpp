@@ -34,8 +34,8 @@ enum class Flow {
 // One call of the step.
 struct StepRun {
     int16_t s = 0;
-    int16_t window = 0;      // window being stepped (the error box names it)
-    uint64_t now = 0;        // the clock when the step began
+    int16_t window = 0;       // window being stepped (the error box names it)
+    uint64_t now = 0;         // the clock when the step began
     uint64_t due = Step_Idle; // earliest clock reading at which something is due
     void dueAt(uint64_t t) { due = std::min(due, t); }
     void dueNow() { due = now; }
@@ -237,7 +237,8 @@ Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
     int32_t &run = Win_Run(w, L, s);
     const int16_t items = lay.Win_FileCount(w, p, s);
     if (run == 0) {
-        if (w > 0 && columns(lay.Page_Rec(p, s).WinInfo(w), 5, 1) == u"1" && Win_Run(int16_t(w - 1), L, s) != -1)
+        if (w > 0 && columns(lay.Page_Rec(p, s).WinInfo(w), 5, 1) == u"1" &&
+            Win_Run(int16_t(w - 1), L, s) != -1)
             return Flow::Skip; // waits for the window before it
         if (g.Play_State != 3)
             Win_CurFile(w, L, s) = 0;

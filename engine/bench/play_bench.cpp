@@ -117,14 +117,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::RegisterBenchmark("BM_StaticPage_FullStepEveryMs",
-                                 [](benchmark::State &s) { playStatic(s, false, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_StaticPage_StepEveryMs",
-                                 [](benchmark::State &s) { playStatic(s, false, true); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_StaticPage_PacedSteps", [](benchmark::State &s) { playStatic(s, true, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StaticPage_FullStepEveryMs", [](benchmark::State &s) {
+        playStatic(s, false, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StaticPage_StepEveryMs", [](benchmark::State &s) {
+        playStatic(s, false, true);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StaticPage_PacedSteps", [](benchmark::State &s) {
+        playStatic(s, true, true);
+    })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -39,13 +39,13 @@ inline QString cols(int width, std::initializer_list<std::pair<int, QString>> fi
 
 // The page text of a play page.
 struct PageSpec {
-    QString mode = QStringLiteral("0");  // 11: "0" count, "1" seconds, "2" repeat
-    QString rounds = QStringLiteral("01"); // 12-13
-    QString seconds{};                     // 14-21
-    bool top = false, bottom = false;      // 22, 23
-    QString hold = QStringLiteral("00");   // 24-25
+    QString mode = QStringLiteral("0");     // 11: "0" count, "1" seconds, "2" repeat
+    QString rounds = QStringLiteral("01");  // 12-13
+    QString seconds{};                      // 14-21
+    bool top = false, bottom = false;       // 22, 23
+    QString hold = QStringLiteral("00");    // 24-25
     QString mainWin = QStringLiteral("00"); // 26-27
-    QString rule = QStringLiteral("000");  // 28-30
+    QString rule = QStringLiteral("000");   // 28-30
 };
 
 inline QString pageText(const PageSpec &p)
@@ -62,12 +62,12 @@ inline QString pageText(const PageSpec &p)
 
 // The animation text of an item.
 struct MoveSpec {
-    int effect = 1;     // 1-4
-    int stayMode = 0;   // 9-12: 1 blink, 10 hold
-    int interval = 0;   // 13-16 ms
-    int seconds = 1;    // 21-26
-    int pixels = 1;     // 27-30
-    int count = 0;      // 32-35
+    int effect = 1;   // 1-4
+    int stayMode = 0; // 9-12: 1 blink, 10 hold
+    int interval = 0; // 13-16 ms
+    int seconds = 1;  // 21-26
+    int pixels = 1;   // 27-30
+    int count = 0;    // 32-35
 };
 
 inline QString moveText(const MoveSpec &m)
@@ -130,7 +130,10 @@ protected:
                 lay.Page_Rec(p, s).PageInfo = pageText(PageSpec());
         }
     }
-    void setPage(int16_t p, const PageSpec &spec, int16_t s = 1) { layout().Page_Rec(p, s).PageInfo = pageText(spec); }
+    void setPage(int16_t p, const PageSpec &spec, int16_t s = 1)
+    {
+        layout().Page_Rec(p, s).PageInfo = pageText(spec);
+    }
 
     // Adds window w (40 x 20 at (w * 50, 0)) to page p with `items` text items.
     void window(int16_t p, int16_t w, int items, const MoveSpec &m = MoveSpec(), int16_t s = 1)
@@ -147,8 +150,8 @@ protected:
         for (int i = 0; i < items; ++i)
             item(p, w, i, m, QStringLiteral("01"), s);
     }
-    ItemTexts &item(int16_t p, int16_t w, int i, const MoveSpec &m, const QString &kind = QStringLiteral("01"),
-                    int16_t s = 1)
+    ItemTexts &item(int16_t p, int16_t w, int i, const MoveSpec &m,
+                    const QString &kind = QStringLiteral("01"), int16_t s = 1)
     {
         ItemTexts &it = layout().Page_Rec(p, s).item(itemSlot(i, w));
         it.FileInfo = cols(200, {{1, kind}, {4, QStringLiteral("00000000")}});

@@ -25,8 +25,10 @@ protected:
             window(1, 1, 1, {.effect = 300, .stayMode = 1, .interval = 13, .seconds = 2}, s);
             setPage(2, {.hold = QStringLiteral("02")}, s);
             window(2, 0, 3, {.effect = 100, .interval = 21, .seconds = 1}, s);
-            setPage(3, {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"),
-                        .seconds = QStringLiteral("00000004")},
+            setPage(3,
+                    {.mode = QStringLiteral("1"),
+                     .rounds = QStringLiteral("00"),
+                     .seconds = QStringLiteral("00000004")},
                     s);
             window(3, 0, 1, {.effect = 1, .seconds = 0}, s);
             window(3, 1, 1, {.effect = 400, .interval = 50, .seconds = 1}, s);

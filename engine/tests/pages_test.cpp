@@ -33,10 +33,14 @@ const PageCase pageCases[] = {
     {"one_round", {}, 1500, 1510},
     {"count_00_plays_one_round", {.rounds = QStringLiteral("00")}, 1500, 1510},
     {"three_rounds", {.rounds = QStringLiteral("03")}, 3500, 3510},
-    {"seconds", {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000004")},
-     4000, 4002},
+    {"seconds",
+     {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000004")},
+     4000,
+     4002},
     {"seconds_0_plays_one_round",
-     {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000000")}, 1500, 1510},
+     {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000000")},
+     1500,
+     1510},
     {"hold_after_rounds", {.hold = QStringLiteral("02")}, 3000, 3002},
     {"repeat_never_gives_way", {.mode = QStringLiteral("2")}, -1, -1},
 };
@@ -92,7 +96,9 @@ TEST_F(PagesTest, PagesCycleAndASinglePageRepeats)
 TEST_F(PagesTest, SecondsPageEndsInTheMiddleOfAnEffect)
 {
     screens(1, 2);
-    setPage(1, {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000002")});
+    setPage(
+        1,
+        {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000002")});
     effectSteps = 100000; // never completes
     window(1, 0, 1, {.effect = 100, .interval = 1});
     window(2, 0, 1);
@@ -109,7 +115,7 @@ TEST_F(PagesTest, HoldWaitsForRunningEffects)
 {
     screens(1, 2);
     setPage(1, {.hold = QStringLiteral("01")});
-    window(1, 0, 1);                                    // done after 1 s
+    window(1, 0, 1);                                                 // done after 1 s
     window(1, 1, 1, {.effect = 200, .interval = 100, .seconds = 0}); // effect of 2.4 s, no stay
     window(2, 0, 1);
     effectSteps = 25;
@@ -277,7 +283,8 @@ TEST_F(PagesTest, PageResetReadsTheLimit)
         {{.rounds = QStringLiteral("03")}, 3},
         {{.rounds = QStringLiteral("00")}, -1},
         {{.mode = QStringLiteral("2"), .rounds = QStringLiteral("04")}, 4},
-        {{.mode = QStringLiteral("1"), .rounds = QStringLiteral("05"), .seconds = QStringLiteral("00000120")}, 120},
+        {{.mode = QStringLiteral("1"), .rounds = QStringLiteral("05"), .seconds = QStringLiteral("00000120")},
+         120},
         {{.mode = QStringLiteral("1"), .seconds = QStringLiteral("00000000")}, -1},
         {{.rounds = QStringLiteral("x1")}, -1},
     };
@@ -334,10 +341,15 @@ TEST_P(DamagedTexts, NeverStopThePlay)
     if (GetParam())
         playState().effectStep = nullptr;
     screens(1, 3);
-    setPage(1, {.mode = QStringLiteral("9"), .rounds = QStringLiteral("-5"), .hold = QStringLiteral("-1"),
-                .mainWin = QStringLiteral("-3"), .rule = QStringLiteral("-99")});
-    setPage(2, {.mode = QStringLiteral("1"), .seconds = QStringLiteral("x9999999"),
-                .mainWin = QStringLiteral("99"), .rule = QStringLiteral("999")});
+    setPage(1, {.mode = QStringLiteral("9"),
+                .rounds = QStringLiteral("-5"),
+                .hold = QStringLiteral("-1"),
+                .mainWin = QStringLiteral("-3"),
+                .rule = QStringLiteral("-99")});
+    setPage(2, {.mode = QStringLiteral("1"),
+                .seconds = QStringLiteral("x9999999"),
+                .mainWin = QStringLiteral("99"),
+                .rule = QStringLiteral("999")});
     setPage(3, {.rounds = QStringLiteral("ab"), .hold = QStringLiteral("zz")});
     window(1, 0, 1, {.effect = 9999, .stayMode = -1, .interval = 9999, .seconds = 0, .count = -1});
     window(1, 1, 1);

@@ -60,7 +60,9 @@ TEST_F(StayTest, BlinkingClockIsDrawnAgainAtEachOnHalfSecond)
 TEST_F(StayTest, HoldStaysUntilThePageEnds)
 {
     screens(1, 2);
-    setPage(1, {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000005")});
+    setPage(
+        1,
+        {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000005")});
     window(1, 0, 1, {.stayMode = 10, .seconds = 1});
     window(2, 0, 1);
     play();
@@ -119,7 +121,8 @@ TEST_F(StayTest, MoveFamilyLeavesThroughAnExitMove)
     while (effectStarts(1, 0) < 2 && now() < 10000) {
         run(1);
         for (int16_t w = 0; w < 2; ++w)
-            exitSeen[w] = exitSeen[w] || (columns(Win_State(w, 1, 1), 14, 1) == u"2" && Win_Phase(w, 1, 1) == 0);
+            exitSeen[w] =
+                exitSeen[w] || (columns(Win_State(w, 1, 1), 14, 1) == u"2" && Win_Phase(w, 1, 1) == 0);
     }
     EXPECT_TRUE(exitSeen[0]);
     EXPECT_FALSE(exitSeen[1]);
@@ -130,7 +133,9 @@ TEST_F(StayTest, MoveFamilyLeavesThroughAnExitMove)
 TEST_F(StayTest, LiveItemRunsByItselfAndIsNotReloaded)
 {
     screens(1, 1);
-    setPage(1, {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000100")});
+    setPage(
+        1,
+        {.mode = QStringLiteral("1"), .rounds = QStringLiteral("00"), .seconds = QStringLiteral("00000100")});
     window(1, 0, 1);
     setColumns(layout().Page_Rec(1, 1).FileInfo(itemSlot(0, 0)), 1, 2, QStringLiteral("07"));
     int closes = 0;

@@ -174,7 +174,7 @@ TEST_F(TurnsTest, TimedInsertTurnEndsByTheClock)
 TEST_F(TurnsTest, TimedPlayTurnEndsAtTheFirstPageEndOrByTheClock)
 {
     screens(1, 2);
-    window(1, 0, 1);                 // 1.5 s
+    window(1, 0, 1);                  // 1.5 s
     window(2, 0, 1, {.seconds = 20}); // longer than the turn
     window(insertPage(), 0, 1);
     insertTimes("00", "00:00:03", "");
