@@ -9,8 +9,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -204,11 +205,18 @@ void PictureBox::setPlace(int left, int top, int width, int height)
 
 void PictureBox::resize(int width, int height)
 {
+    // Sizes come from documents: a picture of more than 2^27 pixels (512 MB)
+    // is refused as the old picture boxes refused what memory could not hold.
+    constexpr qint64 maxPixels = qint64(1) << 27;
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (width == image_.width() && height == image_.height())
         return;
+    if (qint64(width) * height > maxPixels)
+        throw std::runtime_error("Out of memory");
     QImage next(width, height, QImage::Format_RGB32);
+    if (next.isNull())
+        throw std::runtime_error("Out of memory");
     next.setDotsPerMeterX(3780);
     next.setDotsPerMeterY(3780);
     next.fill(rgbFromColorRef(backColor_));

@@ -107,7 +107,9 @@ public:
     PictureBox(int width, int height);
 
     // Place in the parent (pixels). Setting the size keeps the picture's top
-    // left part and fills new area with the back colour.
+    // left part and fills new area with the back colour. A size of more than
+    // 2^27 pixels, or one that memory cannot hold, throws std::runtime_error
+    // ("Out of memory") and leaves the picture as it was.
     int left() const { return left_; }
     int top() const { return top_; }
     int width() const { return image_.width(); }

@@ -193,6 +193,27 @@ TEST_F(ItemDrawTest, ZeroWidthOrHeightBecomesHalfTheScreenInTheLayout)
     EXPECT_EQ(set().WinBox->width(), 512);
 }
 
+TEST_F(ItemDrawTest, WindowTooLargeForAPictureIsReportedNotAllocated)
+{
+    // 30000 x 30000 from a document would be 3.6 GB per picture, six per window.
+    layout().Page_Rec(1, 1).WinWidth(2) = 30000;
+    layout().Page_Rec(1, 1).WinHeight(2) = 30000;
+    drawIt(0);
+    EXPECT_EQ(itemDraw().Item_DrawError, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Out of memory");
+    EXPECT_LE(qint64(set().WinBox->width()) * set().WinBox->height(), qint64(1) << 27);
+
+    // A long strip of the same area and less is drawn.
+    boxes.clear();
+    layout().Page_Rec(1, 1).WinWidth(2) = 40000;
+    layout().Page_Rec(1, 1).WinHeight(2) = 16;
+    drawIt(0);
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(set().WinBox->width(), 40000);
+}
+
 TEST_F(ItemDrawTest, CanvasDrawWhilePlayingRepaintsTheFrameButNotTheItem)
 {
     playing(1);
