@@ -2,8 +2,13 @@
 
 #include "layout/layoutmodel.h"
 #include "platform/context.h"
+#include "render/controls.h"
+#include "render/paint.h"
+#include "screens/playwindow.h"
+#include "screens/screens.h"
 #include "services/globals.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,31 +37,31 @@ QRect CanvasView::windowRect(int page, int w) const
     return QRect(sc(p.WinLeft(w)), sc(p.WinTop(w)), sc(p.WinWidth(w)), sc(p.WinHeight(w)));
 }
 
-QColor CanvasView::windowColour(int16_t screen, int page, int w)
-{
-    // Stored colours are 0x00BBGGRR.
-    const uint32_t v = uint32_t(colourValue(columns(qm::layout().Page_Rec(page, screen).WinInfo(w), 16, 8)));
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-void CanvasView::paintEvent(QPaintEvent *)
+void CanvasView::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    const QRect exposed = e->rect();
+    p.fillRect(exposed, Qt::black);
+    // A failed control stays unpainted: a repaint reports nothing.
+    try {
+        p.save();
+        QM_Render_Paint_Canvas(screen_, p, exposed);
+        p.restore();
+    } catch (...) {
+        p.restore();
+    }
+    // The current window's mark on top.
     const LayoutState &st = qm::layout();
-    if (!st.hasScreen(screen_))
+    if (!st.hasScreen(screen_) || screen_ != st.Cur_Screen)
         return;
     const int page = st.Screen_CurPage.at(screen_);
-    if (page < 0 || page >= PageSlots)
+    if (page < 0 || page >= PageSlots || page != st.Cur_Page)
         return;
-    const int count = std::min<int>(st.Page_WinCount(page, screen_), WinSlots);
-    for (int w = 0; w < count; ++w) {
-        const QRect r = windowRect(page, w);
-        p.fillRect(r, windowColour(screen_, page, w));
-        const bool current = screen_ == st.Cur_Screen && page == st.Cur_Page && w == st.Cur_Win;
-        p.setPen(QPen(current ? Qt::red : Qt::gray, 1, current ? Qt::SolidLine : Qt::DotLine));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-    }
+    const int w = st.Cur_Win;
+    if (w < 0 || w >= std::min<int>(st.Page_WinCount(page, screen_), WinSlots))
+        return;
+    p.setPen(QPen(Qt::red, 1, Qt::SolidLine));
+    p.drawRect(windowRect(page, w).adjusted(0, 0, -1, -1));
 }
 
 void Screen_FormPlay_Redim(int16_t n)
@@ -71,6 +76,15 @@ void Screen_FormPlay_Redim(int16_t n)
     }
     if (v.size() > size)
         v.resize(size);
+}
+
+QWidget *Form_Window(int16_t screen, int16_t kind)
+{
+    if (kind == Form_Canvas) {
+        const auto &v = screenWindows().Screen_FormPlay;
+        return screen >= 0 && size_t(screen) < v.size() ? v[size_t(screen)].data() : nullptr;
+    }
+    return screens::Screen_FormPlaying_Find(screen);
 }
 
 } // namespace qm::mainwin

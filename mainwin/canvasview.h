@@ -1,9 +1,10 @@
 #pragma once
 // The editor canvas of one display screen and the per-screen window tables.
 //
-// The canvas shows the screen's current page: every window of the page as a
-// rectangle in its background colour (WinInfo columns 16-23), scaled by the
-// zoom, the current window outlined. Placing and sizing windows by mouse
+// The canvas shows the screen's current page as the renderer built and drew
+// it on the screen's canvas form (render/paint.h): the form's back colour and
+// every visible window control, at the zoom the item drawing used; the
+// current window is outlined on top. Placing and sizing windows by mouse
 // belongs to the layout editor.
 //
 // The play-out window of a screen is the screens module's Form_Playing
@@ -25,8 +26,6 @@ public:
 
     // The rectangle of window slot w of the page as the canvas draws it.
     QRect windowRect(int page, int w) const;
-    // The colour in which window slot w of the page is filled.
-    static QColor windowColour(int16_t screen, int page, int w);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -46,5 +45,9 @@ ScreenWindows &screenWindows();
 // Drops the canvases of the screens above n (hidden at once, deleted once
 // the event loop runs again: the caller may run under one of their events).
 void Screen_FormPlay_Redim(int16_t n);
+
+// The window that shows the renderer's form of a screen: its canvas (form
+// kind 0) or its play-out window (1); nullptr when it has none (none is made).
+QWidget *Form_Window(int16_t screen, int16_t kind);
 
 } // namespace qm::mainwin

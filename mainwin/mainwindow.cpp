@@ -11,6 +11,9 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "mainwin/variant.h"
+#include "render/controls.h"
+#include "render/layers.h"
+#include "render/paint.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
@@ -405,6 +408,29 @@ void QM__MDI::Hooks_Install()
         if (auto exit = view().IDD_EXIT_Click)
             exit();
     };
+    // The renderer's forms are the canvas and the play-out window of their
+    // screen: both paint the window controls, and a form that changed asks
+    // its window for a repaint.
+    sc.Playing_PaintControls = [](int16_t s, QPainter &p, const QRect &exposed) {
+        QM_Render_Paint_PlayOut(s, p, exposed);
+    };
+    RenderHooks &rh = renderState().hooks;
+    rh.Form_Created = [this](ControlForm &form) {
+        try {
+            form.widget = form.kind == Form_Canvas ? static_cast<QWidget *>(Form_Play(form.screen))
+                                                   : screens::Screen_FormPlaying(form.screen);
+        } catch (const std::exception &) {
+            form.widget = nullptr; // screen 0, or no window system: no window
+        }
+    };
+    rh.Form_Update = [](ControlForm &form) {
+        QWidget *w = Form_Window(form.screen, form.kind);
+        form.widget = w;
+        if (w)
+            w->update();
+    };
+    if (!view().QM_Program_Screen_Show)
+        view().QM_Program_Screen_Show = [](int16_t s) { QM_Program_Screen_Show(s); };
     LayoutHooks &h = layoutHooks();
     h.Win_PageList = [this](int16_t s) { Win_PageList(s); };
     h.Caption_Set = [this](const QString &path) { Caption_Set(path); };
@@ -529,6 +555,11 @@ void QM__MDI::Hooks_Remove()
 {
     // Only what captures this window.
     screenTables().Screen_CreateWindows = nullptr;
+    renderState().hooks.Form_Created = nullptr;
+    // The canvases go with this window: their forms keep no pointer to them.
+    for (const auto &sr : renderState().screens)
+        if (sr && sr->forms[Form_Canvas])
+            sr->forms[Form_Canvas]->widget = nullptr;
     screens::screens().I_PLAY_Click = nullptr;
     LayoutHooks &h = layoutHooks();
     h.Win_PageList = nullptr;
@@ -1135,21 +1166,8 @@ void QM__MDI::Screen_Add(int16_t mode)
 
 void QM__MDI::Screen_Add_Show()
 {
-    LayoutState &st = qm::layout();
-    for (int16_t s = st.Screen_Count; s >= 1; --s) {
-        const ScreenRecord &rec = cfg().Screen_Rec.at(s);
-        QString name = sys().Sys_WorkMode == 9 ? rec.File2 : rec.File1;
-        if (s == 1)
-            QM_ProPlay_Command_FileName(name);
-        st.Sys_FileName = name;
-        if (name.isEmpty() && Sys_EditMode() == 3)
-            continue;
-        st.Sys_LoadShow = s == st.Cur_Screen ? -1 : 0;
-        QMF_Read_File(name, s);
-    }
-    // The documents of the other screens are read without showing them; what is
-    // read or created later is shown again.
-    st.Sys_LoadShow = -1;
+    // The start-up's reading of the documents, the command line's included.
+    QM__MDI_Documents_Load();
 }
 
 void QM__MDI::Screen_List()

@@ -15,6 +15,8 @@
 #include "platform/context.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "render/controls.h"
+#include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -526,6 +528,11 @@ void runStep(int16_t n)
 void installHeadlessHooks()
 {
     QM_FileCmds_Install();
+    // The renderer's tables follow the screen count from the first re-size
+    // on; the text fields read the screens' folders and store their
+    // definitions in the layout.
+    QM_Render_Install();
+    QM_Text_Fields_Install();
     if (!layoutHooks().Screen_Size) {
         layoutHooks().Screen_Size = [](int16_t s) {
             const auto &recs = cfg().Screen_Rec;

@@ -375,16 +375,26 @@ TEST_F(MdiTest, PagePanelAndPageTurns)
 TEST_F(MdiTest, CanvasDrawsTheWindowsOfThePageInTheirColours)
 {
     pages(1, 1);
+    PageRecord &page = qm::layout().Page_Rec(1, 1);
+    page.WinLeft(1) = 300;
+    page.WinTop(1) = 20;
+    page.WinWidth(1) = 100;
+    page.WinHeight(1) = 50;
+    page.WinInfo(1) = QString(15, u' ') + QStringLiteral("0000FF00"); // green
     w->Screen_Add(0);
     w->Screen_List();
+    w->Win_PageList(1); // the page shown, as after a document read or a page turn
     CanvasView *c = w->Form_Play(1);
     const QImage shot = c->grab().toImage();
-    EXPECT_EQ(QColor(shot.pixel(50, 40)), QColor(Qt::red)); // inside window 0
-    EXPECT_EQ(QColor(shot.pixel(500, 500)), QColor(Qt::black));
+    EXPECT_EQ(QColor(shot.pixel(50, 40)), QColor(Qt::red));      // inside window 0
+    EXPECT_EQ(QColor(shot.pixel(350, 40)), QColor(Qt::green));   // inside window 1
+    EXPECT_EQ(QColor(shot.pixel(500, 500)), QColor(0, 0, 0x40)); // the canvas's dark blue
+    EXPECT_TRUE(boxes.empty());
 
     // A window far beyond any size (from a document) is drawn cut, not wrapped.
     PageRecord &p = qm::layout().Page_Rec(1, 1);
     p.WinLeft(1) = -2147483647;
+    p.WinTop(1) = 0;
     p.WinWidth(1) = 2147483647;
     p.WinHeight(1) = 2147483647;
     sys().Play_Zoom = 2.0f;

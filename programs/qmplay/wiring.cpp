@@ -2,76 +2,18 @@
 
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
-#include "mainwin/canvasview.h"
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
-#include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "screens/playwindow.h"
-#include "screens/workwindow.h"
 
-#include <QAction>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 
 using namespace qm;
 using namespace qm::mainwin;
 
 namespace qmplay {
-
-namespace {
-
-QMessageBox::StandardButton button(Answer a)
-{
-    switch (a) {
-    case Answer::Yes:
-        return QMessageBox::Yes;
-    case Answer::No:
-        return QMessageBox::No;
-    case Answer::Cancel:
-        return QMessageBox::Cancel;
-    }
-    return QMessageBox::Cancel;
-}
-
-Answer ask(QWidget *owner, const Question &q)
-{
-    QMessageBox box(QMessageBox::Question, q.title, q.text,
-                    q.buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                    owner);
-    box.setDefaultButton(button(q.defaultAnswer));
-    box.setEscapeButton(q.buttons == Buttons::YesNo ? QMessageBox::No : QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return q.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
-    }
-}
-
-std::optional<QString> dialog(QWidget *owner, const FileDialog &d)
-{
-    // The start name lies in the start folder unless it names a folder of its own.
-    QString start = d.fileName.isEmpty() ? d.initDir : QDir::fromNativeSeparators(d.fileName);
-    if (!d.fileName.isEmpty() && QFileInfo(start).isRelative())
-        start = QDir(d.initDir).filePath(start);
-    const QString filter = File_FilterToQt(d.filter);
-    const QString chosen = d.save ? QFileDialog::getSaveFileName(owner, d.title, start, filter)
-                                  : QFileDialog::getOpenFileName(owner, d.title, start, filter);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return QDir::toNativeSeparators(chosen);
-}
-
-} // namespace
 
 QRect Screen_Rect(int16_t s)
 {
@@ -104,60 +46,22 @@ void Playout_Place(QM__MDI &mdi, bool show)
 
 void Wire(QM__MDI &mdi)
 {
+    // The main window's own Hooks_Install gives the start-up, the file
+    // commands and the shut-down their window hooks; the program adds where
+    // its play-out windows wait and when they show.
     QPointer<QM__MDI> w(&mdi);
     StartupHooks &h = startupHooks();
-    h.Menus_HideInitial = [w] { w->Menus_HideInitial(); };
-    h.StatusBarList_Info = [w] { w->StatusBarList_Info(); };
-    h.Screen_Add = [w](int16_t m) { w->Screen_Add(m); };
-    h.Options_Show = [w] { w->Options_Show(); };
-    h.InitMode = [w] { w->InitMode(); };
-    h.Variant_Menus = [w] { w->Variant_Menus(); };
-    h.I_SYS_Use_Click = [w](int16_t level) { w->I_SYS_Use_Click(level); };
-    auto maximised = std::make_shared<bool>(false);
-    h.Window_Place = [w, maximised](const QRect &r, bool max) {
-        if (r.isValid())
-            w->setGeometry(r);
-        *maximised = max;
+    h.Screen_Playing = [w] {
+        if (w)
+            Playout_Place(*w, true);
     };
-    h.Window_Show = [w, maximised] {
-        if (*maximised)
-            w->showMaximized();
-        else
-            w->show();
-    };
-    h.Form_Play_Show = [w](int16_t s) {
-        if (CanvasView *cv = w->Form_Play(s))
-            cv->show();
-    };
-    h.Screen_Playing = [w] { Playout_Place(*w, true); };
     h.Screen_List = [w] {
+        if (!w)
+            return;
         w->Screen_List();
         // The play-out windows wait on their rectangles until the screens play.
         if (Sys_EditMode() == 1)
             Playout_Place(*w, false);
-    };
-    h.Window_Minimise = [w] { w->showMinimized(); };
-    h.Toolbar_Refresh = [w] { w->update(); };
-    h.Window_Handle = [w] { return static_cast<int32_t>(w->winId()); };
-
-    FileHooks &f = fileHooks();
-    f.Ask = [w](const Question &q) { return ask(w, q); };
-    f.Dialog = [w](const FileDialog &d) { return dialog(w, d); };
-    f.Message = [w](const QString &text, const QString &title, int32_t style) {
-        QMessageBox box(screens::MsgBox_Icon(style), title, text, QMessageBox::Ok, w);
-        box.exec();
-    };
-    f.Memo_Entry = [w](int16_t e, const QString &caption, bool visible) {
-        QAction *a = w->menus().entry(QStringLiteral("I_FILE_Memo"), e);
-        a->setText(caption);
-        a->setVisible(visible);
-    };
-
-    exitHooks().Window_State = [w] {
-        WindowState st;
-        st.state = w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
-        st.normal = w->geometry();
-        return st;
     };
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The window side of the start-up, the shut-down and the file commands of
-// the editor program: what the headless sequences (mainwin/startup.h,
-// mainwin/shutdown.h, mainwin/filecmds.h) ask of the main window, its
-// question boxes and dialogs, and of the play-out windows.
+// The editor program's own part of the start-up: where its play-out windows
+// wait and when they show. The main window gives the headless sequences
+// (mainwin/startup.h, mainwin/shutdown.h, mainwin/filecmds.h) everything
+// else they ask of it.
 
 #include <QRect>
 
@@ -12,7 +12,8 @@ class QM__MDI;
 
 namespace qmplay {
 
-// Installs every hook on the main window (after its own Hooks_Install).
+// Adds the program's hooks to those of the main window (after its own
+// Hooks_Install): the placing and showing of the play-out windows.
 void Wire(QM__MDI &mdi);
 
 // Places every enabled screen's play-out window on its rectangle; shows them
