@@ -1,6 +1,7 @@
 #include "engine/effectframe.h"
 
 #include "engine/effects/move.h"
+#include "engine/effects/pattern.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
@@ -251,6 +252,7 @@ int16_t Effect_RandomVariantMax(int32_t family)
 EffectFrameState::EffectFrameState()
 {
     families[Effect_Move] = Effect_MoveFamily();
+    families[Effect_Pattern] = Effect_PatternFamily();
 }
 
 EffectFrameState &effectFrame()
