@@ -2,6 +2,8 @@
 
 #include "engine/effects/move.h"
 #include "engine/effects/pattern.h"
+#include "engine/effects/blind.h"
+#include "engine/effects/pattern.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
@@ -253,6 +255,8 @@ EffectFrameState::EffectFrameState()
 {
     families[Effect_Move] = Effect_MoveFamily();
     families[Effect_Pattern] = Effect_PatternFamily();
+    families[Effect_Pattern] = Effect_PatternFamily();
+    families[Effect_Blind] = Effect_BlindFamily();
 }
 
 EffectFrameState &effectFrame()
