@@ -4,6 +4,9 @@
 #include "engine/effects/pattern.h"
 #include "engine/effects/blind.h"
 #include "engine/effects/pattern.h"
+#include "engine/effects/blind.h"
+#include "engine/effects/pattern.h"
+#include "engine/effects/special.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
@@ -257,6 +260,9 @@ EffectFrameState::EffectFrameState()
     families[Effect_Pattern] = Effect_PatternFamily();
     families[Effect_Pattern] = Effect_PatternFamily();
     families[Effect_Blind] = Effect_BlindFamily();
+    families[Effect_Pattern] = Effect_PatternFamily();
+    families[Effect_Blind] = Effect_BlindFamily();
+    families[Effect_Special] = Effect_SpecialFamily();
 }
 
 EffectFrameState &effectFrame()

@@ -1,0 +1,48 @@
+#include "engine/effects/special.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+double Effect_SpecialEnd(const EffectStart &st)
+{
+    if (st.V == Special_Still)
+        return double(st.H) + 1;
+    return 255;
+}
+
+int32_t Effect_FadeOpacity(const EffectStep &s)
+{
+    const double v = s.V == Special_FadeOut ? s.E - s.P : s.P;
+    if (std::isnan(v))
+        return 0;
+    // Every drawn step has P below E = 255; the clamp only guards the blend.
+    return std::clamp(nearestInt(std::clamp(v, -1.0, 256.0)), 0, 255);
+}
+
+void Effect_SpecialStep(EffectStep &s)
+{
+    if ((s.V != Special_FadeIn && s.V != Special_FadeOut) || s.W <= 0 || s.H <= 0)
+        return;
+    const int32_t L = s.L, T = s.T, W = s.W, H = s.H;
+    const int32_t alpha = Effect_FadeOpacity(s);
+    const bool picture = s.picture();
+    if (!picture)
+        s.bgWork->bitBlt(L, T, W, H, *s.newBg, L, T, rop::SRCCOPY);
+    s.ovWork->alphaBlend(L, T, W, H, *s.newOv, L, T, W, H, alpha);
+    if (picture)
+        s.bgWork->alphaBlend(L, T, W, H, *s.newBg, L, T, W, H, alpha);
+}
+
+EffectFamily Effect_SpecialFamily()
+{
+    EffectFamily f;
+    f.code = Effect_Special;
+    f.variantCount = Special_VariantCount;
+    f.endValue = Effect_SpecialEnd;
+    f.step = Effect_SpecialStep;
+    return f;
+}
+
+} // namespace qm
