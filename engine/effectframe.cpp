@@ -1,6 +1,7 @@
 #include "engine/effectframe.h"
 
 #include "engine/effects/move.h"
+#include "engine/effects/display.h"
 #include "engine/effects/blind.h"
 #include "engine/effects/pattern.h"
 #include "engine/effects/special.h"
@@ -254,6 +255,7 @@ int16_t Effect_RandomVariantMax(int32_t family)
 EffectFrameState::EffectFrameState()
 {
     families[Effect_Move] = Effect_MoveFamily();
+    families[Effect_Display] = Effect_DisplayFamily();
     families[Effect_Pattern] = Effect_PatternFamily();
     families[Effect_Blind] = Effect_BlindFamily();
     families[Effect_Special] = Effect_SpecialFamily();
