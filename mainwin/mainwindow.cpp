@@ -358,6 +358,9 @@ void QM__MDI::buildCentre()
     hbox->addWidget(hScroll_, 1);
     grid->addWidget(picScroll0_, 1, 0, 1, 2);
     picScroll0_->hide();
+    // The workspace takes all the room the strips leave, shown or hidden.
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
 
     connect(hScroll_, &QScrollBar::valueChanged, this, [this] { HScroll_MDI_Change(); });
     connect(vScroll_, &QScrollBar::valueChanged, this, [this] { VScroll_MDI_Change(); });

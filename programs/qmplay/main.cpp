@@ -10,9 +10,10 @@
 // - QM_STARTUP_REPORT: a file into which the program writes, once the
 //   start-up is complete and the main window painted, what its windows show
 //   (caption, places, menus, tool bars, status bar, page panel, play-out
-//   windows).
+//   windows, editor canvases).
 
 #include "layout/layoutmodel.h"
+#include "mainwin/canvasview.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
@@ -61,6 +62,16 @@ void writeReport(QM__MDI &mdi, const QString &path)
                    .arg(t->actions().size());
     out << QStringLiteral("statusbar visible=%1").arg(mdi.statusBar()->isVisible());
     out << QStringLiteral("pagepanel ") + (mdi.SSpPageNo() ? mdi.SSpPageNo()->text() : QString());
+    // The editor canvases: their place on the display (global pixels).
+    const auto &canvases = qm::mainwin::screenWindows().Screen_FormPlay;
+    for (size_t s = 1; s < canvases.size(); ++s) {
+        const QWidget *c = canvases[s].data();
+        if (!c)
+            continue;
+        out << QStringLiteral("canvas %1 ").arg(s) +
+                   rectText(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())) +
+                   QStringLiteral(" visible=%1").arg(c->isVisible());
+    }
     for (int16_t s = 1; s <= qm::layout().Screen_Count; ++s) {
         qm::screens::Form_Playing *w = qm::screens::Screen_FormPlaying_Find(s);
         if (!w)

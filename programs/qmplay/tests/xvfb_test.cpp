@@ -7,11 +7,11 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
+#include "programs/qmplay/tests/xvfb_support.h"
 #include "services/lang.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -31,85 +30,6 @@ namespace {
 const QRect Screen1(1280, 0, 640, 360);
 const QRect Screen2(1280, 400, 640, 360);
 
-QString q(const QString &s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-// A configuration of the current form with the two screens above.
-QByteArray twoScreens()
-{
-    QStringList l;
-    l << q(QStringLiteral("[QMPLAY] multimedia display system")) + u',' +
-             q(QStringLiteral("NOVK QMPLAY 0008.70"));
-    l << q(QString(300, u' ')) + u',' + q(QString());
-    QString o(400, u' ');
-    col::put(o, 120, 1, QStringLiteral("2"));
-    l << q(o);
-    l << q(col::fixed(QStringLiteral("0000200001"), 100)) + u',' + q(QStringLiteral("Noname.zpp"));
-    l << q(QString(50, u' ')) + u',' + q(QString(50, u' '));
-    l << q(QString(50, u' ')) + u',' + q(QString()) + QStringLiteral(",\"\"").repeated(8);
-    int n = 1;
-    for (const QRect &r : {Screen1, Screen2}) {
-        const QString info = col::digits(r.x(), 6) + col::digits(r.y(), 6) + col::digits(r.width(), 6) +
-                             col::digits(r.height(), 6);
-        l << q(QStringLiteral("LED %1").arg(n++)) + u',' + q(col::fixed(info, 200));
-        l << q(QString()) + QStringLiteral(",\"\",\"\"");
-    }
-    return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
-}
-
-// Runs a program to its end; its standard output.
-QString run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-class VirtualDisplay {
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return false;
-        proc_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (!out.contains('\n') && t.elapsed() < 15000) {
-            proc_.waitForReadyRead(500);
-            out += proc_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-        display_ = QStringLiteral(":%1").arg(n);
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000))
-            proc_.kill();
-    }
-    QString display() const { return display_; }
-
-private:
-    QProcess proc_;
-    QString display_;
-};
-
 } // namespace
 
 TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
@@ -117,7 +37,7 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
     for (const QString tool : {"xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool.toStdString() << " is missing";
-    VirtualDisplay x;
+    test::VirtualDisplay x;
     if (!x.start())
         GTEST_SKIP() << "no Xvfb";
 
@@ -130,24 +50,13 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString folder = dir.path() + u'/';
-        const QString programDir = QStringLiteral(QM_PROGRAM_DIR "/");
-        ASSERT_TRUE(QFile::copy(programDir + QStringLiteral("qmplay"), folder + QStringLiteral("qmplay")));
-        QFile::setPermissions(folder + QStringLiteral("qmplay"), QFile::ReadOwner | QFile::ExeOwner);
-        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("qmnet")));
-        ASSERT_TRUE(QFile::copy(programDir + QStringLiteral("qmnet/qmplay.lang"),
-                                folder + QStringLiteral("qmnet/qmplay.lang")));
+        ASSERT_TRUE(test::prepareProgramFolder(folder, c.language));
         const QString doc = folder + QStringLiteral("doc.zpp");
-        ASSERT_TRUE(QFile::copy(programDir + QStringLiteral("01demo.zpp"), doc));
-        const QByteArray cfgBefore = twoScreens();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/01demo.zpp"), doc));
+        const QByteArray cfgBefore = test::screensConfig({Screen1, Screen2});
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), cfgBefore));
-        ASSERT_TRUE(
-            test::writeFile(folder + QStringLiteral("qmplay.ini"),
-                            QStringLiteral("[About]\r\nAbout Show=%1\r\n").arg(c.language).toLatin1()));
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcessEnvironment env = x.environment();
         const QString report = folder + QStringLiteral("report.txt");
         env.insert(QStringLiteral("QM_STARTUP_REPORT"), report);
         QProcess qmplay;
@@ -155,12 +64,8 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
         qmplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         qmplay.start(folder + QStringLiteral("qmplay"), {doc});
         ASSERT_TRUE(qmplay.waitForStarted());
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(report) && t.elapsed() < 20000 && qmplay.state() == QProcess::Running)
-            QThread::msleep(50);
-        ASSERT_TRUE(QFile::exists(report)) << "no report from qmplay";
-        const QStringList lines = QString::fromUtf8(test::readFile(report)).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = test::waitForReport(report, qmplay);
+        ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
 
         // The texts of the chosen language.
         lang().Sys_Lang[0] = c.locale;
@@ -180,8 +85,8 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
         EXPECT_TRUE(lines.contains(QStringLiteral("pagepanel 1/3")));
 
         // The X server's view of the windows.
-        const QString tree =
-            run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}, env);
+        const QString tree = test::runTool(QStringLiteral("xwininfo"),
+                                           {QStringLiteral("-root"), QStringLiteral("-tree")}, env);
         QRect mainRect;
         for (const QString &l : lines) {
             const QStringList f = l.split(u' ');
@@ -204,8 +109,8 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
                             m.captured(2).toInt()),
                       want);
             // No decorations asked of a window manager (Motif hints: decorations 0).
-            const QString hints = run(QStringLiteral("xprop"),
-                                      {QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")}, env);
+            const QString hints = test::runTool(
+                QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")}, env);
             EXPECT_TRUE(
                 hints.contains(QRegularExpression(QStringLiteral("= 0x[0-9a-f]*[2367], 0x[0-9a-f]+, 0x0,"))))
                 << hints.toStdString();

@@ -1,0 +1,146 @@
+#pragma once
+// What the tests of the program on a virtual X display share: the display
+// itself (Xvfb, started by the test), a program folder with the program and
+// its language file, a main configuration with given screens, and helpers to
+// run tools on the display and to wait for the program's report.
+#include "mainwin/columns.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QThread>
+
+namespace qm::test {
+
+inline QString quoted(const QString &s)
+{
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// A main configuration of the current form with the given screens (named
+// "LED 1", "LED 2", ...), user level 2 and, when `mainPlace` is valid, the
+// main window's place.
+inline QByteArray screensConfig(const QList<QRect> &screens, const QRect &mainPlace = QRect())
+{
+    QStringList l;
+    l << quoted(QStringLiteral("[QMPLAY] multimedia display system")) + u',' +
+             quoted(QStringLiteral("NOVK QMPLAY 0008.70"));
+    l << quoted(QString(300, u' ')) + u',' + quoted(QString());
+    QString o(400, u' ');
+    col::put(o, 120, 1, QStringLiteral("2"));
+    if (mainPlace.isValid()) {
+        col::put(o, 129, 1, QStringLiteral("0"));
+        col::put(o, 130, 5, col::digits(mainPlace.x(), 5));
+        col::put(o, 135, 5, col::digits(mainPlace.y(), 5));
+        col::put(o, 140, 5, col::digits(mainPlace.width(), 5));
+        col::put(o, 145, 5, col::digits(mainPlace.height(), 5));
+    }
+    l << quoted(o);
+    const QString count = col::digits(int(screens.size()), 5) + QStringLiteral("00001");
+    l << quoted(col::fixed(count, 100)) + u',' + quoted(QStringLiteral("Noname.zpp"));
+    l << quoted(QString(50, u' ')) + u',' + quoted(QString(50, u' '));
+    l << quoted(QString(50, u' ')) + u',' + quoted(QString()) + QStringLiteral(",\"\"").repeated(8);
+    int n = 1;
+    for (const QRect &r : screens) {
+        const QString info = col::digits(r.x(), 6) + col::digits(r.y(), 6) + col::digits(r.width(), 6) +
+                             col::digits(r.height(), 6);
+        l << quoted(QStringLiteral("LED %1").arg(n++)) + u',' + quoted(col::fixed(info, 200));
+        l << quoted(QString()) + QStringLiteral(",\"\",\"\"");
+    }
+    return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+// A program folder: the program, its language file and the settings INI
+// with the language "About Show" = language.
+inline bool prepareProgramFolder(const QString &folder, int language)
+{
+    const QString programDir = QStringLiteral(QM_PROGRAM_DIR "/");
+    if (!QFile::copy(programDir + QStringLiteral("qmplay"), folder + QStringLiteral("qmplay")))
+        return false;
+    QFile::setPermissions(folder + QStringLiteral("qmplay"), QFile::ReadOwner | QFile::ExeOwner);
+    return QDir().mkpath(folder + QStringLiteral("qmnet")) &&
+           QFile::copy(programDir + QStringLiteral("qmnet/qmplay.lang"),
+                       folder + QStringLiteral("qmnet/qmplay.lang")) &&
+           writeFile(folder + QStringLiteral("qmplay.ini"),
+                     QStringLiteral("[About]\r\nAbout Show=%1\r\n").arg(language).toLatin1());
+}
+
+// Runs a program to its end; its standard output.
+inline QString runTool(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// A virtual X display of 1920 x 1080 at 24 bits, ended with the object.
+class VirtualDisplay {
+public:
+    bool start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        proc_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+        QElapsedTimer t;
+        t.start();
+        QByteArray out;
+        while (!out.contains('\n') && t.elapsed() < 15000) {
+            proc_.waitForReadyRead(500);
+            out += proc_.readAllStandardOutput();
+        }
+        bool ok = false;
+        const int n = out.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        display_ = QStringLiteral(":%1").arg(n);
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        proc_.terminate();
+        if (!proc_.waitForFinished(5000))
+            proc_.kill();
+    }
+    QString display() const { return display_; }
+    // The environment of a program on this display (X11, no Wayland).
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        return env;
+    }
+
+private:
+    QProcess proc_;
+    QString display_;
+};
+
+// Waits up to 20 s for the program's report (QM_STARTUP_REPORT); its lines,
+// empty when none came.
+inline QStringList waitForReport(const QString &report, const QProcess &program)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(report) && t.elapsed() < 20000 && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    return QString::fromUtf8(readFile(report)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace qm::test
