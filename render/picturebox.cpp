@@ -736,6 +736,33 @@ void PictureBox::alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, i
     QImage s = asRgb32(src);
     QImage &dst = image_;
     dst.detach();
+    if (dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() && !s.isNull() && !dst.isNull()) {
+        // A same-size blend (the fades): whole rows at once, the same pixels
+        // as below.
+        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
+        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
+                                                  (long long)s.width() - sx});
+        const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
+        const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
+                                                  (long long)s.height() - sy});
+        const uint32_t a = uint32_t(alpha), na = 255 - a;
+        for (long long j = y0; j < y1 && x0 < x1; ++j) {
+            QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx;
+            const QRgb *sp = reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx;
+            for (long long i = x0; i < x1; ++i) {
+                // Red and blue in two 16-bit lanes, green alone; each lane
+                // holds at most 255 * 255 + 127, and (x + 1 + (x >> 8)) >> 8
+                // is x / 255 for every such x.
+                const uint32_t sv = sp[i], dv = d[i];
+                uint32_t rb = (sv & 0xFF00FFu) * a + (dv & 0xFF00FFu) * na + 0x7F007Fu;
+                rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+                uint32_t g = ((sv >> 8) & 0xFFu) * a + ((dv >> 8) & 0xFFu) * na + 0x7Fu;
+                g = (g + 1 + (g >> 8)) >> 8;
+                d[i] = 0xFF000000u | rb | (g << 8);
+            }
+        }
+        return;
+    }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
         QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(y)) + x;
         const QRgb dp = *d;
