@@ -1,0 +1,62 @@
+#pragma once
+// Rich text (RTF) in and out of a QTextDocument. The reader takes what rich
+// text items hold: the document's code page (\ansicpg, the system's ANSI code
+// page when none is named) with \'hh bytes and per-font \fcharset, \uN
+// characters, the font and colour tables, character formats (size, bold,
+// italic, underline, strike, colours, highlight), paragraph formats
+// (alignment, indents, spacing, line spacing, bullets), paragraphs, line
+// breaks and tabs, and pictures (PNG, JPEG, DIB, device bitmaps, metafiles
+// through the bitmap they carry). The writer gives RTF that the reader and
+// the platform's rich-text boxes read back.
+//
+// Input from outside is never trusted: nesting, picture data and picture
+// sizes are capped, and anything the reader cannot take is skipped.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+class QTextDocument;
+
+namespace qm::rtf {
+
+struct ReadOptions {
+    // Windows code page of \'hh bytes when the document names none; 0 is the
+    // system's ANSI code page.
+    int codePage = 0;
+    // Groups nested deeper than this are skipped with all they hold.
+    int maxDepth = 1000;
+    // Largest picture decoded, in pixels; a larger one keeps its place as an
+    // empty box.
+    qint64 maxPicturePixels = 64LL * 1024 * 1024;
+    // Pixels of all pictures of one document together.
+    qint64 maxDocumentPixels = 128LL * 1024 * 1024;
+};
+
+struct ReadResult {
+    bool isRtf = false;        // the bytes start as RTF ("{\rtf"); else read as plain text
+    bool depthCapped = false;  // groups deeper than maxDepth were skipped
+    bool binTruncated = false; // a \bin declared more bytes than the input holds
+    bool unbalanced = false;   // the input ended inside open groups
+    int pictures = 0;          // pictures decoded into images
+    int placeholders = 0;      // pictures kept as empty boxes (unknown, damaged or too large)
+    bool clean() const { return isRtf && !depthCapped && !binTruncated && !unbalanced && placeholders == 0; }
+};
+
+// Replaces the content of doc with the rich text. Bytes that are not RTF are
+// taken as plain text in the code page.
+ReadResult read(QByteArrayView rtf, QTextDocument &doc, const ReadOptions &options = {});
+
+struct WriteOptions {
+    // Windows code page of the written text; 0 is the system's ANSI code page.
+    // Characters that it lacks are written as \uN.
+    int codePage = 0;
+};
+
+// The document as RTF: text, character and paragraph formats, bullets, and
+// pictures as PNG.
+QByteArray write(const QTextDocument &doc, const WriteOptions &options = {});
+
+// Resource name prefix of the pictures the reader puts into a document.
+inline constexpr const char *kPictureScheme = "rtfpict";
+
+} // namespace qm::rtf
