@@ -169,6 +169,24 @@ void mapPixels(const QImage &dst, const QRegion &clip, int dx, int dy, int dw, i
     }
 }
 
+// d[i] = op(s[i], d[i]) made opaque, for a row of n pixels of a source that
+// does not share the destination's pixels (the destination was detached).
+template <class Op> void combineRow(QRgb *d, const QRgb *s, size_t n, Op op)
+{
+    // Four pixels at a time where the compiler has vector types.
+    using V4 = uint32_t __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        V4 a, b;
+        std::memcpy(&a, s + i, sizeof a);
+        std::memcpy(&b, d + i, sizeof b);
+        const V4 r = op(a, b) | 0xFF000000u;
+        std::memcpy(d + i, &r, sizeof r);
+    }
+    for (; i < n; ++i)
+        d[i] = opaque(op(s[i], d[i]));
+}
+
 QImage asRgb32(const QImage &img)
 {
     if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32)
@@ -493,6 +511,11 @@ void PictureBox::fillRect(int x, int y, int w, int h, ColorRef c)
 {
     const QRgb col = opaque(rgbFromColorRef(c));
     const QRect r = QRect(x, y, w, h).intersected(image_.rect());
+    if (clip_.isEmpty()) {
+        for (int yy = r.top(); yy <= r.bottom() && r.width() > 0; ++yy)
+            std::fill_n(reinterpret_cast<QRgb *>(image_.scanLine(yy)) + r.left(), r.width(), col);
+        return;
+    }
     for (int yy = r.top(); yy <= r.bottom(); ++yy) {
         QRgb *sl = reinterpret_cast<QRgb *>(image_.scanLine(yy));
         for (int xx = r.left(); xx <= r.right(); ++xx)
@@ -508,8 +531,16 @@ void PictureBox::fillBox(int x1, int y1, int x2, int y2, ColorRef c)
     if (y1 > y2)
         std::swap(y1, y2);
     const QRgb col = rgbFromColorRef(c);
-    for (int y = y1; y <= y2; ++y)
-        spanH(x1, x2, y, col);
+    if (drawMode_ == CopyPen && clip_.isEmpty()) {
+        // The common case: whole rows of the colour, cut at the edges.
+        const int xa = std::max(x1, 0), xb = std::min(x2, image_.width() - 1);
+        const int ya = std::max(y1, 0), yb = std::min(y2, image_.height() - 1);
+        for (int y = ya; y <= yb && xa <= xb; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(image_.scanLine(y)) + xa, xb - xa + 1, opaque(col));
+    } else {
+        for (int y = y1; y <= y2; ++y)
+            spanH(x1, x2, y, col);
+    }
     curX_ = x2;
     curY_ = y2;
 }
@@ -705,9 +736,9 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
     const uint32_t pat = rgb24(rgbFromColorRef(fillColor_));
     QImage &dst = image_;
     dst.detach();
-    if (ropCode == rop::SRCCOPY && dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() &&
-        s.format() == QImage::Format_RGB32 && !s.isNull() && !dst.isNull()) {
-        // A same-size plain copy (the effects' block transfers): whole rows at
+    if (dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() && s.format() == QImage::Format_RGB32 &&
+        !s.isNull() && !dst.isNull()) {
+        // A same-size transfer (the effects' block transfers): whole rows at
         // once, the same pixels as below.
         const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
         const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
@@ -715,10 +746,26 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
         const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
         const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
                                                   (long long)s.height() - sy});
-        for (long long j = y0; j < y1 && x0 < x1; ++j)
-            std::memmove(reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0,
-                         reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0,
-                         size_t(x1 - x0) * sizeof(QRgb));
+        const size_t n = x0 < x1 ? size_t(x1 - x0) : 0;
+        for (long long j = y0; j < y1 && n > 0; ++j) {
+            QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0;
+            const QRgb *sp = reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0;
+            switch (ropCode) {
+            case rop::SRCCOPY:
+                std::memmove(d, sp, n * sizeof(QRgb));
+                break;
+            case rop::SRCAND:
+                combineRow(d, sp, n, [](auto a, auto b) { return a & b; });
+                break;
+            case rop::SRCPAINT:
+                combineRow(d, sp, n, [](auto a, auto b) { return a | b; });
+                break;
+            default:
+                for (size_t i = 0; i < n; ++i)
+                    d[i] = opaque(ropApply(ropCode, pat, rgb24(sp[i]), rgb24(d[i])));
+                break;
+            }
+        }
         return;
     }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
@@ -778,6 +825,25 @@ void PictureBox::transparentBlt(int dx, int dy, int dw, int dh, const QImage &sr
     const uint32_t k = rgb24(rgbFromColorRef(key));
     QImage &dst = image_;
     dst.detach();
+    if (dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() && s.format() == QImage::Format_RGB32 &&
+        !s.isNull() && !dst.isNull()) {
+        // A same-size transfer (the effects' composition): whole rows at once,
+        // the same pixels as below.
+        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
+        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
+                                                  (long long)s.width() - sx});
+        const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
+        const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
+                                                  (long long)s.height() - sy});
+        for (long long j = y0; j < y1 && x0 < x1; ++j) {
+            QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0;
+            const QRgb *sp = reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0;
+            for (long long i = 0; i < x1 - x0; ++i)
+                if (rgb24(sp[i]) != k)
+                    d[i] = opaque(sp[i]);
+        }
+        return;
+    }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
         if (rgb24(sp) == k)
             return;

@@ -308,3 +308,38 @@ TEST(PictureBoxRegion, AnEmptyRegionThatIsSetShowsNothing)
     b.clearWindowRegion();
     EXPECT_EQ(b.shownRegion(), QRegion(0, 0, 4, 3));
 }
+
+TEST(PictureBoxTransfer, SameSizeTransfersGiveThePixelsOfTheGeneralPath)
+{
+    // Without a clip the same-size transfers and the filled box take whole
+    // rows at once; a clip over the whole picture takes the pixel-by-pixel
+    // path. Both must give the same pixels, cut at either picture's edges.
+    auto labelled = [](int w, int h, int id) {
+        PictureBox p(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                p.pset(x, y, ColorRef((id << 16) | (y << 8) | (x * 37 % 256)));
+        return p;
+    };
+    const PictureBox src = labelled(6, 5, 3);
+    const uint32_t codes[] = {rop::SRCCOPY, rop::SRCAND, rop::SRCPAINT, rop::SRCINVERT, rop::MERGEPAINT};
+    const int places[][4] = {{0, 0, 0, 0}, {-2, 1, 0, 0}, {1, -1, 2, 1}, {3, 2, -1, -2}, {5, 4, 0, 0}};
+    for (const auto &pl : places) {
+        for (uint32_t code : codes) {
+            PictureBox fast = labelled(7, 6, 1), slow = labelled(7, 6, 1);
+            slow.setClip(QRegion(0, 0, 7, 6));
+            fast.bitBlt(pl[0], pl[1], 4, 4, src, pl[2], pl[3], code);
+            slow.bitBlt(pl[0], pl[1], 4, 4, src, pl[2], pl[3], code);
+            EXPECT_EQ(fast.image(), slow.image()) << code << " at " << pl[0] << "," << pl[1];
+        }
+        PictureBox fast = labelled(7, 6, 1), slow = labelled(7, 6, 1);
+        slow.setClip(QRegion(0, 0, 7, 6));
+        const ColorRef key = src.point(2, 2);
+        fast.transparentBlt(pl[0], pl[1], 4, 4, src, pl[2], pl[3], 4, 4, key);
+        slow.transparentBlt(pl[0], pl[1], 4, 4, src, pl[2], pl[3], 4, 4, key);
+        EXPECT_EQ(fast.image(), slow.image()) << "transparent at " << pl[0] << "," << pl[1];
+        fast.fillBox(pl[0] + 3, pl[1] + 3, pl[0], pl[1], Red);
+        slow.fillBox(pl[0] + 3, pl[1] + 3, pl[0], pl[1], Red);
+        EXPECT_EQ(fast.image(), slow.image()) << "box at " << pl[0] << "," << pl[1];
+    }
+}
