@@ -13,7 +13,8 @@
 // layout/screentables.h) and are reached here under their play names:
 //   Win_Run, Win_CurFile, Win_FileState, Win_EffectMode, Win_PartNo,
 //   Win_PartNext, Win_SubPart, Win_FilePath, Win_EffectVal, Win_Suspend
-//   (the renderer's Win_LayerShown) are the renderer's WinPlay;
+//   (the renderer's Win_LayerShown) and Win_PartCount (the renderer's
+//   Win_PicCount) are the renderer's WinPlay;
 //   Win_Kind, Win_State, Win_TimeStart, Win_DrawLeft .. Win_DrawHeight,
 //   Screen_Playing, Screen_PlayRequest, Screen_Reload (Screen_PlayHold),
 //   Screen_PageJump (Play_PageJump), Screen_InsertTurn (Play_InsertTurn),
@@ -57,7 +58,6 @@ struct WinValues {
     double Win_EffectInterval = 0; // ms between effect steps
     int32_t Win_Hold = 0;          // 1 keeps its one live item running; no longer stepped
     int32_t Win_HostPaused = 0;    // 1 after the media timer paused the hosted item
-    int32_t Win_PartCount = 0;     // parts (pages) of the current item, set by the item drawing
     int16_t Win_MusicOwner = 0;    // 1 plays the background music; the window reset leaves it alone
     // Grid body geometry of a table or database grid (k = 0 .. 2), 0 otherwise.
     std::array<int32_t, 3> Win_BodyHeight{}, Win_BodyBottom{}, Win_BodyWidth{}, Win_BodyRight{};
@@ -228,9 +228,11 @@ inline int32_t &Win_HostPaused(int w, int L, int s)
 {
     return winValues(w, L, s).Win_HostPaused;
 }
+// Parts of the current item: the length of the picture list that the item
+// drawing showed last (the renderer's Win_PicCount).
 inline int32_t &Win_PartCount(int w, int L, int s)
 {
-    return winValues(w, L, s).Win_PartCount;
+    return qm::Win_Play(w, L, s).Win_PicCount;
 }
 inline int16_t &Win_MusicOwner(int w, int L, int s)
 {

@@ -85,7 +85,7 @@ void QM_ZPlaying_Window_End(int16_t screen, int16_t layer, int16_t page, int16_t
         fillTo(ws, 100);
         if (state == 1 || state == 2) {
             Win_EffectMode(w, L, s) = 2;
-            if (v.Win_PartCount <= 1)
+            if (Win_PartCount(w, L, s) <= 1)
                 setColumns(ws, 12, 1, QStringLiteral("1"));
             if (Win_Kind(w, L, s) == u"03" && columns(ws, 12, 2) == u"11")
                 state = 3;
