@@ -7,6 +7,8 @@
 #include "platform/paths.h"
 #include "render/background.h"
 #include "render/frame.h"
+#include "render/pictureitem.h"
+#include "render/richdraw.h"
 #include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -101,6 +103,9 @@ void stepBackPicture(ItemDrawCall &c)
 {
     c.paint.target = c.target;
     c.paint.picCount = -1;
+    c.paint.loadPicture = [&c](const QString &file, QImage &img) {
+        return QM_Picture_Load(c.screen, c.page, c.window, c.item, file, img);
+    };
     QM_Program_Window_BackPicture(c.paint);
     if (c.paint.picCount >= 0)
         Win_Play(c.window, c.layer, c.screen).Win_PicCount = c.paint.picCount;
@@ -184,6 +189,7 @@ const ItemKindEntry &Item_KindEntry(const QString &kind)
 ItemDrawState::ItemDrawState()
 {
     kinds[ItemHook::TextFile] = QM_Program_Item_TextFile;
+    kinds[ItemHook::Rtf] = QM_Program_Item_Rtf;
     steps.shape = stepShape;
     steps.backColour = stepBackColour;
     steps.backFill = stepBackFill;

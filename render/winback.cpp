@@ -153,15 +153,22 @@ void QM_Program_Window_BackPicture(WinPaintCall &c)
     // 7. Load the picture into the work box.
     PictureBox &work = *c.work;
     work.setBackColor(c.clearColor);
-    const QFileInfo fi(file);
-    if (!fi.exists() || !fi.isFile())
-        return; // an empty picture in the work box: nothing is drawn
-    QImageReader reader(file);
-    reader.setAutoTransform(false);
-    const QImage img = reader.read();
-    if (img.isNull())
-        throw std::runtime_error("Invalid picture");
-    work.setImage(img);
+    if (c.loadPicture) {
+        QImage img;
+        if (!c.loadPicture(file, img) || img.isNull())
+            return;
+        work.setImage(img);
+    } else {
+        const QFileInfo fi(file);
+        if (!fi.exists() || !fi.isFile())
+            return; // an empty picture in the work box: nothing is drawn
+        QImageReader reader(file);
+        reader.setAutoTransform(false);
+        const QImage img = reader.read();
+        if (img.isNull())
+            throw std::runtime_error("Invalid picture");
+        work.setImage(img);
+    }
 
     // 8. Sizes.
     const ScreenTables &t = screenTables();

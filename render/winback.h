@@ -11,9 +11,11 @@
 
 #include "render/picturebox.h"
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace qm {
 
@@ -33,6 +35,9 @@ struct WinPaintCall {
     int32_t winRun = 0;          // 0 while the window has not started on its page
     int16_t templateEditing = 0; // 1 while the template gallery edits this page
     PictureBox *work = nullptr;  // the work box that loads the picture (PicWinPic)
+    // Loads a picture file, missing or not; false: nothing is drawn. Without
+    // it a missing file draws nothing and one that is not a picture throws.
+    std::function<bool(const QString &file, QImage &picture)> loadPicture;
 
     // Results.
     ColorRef clearColor = Color_None; // Play_ClearColor: the item's own colour, or 1

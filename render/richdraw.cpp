@@ -1,0 +1,436 @@
+#include "render/richdraw.h"
+
+#include "layout/docfile.h"
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "platform/codepage.h"
+#include "platform/context.h"
+#include "render/controls.h"
+#include "render/itemdraw.h"
+#include "render/textdraw.h"
+#include "render/transblt.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+#include "services/textfields.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+namespace qm {
+
+namespace {
+
+// Lines and pictures wider or higher than this are not drawn (a stored
+// window cannot be larger).
+constexpr int32_t MaxSide = 32767;
+
+// The layout measures at 96 pixels per inch whatever the display says, so
+// that a page holds the same text on every machine.
+struct RtfDevice {
+    QImage device;
+    RtfDevice() : device(1, 1, QImage::Format_RGB32)
+    {
+        device.setDotsPerMeterX(3780);
+        device.setDotsPerMeterY(3780);
+    }
+};
+
+void useLayoutDevice(QTextDocument &doc)
+{
+    RtfDevice &d = ctx().get<RtfDevice>();
+    if (doc.documentLayout()->paintDevice() != &d.device)
+        doc.documentLayout()->setPaintDevice(&d.device);
+}
+
+int32_t clampSide(double v)
+{
+    if (!(v > 0))
+        return 0;
+    return v > MaxSide ? MaxSide : int32_t(v);
+}
+
+int32_t numberAt(const QString &s, int col, int len)
+{
+    const double v = std::nearbyint(textValue(columns(s, col, len)));
+    if (!(v > -2147483648.0 && v < 2147483647.0))
+        return 0;
+    return int32_t(v);
+}
+
+// One line of the document drawn on its own into a picture of the given
+// width, its top at row 0.
+QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_t height, ColorRef back)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.setDotsPerMeterX(3780);
+    img.setDotsPerMeterY(3780);
+    img.fill(rgbFromColorRef(back));
+    QPainter p(&img);
+    const double top = std::floor(line.top);
+    p.translate(0, -top);
+    QAbstractTextDocumentLayout::PaintContext pc;
+    pc.clip = QRectF(0, top, width, height);
+    pc.palette.setColor(QPalette::Text, Qt::black);
+    p.setClipRect(pc.clip);
+    doc.documentLayout()->draw(&p, pc);
+    return img;
+}
+
+} // namespace
+
+RichDrawState &richDraw()
+{
+    return ctx().get<RichDrawState>();
+}
+
+void Rtf_ReadText(const QString &text, QTextDocument &doc)
+{
+    doc.clear();
+    const QByteArray bytes = cp::toAnsi(text);
+    const RichDrawState &st = richDraw();
+    if (st.Rtf_Read) {
+        st.Rtf_Read(bytes, doc);
+        return;
+    }
+    if (!bytes.trimmed().startsWith("{\\rtf"))
+        doc.setPlainText(text);
+}
+
+std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)
+{
+    useLayoutDevice(doc);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(width);
+    QAbstractTextDocumentLayout *lay = doc.documentLayout();
+    // A line takes up the room from the end of the line before it to the
+    // start of the next (the room above its glyphs, its line spacing and
+    // the last line's paragraph spacing belong to it).
+    std::vector<QTextBlock> blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.isVisible() && b.layout() && b.layout()->lineCount() > 0)
+            blocks.push_back(b);
+    }
+    std::vector<RtfLine> lines;
+    const double docEnd = lay->documentSize().height();
+    double prevEnd = 0;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const QTextBlock &b = blocks[k];
+        const QTextLayout *tl = b.layout();
+        const double bt = lay->blockBoundingRect(b).top();
+        const double nextTop = k + 1 < blocks.size() ? lay->blockBoundingRect(blocks[k + 1]).top() : docEnd;
+        const double lead = tl->lineAt(0).y();
+        const int n = tl->lineCount();
+        for (int i = 0; i < n; ++i) {
+            const QTextLine l = tl->lineAt(i);
+            RtfLine r;
+            r.start = b.position() + l.textStart();
+            r.end = r.start + l.textLength();
+            double end = i + 1 < n ? bt + tl->lineAt(i + 1).y() - lead : nextTop;
+            end = std::max(end, bt + l.y() + l.height());
+            r.top = prevEnd;
+            r.height = std::max(0.0, end - prevEnd);
+            prevEnd = std::max(prevEnd, end);
+            lines.push_back(r);
+        }
+    }
+    return lines;
+}
+
+RtfBand Rtf_GlyphBand(int32_t lh)
+{
+    switch (lh) {
+    case 8:
+    case 16:
+    case 24:
+    case 48:
+    case 64:
+        return {lh, 0};
+    case 20:
+    case 22:
+        return {16, 2};
+    case 32:
+    case 34:
+        return {24, 4};
+    case 36:
+        return {32, 2};
+    case 41:
+    case 43:
+        return {32, 5};
+    case 61:
+    case 63:
+        return {48, 7};
+    case 81:
+    case 83:
+        return {64, 9};
+    default:
+        return {nearestInt(0.8 * lh), nearestInt(0.1 * lh)};
+    }
+}
+
+std::vector<RtfPage> Rtf_Pages(const std::vector<RtfLine> &lines, double pageHeight)
+{
+    std::vector<RtfPage> pages;
+    const size_t n = lines.size();
+    size_t i = 0;
+    while (i < n) {
+        double used = lines[i].height;
+        size_t j = i + 1;
+        while (j < n && used + lines[j].height <= pageHeight + 1e-6) {
+            used += lines[j].height;
+            ++j;
+        }
+        pages.push_back({lines[i].start, j < n ? lines[j].start : lines.back().end + 1});
+        i = j;
+    }
+    return pages;
+}
+
+RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
+{
+    RtfPrintResult res;
+    if (!job.doc || !job.target || !job.work)
+        return res;
+    QTextDocument &doc = *job.doc;
+    const double zoom = job.zoom;
+    if (!(zoom > 0))
+        throw std::overflow_error("Division by zero");
+
+    // Layout sizes.
+    const int32_t mx = nearestInt(job.drawLeft / zoom);
+    const int32_t my = nearestInt(job.drawTop / zoom);
+    const int32_t ww = job.winWidth > 0 ? job.winWidth : job.screenWidth;
+    const int32_t wh = job.winHeight > 0 ? job.winHeight : job.screenHeight;
+    const int32_t aw = clampSide(ww - 2.0 * mx);
+    const int32_t ah = clampSide(wh - 2.0 * my);
+    const int32_t dh = nearestInt(ah * zoom);
+    const int32_t dw = nearestInt(aw * zoom);
+    const double boxH = double(int32_t(1.3 * ah)); // the layout surface is 1.3 times the area high
+    const int32_t pw = std::min<int32_t>(aw, 2048);
+    const int32_t ls = nearestInt(job.lineSpacing * zoom);
+
+    // Paging, at the paging width.
+    std::vector<RtfLine> lines = Rtf_Lines(doc, pw);
+    const std::vector<RtfPage> pages = Rtf_Pages(lines, boxH);
+    res.pages = std::clamp<int32_t>(int32_t(pages.size()), 1, 9999);
+    const int32_t wanted = std::max(1, job.page);
+    // A page beyond the last shows the last.
+    RtfPage range{0, 0};
+    if (!pages.empty())
+        range = pages[size_t(std::min<int32_t>(wanted, int32_t(pages.size())) - 1)];
+    res.pageStart = range.start;
+
+    // The lines are drawn at the full width.
+    if (aw != pw)
+        lines = Rtf_Lines(doc, aw);
+
+    // Rendering, line by line.
+    PictureBox &work = *job.work;
+    if (work.width() < job.target->width() || work.height() < job.target->height())
+        work.resize(std::max(work.width(), job.target->width()),
+                    std::max(work.height(), job.target->height()));
+    work.setBackColor(job.backColor);
+    const int32_t x = mx;
+    int32_t y = my + (ls > 0 ? ls : 0);
+    int32_t uh = my;
+    size_t k = 0;
+    while (k + 1 < lines.size() && lines[k + 1].start <= range.start)
+        ++k;
+    int32_t lastBand = 0;
+    if (aw > 0) {
+        for (; k < lines.size(); ++k) {
+            const RtfLine &line = lines[k];
+            const int32_t lh = std::min(nearestInt(line.height), MaxSide);
+            const RtfBand band = Rtf_GlyphBand(lh);
+            int32_t ch = band.height;
+            lastBand = ch;
+            if (lh > 0 && ch > 0 && y < work.height()) {
+                const QImage img = renderLine(doc, line, aw, lh, job.backColor);
+                if (zoom != 1.0) {
+                    const int32_t sh = nearestInt(zoom * ch);
+                    work.stretchBlt(x, y, job.drawWidth, sh, img, 0, band.offset, aw, ch);
+                    ch = sh;
+                } else {
+                    work.bitBlt(x, y, std::min(job.drawWidth, aw), ch, img, 0, band.offset);
+                }
+            } else if (zoom != 1.0) {
+                ch = nearestInt(zoom * ch);
+            }
+            y += ch + ls;
+            uh += ch + ls;
+            if (k + 1 >= lines.size() || lines[k + 1].start <= line.start || lines[k + 1].start >= range.end)
+                break;
+        }
+    }
+    res.usedHeight = uh;
+    res.lastBand = lastBand;
+
+    // Placing the page.
+    int32_t top = my;
+    if (job.vPlace == 1)
+        top = my + dh - uh;
+    else if (job.vPlace == 2)
+        top = nearestInt(my + (dh - uh) * 0.5);
+    job.target->setBackColor(job.backColor);
+    if (dw > 0 && uh > 0)
+        QM_Cap_TransparentBlt(*job.target, mx, top, dw, uh, work, mx, my, dw, uh, job.backColor);
+
+    // The stage-text console's move-up step.
+    const QString moveMode = columns(job.consoleOptions, 23, 1);
+    if (moveMode == u"2" || moveMode == u"3") {
+        int32_t step = nearestInt(numberAt(job.consoleOptions, 24, 5) * zoom);
+        if (step == 0)
+            step = (job.kind == u"01" || job.kind == u"02") ? ls + lastBand : job.target->height();
+        res.moveStep = step;
+        res.moveStepSet = true;
+    }
+    return res;
+}
+
+} // namespace qm
+
+using namespace qm;
+
+namespace {
+
+template <class T> T &cell(std::vector<WinLayerTable<T>> &table, int w, int layer, int s)
+{
+    return table.at(size_t(s)).at(size_t(layer)).at(size_t(w));
+}
+
+} // namespace
+
+void QM_ProPlay_Rtf_Print_Picture(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                                  PictureBox &target, QTextDocument &doc)
+{
+    ScreenTables &t = screenTables();
+    PageRecord &rec = layout().Page_Rec(page, screen);
+    ItemTexts &it = rec.item(itemSlot(item, window));
+    RtfPrintJob job;
+    job.doc = &doc;
+    job.target = &target;
+    job.work = &renderState().PicPrint[0];
+    job.zoom = sys().Play_Zoom;
+    job.drawLeft = cell(t.Win_DrawLeft, window, layer, screen);
+    job.drawTop = cell(t.Win_DrawTop, window, layer, screen);
+    job.drawWidth = cell(t.Win_DrawWidth, window, layer, screen);
+    job.winWidth = rec.WinWidth(window);
+    job.winHeight = rec.WinHeight(window);
+    const LayoutHooks &h = layoutHooks();
+    if (h.Screen_Size) {
+        const QSize size = h.Screen_Size(screen);
+        job.screenWidth = size.width();
+        job.screenHeight = size.height();
+    }
+    job.lineSpacing = numberAt(it.FileFont, 47, 4);
+    job.vPlace = numberAt(it.FileFont, 46, 1);
+    job.page = numberAt(cell(t.Win_State, window, layer, screen), 1, 4);
+    job.backColor = itemDraw().Play_ClearColor;
+    job.kind = cell(t.Win_Kind, window, layer, screen);
+    job.consoleOptions = textDraw().Opt_TextConsole;
+    const RtfPrintResult r = QM_ProPlay_Rtf_Print(job);
+    fillTo(it.FileInfo, 34);
+    setColumns(it.FileInfo, 31, 4, zeroPadded(r.pages, 4));
+    screenRender(screen).Layer_PageStart.at(size_t(layer)) = r.pageStart;
+    if (r.moveStepSet)
+        textDraw().Text_LineStep = int16_t(std::clamp<int32_t>(r.moveStep, -32768, 32767));
+}
+
+void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                         int16_t &flag)
+{
+    ItemDrawState &st = itemDraw();
+    try {
+        ScreenTables &t = screenTables();
+        WinControlSet &set = Win_Controls(window, layer, screen);
+        WinPlay &wp = Win_Play(window, layer, screen);
+        ScreenRender &sr = screenRender(screen);
+        SysGlobals &g = sys();
+        // 1. The target by the flag.
+        PictureBox *target =
+            flag == 1 ? static_cast<PictureBox *>(set.WinPicBox) : static_cast<PictureBox *>(set.WinBox);
+        if (!target || !set.WinPicBox)
+            throw std::runtime_error("Object variable or With block variable not set");
+        const int32_t left = cell(t.Win_DrawLeft, window, layer, screen);
+        const int32_t top = cell(t.Win_DrawTop, window, layer, screen);
+        const int32_t width = cell(t.Win_DrawWidth, window, layer, screen);
+        const int32_t height = cell(t.Win_DrawHeight, window, layer, screen);
+        const bool playing = Screen_Playing(screen) > 0;
+        // 2.
+        if (playing)
+            sr.Screen_RtfReload = -1;
+        // 3. The item's colour; a negative value counts as black.
+        PageRecord &rec = layout().Page_Rec(page, screen);
+        ItemTexts &it = rec.item(itemSlot(item, window));
+        ColorRef clear = colourValue(columns(it.FileInfo, 4, 8));
+        if (clear < 0)
+            clear = 0;
+        st.Play_ClearColor = clear;
+        // 4., 5. The editor takes the unexpanded text.
+        const QString text = it.FileText;
+        if (sr.Screen_RtfReload != 0) {
+            sr.Screen_RtfReload = 0;
+            const RichDrawState &rd = richDraw();
+            if (g.Play_State == 0 && rd.Editor_Load) {
+                g.Sys_Loading = 0;
+                rd.Editor_Load(screen, text);
+                g.Sys_Loading = -1;
+            }
+        }
+        // 6. The fields, then the rich text.
+        QString expanded = QStringLiteral("02") + text;
+        QM_ProPlay_Text_Tag_Deal(screen, expanded, fieldNow(), QString());
+        QTextDocument doc;
+        Rtf_ReadText(expanded, doc);
+        // 7.
+        QString &state = cell(t.Win_State, window, layer, screen);
+        fillTo(state, 100);
+        const int32_t shown = std::max(1, numberAt(state, 1, 4));
+        sr.Layer_PageStart.at(size_t(layer)) = 0;
+        // 8. Drawing.
+        if (playing) {
+            QM_ProPlay_Rtf_Print_Picture(screen, layer, page, window, item, *target, doc);
+        } else {
+            PictureBox &inner = *set.WinPicBox;
+            QM_ProPlay_Rtf_Print_Picture(screen, layer, page, window, item, inner, doc);
+            if (&inner != target && width > 0 && height > 0)
+                QM_Cap_TransparentBlt(*target, left, top, width, height, inner, left, top, width, height,
+                                      clear);
+        }
+        // 9.
+        const int32_t pages = std::max(1, numberAt(it.FileInfo, 31, 4));
+        // 10. The page state while playing.
+        if (playing && wp.Win_FileState == 1) {
+            if (shown < pages) {
+                wp.Win_FileState = 2;
+                setColumns(state, 1, 4, zeroPadded(shown + 1, 4));
+            } else {
+                wp.Win_FileState = 3;
+                setColumns(state, 13, 1, QStringLiteral("1"));
+                if (cell(t.Win_Kind, window, layer, screen) == u"03" && columns(state, 12, 1) != u"1") {
+                    wp.Win_FileState = 2;
+                    setColumns(state, 1, 4, QStringLiteral("0001"));
+                }
+            }
+        }
+        // 11. The editor's page indicator.
+        if (!playing && richDraw().Editor_PageShown)
+            richDraw().Editor_PageShown(shown, pages);
+    } catch (const std::exception &e) {
+        st.Item_DrawError = 1;
+        QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning,
+                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    } catch (...) {
+        st.Item_DrawError = 1;
+        QM_ProPlay_MsgBox_Info(QString(), MB_Warning,
+                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Rich text and picture items (kinds "02" and "03"): the item's RTF text,
+// its fields expanded, is read into a QTextDocument, laid out at the
+// window's width and cut into pages of the window's height; the page that
+// the window's play status names is drawn line by line into the window,
+// each line cut to the band its glyphs fill so that lines pack tightly, and
+// copied with the item's background colour left out. While the screen plays
+// the window's page state moves on, so that the play engine shows the pages
+// one after another (and a picture item starts its pages again with each
+// picture of its list).
+//
+// The RTF reader and the rich-text editor are reached through hooks of
+// RichDrawState, so that this code runs without either.
+
+#include "render/picturebox.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTextDocument;
+
+namespace qm {
+
+// One line of a laid-out document, in layout pixels.
+struct RtfLine {
+    int32_t start = 0; // document position of its first character
+    int32_t end = 0;   // position after its last character
+    double top = 0;    // top of its room: the bottom of the line before (0 for the first)
+    double height = 0; // from there to its own bottom
+};
+
+// The lines of a document laid out at a width (layout pixels), from the first.
+std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width);
+
+// Copy height and source row of a rendered line of height lh: the band its
+// glyphs fill (16 rows from row 2 of a 20- or 22-row line, and so on).
+struct RtfBand {
+    int32_t height = 0, offset = 0;
+    bool operator==(const RtfBand &) const = default;
+};
+RtfBand Rtf_GlyphBand(int32_t lineHeight);
+
+// A page: its first character and the character after it.
+struct RtfPage {
+    int32_t start = 0, end = 0;
+};
+// Cuts the lines into pages of at most pageHeight (layout pixels); every
+// page holds at least one line. An empty document has no page.
+std::vector<RtfPage> Rtf_Pages(const std::vector<RtfLine> &lines, double pageHeight);
+
+// What one rich-text drawing needs.
+struct RtfPrintJob {
+    QTextDocument *doc = nullptr; // the laid-out text (its width is set here)
+    PictureBox *target = nullptr;
+    PictureBox *work = nullptr;                // PicPrint(0): collects the lines
+    double zoom = 1.0;                         // Play_Zoom
+    int32_t drawLeft = 0, drawTop = 0;         // Win_DrawLeft, Win_DrawTop (display pixels)
+    int32_t drawWidth = 0;                     // Win_DrawWidth
+    int32_t winWidth = 0, winHeight = 0;       // the window's layout size (0: the screen's)
+    int32_t screenWidth = 0, screenHeight = 0; // the screen's size
+    int32_t lineSpacing = 0;                   // FileFont 47-50, layout pixels
+    int32_t vPlace = 0;                        // FileFont 46: 1 bottom, 2 middle, else top
+    int32_t page = 1;                          // Win_State 1-4 (below 1 counts as 1)
+    ColorRef backColor = 0;                    // the text's background, also the transparent colour
+    QString kind;                              // Win_Kind (the move-up step)
+    QString consoleOptions;                    // Opt_TextConsole (23 move mode, 24-28 step)
+};
+
+struct RtfPrintResult {
+    int32_t pages = 1;     // pages of the text, at least 1
+    int32_t pageStart = 0; // first character of the page shown
+    int32_t usedHeight = 0;
+    int32_t lastBand = 0; // copy height of the last line drawn, unscaled
+    int32_t moveStep = 0; // the stage-text move-up step (only with move modes 2 and 3)
+    bool moveStepSet = false;
+};
+
+// Lays the text out, pages it and draws the requested page into the target.
+RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job);
+
+// State of the rich-text drawing (reached through qm::ctx()).
+struct RichDrawState {
+    // Reads stored rich text (ANSI bytes) into a document. Without a reader,
+    // a text that is not RTF is taken as plain text and RTF gives nothing.
+    std::function<void(const QByteArray &rtf, QTextDocument &doc)> Rtf_Read;
+    // The rich-text item editor: loads the item's unexpanded text (its change
+    // handlers see Sys_Loading 0), and shows the page indicator "page/pages"
+    // when it is visible. Empty while there is no editor.
+    std::function<void(int16_t screen, const QString &rtf)> Editor_Load;
+    std::function<void(int32_t page, int32_t pages)> Editor_PageShown;
+};
+
+RichDrawState &richDraw();
+
+// Reads an item's rich text through the reader of RichDrawState.
+void Rtf_ReadText(const QString &text, QTextDocument &doc);
+
+} // namespace qm
+
+// Draws the page of the rich-text item that the window's play status names
+// (QM_ProPlay_Rtf_Print with the window's values) and writes the page count
+// into FileInfo 31-34 of the item.
+void QM_ProPlay_Rtf_Print_Picture(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                                  qm::PictureBox &target, QTextDocument &doc);
+
+// The handler of kinds "02" and "03" in the item drawing: flag 1 draws into
+// WinPicBox (a play draw), any other into WinBox. While the screen plays,
+// the window's page state moves to the next page.
+void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                         int16_t &flag);

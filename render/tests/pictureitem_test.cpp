@@ -1,0 +1,286 @@
+// Picture items: the formats a user drops in, the placement modes drawn into
+// the window, missing and damaged files reported once, and a list of three
+// pictures played one after another.
+#include "render/pictureitem.h"
+#include "render/tests/rich_fixture.h"
+
+#include "engine/tests/engine_fixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QChar Sep(1);
+
+// A w x h picture: red, its top-left pixel blue.
+QImage marked(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 0));
+    img.setPixel(0, 0, qRgb(0, 0, 255));
+    return img;
+}
+
+bool nearColour(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// A 1 x 1 red GIF (the GIF plugin reads but does not write).
+const char RedGif[] = "GIF87a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+
+class PictureFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.path() + u'/' + name; }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+TEST_F(PictureFiles, EveryFormatAUserDropsInLoads)
+{
+    struct Case {
+        const char *format, *name;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"BMP", "a.bmp", 0},  {"JPEG", "a.jpg", 40},          {"PNG", "a.png", 0}, {"ICO", "a.ico", 0},
+        {"TIFF", "a.tif", 0}, {"BMP", "bitmap-named.jpg", 0}, // the content decides, not the name
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImageWriter w(path(QString::fromLatin1(c.name)), c.format);
+        ASSERT_TRUE(w.write(marked(16, 12))) << w.errorString().toStdString();
+        QImage img;
+        ASSERT_EQ(QM_Picture_Read(path(QString::fromLatin1(c.name)), img), PictureRead::Loaded);
+        EXPECT_EQ(img.size(), QSize(16, 12));
+        EXPECT_TRUE(nearColour(img.pixel(8, 6), qRgb(255, 0, 0), c.tolerance));
+    }
+    QImage gif;
+    ASSERT_EQ(QM_Picture_Read(write(QStringLiteral("a.gif"), QByteArray(RedGif, sizeof RedGif - 1)), gif),
+              PictureRead::Loaded);
+    EXPECT_EQ(gif.size(), QSize(1, 1));
+    EXPECT_EQ(gif.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(PictureFiles, MetafilesGoThroughTheirHookAndOthersFailCleanly)
+{
+    // A placeable metafile header (the rest does not matter to the hook).
+    QByteArray wmf("\xD7\xCD\xC6\x9A", 4);
+    wmf.append(QByteArray(40, '\0'));
+    const QString file = write(QStringLiteral("a.wmf"), wmf);
+    QImage img;
+    EXPECT_EQ(QM_Picture_Read(file, img), PictureRead::Damaged);
+    int calls = 0;
+    pictureItem().Metafile_Render = [&](const QByteArray &data) {
+        ++calls;
+        EXPECT_EQ(data, wmf);
+        return marked(5, 4);
+    };
+    EXPECT_EQ(QM_Picture_Read(file, img), PictureRead::Loaded);
+    EXPECT_EQ(img.size(), QSize(5, 4));
+    EXPECT_EQ(calls, 1);
+
+    EXPECT_EQ(QM_Picture_Read(path(QStringLiteral("none.png")), img), PictureRead::Missing);
+    EXPECT_EQ(QM_Picture_Read(write(QStringLiteral("junk.png"), QByteArray(300, '\x5A')), img),
+              PictureRead::Damaged);
+    // A PNG that declares 60000 x 60000 pixels is not decoded.
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        marked(2, 2).save(&b, "PNG");
+    }
+    png[16] = 0;
+    png[17] = 0;
+    png[18] = char(0xEA);
+    png[19] = 0x60;
+    png[20] = 0;
+    png[21] = 0;
+    png[22] = char(0xEA);
+    png[23] = 0x60;
+    EXPECT_NE(QM_Picture_Read(write(QStringLiteral("huge.png"), png), img), PictureRead::Loaded);
+    EXPECT_TRUE(img.isNull());
+}
+
+// ---- picture items drawn into their window ----------------------------------------
+
+class PictureItemTest : public RichItemTest {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override
+    {
+        RichItemTest::SetUp();
+        layout().Screen_Path[1] = dir.path() + u'/';
+        rec().WinWidth(0) = 40;
+        rec().WinHeight(0) = 30;
+        setItem(QStringLiteral("03"), QStringLiteral("00000001"));
+        item().FileText.clear();
+    }
+    void picture(const QString &name, const QImage &img) { ASSERT_TRUE(img.save(dir.path() + u'/' + name)); }
+    ColorRef at(const QImage &img, int x, int y) { return colorRefFromRgb(img.pixel(x, y)); }
+};
+
+TEST_F(PictureItemTest, EachPlacementPutsThePictureWhereItsModeSays)
+{
+    picture(QStringLiteral("small.png"), marked(10, 6));
+    QImage large = marked(60, 40);
+    for (int y = 0; y < 40; ++y)
+        large.setPixel(10, y, qRgb(0, 0, 255)); // the column at which the centre cut begins
+    picture(QStringLiteral("large.png"), large);
+    struct Probe {
+        int x, y;
+        ColorRef c;
+    };
+    struct Case {
+        const char *name, *mode, *file;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"automatic, centred at its size",
+         "0",
+         "small.png",
+         {{15, 12, RichBlue}, {24, 17, RichRed}, {14, 12, RichGreen}, {25, 18, RichGreen}}},
+        {"automatic, larger: squeezed into the window",
+         "0",
+         "large.png",
+         {{0, 0, RichBlue}, {39, 29, RichRed}, {20, 15, RichRed}}},
+        {"stretch over the window",
+         "1",
+         "small.png",
+         {{0, 0, RichBlue}, {3, 4, RichBlue}, {39, 29, RichRed}}},
+        {"centre, smaller: as automatic", "2", "small.png", {{15, 12, RichBlue}, {14, 12, RichGreen}}},
+        {"centre, larger: its middle cut out",
+         "2",
+         "large.png",
+         {{0, 0, RichBlue}, {0, 29, RichBlue}, {1, 5, RichRed}}},
+        {"tile from the top left",
+         "3",
+         "small.png",
+         {{0, 0, RichBlue}, {10, 6, RichBlue}, {30, 24, RichBlue}, {39, 29, RichRed}, {11, 6, RichRed}}},
+        {"top left at its size",
+         "4",
+         "small.png",
+         {{0, 0, RichBlue}, {9, 5, RichRed}, {10, 6, RichGreen}, {10, 0, RichGreen}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setItem(QStringLiteral("03"), QStringLiteral("00000001"), QString::fromLatin1(c.mode));
+        item().FilePic = QStringLiteral("001") + QString::fromLatin1(c.file);
+        const QImage img = canvasPage(1);
+        ASSERT_EQ(img.size(), QSize(40, 30));
+        for (const Probe &p : c.probes)
+            EXPECT_EQ(at(img, p.x, p.y), p.c) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+}
+
+TEST_F(PictureItemTest, MissingOrDamagedFileDrawsTheBackgroundAndIsReportedOnce)
+{
+    QFile bad(dir.path() + QStringLiteral("/bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    struct Case {
+        const char *name, *kind, *file;
+        int reports;
+    };
+    const Case cases[] = {
+        {"damaged, picture item", "03", "bad.png", 1},
+        {"missing, picture item", "03", "none.png", 1},
+        {"damaged, background of a rich text", "02", "bad.png", 1},
+        {"missing, background of a rich text", "02", "none.png", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pictureItem().reported.clear();
+        boxes.clear();
+        setItem(QString::fromLatin1(c.kind), QStringLiteral("00000001"), QStringLiteral("1"));
+        item().FilePic = QStringLiteral("001") + QString::fromLatin1(c.file);
+        for (int i = 0; i < 3; ++i) {
+            const QImage img = canvasPage(1);
+            EXPECT_EQ(countColour(img, RichGreen), 40 * 30);
+            EXPECT_EQ(itemDraw().Item_DrawError, 0);
+        }
+        EXPECT_EQ(boxes.size(), c.reports) << boxes.join(u'\n').toStdString();
+    }
+    // Mended, the file draws; broken again, it is reported again.
+    pictureItem().reported.clear();
+    boxes.clear();
+    setItem(QStringLiteral("03"), QStringLiteral("00000001"), QStringLiteral("1"));
+    item().FilePic = QStringLiteral("001bad.png");
+    canvasPage(1);
+    picture(QStringLiteral("bad.png"), marked(4, 4));
+    EXPECT_EQ(at(canvasPage(1), 20, 20), RichRed);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("broken again");
+    bad.close();
+    canvasPage(1);
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+// ---- played through the engine ----------------------------------------------------
+
+class PicturePlayTest : public EngineTest {};
+
+TEST_F(PicturePlayTest, ListOfThreePicturesStepsThroughThemAndThenEnds)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
+    const char *names[] = {"r.png", "g.png", "b.png"};
+    for (int i = 0; i < 3; ++i) {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        ASSERT_TRUE(img.save(folder + QString::fromLatin1(names[i])));
+    }
+    screens(1, 1);
+    layout().Screen_Path[1] = folder;
+    setPage(1, {.mode = QStringLiteral("2")});
+    window(1, 0, 1);
+    ItemTexts &it = item(1, 0, 0, MoveSpec(), QStringLiteral("03"));
+    it.FileInfo =
+        cols(200, {{1, QStringLiteral("03")}, {3, QStringLiteral("1")}, {4, QStringLiteral("00FFFFFF")}});
+    it.FilePic = QStringLiteral("003r.png") + Sep + QStringLiteral("g.png") + Sep + QStringLiteral("b.png");
+    it.FileText.clear();
+    struct Draw {
+        ColorRef shown;
+        int32_t state;
+    };
+    std::vector<Draw> draws;
+    itemDraw().kinds[ItemHook::Rtf] = [&](int16_t s, int16_t L, int16_t p, int16_t w, int16_t i,
+                                          int16_t &flag) {
+        QM_Program_Item_Rtf(s, L, p, w, i, flag);
+        draws.push_back({Win_Controls(w, L, s).WinPicPlay[2]->point(20, 10), play::Win_FileState(w, L, s)});
+    };
+    play();
+    while (draws.size() < 4 && now() < 30000)
+        run(1);
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(draws[0].shown, RichRed);
+    EXPECT_EQ(draws[1].shown, RichGreen);
+    EXPECT_EQ(draws[2].shown, RichBlue);
+    EXPECT_EQ(draws[0].state, 2);
+    EXPECT_EQ(draws[1].state, 2);
+    EXPECT_EQ(draws[2].state, 3);
+    // The page plays again: the list starts over.
+    EXPECT_EQ(draws[3].shown, RichRed);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// Rich-text items: the glyph bands, paging by the window's height, the page
+// drawn into the window (bands, placement, line spacing, zoom, the clear
+// colour) and a text of three pages played page by page.
+#include "render/tests/rich_fixture.h"
+
+#include "engine/tests/engine_fixture.h"
+#include "render/transblt.h"
+
+#include <QTextDocument>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+struct BandCase {
+    const char *name;
+    int32_t lh;
+    RtfBand band;
+};
+
+const BandCase bandCases[] = {
+    {"eight", 8, {8, 0}},         {"sixteen", 16, {16, 0}},    {"twenty", 20, {16, 2}},
+    {"twenty-two", 22, {16, 2}},  {"thirty-two", 32, {24, 4}}, {"thirty-six", 36, {32, 2}},
+    {"forty-three", 43, {32, 5}}, {"sixty-one", 61, {48, 7}},  {"eighty-three", 83, {64, 9}},
+    {"twenty-one", 21, {17, 2}},  {"zero", 0, {0, 0}},
+};
+
+TEST(RichGlyphBand, CutsEachLineToTheBandItsGlyphsFill)
+{
+    for (const BandCase &c : bandCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Rtf_GlyphBand(c.lh), c.band);
+    }
+}
+
+class RichDrawTest : public RichItemTest {};
+
+TEST_F(RichDrawTest, PagesHoldWhatFitsInOnePointThreeTimesTheAreaHeight)
+{
+    struct Case {
+        const char *name;
+        int winHeight, lineHeight;
+        const char *text;
+        int pages;
+    };
+    const Case cases[] = {
+        {"three lines of 20 in 65", 50, 20, "HH|HH|HH|HH|HH|HH", 2},
+        {"one line of 20 in 39", 30, 20, "HH|HH|HH|HH|HH|HH", 6},
+        {"a line taller than the page", 10, 20, "HH|HH", 2},
+        {"empty text", 50, 20, "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec().WinHeight(0) = c.winHeight;
+        lineHeight = c.lineHeight;
+        item().FileText = QString::fromLatin1(c.text);
+        canvas();
+        EXPECT_EQ(pages(), c.pages);
+        EXPECT_EQ(columns(item().FileInfo, 31, 4).size(), 4);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(RichDrawTest, PageIsDrawnInTightBandsAndLaterPagesBeginAtTheirFirstLine)
+{
+    item().FileText = QStringLiteral("HHHH|IIII|HHHH|IIII|HHHH|IIII");
+    const QImage first = canvasPage(1);
+    EXPECT_EQ(pages(), 2);
+    // Three lines of 20 rows, each cut to its 16 rows from row 2.
+    const std::vector<int> rows = inkRows(first, RichWhite);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.back(), 48);
+    for (int band = 0; band < 3; ++band)
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](int y) { return y / 16 == band; })) << band;
+    EXPECT_EQ(first.pixel(99, 49) & 0xFFFFFF, rgbFromColorRef(RichWhite) & 0xFFFFFF);
+
+    // Page 2 is what the last three lines give as a page of their own.
+    const QImage second = canvasPage(2);
+    item().FileText = QStringLiteral("IIII|HHHH|IIII");
+    const QImage alone = canvasPage(1);
+    EXPECT_EQ(second, alone);
+    EXPECT_NE(second, first);
+    // A page beyond the last shows the last.
+    item().FileText = QStringLiteral("HHHH|IIII|HHHH|IIII|HHHH|IIII");
+    EXPECT_EQ(canvasPage(7), second);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(RichDrawTest, VerticalPlacementAndLineSpacing)
+{
+    item().FileText = QStringLiteral("HHHH");
+    struct Case {
+        const char *name;
+        int lineGap, vAlign;
+        int firstRow, lastRow; // the band of the one line
+    };
+    const Case cases[] = {
+        {"top", 0, 0, 0, 15},
+        {"bottom", 0, 1, 34, 49},
+        {"middle", 0, 2, 17, 32},
+        {"top with spacing 5", 5, 0, 5, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setFont(c.lineGap, c.vAlign);
+        const std::vector<int> rows = inkRows(canvasPage(1), RichWhite);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GE(rows.front(), c.firstRow);
+        EXPECT_LE(rows.back(), c.lastRow);
+        EXPECT_LE(rows.front(), c.firstRow + 8);
+        EXPECT_GE(rows.back(), c.lastRow - 8);
+    }
+}
+
+TEST_F(RichDrawTest, ZoomStretchesEachBandToTheDrawingWidth)
+{
+    item().FileText = QStringLiteral("HHHH|IIII");
+    const QRect plain = changedRect(canvasPage(1), RichWhite);
+    sys().Play_Zoom = 2.0f;
+    const QImage zoomed = canvasPage(1);
+    ASSERT_EQ(zoomed.size(), QSize(200, 100));
+    const QRect big = changedRect(zoomed, RichWhite);
+    EXPECT_NEAR(big.width(), 2 * plain.width(), 3);
+    EXPECT_NEAR(big.height(), 2 * plain.height(), 3);
+    EXPECT_LT(big.bottom(), 64); // two bands of 32 rows
+}
+
+TEST_F(RichDrawTest, WithoutAColourOfItsOwnTheWindowShowsAroundTheGlyphs)
+{
+    setItem(QStringLiteral("02"), QStringLiteral("00000001"));
+    item().FileText = QStringLiteral("HHHH|IIII");
+    const QImage img = canvasPage(1);
+    EXPECT_GT(countColour(img, RichRed), 0);
+    EXPECT_EQ(countColour(img, Color_None), 0);
+    EXPECT_EQ(img.pixel(90, 45) & 0xFFFFFF, rgbFromColorRef(RichGreen) & 0xFFFFFF);
+    // An empty text draws nothing over the window.
+    item().FileText.clear();
+    EXPECT_EQ(countColour(canvasPage(1), RichGreen), 100 * 50);
+    EXPECT_EQ(pages(), 1);
+}
+
+TEST_F(RichDrawTest, EditorGetsTheTextAndThePageIndicator)
+{
+    item().FileText = QStringLiteral("HH|HH|HH|HH");
+    QStringList loaded;
+    QString shown;
+    richDraw().Editor_Load = [&](int16_t, const QString &rtf) {
+        loaded << rtf;
+        EXPECT_EQ(sys().Sys_Loading, 0);
+    };
+    richDraw().Editor_PageShown = [&](int32_t page, int32_t count) {
+        shown = QStringLiteral("%1/%2").arg(page).arg(count);
+    };
+    screenRender(1).Screen_RtfReload = -1;
+    canvasPage(2);
+    EXPECT_EQ(loaded, QStringList{item().FileText});
+    EXPECT_EQ(sys().Sys_Loading, -1);
+    EXPECT_EQ(shown, u"2/2");
+    canvasPage(1); // no reload asked for
+    EXPECT_EQ(loaded.size(), 1);
+}
+
+// ---- played through the engine ----------------------------------------------------
+
+class RichPlayTest : public EngineTest {};
+
+TEST_F(RichPlayTest, TextOfThreePagesPlaysItsPagesInTurn)
+{
+    pinFonts();
+    richDraw().Rtf_Read = [](const QByteArray &bytes, QTextDocument &doc) {
+        handDocument(doc, QString::fromLatin1(bytes), 10);
+    };
+    screens(1, 1);
+    setPage(1, {.mode = QStringLiteral("2")});
+    window(1, 0, 1);
+    // 40 x 20: pages of 26 rows hold two lines of 10.
+    ItemTexts &it = item(1, 0, 0, MoveSpec(), QStringLiteral("02"));
+    it.FileText = QStringLiteral("HH|II|HH|II|HH|II");
+    struct Draw {
+        int page, state;
+    };
+    std::vector<Draw> draws;
+    itemDraw().kinds[ItemHook::Rtf] = [&](int16_t s, int16_t L, int16_t p, int16_t w, int16_t i,
+                                          int16_t &flag) {
+        const int shown = int(textValue(columns(play::Win_State(w, L, s), 1, 4)));
+        QM_Program_Item_Rtf(s, L, p, w, i, flag);
+        draws.push_back({shown, play::Win_FileState(w, L, s)});
+    };
+    play();
+    while (draws.size() < 4 && now() < 30000)
+        run(1);
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(textValue(columns(it.FileInfo, 31, 4)), 3);
+    EXPECT_EQ(draws[0].page, 1);
+    EXPECT_EQ(draws[0].state, 2);
+    EXPECT_EQ(draws[1].page, 2);
+    EXPECT_EQ(draws[1].state, 2);
+    EXPECT_EQ(draws[2].page, 3);
+    EXPECT_EQ(draws[2].state, 3);
+    // The item plays again from its first page.
+    EXPECT_EQ(draws[3].page, 1);
+}
+
+} // namespace
