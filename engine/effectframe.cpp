@@ -1,6 +1,8 @@
 #include "engine/effectframe.h"
 
 #include "engine/effects/move.h"
+#include "engine/effects/cover.h"
+#include "engine/effects/display.h"
 #include "engine/effects/display.h"
 #include "engine/effects/blind.h"
 #include "engine/effects/pattern.h"
@@ -255,6 +257,8 @@ int16_t Effect_RandomVariantMax(int32_t family)
 EffectFrameState::EffectFrameState()
 {
     families[Effect_Move] = Effect_MoveFamily();
+    families[Effect_Display] = Effect_DisplayFamily();
+    families[Effect_Cover] = Effect_CoverFamily();
     families[Effect_Display] = Effect_DisplayFamily();
     families[Effect_Pattern] = Effect_PatternFamily();
     families[Effect_Blind] = Effect_BlindFamily();
