@@ -2,6 +2,7 @@
 
 #include "layout/layoutmodel.h"
 #include "platform/context.h"
+#include "render/rtf/pictures.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
@@ -61,10 +62,17 @@ PictureRead QM_Picture_Read(const QString &file, QImage &img)
         return PictureRead::Damaged;
     const QByteArray head = f.peek(64);
     if (Picture_IsMetafile(head)) {
-        const auto &render = pictureItem().Metafile_Render;
-        if (!render || f.size() > MaxMetafileBytes)
+        if (f.size() > MaxMetafileBytes)
             return PictureRead::Damaged;
-        img = render(f.readAll());
+        const QByteArray data = f.readAll();
+        const auto &render = pictureItem().Metafile_Render;
+        if (render) {
+            img = render(data);
+        } else if (le32(data, 0) == 1) {
+            img = rtf::enhancedMetafileBitmap(data, Picture_MaxPixels);
+        } else {
+            img = rtf::metafileBitmap(data, Picture_MaxPixels);
+        }
         if (img.isNull())
             return PictureRead::Damaged;
         return sizeAllowed(img.size()) ? PictureRead::Loaded : PictureRead::TooLarge;

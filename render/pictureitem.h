@@ -34,8 +34,8 @@ PictureRead QM_Picture_Read(const QString &file, QImage &img);
 
 // State of the picture reading (reached through qm::ctx()).
 struct PictureItemState {
-    // Draws a Windows metafile (its bytes) into a picture; empty: metafiles
-    // are not read. Installed by the RTF engine when it has a metafile player.
+    // Draws a Windows metafile (its bytes) into a picture; empty: the bitmap
+    // the metafile carries (the RTF engine's metafile reading).
     std::function<QImage(const QByteArray &data)> Metafile_Render;
     // The files reported as unreadable since they last loaded (a file is
     // reported again only after it has loaded once in between).

@@ -7,6 +7,7 @@
 #include "platform/context.h"
 #include "render/controls.h"
 #include "render/itemdraw.h"
+#include "render/rtf/rtf.h"
 #include "render/textdraw.h"
 #include "render/transblt.h"
 #include "services/globals.h"
@@ -101,8 +102,7 @@ void Rtf_ReadText(const QString &text, QTextDocument &doc)
         st.Rtf_Read(bytes, doc);
         return;
     }
-    if (!bytes.trimmed().startsWith("{\\rtf"))
-        doc.setPlainText(text);
+    rtf::read(bytes, doc);
 }
 
 std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)

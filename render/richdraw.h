@@ -84,8 +84,8 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job);
 
 // State of the rich-text drawing (reached through qm::ctx()).
 struct RichDrawState {
-    // Reads stored rich text (ANSI bytes) into a document. Without a reader,
-    // a text that is not RTF is taken as plain text and RTF gives nothing.
+    // Reads stored rich text (ANSI bytes) into a document; empty: the RTF
+    // reader (a text that is not RTF is read as plain text).
     std::function<void(const QByteArray &rtf, QTextDocument &doc)> Rtf_Read;
     // The rich-text item editor: loads the item's unexpanded text (its change
     // handlers see Sys_Loading 0), and shows the page indicator "page/pages"

@@ -77,6 +77,60 @@ TEST_F(PictureFiles, EveryFormatAUserDropsInLoads)
     EXPECT_EQ(gif.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A placeable metafile that stretches a 2 x 2 red bitmap.
+QByteArray redMetafile()
+{
+    auto u16 = [](QByteArray &b, int v) {
+        b.append(char(v & 0xFF));
+        b.append(char((v >> 8) & 0xFF));
+    };
+    auto u32 = [&](QByteArray &b, uint32_t v) {
+        u16(b, int(v & 0xFFFF));
+        u16(b, int(v >> 16));
+    };
+    QByteArray w;
+    u32(w, 0x9AC6CDD7u);
+    for (int v : {0, 0, 0, 2, 2, 96})
+        u16(w, v);
+    u32(w, 0);
+    u16(w, 0); // checksum (not checked)
+    u16(w, 1);
+    u16(w, 9);
+    u16(w, 0x300);
+    u32(w, 0);
+    u16(w, 0);
+    u32(w, 42);
+    u16(w, 0);
+    u32(w, 42); // the stretch-DIB record, 42 words
+    u16(w, 0x0F43);
+    u32(w, 0x00CC0020u);
+    for (int v : {0, 2, 2, 0, 0, 2, 2, 0, 0})
+        u16(w, v);
+    u32(w, 40);
+    u32(w, 2);
+    u32(w, 2);
+    u16(w, 1);
+    u16(w, 24);
+    for (int i = 0; i < 6; ++i)
+        u32(w, 0);
+    for (int row = 0; row < 2; ++row) {
+        for (int px = 0; px < 2; ++px)
+            w.append(QByteArray("\x00\x00\xFF", 3));
+        w.append(QByteArray(2, '\0'));
+    }
+    u32(w, 3);
+    u16(w, 0);
+    return w;
+}
+
+TEST_F(PictureFiles, MetafilesShowTheBitmapTheyCarry)
+{
+    QImage img;
+    ASSERT_EQ(QM_Picture_Read(write(QStringLiteral("red.wmf"), redMetafile()), img), PictureRead::Loaded);
+    EXPECT_EQ(img.size(), QSize(2, 2));
+    EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
+}
+
 TEST_F(PictureFiles, MetafilesGoThroughTheirHookAndOthersFailCleanly)
 {
     // A placeable metafile header (the rest does not matter to the hook).

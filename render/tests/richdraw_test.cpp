@@ -6,6 +6,7 @@
 #include "engine/tests/engine_fixture.h"
 #include "render/transblt.h"
 
+#include <QBuffer>
 #include <QTextDocument>
 
 using namespace qm;
@@ -159,6 +160,31 @@ TEST_F(RichDrawTest, EditorGetsTheTextAndThePageIndicator)
     EXPECT_EQ(shown, u"2/2");
     canvasPage(1); // no reload asked for
     EXPECT_EQ(loaded.size(), 1);
+}
+
+TEST_F(RichDrawTest, StoredRtfIsReadWithItsTextColoursAndPictures)
+{
+    richDraw().Rtf_Read = nullptr; // the RTF reader
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        blue.save(&b, "PNG");
+    }
+    item().FileText = QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 Arial;}}"
+                                     "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\cf1 HHHH\\par "
+                                     "{\\pict\\pngblip\\picw8\\pich8\\picwgoal120\\pichgoal120 ") +
+                      QString::fromLatin1(png.toHex()) + QStringLiteral("}\\par}");
+    const QImage img = canvasPage(1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(pages(), 1);
+    // The red text, then the picture in the band of its line.
+    const QRect text = inkRect(img, RichRed);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GE(countColour(img, RichBlue), 8 * 6);
+    EXPECT_GT(inkRect(img, RichBlue).top(), text.bottom());
 }
 
 // ---- played through the engine ----------------------------------------------------
