@@ -14,6 +14,7 @@
 #include <QTextFragment>
 #include <QTextList>
 #include <QUrl>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -235,8 +236,46 @@ TEST(RtfRead, PicturesOfEveryKind)
     EXPECT_EQ(p[5].image.size(), QSize(2, 3));
 }
 
-TEST(RtfRead, DeviceBitmapAndEnhancedMetafileBitmap)
+TEST(RtfRead, JpegDeviceBitmapAndEnhancedMetafileBitmap)
 {
+    {
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 255));
+        QByteArray jpeg;
+        QBuffer buf(&jpeg);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buf, "JPEG").write(image));
+        QTextDocument doc;
+        rtf::read("{\\rtf1{\\pict\\jpegblip\\picscalex50\\picscaley200 " + jpeg.toHex() + "}}", doc);
+        const auto p = pictures(doc);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].image.size(), QSize(8, 4));
+        EXPECT_EQ(p[0].shown, QSize(4, 8));
+        EXPECT_LT(qRed(p[0].image.pixel(4, 2)), 30);
+    }
+    {
+        // An enhanced metafile: a header record, a stretch-DIB-bits record of a
+        // 1 x 1 red DIB, the end record.
+        const QByteArray bmi = QByteArray::fromHex("28000000" "01000000" "01000000" "0100" "1800" "00000000"
+                                                   "04000000" "00000000" "00000000" "00000000" "00000000");
+        const QByteArray bits = QByteArray::fromHex("0000ff00");
+        auto le = [](quint32 v) {
+            QByteArray b(4, 0);
+            qToLittleEndian(v, b.data());
+            return b;
+        };
+        QByteArray rec = le(81) + le(80 + bmi.size() + bits.size()) + QByteArray(40, 0);
+        rec += le(80) + le(quint32(bmi.size())) + le(quint32(80 + bmi.size())) + le(quint32(bits.size()));
+        rec += QByteArray(16, 0) + bmi + bits;
+        const QByteArray emf = le(1) + le(88) + QByteArray(80, 0) + rec + le(14) + le(20) + QByteArray(12, 0);
+        QTextDocument doc;
+        rtf::read("{\\rtf1{\\pict\\emfblip\\picwgoal150\\pichgoal150 " + emf.toHex() + "}}", doc);
+        const auto p = pictures(doc);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].shown, QSize(10, 10));
+        EXPECT_EQ(p[0].image.pixel(0, 0), qRgb(255, 0, 0));
+    }
+
     // 2 x 2 monochrome, rows of 2 bytes: 10.. / 01..
     QTextDocument doc;
     rtf::read("{\\rtf1{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 80004000}}", doc);
