@@ -1,9 +1,11 @@
 // Reading a 50 KB rich text with five pictures, as the rich-text items hold
-// it, and writing it back; reported next to reading its bytes alone (one
-// pass over the same bytes) measured in the same run.
+// it, and writing it back; reported next to reading the file's bytes, measured
+// in the same run.
 #include "render/rtf/rtf.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -11,6 +13,8 @@
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -40,43 +44,57 @@ QByteArray sampleRtf()
     return rtf + "}";
 }
 
-// Baseline: one pass over the bytes, counting braces.
-void BM_ReadBytes(benchmark::State &state)
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
-    const QByteArray rtf = sampleRtf();
-    for (auto _ : state) {
-        int depth = 0;
-        for (char c : rtf)
-            depth += (c == '{') - (c == '}');
-        benchmark::DoNotOptimize(depth);
-    }
-    state.SetBytesProcessed(state.iterations() * rtf.size());
+    return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_ReadRtf(benchmark::State &state)
+// Reading the file's bytes (the baseline), reading the rich text from those
+// bytes into a document and writing it back, each timed within every
+// iteration; the ratios are to the baseline of the same iterations.
+void BM_RichText(benchmark::State &state)
 {
-    const QByteArray rtf = sampleRtf();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("item.rtf"));
+    const QByteArray sample = sampleRtf();
+    {
+        QFile f(path);
+        if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(sample) != sample.size()) {
+            state.SkipWithError("cannot write the sample");
+            return;
+        }
+    }
+    double bytesTime = 0, readTime = 0, writeTime = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        const auto t1 = std::chrono::steady_clock::now();
         QTextDocument doc;
-        const qm::rtf::ReadResult r = qm::rtf::read(rtf, doc);
-        if (r.pictures != 5)
+        const qm::rtf::ReadResult r = qm::rtf::read(bytes, doc);
+        const auto t2 = std::chrono::steady_clock::now();
+        const QByteArray written = qm::rtf::write(doc);
+        const auto t3 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(written.size());
+        if (r.pictures != 5) {
             state.SkipWithError("pictures not read");
-        benchmark::DoNotOptimize(doc.characterCount());
+            return;
+        }
+        bytesTime += seconds(t0, t1);
+        readTime += seconds(t1, t2);
+        writeTime += seconds(t2, t3);
+        state.SetIterationTime(seconds(t0, t3));
     }
-    state.SetBytesProcessed(state.iterations() * rtf.size());
+    const double n = double(state.iterations());
+    state.counters["read_ms"] = readTime / n * 1000;
+    state.counters["write_ms"] = writeTime / n * 1000;
+    state.counters["read_ratio"] = readTime / bytesTime;
+    state.counters["write_ratio"] = writeTime / bytesTime;
+    state.SetBytesProcessed(int64_t(sample.size()) * state.iterations());
 }
 
-void BM_WriteRtf(benchmark::State &state)
-{
-    QTextDocument doc;
-    qm::rtf::read(sampleRtf(), doc);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(qm::rtf::write(doc));
-}
-
-BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
