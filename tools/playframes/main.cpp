@@ -12,8 +12,17 @@
 // every millisecond, as the 1 ms play timers do; without it only the steps
 // that are due run (the same pictures, much faster).
 //
+//   qm_playframes --contact-sheet FILE [--cell WxH] [--columns N] [--codes FIRST-LAST]
+//
+// writes the contact sheet of the entry effects instead: one PNG with a row
+// per effect code (200 to 703 unless --codes says otherwise) and a column per
+// step, each cell a small window (64x40 unless --cell says otherwise) as the
+// viewer sees it after that step, the steps sampled evenly from the first to
+// the end picture (10 columns unless --columns says otherwise).
+//
 // Exit status: 0 done, 1 a document or a frame failed, 2 bad arguments.
 
+#include "contactsheet.h"
 #include "engine/playdriver.h"
 #include "engine/playstate.h"
 #include "layout/docfile.h"
@@ -143,6 +152,48 @@ QString parseArguments(const QStringList &args, Options &o)
     return QString();
 }
 
+// The contact-sheet mode: arguments, the sheet, its file.
+int contactSheet(const QStringList &args)
+{
+    tools::ContactSheetOptions o;
+    QString file;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const QString v = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (a == u"--contact-sheet" && !v.isEmpty()) {
+            file = v;
+        } else if (a == u"--cell") {
+            QSize size;
+            if (!parseSize(v, size) || size.width() > 512 || size.height() > 512)
+                return usage(QStringLiteral("--cell wants WxH, each side 1 to 512"));
+            o.cell = size;
+        } else if (a == u"--columns") {
+            bool ok = false;
+            o.columns = v.toInt(&ok);
+            if (!ok || o.columns < 1 || o.columns > 100)
+                return usage(QStringLiteral("--columns wants 1 to 100"));
+        } else if (a == u"--codes") {
+            static const QRegularExpression re(QStringLiteral("^(\\d{1,4})-(\\d{1,4})$"));
+            const QRegularExpressionMatch m = re.match(v);
+            if (!m.hasMatch() || m.captured(1).toInt() > m.captured(2).toInt())
+                return usage(QStringLiteral("--codes wants FIRST-LAST, 0 to 9999"));
+            o.firstCode = m.captured(1).toInt();
+            o.lastCode = m.captured(2).toInt();
+        } else {
+            return usage(QStringLiteral("unknown argument ") + a);
+        }
+        ++i;
+    }
+    if (file.isEmpty())
+        return usage(QStringLiteral("--contact-sheet wants a file"));
+    const QImage sheet = tools::Effect_ContactSheet(o);
+    if (sheet.isNull() || !sheet.save(file, "PNG")) {
+        say(QStringLiteral("cannot write ") + file);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +201,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--contact-sheet")))
+        return contactSheet(app.arguments());
     Options o;
     const QString bad = parseArguments(app.arguments(), o);
     if (!bad.isEmpty())

@@ -154,4 +154,42 @@ TEST_F(PlayFrames, RefusesBadArgumentsAndMissingDocuments)
         EXPECT_EQ(playframes(c.args).status, c.status) << c.name;
 }
 
+// The contact sheet: a row per code, a column per sampled step. A fade
+// changes from column to column and ends at the new item; a code without a
+// drawing of its own shows one cell, its end picture.
+TEST_F(PlayFrames, ContactSheetShowsEveryCodePlaying)
+{
+    const QString file = dir.filePath(QStringLiteral("sheet.png"));
+    const ToolRun r = playframes({QStringLiteral("--contact-sheet"), file, QStringLiteral("--codes"),
+                                  QStringLiteral("699-703"), QStringLiteral("--cell"),
+                                  QStringLiteral("16x12"), QStringLiteral("--columns"), QStringLiteral("4")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QImage sheet(file);
+    // A label column 40 wide, then cells 16 x 12 two pixels apart; five rows.
+    ASSERT_EQ(sheet.size(), QSize(40 + 4 * 18, 5 * 14));
+    auto cell = [&](int code, int column) { return sheet.copy(40 + column * 18, (code - 699) * 14, 16, 12); };
+    const QRgb empty = sheet.pixel(sheet.width() - 1, 0);
+    // Fade in (700): every sampled step differs, the last is the new item,
+    // which is also what code 699 (no drawing) shows at once.
+    for (int c = 1; c < 4; ++c)
+        EXPECT_NE(cell(700, c), cell(700, c - 1)) << c;
+    EXPECT_EQ(cell(700, 3).pixel(15, 11), cell(699, 0).pixel(15, 11));
+    EXPECT_EQ(cell(699, 1).pixel(0, 0), empty);
+    // Fade out (701) starts where fade in ends; 702 keeps the old picture
+    // until its end; 703 ends at once.
+    EXPECT_EQ(cell(701, 0).pixel(15, 11), cell(700, 3).pixel(15, 11));
+    EXPECT_EQ(cell(702, 0), cell(702, 2));
+    EXPECT_NE(cell(702, 2), cell(702, 3));
+    EXPECT_EQ(cell(703, 1).pixel(0, 0), empty);
+
+    for (const QStringList &bad : {QStringList{QStringLiteral("--contact-sheet")},
+                                   QStringList{QStringLiteral("--contact-sheet"), file,
+                                               QStringLiteral("--cell"), QStringLiteral("0x9")},
+                                   QStringList{QStringLiteral("--contact-sheet"), file,
+                                               QStringLiteral("--codes"), QStringLiteral("703-200")},
+                                   QStringList{QStringLiteral("--contact-sheet"), file,
+                                               QStringLiteral("--columns"), QStringLiteral("0")}})
+        EXPECT_EQ(playframes(bad).status, 2) << bad.join(u' ').toStdString();
+}
+
 } // namespace
