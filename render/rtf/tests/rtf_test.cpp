@@ -127,6 +127,11 @@ TEST(RtfRead, NoCodePageNamedTakesTheSystemsOrTheCallers)
     big5.codePage = 950;
     rtf::read("{\\rtf1\\ansi \\'a4\\'a4}", doc, big5);
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("中"));
+    // The system's code page is the setting in force.
+    ASSERT_TRUE(cp::setCodePage(1251));
+    rtf::read("{\\rtf1\\ansi \\'c6}", doc);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("Ж"));
+    ASSERT_TRUE(cp::setCodePage(936));
     // An invalid pair gives "?" and the text goes on.
     rtf::read("{\\rtf1 a\\'ffb}", doc);
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("a?b"));
@@ -396,6 +401,9 @@ TEST(RtfHostile, FailsCleanlyWithinBounds)
     // A DIB header that declares 60000 x 60000 and holds no bits.
     QByteArray hugeDib = QByteArray::fromHex("28000000" "60ea0000" "60ea0000" "0100" "1800");
     hugeDib += QByteArray(24, 0);
+    QByteArray junk = "{\\rtf1 ";
+    for (int i = 0; i < 20000; ++i)
+        junk += char((i * 7919) % 256);
     const Case cases[] = {
         {"deep nesting", "{\\rtf1 a" + QByteArray(100000, '{') + "b" + QByteArray(100000, '}') + "c}", "ac"},
         {"2 GB of \\bin declared", "{\\rtf1 a{\\pict\\pngblip\\bin2147483647 xyz}}", "a"},
@@ -407,6 +415,7 @@ TEST(RtfHostile, FailsCleanlyWithinBounds)
         {"huge numbers", "{\\rtf1\\fs99999999999999\\li-99999999999 x\\uc99999999\\u99999999 abcdefghijklmnopqrstuvwxyz}",
          "xqrstuvwxyz"},
         {"not rtf", QByteArray("\x00\xff\x01junk", 7), QString()},
+        {"binary junk", junk, QStringLiteral("*")},
     };
     for (const Case &c : cases) {
         QTextDocument doc;
@@ -414,10 +423,10 @@ TEST(RtfHostile, FailsCleanlyWithinBounds)
         t.start();
         const rtf::ReadResult r = rtf::read(c.rtf, doc);
         EXPECT_LT(t.elapsed(), 2000) << c.name;
-        if (r.isRtf)
+        EXPECT_EQ(r.isRtf, QByteArray(c.name) != "not rtf") << c.name;
+        if (r.isRtf && c.text != QStringLiteral("*")) { // "*": any text
             EXPECT_EQ(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), c.text) << c.name;
-        else
-            EXPECT_FALSE(QByteArray(c.name) != "not rtf") << c.name;
+        }
         for (const auto &p : pictures(doc)) {
             EXPECT_LE(p.shown.width(), 16384) << c.name;
             EXPECT_LE(qint64(p.image.width()) * p.image.height(), 64LL * 1024 * 1024) << c.name;
