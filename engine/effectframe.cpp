@@ -3,6 +3,7 @@
 #include "engine/effects/move.h"
 #include "engine/effects/cover.h"
 #include "engine/effects/display.h"
+#include "engine/effects/rotate.h"
 #include "engine/effects/blind.h"
 #include "engine/effects/pattern.h"
 #include "engine/effects/special.h"
@@ -258,6 +259,7 @@ EffectFrameState::EffectFrameState()
     families[Effect_Move] = Effect_MoveFamily();
     families[Effect_Display] = Effect_DisplayFamily();
     families[Effect_Cover] = Effect_CoverFamily();
+    families[Effect_Rotate] = Effect_RotateFamily();
     families[Effect_Pattern] = Effect_PatternFamily();
     families[Effect_Blind] = Effect_BlindFamily();
     families[Effect_Special] = Effect_SpecialFamily();

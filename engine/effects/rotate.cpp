@@ -1,0 +1,260 @@
+#include "engine/effects/rotate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qm {
+
+namespace {
+
+constexpr ColorRef Black = 0x000000;
+constexpr ColorRef White = 0xFFFFFF;
+
+// A fraction as a 32-bit integer, halves to even, held to the 32-bit range.
+int32_t toInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    v = std::nearbyint(v);
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int32_t(v);
+}
+
+struct Pt {
+    double x = 0, y = 0;
+};
+
+RotateLine lineOf(Pt a, Pt b)
+{
+    return {toInt32(a.x), toInt32(a.y), toInt32(b.x), toInt32(b.y)};
+}
+
+// The end points as exact values (whole numbers or halves) for the
+// rectangle and progress of one step.
+struct Walk {
+    double L, T, W, H, R, B, Cx, Cy, P;
+
+    // A line through the centre: the second end is the first reflected.
+    RotateLine through(Pt a) const { return lineOf(a, {2 * Cx - a.x, 2 * Cy - a.y}); }
+    // A hand from the centre.
+    RotateLine hand(Pt a) const { return lineOf(a, {Cx, Cy}); }
+    RotateLine corner() const { return lineOf({L, T}, {L, T}); }
+};
+
+} // namespace
+
+double Effect_RotateEnd(const EffectStart &st)
+{
+    const double wh = double(st.W) + double(st.H);
+    switch (st.V) {
+    case Rotate_Half:
+    case Rotate_HalfBack:
+        return wh + 1;
+    case Rotate_Full:
+    case Rotate_FullBack:
+        return 2 * wh + 1;
+    default: // the quarter turns and the sectors
+        return wh / 2 + 1;
+    }
+}
+
+int Effect_RotateLines(int32_t v, int32_t L, int32_t T, int32_t W, int32_t H, double P,
+                       std::array<RotateLine, 2> &out)
+{
+    Walk k{double(L), double(T), double(W), double(H), double(L) + W, double(T) + H,
+           L + W / 2.0, T + H / 2.0, P};
+    const double w2 = k.W / 2, h2 = k.H / 2, quarter = (k.W + k.H) / 2;
+    switch (v) {
+    case Rotate_Quarter:
+        out[0] = P <= w2 ? k.through({k.Cx + P, k.T}) : k.through({k.R, k.T + P - w2});
+        out[1] = P <= h2 ? k.through({k.R, k.Cy + P}) : k.through({k.R + h2 - P, k.B});
+        return 2;
+    case Rotate_QuarterBack:
+        out[0] = P <= w2 ? k.through({k.Cx - P, k.T}) : k.through({k.L, k.T + P - w2});
+        out[1] = P <= h2 ? k.through({k.R, k.Cy - P}) : k.through({k.R + h2 - P, k.T});
+        return 2;
+    case Rotate_Half:
+        if (P <= w2)
+            out[0] = k.through({k.Cx + P, k.T});
+        else if (P <= w2 + k.H)
+            out[0] = k.through({k.R, k.T + P - w2});
+        else
+            out[0] = k.through({k.L + 1.5 * k.W + k.H - P, k.B});
+        return 1;
+    case Rotate_HalfBack:
+        if (P <= w2)
+            out[0] = k.through({k.Cx - P, k.T});
+        else if (P <= w2 + k.H)
+            out[0] = k.through({k.L, k.T + P - w2});
+        else
+            out[0] = k.through({k.L + P - w2 - k.H, k.B});
+        return 1;
+    case Rotate_Full:
+        if (P <= w2)
+            out[0] = k.hand({k.Cx + P, k.T});
+        else if (P <= w2 + k.H)
+            out[0] = k.hand({k.R, k.T + P - w2});
+        else if (P <= 1.5 * k.W + k.H)
+            out[0] = k.hand({k.L + 1.5 * k.W + k.H - P, k.B});
+        else if (P <= 1.5 * k.W + 2 * k.H)
+            out[0] = k.hand({k.L, k.T + 1.5 * k.W + 2 * k.H - P});
+        else
+            out[0] = k.hand({k.L + P - 1.5 * k.W - 2 * k.H, k.T});
+        return 1;
+    case Rotate_FullBack:
+        if (P <= w2)
+            out[0] = k.hand({k.Cx - P, k.T});
+        else if (P <= w2 + k.H)
+            out[0] = k.hand({k.L, k.T + P - w2});
+        else if (P <= 1.5 * k.W + k.H)
+            out[0] = k.hand({k.L + P - w2 - k.H, k.B});
+        else if (P <= 1.5 * k.W + 2 * k.H)
+            out[0] = k.hand({k.R, k.T + 1.5 * k.W + 2 * k.H - P});
+        else
+            out[0] = k.hand({k.L + 2.5 * k.W + 2 * k.H - P, k.T});
+        return 1;
+    case Rotate_SectorOpen:
+        if (P <= w2) {
+            out[0] = k.through({k.Cx + P, k.T});
+            out[1] = k.through({k.Cx - P, k.T});
+        } else if (P <= quarter) {
+            out[0] = k.through({k.R, k.T + P - w2});
+            out[1] = k.through({k.L, k.T + P - w2});
+        } else {
+            out[0] = out[1] = k.corner();
+        }
+        return 2;
+    case Rotate_SectorClose:
+        if (P <= h2) {
+            out[0] = k.through({k.R, k.Cy - P});
+            out[1] = k.through({k.L, k.Cy - P});
+        } else if (P <= quarter) {
+            out[0] = k.through({k.R + h2 - P, k.T});
+            out[1] = k.through({k.L + P - h2, k.T});
+        } else {
+            out[0] = out[1] = k.corner();
+        }
+        return 2;
+    default:
+        out[0] = k.corner();
+        return 1;
+    }
+}
+
+void Effect_RotateDrawLine(PictureBox &pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ColorRef c)
+{
+    const int w = pic.drawWidth();
+    if (w <= 1 || pic.drawMode() != PictureBox::CopyPen || !pic.clip().isEmpty()) {
+        pic.line(x1, y1, x2, y2, c);
+        return;
+    }
+    // The points of the line from its start, its end left out, and per row
+    // of points the first and last column they reach (x and y only ever
+    // move one way along a line, so each row's points are one run).
+    const int64_t ady = std::llabs(int64_t(y2) - y1), adx = std::llabs(int64_t(x2) - x1);
+    if (adx == 0 && ady == 0) {
+        pic.setCurrentX(x2);
+        pic.setCurrentY(y2);
+        return;
+    }
+    const int64_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    std::vector<int64_t> lo(size_t(ymax - ymin + 1), INT64_MAX), hi(size_t(ymax - ymin + 1), INT64_MIN);
+    {
+        int64_t x = x1, y = y1, err = adx - ady;
+        const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+        while (!(x == x2 && y == y2)) {
+            const size_t r = size_t(y - ymin);
+            lo[r] = std::min(lo[r], x);
+            hi[r] = std::max(hi[r], x);
+            const int64_t e2 = 2 * err;
+            if (e2 > -ady) {
+                err -= ady;
+                x += sx;
+            }
+            if (e2 < adx) {
+                err += adx;
+                y += sy;
+            }
+        }
+    }
+    // The end row has no point when the line does not end on the row of
+    // its start; the rows of points are ymin .. ymax without it.
+    int64_t first = ymin, last = ymax;
+    if (lo[size_t(y2 - ymin)] == INT64_MAX) {
+        if (y2 == ymin)
+            ++first;
+        else
+            --last;
+    }
+    // The pen's square at (x, y) covers x - w/2 .. x - w/2 + w - 1, and the
+    // same rows; a picture row r is covered by the points of rows
+    // r + w/2 - w + 1 .. r + w/2.
+    const int64_t half = w / 2;
+    const int64_t rowFrom = std::max<int64_t>(first - half, 0);
+    const int64_t rowTo = std::min<int64_t>(last - half + w - 1, pic.height() - 1);
+    for (int64_t r = rowFrom; r <= rowTo; ++r) {
+        const int64_t ya = std::max(first, r + half - w + 1), yb = std::min(last, r + half);
+        if (ya > yb)
+            continue;
+        const int64_t xlo = std::min(lo[size_t(ya - ymin)], lo[size_t(yb - ymin)]);
+        const int64_t xhi = std::max(hi[size_t(ya - ymin)], hi[size_t(yb - ymin)]);
+        const int64_t from = std::max<int64_t>(xlo - half, 0);
+        const int64_t to = std::min<int64_t>(xhi - half + w - 1, pic.width() - 1);
+        if (from <= to)
+            pic.fillRect(int(from), int(r), int(to - from + 1), 1, c);
+    }
+    pic.setCurrentX(x2);
+    pic.setCurrentY(y2);
+}
+
+void Effect_RotateStep(EffectStep &s)
+{
+    PictureBox &bgWork = *s.bgWork, &ovWork = *s.ovWork;
+    PictureBox &bgMask = *s.bgMask, &ovMask = *s.ovMask;
+    // 1. The lines are S + 2 pixels wide (the step size stays within the
+    //    16-bit line width: the frame holds it to Effect_MaxStep).
+    const int width = int(std::min<int32_t>(s.S, Effect_MaxStep)) + 2;
+    for (PictureBox *p : {&ovWork, &ovMask, &bgWork, &bgMask})
+        p->setDrawWidth(width);
+    // 2. The lines of this step.
+    std::array<RotateLine, 2> lines;
+    const int n = Effect_RotateLines(s.V, s.L, s.T, s.W, s.H, s.P, lines);
+    const int32_t L = s.L, T = s.T, W = s.W, H = s.H;
+    // 3. One pass per line: the line cut out of the new item and laid in.
+    for (int i = 0; i < n; ++i) {
+        const RotateLine &ln = lines[size_t(i)];
+        Effect_RotateDrawLine(ovWork, ln.x1, ln.y1, ln.x2, ln.y2, Black);
+        Effect_RotateDrawLine(bgWork, ln.x1, ln.y1, ln.x2, ln.y2, Black);
+        ovMask.setBackColor(Black);
+        bgMask.setBackColor(Black);
+        Effect_RotateDrawLine(ovMask, ln.x1, ln.y1, ln.x2, ln.y2, White);
+        Effect_RotateDrawLine(bgMask, ln.x1, ln.y1, ln.x2, ln.y2, White);
+        if (W <= 0 || H <= 0)
+            continue;
+        bgMask.bitBlt(L, T, W, H, *s.newBg, L, T, rop::SRCAND);
+        bgWork.bitBlt(L, T, W, H, bgMask, L, T, rop::SRCPAINT);
+        ovMask.bitBlt(L, T, W, H, *s.newOv, L, T, rop::SRCAND);
+        ovWork.bitBlt(L, T, W, H, ovMask, L, T, rop::SRCPAINT);
+    }
+    // 4. What is revealed so far stays for the next step.
+    if (W > 0 && H > 0) {
+        s.shownBg->bitBlt(L, T, W, H, bgWork, L, T, rop::SRCCOPY);
+        s.shownOv->bitBlt(L, T, W, H, ovWork, L, T, rop::SRCCOPY);
+    }
+}
+
+EffectFamily Effect_RotateFamily()
+{
+    EffectFamily f;
+    f.code = Effect_Rotate;
+    f.variantCount = Rotate_VariantCount;
+    f.endValue = Effect_RotateEnd;
+    f.step = Effect_RotateStep;
+    return f;
+}
+
+} // namespace qm
