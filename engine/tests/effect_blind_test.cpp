@@ -265,4 +265,23 @@ TEST_F(EffectBlindFrame, AnUnknownVariantShowsTheItemAtOnce)
     }
 }
 
+// The widest step (a stored 9999 pixels at zoom 10, held to the frame's
+// largest step) draws its outline with a pen of S + 2 = 32767 pixels, the
+// widest a 16-bit width holds, and ends the effect at its first step.
+TEST_F(EffectBlindFrame, TheWidestStepStillFitsThePen)
+{
+    W = 8;
+    H = 6;
+    sys().Play_Zoom = 10.0f;
+    for (const char *code : {"0602", "0609"}) {
+        SCOPED_TRACE(code);
+        setItem(code, "9999");
+        EXPECT_EQ(run(), (std::vector<double>{0}));
+        EXPECT_EQ(effectFrame().PicUsePlay[1].drawWidth(), 32767);
+        EXPECT_EQ(effectFrame().PicUsePlay[4].drawWidth(), 32767);
+        EXPECT_EQ(play::Win_Phase(Wn, Lyr, S), 1);
+        draws = 0;
+    }
+}
+
 } // namespace
