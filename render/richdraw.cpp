@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace qm {
@@ -35,21 +36,46 @@ namespace {
 constexpr int32_t MaxSide = 32767;
 
 // The layout measures at 96 pixels per inch whatever the display says, so
-// that a page holds the same text on every machine.
-struct RtfDevice {
-    QImage device;
-    RtfDevice() : device(1, 1, QImage::Format_RGB32)
+// that a page holds the same text on every machine. The document of the item
+// drawn last is kept with its lines, so that its next page, or the same
+// page again, is drawn without reading and laying it out again.
+struct RtfWork {
+    QImage device;                      // the measuring device (declared first: it outlives the document)
+    std::unique_ptr<QTextDocument> doc; // the rich text of the item drawn last
+    QString text;                       // its expanded text
+    std::vector<RtfLine> lines;         // its lines at linesWidth
+    double linesWidth = -1;
+    RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);
         device.setDotsPerMeterY(3780);
     }
 };
 
+RtfWork &rtfWork()
+{
+    return ctx().get<RtfWork>();
+}
+
 void useLayoutDevice(QTextDocument &doc)
 {
-    RtfDevice &d = ctx().get<RtfDevice>();
-    if (doc.documentLayout()->paintDevice() != &d.device)
-        doc.documentLayout()->setPaintDevice(&d.device);
+    RtfWork &w = rtfWork();
+    if (doc.documentLayout()->paintDevice() != &w.device)
+        doc.documentLayout()->setPaintDevice(&w.device);
+}
+
+// The lines of the document at a width, from the kept ones when the
+// document is the one kept and was laid out at that width.
+std::vector<RtfLine> linesAt(QTextDocument &doc, double width)
+{
+    RtfWork &w = rtfWork();
+    if (&doc != w.doc.get())
+        return Rtf_Lines(doc, width);
+    if (w.linesWidth != width) {
+        w.lines = Rtf_Lines(doc, width);
+        w.linesWidth = width;
+    }
+    return w.lines;
 }
 
 int32_t clampSide(double v)
@@ -218,7 +244,7 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     const int32_t ls = nearestInt(job.lineSpacing * zoom);
 
     // Paging, at the paging width.
-    std::vector<RtfLine> lines = Rtf_Lines(doc, pw);
+    std::vector<RtfLine> lines = linesAt(doc, pw);
     const std::vector<RtfPage> pages = Rtf_Pages(lines, boxH);
     res.pages = std::clamp<int32_t>(int32_t(pages.size()), 1, 9999);
     const int32_t wanted = std::max(1, job.page);
@@ -230,45 +256,52 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
 
     // The lines are drawn at the full width.
     if (aw != pw)
-        lines = Rtf_Lines(doc, aw);
+        lines = linesAt(doc, aw);
 
     // Rendering, line by line.
     PictureBox &work = *job.work;
     if (work.width() < job.target->width() || work.height() < job.target->height())
         work.resize(std::max(work.width(), job.target->width()),
                     std::max(work.height(), job.target->height()));
-    work.setBackColor(job.backColor);
-    const int32_t x = mx;
-    int32_t y = my + (ls > 0 ? ls : 0);
-    int32_t uh = my;
+    // The lines of the page and their bands, then the rows they take.
     size_t k = 0;
     while (k + 1 < lines.size() && lines[k + 1].start <= range.start)
         ++k;
-    int32_t lastBand = 0;
+    struct Shown {
+        size_t line;
+        int32_t lh;
+        RtfBand band;
+        int32_t rows; // copy height on the target
+    };
+    std::vector<Shown> shown;
     if (aw > 0) {
         for (; k < lines.size(); ++k) {
             const RtfLine &line = lines[k];
             const int32_t lh = std::min(nearestInt(line.height), MaxSide);
             const RtfBand band = Rtf_GlyphBand(lh);
-            int32_t ch = band.height;
-            lastBand = ch;
-            if (lh > 0 && ch > 0 && y < work.height()) {
-                const QImage img = renderLine(doc, line, aw, lh, job.backColor);
-                if (zoom != 1.0) {
-                    const int32_t sh = nearestInt(zoom * ch);
-                    work.stretchBlt(x, y, job.drawWidth, sh, img, 0, band.offset, aw, ch);
-                    ch = sh;
-                } else {
-                    work.bitBlt(x, y, std::min(job.drawWidth, aw), ch, img, 0, band.offset);
-                }
-            } else if (zoom != 1.0) {
-                ch = nearestInt(zoom * ch);
-            }
-            y += ch + ls;
-            uh += ch + ls;
+            shown.push_back({k, lh, band, zoom != 1.0 ? nearestInt(zoom * band.height) : band.height});
             if (k + 1 >= lines.size() || lines[k + 1].start <= line.start || lines[k + 1].start >= range.end)
                 break;
         }
+    }
+    int32_t uh = my;
+    for (const Shown &l : shown)
+        uh += l.rows + ls;
+    const int32_t x = mx;
+    int32_t y = my + (ls > 0 ? ls : 0);
+    // Only the block that is copied needs the background.
+    work.fillRect(mx, my, std::max(dw, job.drawWidth), std::max(0, uh - my + std::max(0, ls)), job.backColor);
+    int32_t lastBand = 0;
+    for (const Shown &l : shown) {
+        lastBand = l.band.height;
+        if (l.lh > 0 && l.band.height > 0 && y < work.height()) {
+            const QImage img = renderLine(doc, lines[l.line], aw, l.lh, job.backColor);
+            if (zoom != 1.0)
+                work.stretchBlt(x, y, job.drawWidth, l.rows, img, 0, l.band.offset, aw, l.band.height);
+            else
+                work.bitBlt(x, y, std::min(job.drawWidth, aw), l.rows, img, 0, l.band.offset);
+        }
+        y += l.rows + ls;
     }
     res.usedHeight = uh;
     res.lastBand = lastBand;
@@ -388,8 +421,15 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
         // 6. The fields, then the rich text.
         QString expanded = QStringLiteral("02") + text;
         QM_ProPlay_Text_Tag_Deal(screen, expanded, fieldNow(), QString());
-        QTextDocument doc;
-        Rtf_ReadText(expanded, doc);
+        RtfWork &rw = rtfWork();
+        if (!rw.doc || rw.text != expanded) {
+            rw.linesWidth = -1;
+            rw.text.clear();
+            rw.doc = std::make_unique<QTextDocument>();
+            Rtf_ReadText(expanded, *rw.doc);
+            rw.text = expanded;
+        }
+        QTextDocument &doc = *rw.doc;
         // 7.
         QString &state = cell(t.Win_State, window, layer, screen);
         fillTo(state, 100);

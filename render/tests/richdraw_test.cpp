@@ -141,6 +141,23 @@ TEST_F(RichDrawTest, WithoutAColourOfItsOwnTheWindowShowsAroundTheGlyphs)
     EXPECT_EQ(pages(), 1);
 }
 
+TEST_F(RichDrawTest, TheTextDrawnLastIsReadOnceAndAChangedTextAgain)
+{
+    int reads = 0;
+    richDraw().Rtf_Read = [&](const QByteArray &bytes, QTextDocument &doc) {
+        ++reads;
+        handDocument(doc, QString::fromLatin1(bytes), lineHeight);
+    };
+    item().FileText = QStringLiteral("HHHH|IIII|HHHH|IIII");
+    const QImage first = canvasPage(1);
+    canvasPage(2);
+    EXPECT_EQ(canvasPage(1), first);
+    EXPECT_EQ(reads, 1);
+    item().FileText = QStringLiteral("IIII|IIII|HHHH|IIII");
+    EXPECT_NE(canvasPage(1), first);
+    EXPECT_EQ(reads, 2);
+}
+
 TEST_F(RichDrawTest, EditorGetsTheTextAndThePageIndicator)
 {
     item().FileText = QStringLiteral("HH|HH|HH|HH");
