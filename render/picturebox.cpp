@@ -768,6 +768,26 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
         }
         return;
     }
+    if (ropCode == rop::SRCCOPY && dw == sw && dw > 0 && dh > 0 && sh > 0 && clip_.isEmpty() &&
+        s.format() == QImage::Format_RGB32 && !s.isNull() && !dst.isNull()) {
+        // A plain stretch along the rows only (the pattern effects' extend up
+        // and down): each row a copy of the source row it samples, the same
+        // pixels as below.
+        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
+        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
+                                                  (long long)s.width() - sx});
+        const long long y0 = std::max<long long>(0, -(long long)dy);
+        const long long y1 = std::min<long long>((long long)dh, (long long)dst.height() - dy);
+        for (long long j = y0; j < y1 && x0 < x1; ++j) {
+            const long long srow = sy + (j * (long long)sh) / dh;
+            if (srow < 0 || srow >= s.height())
+                continue;
+            std::memmove(reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0,
+                         reinterpret_cast<const QRgb *>(s.constScanLine(int(srow))) + sx + x0,
+                         size_t(x1 - x0) * sizeof(QRgb));
+        }
+        return;
+    }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
         QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(y)) + x;
         *d = opaque(ropApply(ropCode, pat, rgb24(sp), rgb24(*d)));
