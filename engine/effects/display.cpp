@@ -1,5 +1,8 @@
 #include "engine/effects/display.h"
 
+#include <QRect>
+
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -136,14 +139,24 @@ void Effect_DisplayStep(EffectStep &s)
         ovMask.fillBox(b.x1, b.y1, b.x2, b.y2, White);
         bgMask.fillBox(b.x1, b.y1, b.x2, b.y2, White);
     }
-    // 3. The new item cut out by the masks and laid into the black boxes.
-    const int32_t L = s.L, T = s.T, W = s.W, H = s.H;
-    if (W <= 0 || H <= 0)
-        return;
-    bgMask.bitBlt(L, T, W, H, *s.newBg, L, T, rop::SRCAND);
-    bgWork.bitBlt(L, T, W, H, bgMask, L, T, rop::SRCPAINT);
-    ovMask.bitBlt(L, T, W, H, *s.newOv, L, T, rop::SRCAND);
-    ovWork.bitBlt(L, T, W, H, ovMask, L, T, rop::SRCPAINT);
+    // 3. The new item cut out by the masks and laid into the black boxes,
+    //    over the drawing rectangle. Outside the boxes the masks are black,
+    //    so the transfers change nothing there: they run over each box's
+    //    part of the rectangle only (twice over an overlap, which gives the
+    //    same pixels again).
+    const QRect D(s.L, s.T, s.W, s.H);
+    for (int i = 0; i < n; ++i) {
+        const Box &b = bx[i];
+        const QRect r =
+            QRect(QPoint(std::min(b.x1, b.x2), std::min(b.y1, b.y2)), QPoint(std::max(b.x1, b.x2), std::max(b.y1, b.y2)))
+                .intersected(D);
+        if (r.isEmpty())
+            continue;
+        bgMask.bitBlt(r.x(), r.y(), r.width(), r.height(), *s.newBg, r.x(), r.y(), rop::SRCAND);
+        bgWork.bitBlt(r.x(), r.y(), r.width(), r.height(), bgMask, r.x(), r.y(), rop::SRCPAINT);
+        ovMask.bitBlt(r.x(), r.y(), r.width(), r.height(), *s.newOv, r.x(), r.y(), rop::SRCAND);
+        ovWork.bitBlt(r.x(), r.y(), r.width(), r.height(), ovMask, r.x(), r.y(), rop::SRCPAINT);
+    }
 }
 
 EffectFamily Effect_DisplayFamily()

@@ -233,12 +233,21 @@ void Effect_RotateStep(EffectStep &s)
         bgMask.setBackColor(Black);
         Effect_RotateDrawLine(ovMask, ln.x1, ln.y1, ln.x2, ln.y2, White);
         Effect_RotateDrawLine(bgMask, ln.x1, ln.y1, ln.x2, ln.y2, White);
-        if (W <= 0 || H <= 0)
+        // Over the drawing rectangle; outside the line's reach the masks are
+        // black and the transfers change nothing, so they run over the
+        // part of the rectangle the line's pen can reach.
+        const int64_t half = width / 2;
+        const int64_t rx0 = std::max<int64_t>(std::min(ln.x1, ln.x2) - half, L);
+        const int64_t rx1 = std::min<int64_t>(std::max(ln.x1, ln.x2) - half + width - 1, int64_t(L) + W - 1);
+        const int64_t ry0 = std::max<int64_t>(std::min(ln.y1, ln.y2) - half, T);
+        const int64_t ry1 = std::min<int64_t>(std::max(ln.y1, ln.y2) - half + width - 1, int64_t(T) + H - 1);
+        if (rx0 > rx1 || ry0 > ry1)
             continue;
-        bgMask.bitBlt(L, T, W, H, *s.newBg, L, T, rop::SRCAND);
-        bgWork.bitBlt(L, T, W, H, bgMask, L, T, rop::SRCPAINT);
-        ovMask.bitBlt(L, T, W, H, *s.newOv, L, T, rop::SRCAND);
-        ovWork.bitBlt(L, T, W, H, ovMask, L, T, rop::SRCPAINT);
+        const int x = int(rx0), y = int(ry0), w = int(rx1 - rx0 + 1), h = int(ry1 - ry0 + 1);
+        bgMask.bitBlt(x, y, w, h, *s.newBg, x, y, rop::SRCAND);
+        bgWork.bitBlt(x, y, w, h, bgMask, x, y, rop::SRCPAINT);
+        ovMask.bitBlt(x, y, w, h, *s.newOv, x, y, rop::SRCAND);
+        ovWork.bitBlt(x, y, w, h, ovMask, x, y, rop::SRCPAINT);
     }
     // 4. What is revealed so far stays for the next step.
     if (W > 0 && H > 0) {
