@@ -147,9 +147,9 @@ void Effect_DisplayStep(EffectStep &s)
     const QRect D(s.L, s.T, s.W, s.H);
     for (int i = 0; i < n; ++i) {
         const Box &b = bx[i];
-        const QRect r =
-            QRect(QPoint(std::min(b.x1, b.x2), std::min(b.y1, b.y2)), QPoint(std::max(b.x1, b.x2), std::max(b.y1, b.y2)))
-                .intersected(D);
+        const QRect r = QRect(QPoint(std::min(b.x1, b.x2), std::min(b.y1, b.y2)),
+                              QPoint(std::max(b.x1, b.x2), std::max(b.y1, b.y2)))
+                            .intersected(D);
         if (r.isEmpty())
             continue;
         bgMask.bitBlt(r.x(), r.y(), r.width(), r.height(), *s.newBg, r.x(), r.y(), rop::SRCAND);

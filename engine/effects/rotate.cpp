@@ -65,8 +65,8 @@ double Effect_RotateEnd(const EffectStart &st)
 int Effect_RotateLines(int32_t v, int32_t L, int32_t T, int32_t W, int32_t H, double P,
                        std::array<RotateLine, 2> &out)
 {
-    Walk k{double(L), double(T), double(W), double(H), double(L) + W, double(T) + H,
-           L + W / 2.0, T + H / 2.0, P};
+    Walk k{double(L),     double(T),   double(W),   double(H), double(L) + W,
+           double(T) + H, L + W / 2.0, T + H / 2.0, P};
     const double w2 = k.W / 2, h2 = k.H / 2, quarter = (k.W + k.H) / 2;
     switch (v) {
     case Rotate_Quarter:

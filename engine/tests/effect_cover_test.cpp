@@ -77,11 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"LeftUpFirst", Cover_LeftUp, 4, 2, 0, "q00 q10 q20 q30/q01 q11 q21 q31", "pppp/pppp"},
         CoverCase{"LeftUpMiddle", Cover_LeftUp, 4, 2, 1, "q00 q10 q20 q30/q01 q11 Q00 Q10", "pppp/ppPP"},
         CoverCase{"LeftUpLast", Cover_LeftUp, 4, 2, 2, "Q00 Q10 Q20 Q30/Q01 Q11 Q21 Q31", "PPPP/PPPP"},
-        CoverCase{"RightDownMiddle", Cover_RightDown, 4, 2, 1, "Q21 Q31 q20 q30/q01 q11 q21 q31", "PPpp/pppp"},
+        CoverCase{"RightDownMiddle", Cover_RightDown, 4, 2, 1, "Q21 Q31 q20 q30/q01 q11 q21 q31",
+                  "PPpp/pppp"},
         CoverCase{"RightDownLast", Cover_RightDown, 4, 2, 2, "Q00 Q10 Q20 Q30/Q01 Q11 Q21 Q31", "PPPP/PPPP"},
-        CoverCase{"LeftDownHalfToEven", Cover_LeftDown, 4, 2, 1, "q00 q10 q20 q30/q01 q11 q21 q31", "pppp/pppp"},
+        CoverCase{"LeftDownHalfToEven", Cover_LeftDown, 4, 2, 1, "q00 q10 q20 q30/q01 q11 q21 q31",
+                  "pppp/pppp"},
         CoverCase{"LeftDownMiddle", Cover_LeftDown, 4, 2, 2, "q00 q10 Q01 Q11/q01 q11 q21 q31", "ppPP/pppp"},
-        CoverCase{"LeftDownOneAndAHalf", Cover_LeftDown, 4, 2, 3, "q00 Q00 Q10 Q20/q01 Q01 Q11 Q21", "pPPP/pPPP"},
+        CoverCase{"LeftDownOneAndAHalf", Cover_LeftDown, 4, 2, 3, "q00 Q00 Q10 Q20/q01 Q01 Q11 Q21",
+                  "pPPP/pPPP"},
         CoverCase{"LeftDownLast", Cover_LeftDown, 4, 2, 4, "Q00 Q10 Q20 Q30/Q01 Q11 Q21 Q31", "PPPP/PPPP"},
         CoverCase{"RightUpMiddle", Cover_RightUp, 4, 2, 2, "q00 q10 q20 q30/Q20 Q30 q21 q31", "pppp/PPpp"},
         CoverCase{"RightUpLast", Cover_RightUp, 4, 2, 4, "Q00 Q10 Q20 Q30/Q01 Q11 Q21 Q31", "PPPP/PPPP"},
@@ -107,14 +110,38 @@ INSTANTIATE_TEST_SUITE_P(
         // offset 2. Up: the new body's first rows from its top offset less
         // 2 stand behind the old rows' end; the background band is revealed
         // from the bottom rows.
-        CoverCase{"UpGridBody", Cover_Up, 2, 6, 2, "q00 q10/Q00 Q10/Q01 Q11/q03 q13/q04 q14/q05 q15",
-                  "p00 p10/P04 P14/P05 P15/p03 p13/p04 p14/p05 p15", "14", {2, 1, 0, 0}, 2},
+        CoverCase{"UpGridBody",
+                  Cover_Up,
+                  2,
+                  6,
+                  2,
+                  "q00 q10/Q00 Q10/Q01 Q11/q03 q13/q04 q14/q05 q15",
+                  "p00 p10/P04 P14/P05 P15/p03 p13/p04 p14/p05 p15",
+                  "14",
+                  {2, 1, 0, 0},
+                  2},
         // Down: the new body's last rows above BH2 enter under the titles.
-        CoverCase{"DownGridBody", Cover_Down, 2, 6, 2, "q00 q10/q01 q11/Q03 Q13/Q04 Q14/q04 q14/q05 q15",
-                  "p00 p10/p01 p11/P00 P10/P01 P11/p04 p14/p05 p15", "14", {2, 1, 0, 0}, 2},
+        CoverCase{"DownGridBody",
+                  Cover_Down,
+                  2,
+                  6,
+                  2,
+                  "q00 q10/q01 q11/Q03 Q13/Q04 Q14/q04 q14/q05 q15",
+                  "p00 p10/p01 p11/P00 P10/P01 P11/p04 p14/p05 p15",
+                  "14",
+                  {2, 1, 0, 0},
+                  2},
         // Left: the band lies BW2 further right and starts at column BW1.
-        CoverCase{"LeftGridBody", Cover_Left, 5, 1, 2, "q00 q10 q20 q30 Q10", "p00 p10 p20 p30 P30", "14",
-                  {0, 0, 1, 1}, 0}),
+        CoverCase{"LeftGridBody",
+                  Cover_Left,
+                  5,
+                  1,
+                  2,
+                  "q00 q10 q20 q30 Q10",
+                  "p00 p10 p20 p30 P30",
+                  "14",
+                  {0, 0, 1, 1},
+                  0}),
     [](const ::testing::TestParamInfo<CoverCase> &i) { return std::string(i.param.name); });
 
 TEST(CoverStep, WorkedExamples)
@@ -139,7 +166,8 @@ TEST(CoverStep, WorkedExamples)
     EXPECT_EQ(Effect_CoverEnd(st), 51);
     StepPictures pics(Effect_Cover, Cover_TopMid, 2, 100, 50, "01", 10);
     Effect_CoverStep(pics.st);
-    EXPECT_EQ(sourceMap(pics.ovWork, StepLetters, 1, 2, 2, 100), sourceMap(pics.newOv, StepLetters, 1, 2, 2, 100));
+    EXPECT_EQ(sourceMap(pics.ovWork, StepLetters, 1, 2, 2, 100),
+              sourceMap(pics.newOv, StepLetters, 1, 2, 2, 100));
 }
 
 TEST(CoverEnd, EndValuesByVariantTakeOffTheBody)
@@ -147,9 +175,9 @@ TEST(CoverEnd, EndValuesByVariantTakeOffTheBody)
     struct Case {
         int32_t V;
         double E;
-    } cases[] = {{Cover_Up, 98},      {Cover_Down, 98},     {Cover_Left, 196},      {Cover_Right, 196},
-                 {Cover_LeftUp, 98},  {Cover_RightDown, 98}, {Cover_LeftDown, 196}, {Cover_RightUp, 196},
-                 {Cover_TopMid, 51.5}, {Cover_LeftMid, 101}, {Cover_MidTop, 51.5},  {Cover_MidLeft, 101}};
+    } cases[] = {{Cover_Up, 98},       {Cover_Down, 98},      {Cover_Left, 196},     {Cover_Right, 196},
+                 {Cover_LeftUp, 98},   {Cover_RightDown, 98}, {Cover_LeftDown, 196}, {Cover_RightUp, 196},
+                 {Cover_TopMid, 51.5}, {Cover_LeftMid, 101},  {Cover_MidTop, 51.5},  {Cover_MidLeft, 101}};
     for (const Case &c : cases) {
         EffectStart st;
         st.F = Effect_Cover;

@@ -57,56 +57,55 @@ TEST_P(DisplayStepTest, BoxesShowTheNewItemInPlace)
 // window is P = 4 (end 5), of the two-box variants P = 2 (end 3).
 INSTANTIATE_TEST_SUITE_P(
     Variants, DisplayStepTest,
-    ::testing::Values(
-        DisplayCase{"UpFirst", Display_Up, 4, 4, 0, "..../..../..../...."},
-        DisplayCase{"UpMiddle", Display_Up, 4, 4, 2, "..../..../nnnn/nnnn"},
-        DisplayCase{"UpLast", Display_Up, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        // A box covers both of its corners: the top row shows at once.
-        DisplayCase{"DownFirst", Display_Down, 4, 4, 0, "nnnn/..../..../...."},
-        DisplayCase{"DownMiddle", Display_Down, 4, 4, 2, "nnnn/nnnn/nnnn/...."},
-        DisplayCase{"DownLast", Display_Down, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"LeftFirst", Display_Left, 4, 4, 0, "..../..../..../...."},
-        DisplayCase{"LeftMiddle", Display_Left, 4, 4, 2, "..nn/..nn/..nn/..nn"},
-        DisplayCase{"LeftLast", Display_Left, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"RightFirst", Display_Right, 4, 4, 0, "n.../n.../n.../n..."},
-        DisplayCase{"RightMiddle", Display_Right, 4, 4, 2, "nnn./nnn./nnn./nnn."},
-        DisplayCase{"RightLast", Display_Right, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"LeftUpFirst", Display_LeftUp, 4, 4, 0, "..../..../..../...."},
-        DisplayCase{"LeftUpMiddle", Display_LeftUp, 4, 4, 2, "..../..../..nn/..nn"},
-        DisplayCase{"LeftUpLast", Display_LeftUp, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"RightDownFirst", Display_RightDown, 4, 4, 0, "n.../..../..../...."},
-        DisplayCase{"RightDownMiddle", Display_RightDown, 4, 4, 2, "nnn./nnn./nnn./...."},
-        DisplayCase{"RightDownLast", Display_RightDown, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"LeftDownFirst", Display_LeftDown, 4, 4, 0, "..../..../..../...."},
-        DisplayCase{"LeftDownMiddle", Display_LeftDown, 4, 4, 2, "..nn/..nn/..nn/...."},
-        DisplayCase{"LeftDownLast", Display_LeftDown, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"RightUpFirst", Display_RightUp, 4, 4, 0, "..../..../..../...."},
-        DisplayCase{"RightUpMiddle", Display_RightUp, 4, 4, 2, "..../..../nnn./nnn."},
-        DisplayCase{"RightUpLast", Display_RightUp, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
-        // The corner variants keep the window's proportions: in 4 x 2 the
-        // other extent runs twice as fast (b = 2P) or half as fast (a = P / 2,
-        // 0.5 rounding to the even 0).
-        DisplayCase{"LeftUpWide", Display_LeftUp, 4, 2, 1, "..../..nn"},
-        DisplayCase{"RightDownWide", Display_RightDown, 4, 2, 1, "nnn./nnn."},
-        DisplayCase{"LeftDownHalfToEven", Display_LeftDown, 4, 2, 1, "...n/...."},
-        DisplayCase{"RightUpHalfToEven", Display_RightUp, 4, 2, 1, "..../...."},
-        DisplayCase{"RightUpOneAndAHalfToTwo", Display_RightUp, 4, 2, 3, "nnnn/nnnn"},
-        DisplayCase{"TopMidFirst", Display_TopMid, 4, 4, 0, "nnnn/..../..../...."},
-        DisplayCase{"TopMidMiddle", Display_TopMid, 4, 4, 1, "nnnn/nnnn/..../nnnn"},
-        DisplayCase{"TopMidLast", Display_TopMid, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"LeftMidFirst", Display_LeftMid, 4, 4, 0, "n.../n.../n.../n..."},
-        DisplayCase{"LeftMidMiddle", Display_LeftMid, 4, 4, 1, "nn.n/nn.n/nn.n/nn.n"},
-        DisplayCase{"LeftMidLast", Display_LeftMid, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
-        DisplayCase{"MidTopFirst", Display_MidTop, 4, 4, 0, "..../..../nnnn/...."},
-        DisplayCase{"MidTopMiddle", Display_MidTop, 4, 4, 1, "..../nnnn/nnnn/nnnn"},
-        DisplayCase{"MidTopLast", Display_MidTop, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
-        // The middle line T + H / 2 = 4.5 rounds to the even 4 (row 2 of D).
-        DisplayCase{"MidTopOddHeight", Display_MidTop, 2, 5, 0, "../../nn/../.."},
-        DisplayCase{"MidLeftFirst", Display_MidLeft, 4, 4, 0, "..n./..n./..n./..n."},
-        DisplayCase{"MidLeftMiddle", Display_MidLeft, 4, 4, 1, ".nnn/.nnn/.nnn/.nnn"},
-        DisplayCase{"MidLeftLast", Display_MidLeft, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
-        // L + W / 2 = 3.5 rounds to the even 4 (column 3 of D).
-        DisplayCase{"MidLeftOddWidth", Display_MidLeft, 5, 2, 0, "...n./...n."}),
+    ::testing::Values(DisplayCase{"UpFirst", Display_Up, 4, 4, 0, "..../..../..../...."},
+                      DisplayCase{"UpMiddle", Display_Up, 4, 4, 2, "..../..../nnnn/nnnn"},
+                      DisplayCase{"UpLast", Display_Up, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      // A box covers both of its corners: the top row shows at once.
+                      DisplayCase{"DownFirst", Display_Down, 4, 4, 0, "nnnn/..../..../...."},
+                      DisplayCase{"DownMiddle", Display_Down, 4, 4, 2, "nnnn/nnnn/nnnn/...."},
+                      DisplayCase{"DownLast", Display_Down, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"LeftFirst", Display_Left, 4, 4, 0, "..../..../..../...."},
+                      DisplayCase{"LeftMiddle", Display_Left, 4, 4, 2, "..nn/..nn/..nn/..nn"},
+                      DisplayCase{"LeftLast", Display_Left, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"RightFirst", Display_Right, 4, 4, 0, "n.../n.../n.../n..."},
+                      DisplayCase{"RightMiddle", Display_Right, 4, 4, 2, "nnn./nnn./nnn./nnn."},
+                      DisplayCase{"RightLast", Display_Right, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"LeftUpFirst", Display_LeftUp, 4, 4, 0, "..../..../..../...."},
+                      DisplayCase{"LeftUpMiddle", Display_LeftUp, 4, 4, 2, "..../..../..nn/..nn"},
+                      DisplayCase{"LeftUpLast", Display_LeftUp, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"RightDownFirst", Display_RightDown, 4, 4, 0, "n.../..../..../...."},
+                      DisplayCase{"RightDownMiddle", Display_RightDown, 4, 4, 2, "nnn./nnn./nnn./...."},
+                      DisplayCase{"RightDownLast", Display_RightDown, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"LeftDownFirst", Display_LeftDown, 4, 4, 0, "..../..../..../...."},
+                      DisplayCase{"LeftDownMiddle", Display_LeftDown, 4, 4, 2, "..nn/..nn/..nn/...."},
+                      DisplayCase{"LeftDownLast", Display_LeftDown, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"RightUpFirst", Display_RightUp, 4, 4, 0, "..../..../..../...."},
+                      DisplayCase{"RightUpMiddle", Display_RightUp, 4, 4, 2, "..../..../nnn./nnn."},
+                      DisplayCase{"RightUpLast", Display_RightUp, 4, 4, 4, "nnnn/nnnn/nnnn/nnnn"},
+                      // The corner variants keep the window's proportions: in 4 x 2 the
+                      // other extent runs twice as fast (b = 2P) or half as fast (a = P / 2,
+                      // 0.5 rounding to the even 0).
+                      DisplayCase{"LeftUpWide", Display_LeftUp, 4, 2, 1, "..../..nn"},
+                      DisplayCase{"RightDownWide", Display_RightDown, 4, 2, 1, "nnn./nnn."},
+                      DisplayCase{"LeftDownHalfToEven", Display_LeftDown, 4, 2, 1, "...n/...."},
+                      DisplayCase{"RightUpHalfToEven", Display_RightUp, 4, 2, 1, "..../...."},
+                      DisplayCase{"RightUpOneAndAHalfToTwo", Display_RightUp, 4, 2, 3, "nnnn/nnnn"},
+                      DisplayCase{"TopMidFirst", Display_TopMid, 4, 4, 0, "nnnn/..../..../...."},
+                      DisplayCase{"TopMidMiddle", Display_TopMid, 4, 4, 1, "nnnn/nnnn/..../nnnn"},
+                      DisplayCase{"TopMidLast", Display_TopMid, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"LeftMidFirst", Display_LeftMid, 4, 4, 0, "n.../n.../n.../n..."},
+                      DisplayCase{"LeftMidMiddle", Display_LeftMid, 4, 4, 1, "nn.n/nn.n/nn.n/nn.n"},
+                      DisplayCase{"LeftMidLast", Display_LeftMid, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
+                      DisplayCase{"MidTopFirst", Display_MidTop, 4, 4, 0, "..../..../nnnn/...."},
+                      DisplayCase{"MidTopMiddle", Display_MidTop, 4, 4, 1, "..../nnnn/nnnn/nnnn"},
+                      DisplayCase{"MidTopLast", Display_MidTop, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
+                      // The middle line T + H / 2 = 4.5 rounds to the even 4 (row 2 of D).
+                      DisplayCase{"MidTopOddHeight", Display_MidTop, 2, 5, 0, "../../nn/../.."},
+                      DisplayCase{"MidLeftFirst", Display_MidLeft, 4, 4, 0, "..n./..n./..n./..n."},
+                      DisplayCase{"MidLeftMiddle", Display_MidLeft, 4, 4, 1, ".nnn/.nnn/.nnn/.nnn"},
+                      DisplayCase{"MidLeftLast", Display_MidLeft, 4, 4, 2, "nnnn/nnnn/nnnn/nnnn"},
+                      // L + W / 2 = 3.5 rounds to the even 4 (column 3 of D).
+                      DisplayCase{"MidLeftOddWidth", Display_MidLeft, 5, 2, 0, "...n./...n."}),
     [](const ::testing::TestParamInfo<DisplayCase> &i) { return std::string(i.param.name); });
 
 TEST(DisplayStep, WorkedExamplesOfTheCornerAndTheTwoBoxes)
@@ -154,10 +153,10 @@ TEST(DisplayEnd, EndValuesByVariant)
     struct Case {
         int32_t V;
         double E;
-    } cases[] = {{Display_Up, 101},     {Display_Down, 101},     {Display_Left, 201},
-                 {Display_Right, 201},  {Display_LeftUp, 101},   {Display_RightDown, 101},
+    } cases[] = {{Display_Up, 101},       {Display_Down, 101},    {Display_Left, 201},
+                 {Display_Right, 201},    {Display_LeftUp, 101},  {Display_RightDown, 101},
                  {Display_LeftDown, 201}, {Display_RightUp, 201}, {Display_TopMid, 51},
-                 {Display_LeftMid, 101}, {Display_MidTop, 51},   {Display_MidLeft, 101}};
+                 {Display_LeftMid, 101},  {Display_MidTop, 51},   {Display_MidLeft, 101}};
     for (const Case &c : cases) {
         EffectStart st;
         st.F = Effect_Display;

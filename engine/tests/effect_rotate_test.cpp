@@ -57,16 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
         // First steps: a cross, the vertical line, the hand to the top centre,
         // the coinciding lines of the sectors.
         LinesCase{"QuarterFirst", Rotate_Quarter, 0, 0, 200, 100, 0, "(100,0)-(100,100) (200,50)-(0,50)"},
-        LinesCase{"QuarterBackFirst", Rotate_QuarterBack, 0, 0, 200, 100, 0, "(100,0)-(100,100) (200,50)-(0,50)"},
+        LinesCase{"QuarterBackFirst", Rotate_QuarterBack, 0, 0, 200, 100, 0,
+                  "(100,0)-(100,100) (200,50)-(0,50)"},
         LinesCase{"HalfFirst", Rotate_Half, 0, 0, 200, 100, 0, "(100,0)-(100,100)"},
         LinesCase{"HalfBackFirst", Rotate_HalfBack, 0, 0, 200, 100, 0, "(100,0)-(100,100)"},
         LinesCase{"FullFirst", Rotate_Full, 0, 0, 200, 100, 0, "(100,0)-(100,50)"},
         LinesCase{"FullBackFirst", Rotate_FullBack, 0, 0, 200, 100, 0, "(100,0)-(100,50)"},
-        LinesCase{"SectorOpenFirst", Rotate_SectorOpen, 0, 0, 200, 100, 0, "(100,0)-(100,100) (100,0)-(100,100)"},
-        LinesCase{"SectorCloseFirst", Rotate_SectorClose, 0, 0, 200, 100, 0, "(200,50)-(0,50) (0,50)-(200,50)"},
+        LinesCase{"SectorOpenFirst", Rotate_SectorOpen, 0, 0, 200, 100, 0,
+                  "(100,0)-(100,100) (100,0)-(100,100)"},
+        LinesCase{"SectorCloseFirst", Rotate_SectorClose, 0, 0, 200, 100, 0,
+                  "(200,50)-(0,50) (0,50)-(200,50)"},
         // Middle steps.
         LinesCase{"QuarterMiddle", Rotate_Quarter, 0, 0, 200, 100, 60, "(160,0)-(40,100) (190,100)-(10,0)"},
-        LinesCase{"QuarterBackMiddle", Rotate_QuarterBack, 0, 0, 200, 100, 60, "(40,0)-(160,100) (190,0)-(10,100)"},
+        LinesCase{"QuarterBackMiddle", Rotate_QuarterBack, 0, 0, 200, 100, 60,
+                  "(40,0)-(160,100) (190,0)-(10,100)"},
         LinesCase{"HalfRightEdge", Rotate_Half, 0, 0, 200, 100, 150, "(200,50)-(0,50)"},
         LinesCase{"HalfBottomEdge", Rotate_Half, 0, 0, 200, 100, 250, "(150,100)-(50,0)"},
         LinesCase{"HalfBackLeftEdge", Rotate_HalfBack, 0, 0, 200, 100, 150, "(0,50)-(200,50)"},
@@ -79,16 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"FullBackBottomEdge", Rotate_FullBack, 0, 0, 200, 100, 300, "(100,100)-(100,50)"},
         LinesCase{"FullBackRightEdge", Rotate_FullBack, 0, 0, 200, 100, 450, "(200,50)-(100,50)"},
         LinesCase{"FullBackTopAgain", Rotate_FullBack, 0, 0, 200, 100, 550, "(150,0)-(100,50)"},
-        LinesCase{"SectorOpenMiddle", Rotate_SectorOpen, 0, 0, 200, 100, 120, "(200,20)-(0,80) (0,20)-(200,80)"},
-        LinesCase{"SectorCloseMiddle", Rotate_SectorClose, 0, 0, 200, 100, 80, "(170,0)-(30,100) (30,0)-(170,100)"},
+        LinesCase{"SectorOpenMiddle", Rotate_SectorOpen, 0, 0, 200, 100, 120,
+                  "(200,20)-(0,80) (0,20)-(200,80)"},
+        LinesCase{"SectorCloseMiddle", Rotate_SectorClose, 0, 0, 200, 100, 80,
+                  "(170,0)-(30,100) (30,0)-(170,100)"},
         // Last drawn steps with a step of 10 (ends 151, 301, 601): the
         // quarter turn leaves the cross turned, the half and full turns
         // point where they began, the sectors lie flat or upright.
         LinesCase{"QuarterLast", Rotate_Quarter, 0, 0, 200, 100, 150, "(200,50)-(0,50) (100,100)-(100,0)"},
         LinesCase{"HalfLast", Rotate_Half, 0, 0, 200, 100, 300, "(100,100)-(100,0)"},
         LinesCase{"FullLast", Rotate_Full, 0, 0, 200, 100, 600, "(100,0)-(100,50)"},
-        LinesCase{"SectorOpenLast", Rotate_SectorOpen, 0, 0, 200, 100, 150, "(200,50)-(0,50) (0,50)-(200,50)"},
-        LinesCase{"SectorCloseLast", Rotate_SectorClose, 0, 0, 200, 100, 150, "(100,0)-(100,100) (100,0)-(100,100)"},
+        LinesCase{"SectorOpenLast", Rotate_SectorOpen, 0, 0, 200, 100, 150,
+                  "(200,50)-(0,50) (0,50)-(200,50)"},
+        LinesCase{"SectorCloseLast", Rotate_SectorClose, 0, 0, 200, 100, 150,
+                  "(100,0)-(100,100) (100,0)-(100,100)"},
         // Both neighbouring ranges give the top-right corner at P = W / 2.
         LinesCase{"HalfAtTheCorner", Rotate_Half, 0, 0, 200, 100, 100, "(200,0)-(0,100)"},
         // Cx = 50.5: 51.5 rounds to 52 and 49.5 to 50; at P = 0 both to 50.
@@ -98,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (both lines at the top-left corner) and half a pixel past the
         // quarter turn of the cross.
         LinesCase{"SectorPastItsEnd", Rotate_SectorOpen, 0, 0, 101, 100, 101, "(0,0)-(0,0) (0,0)-(0,0)"},
-        LinesCase{"QuarterPastItsEnd", Rotate_Quarter, 0, 0, 101, 100, 101, "(101,50)-(0,50) (50,100)-(51,0)"},
+        LinesCase{"QuarterPastItsEnd", Rotate_Quarter, 0, 0, 101, 100, 101,
+                  "(101,50)-(0,50) (50,100)-(51,0)"},
         // A drawing rectangle away from the origin.
         LinesCase{"QuarterAway", Rotate_Quarter, 10, 20, 200, 100, 0, "(110,20)-(110,120) (210,70)-(10,70)"}),
     [](const ::testing::TestParamInfo<LinesCase> &i) { return std::string(i.param.name); });
@@ -108,9 +117,9 @@ TEST(RotateDrawLine, GivesThePixelsOfThePictureBoxLine)
     struct Case {
         int x1, y1, x2, y2, width;
     } cases[] = {
-        {2, 3, 15, 9, 3},    {15, 9, 2, 3, 3},   {4, 1, 6, 13, 4},   {6, 13, 4, 1, 5},  {0, 7, 19, 7, 3},
-        {9, 0, 9, 14, 12},   {-5, -3, 25, 18, 6}, {3, 3, 3, 3, 7},   {18, 2, 1, 12, 2}, {10, 7, 11, 8, 99},
-        {-40, 2, -30, 9, 5}, {5, 20, 6, 30, 9},  {19, 14, 0, 0, 14},
+        {2, 3, 15, 9, 3},    {15, 9, 2, 3, 3},    {4, 1, 6, 13, 4},   {6, 13, 4, 1, 5},  {0, 7, 19, 7, 3},
+        {9, 0, 9, 14, 12},   {-5, -3, 25, 18, 6}, {3, 3, 3, 3, 7},    {18, 2, 1, 12, 2}, {10, 7, 11, 8, 99},
+        {-40, 2, -30, 9, 5}, {5, 20, 6, 30, 9},   {19, 14, 0, 0, 14},
     };
     for (const Case &c : cases) {
         PictureBox mine(20, 15), theirs(20, 15);
@@ -190,6 +199,27 @@ TEST_F(RotateRunTest, EveryCodePlaysItsStepsToTheEndPicture)
         }
         EXPECT_EQ(frames.back(), "AAAA/AAAA/AAAA/AAAA");
         EXPECT_EQ(play::Win_Phase(Wn, Lyr, S), 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class BeyondTheVariantsTest : public EffectRunTest {};
+
+TEST_F(BeyondTheVariantsTest, CodesPastTheDisplayCoverAndRotateVariantsShowTheEndPictureAtOnce)
+{
+    // Whatever end the window's previous effect had and whatever another
+    // window left in the masks: no drawing of the family, the item at once.
+    for (const char *code : {"0212", "0299", "0312", "0399", "0408", "0499"}) {
+        SCOPED_TRACE(code);
+        setItem(code);
+        play::Win_EffectEnd(Wn, Lyr, S) = 1000;
+        const std::vector<std::string> frames = run();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames.front(), "AAAA/AAAA/AAAA/AAAA");
+        EXPECT_EQ(play::Win_EffectEnd(Wn, Lyr, S), 0);
     }
 }
 

@@ -30,8 +30,7 @@ struct StepPictures {
     PictureBox shownBg, shownOv, newBg, newOv, bgWork, ovWork, bgMask, ovMask;
     EffectStep st;
 
-    StepPictures(int32_t F, int32_t V, int32_t W, int32_t H, double P, const char *kind = "01",
-                 int32_t S = 1)
+    StepPictures(int32_t F, int32_t V, int32_t W, int32_t H, double P, const char *kind = "01", int32_t S = 1)
     {
         const int pw = W + 3, ph = H + 4;
         for (PictureBox *p : {&shownBg, &shownOv, &newBg, &newOv, &bgWork, &ovWork, &bgMask, &ovMask})
@@ -104,7 +103,8 @@ inline std::string placeMap(const PictureBox &p, const QString &letters, int L, 
                 row << QStringLiteral("?");
                 continue;
             }
-            row << letters.at(id - 1) + QString::number((c & 0xFF) - L) + QString::number(((c >> 8) & 0xFF) - T);
+            row << letters.at(id - 1) + QString::number((c & 0xFF) - L) +
+                       QString::number(((c >> 8) & 0xFF) - T);
         }
         out << row.join(u' ');
     }
