@@ -18,6 +18,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -93,19 +94,20 @@ int32_t numberAt(const QString &s, int col, int len)
     return int32_t(v);
 }
 
-// One line of the document drawn on its own into a picture of the given
-// width, its top at row 0.
-QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_t height, ColorRef back)
+// Rows from..from+rows of one line of the document, drawn on their own into
+// a picture of the given width.
+QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_t from, int32_t rows,
+                  ColorRef back)
 {
-    QImage img(width, height, QImage::Format_RGB32);
+    QImage img(width, rows, QImage::Format_RGB32);
     img.setDotsPerMeterX(3780);
     img.setDotsPerMeterY(3780);
     img.fill(rgbFromColorRef(back));
     QPainter p(&img);
-    const double top = std::floor(line.top);
+    const double top = std::floor(line.top) + from;
     p.translate(0, -top);
     QAbstractTextDocumentLayout::PaintContext pc;
-    pc.clip = QRectF(0, top, width, height);
+    pc.clip = QRectF(0, top, width, rows);
     pc.palette.setColor(QPalette::Text, Qt::black);
     p.setClipRect(pc.clip);
     doc.documentLayout()->draw(&p, pc);
@@ -294,12 +296,20 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     int32_t lastBand = 0;
     for (const Shown &l : shown) {
         lastBand = l.band.height;
-        if (l.lh > 0 && l.band.height > 0 && y < work.height()) {
-            const QImage img = renderLine(doc, lines[l.line], aw, l.lh, job.backColor);
+        if (l.lh > 0 && l.band.height > 0 && l.rows > 0 && y < work.height()) {
+            // Only the band is drawn, and of a band taller than what is left
+            // of the work picture (a line of a tall picture) only what shows.
+            int32_t srcRows = l.band.height, dstRows = l.rows;
+            const int32_t left = work.height() - y;
+            if (dstRows > left) {
+                srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.height);
+                dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
+            }
+            const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, srcRows, job.backColor);
             if (zoom != 1.0)
-                work.stretchBlt(x, y, job.drawWidth, l.rows, img, 0, l.band.offset, aw, l.band.height);
+                work.stretchBlt(x, y, job.drawWidth, dstRows, img, 0, 0, aw, srcRows);
             else
-                work.bitBlt(x, y, std::min(job.drawWidth, aw), l.rows, img, 0, l.band.offset);
+                work.bitBlt(x, y, std::min(job.drawWidth, aw), dstRows, img, 0, 0);
         }
         y += l.rows + ls;
     }
@@ -473,4 +483,11 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
         QM_ProPlay_MsgBox_Info(QString(), MB_Warning,
                                QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
     }
+}
+
+void QM_ProPlay_Rtf_BackColor(QTextCursor &selection, ColorRef colour)
+{
+    QTextCharFormat f;
+    f.setBackground(QColor::fromRgb(rgbFromColorRef(colour)));
+    selection.mergeCharFormat(f);
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace qm {
@@ -112,3 +113,7 @@ void QM_ProPlay_Rtf_Print_Picture(int16_t screen, int16_t layer, int16_t page, i
 // the window's page state moves to the next page.
 void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
                          int16_t &flag);
+
+// Gives the selected text of the rich-text editor a background colour
+// (a Windows colour value); nothing else of its format changes.
+void QM_ProPlay_Rtf_BackColor(QTextCursor &selection, qm::ColorRef colour);

@@ -7,6 +7,7 @@
 #include "render/transblt.h"
 
 #include <QBuffer>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace qm;
@@ -202,6 +203,27 @@ TEST_F(RichDrawTest, StoredRtfIsReadWithItsTextColoursAndPictures)
     ASSERT_FALSE(text.isEmpty());
     EXPECT_GE(countColour(img, RichBlue), 8 * 6);
     EXPECT_GT(inkRect(img, RichBlue).top(), text.bottom());
+}
+
+TEST(RichBackColor, ColoursTheSelectionOnlyAndKeepsItsOtherFormats)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("abcdef"), bold);
+    c.setPosition(2);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    QM_ProPlay_Rtf_BackColor(c, 0x00FFFF); // yellow
+    auto at = [&](int pos) {
+        QTextCursor k(&doc);
+        k.setPosition(pos);
+        return k.charFormat();
+    };
+    EXPECT_EQ(at(3).background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(at(3).fontWeight(), QFont::Bold);
+    EXPECT_EQ(at(2).background().style(), Qt::NoBrush); // the character before the selection
+    EXPECT_EQ(at(5).background().style(), Qt::NoBrush);
 }
 
 // ---- played through the engine ----------------------------------------------------
