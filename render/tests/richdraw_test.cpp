@@ -128,6 +128,18 @@ TEST_F(RichDrawTest, ZoomStretchesEachBandToTheDrawingWidth)
     EXPECT_LT(big.bottom(), 64); // two bands of 32 rows
 }
 
+TEST_F(RichDrawTest, TextWiderThan2048IsPagedThereButDrawnAtItsFullWidth)
+{
+    layoutHooks().Screen_Size = [](int16_t) { return QSize(4000, 480); };
+    rec().WinWidth(0) = 3000;
+    QM_Program_Screen_Controls(1, 0);
+    item().FileText = QString(400, u'H');
+    const QImage img = canvasPage(1);
+    ASSERT_EQ(img.width(), 3000);
+    EXPECT_EQ(pages(), 1);
+    EXPECT_GT(changedRect(img, RichWhite).right(), 2100);
+}
+
 TEST_F(RichDrawTest, WithoutAColourOfItsOwnTheWindowShowsAroundTheGlyphs)
 {
     setItem(QStringLiteral("02"), QStringLiteral("00000001"));
