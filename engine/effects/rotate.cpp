@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace qm {
@@ -145,22 +146,27 @@ int Effect_RotateLines(int32_t v, int32_t L, int32_t T, int32_t W, int32_t H, do
     }
 }
 
-void Effect_RotateDrawLine(PictureBox &pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ColorRef c)
+namespace {
+
+// One row of the pixels a line covers: columns x0 .. x1 of row y.
+struct Span {
+    int y, x0, x1;
+};
+
+// The pixels that a pen w pixels wide covers along the line from (x1, y1)
+// to (x2, y2), its end point left out, row by row, cut to the columns
+// colLo .. colHi and the rows rowLo .. rowHi. The pen's square at a point
+// (x, y) of the line covers x - w/2 .. x - w/2 + w - 1 and the same rows;
+// x and y only ever move one way along a line, so the points of a row of
+// the line are one run, and the squares of consecutive points overlap: each
+// row of the picture is covered by one span.
+std::vector<Span> lineSpans(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int w, int64_t colLo,
+                            int64_t colHi, int64_t rowLo, int64_t rowHi)
 {
-    const int w = pic.drawWidth();
-    if (w <= 1 || pic.drawMode() != PictureBox::CopyPen || !pic.clip().isEmpty()) {
-        pic.line(x1, y1, x2, y2, c);
-        return;
-    }
-    // The points of the line from its start, its end left out, and per row
-    // of points the first and last column they reach (x and y only ever
-    // move one way along a line, so each row's points are one run).
+    std::vector<Span> out;
     const int64_t ady = std::llabs(int64_t(y2) - y1), adx = std::llabs(int64_t(x2) - x1);
-    if (adx == 0 && ady == 0) {
-        pic.setCurrentX(x2);
-        pic.setCurrentY(y2);
-        return;
-    }
+    if (adx == 0 && ady == 0)
+        return out;
     const int64_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
     std::vector<int64_t> lo(size_t(ymax - ymin + 1), INT64_MAX), hi(size_t(ymax - ymin + 1), INT64_MIN);
     {
@@ -181,8 +187,7 @@ void Effect_RotateDrawLine(PictureBox &pic, int32_t x1, int32_t y1, int32_t x2, 
             }
         }
     }
-    // The end row has no point when the line does not end on the row of
-    // its start; the rows of points are ymin .. ymax without it.
+    // The end row has no point when the line leaves the row of its start.
     int64_t first = ymin, last = ymax;
     if (lo[size_t(y2 - ymin)] == INT64_MAX) {
         if (y2 == ymin)
@@ -190,23 +195,34 @@ void Effect_RotateDrawLine(PictureBox &pic, int32_t x1, int32_t y1, int32_t x2, 
         else
             --last;
     }
-    // The pen's square at (x, y) covers x - w/2 .. x - w/2 + w - 1, and the
-    // same rows; a picture row r is covered by the points of rows
-    // r + w/2 - w + 1 .. r + w/2.
     const int64_t half = w / 2;
-    const int64_t rowFrom = std::max<int64_t>(first - half, 0);
-    const int64_t rowTo = std::min<int64_t>(last - half + w - 1, pic.height() - 1);
+    const int64_t rowFrom = std::max(first - half, rowLo);
+    const int64_t rowTo = std::min(last - half + w - 1, rowHi);
     for (int64_t r = rowFrom; r <= rowTo; ++r) {
         const int64_t ya = std::max(first, r + half - w + 1), yb = std::min(last, r + half);
         if (ya > yb)
             continue;
         const int64_t xlo = std::min(lo[size_t(ya - ymin)], lo[size_t(yb - ymin)]);
         const int64_t xhi = std::max(hi[size_t(ya - ymin)], hi[size_t(yb - ymin)]);
-        const int64_t from = std::max<int64_t>(xlo - half, 0);
-        const int64_t to = std::min<int64_t>(xhi - half + w - 1, pic.width() - 1);
+        const int64_t from = std::max(xlo - half, colLo);
+        const int64_t to = std::min(xhi - half + w - 1, colHi);
         if (from <= to)
-            pic.fillRect(int(from), int(r), int(to - from + 1), 1, c);
+            out.push_back({int(r), int(from), int(to)});
     }
+    return out;
+}
+
+} // namespace
+
+void Effect_RotateDrawLine(PictureBox &pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ColorRef c)
+{
+    const int w = pic.drawWidth();
+    if (w <= 1 || pic.drawMode() != PictureBox::CopyPen || !pic.clip().isEmpty()) {
+        pic.line(x1, y1, x2, y2, c);
+        return;
+    }
+    for (const Span &sp : lineSpans(x1, y1, x2, y2, w, 0, pic.width() - 1, 0, pic.height() - 1))
+        pic.fillRect(sp.x0, sp.y, sp.x1 - sp.x0 + 1, 1, c);
     pic.setCurrentX(x2);
     pic.setCurrentY(y2);
 }
@@ -233,21 +249,17 @@ void Effect_RotateStep(EffectStep &s)
         bgMask.setBackColor(Black);
         Effect_RotateDrawLine(ovMask, ln.x1, ln.y1, ln.x2, ln.y2, White);
         Effect_RotateDrawLine(bgMask, ln.x1, ln.y1, ln.x2, ln.y2, White);
-        // Over the drawing rectangle; outside the line's reach the masks are
-        // black and the transfers change nothing, so they run over the
-        // part of the rectangle the line's pen can reach.
-        const int64_t half = width / 2;
-        const int64_t rx0 = std::max<int64_t>(std::min(ln.x1, ln.x2) - half, L);
-        const int64_t rx1 = std::min<int64_t>(std::max(ln.x1, ln.x2) - half + width - 1, int64_t(L) + W - 1);
-        const int64_t ry0 = std::max<int64_t>(std::min(ln.y1, ln.y2) - half, T);
-        const int64_t ry1 = std::min<int64_t>(std::max(ln.y1, ln.y2) - half + width - 1, int64_t(T) + H - 1);
-        if (rx0 > rx1 || ry0 > ry1)
-            continue;
-        const int x = int(rx0), y = int(ry0), w = int(rx1 - rx0 + 1), h = int(ry1 - ry0 + 1);
-        bgMask.bitBlt(x, y, w, h, *s.newBg, x, y, rop::SRCAND);
-        bgWork.bitBlt(x, y, w, h, bgMask, x, y, rop::SRCPAINT);
-        ovMask.bitBlt(x, y, w, h, *s.newOv, x, y, rop::SRCAND);
-        ovWork.bitBlt(x, y, w, h, ovMask, x, y, rop::SRCPAINT);
+        // Over the drawing rectangle; outside the line the masks are black
+        // and the transfers change nothing, so they run over the line's
+        // rows and columns inside the rectangle only.
+        for (const Span &sp :
+             lineSpans(ln.x1, ln.y1, ln.x2, ln.y2, width, L, int64_t(L) + W - 1, T, int64_t(T) + H - 1)) {
+            const int x = sp.x0, y = sp.y, w = sp.x1 - sp.x0 + 1;
+            bgMask.bitBlt(x, y, w, 1, *s.newBg, x, y, rop::SRCAND);
+            bgWork.bitBlt(x, y, w, 1, bgMask, x, y, rop::SRCPAINT);
+            ovMask.bitBlt(x, y, w, 1, *s.newOv, x, y, rop::SRCAND);
+            ovWork.bitBlt(x, y, w, 1, ovMask, x, y, rop::SRCPAINT);
+        }
     }
     // 4. What is revealed so far stays for the next step.
     if (W > 0 && H > 0) {
