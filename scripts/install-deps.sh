@@ -15,6 +15,8 @@ PACKAGES=(
   xvfb xauth x11-utils
   # fonts: metric-compatible Latin fonts and a CJK font
   fontconfig libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-wqy-microhei
+  # Windows metafiles in rich text and picture items
+  libwmf-dev
 )
 
 missing=()

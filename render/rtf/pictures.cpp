@@ -134,6 +134,48 @@ QImage metafileBitmap(QByteArrayView wmf, qint64 maxPixels)
     return {};
 }
 
+bool metafileIsOneBitmap(QByteArrayView wmf)
+{
+    qsizetype pos = 0;
+    if (wmf.size() >= 22 && u32(wmf, 0) == 0x9AC6CDD7u)
+        pos = 22;
+    if (wmf.size() < pos + 18 || u16(wmf, pos + 2) < 9)
+        return false;
+    pos += qsizetype(u16(wmf, pos + 2)) * 2;
+    int bitmaps = 0;
+    while (pos + 6 <= wmf.size()) {
+        const qint64 words = u32(wmf, pos);
+        const quint16 function = u16(wmf, pos + 4);
+        if (words < 3 || function == 0x0000)
+            break;
+        switch (function) {
+        case 0x0F43: case 0x0B41: case 0x0940: case 0x0D33: // the bitmap records
+            ++bitmaps;
+            break;
+        // Records that set state and draw nothing.
+        case 0x001E: case 0x0127: case 0x0102: case 0x0103: case 0x0104: case 0x0105: case 0x0106:
+        case 0x0107: case 0x0201: case 0x0209: case 0x020B: case 0x020C: case 0x020D: case 0x020E:
+        case 0x0626: case 0x0416: case 0x0149: case 0x0234: case 0x0035: case 0x00F7: case 0x01F0:
+        case 0x012D: case 0x012E: case 0x0211: case 0x0231:
+            break;
+        default:
+            return false;
+        }
+        pos += qsizetype(words) * 2;
+    }
+    return bitmaps == 1;
+}
+
+QImage metafilePicture(QByteArrayView wmf, QSize size, qint64 maxPixels)
+{
+    if (!metafileIsOneBitmap(wmf)) {
+        QImage drawn = playMetafile(wmf, size, maxPixels);
+        if (!drawn.isNull())
+            return drawn;
+    }
+    return metafileBitmap(wmf, maxPixels);
+}
+
 QImage enhancedMetafileBitmap(QByteArrayView emf, qint64 maxPixels)
 {
     qsizetype pos = 0;
@@ -198,7 +240,7 @@ QImage decodePicture(const PictureData &pict, qint64 maxPixels)
     case PictKind::Jpeg: return readEncoded(pict.data, "JPEG", maxPixels);
     case PictKind::Dib: return decodeDib(pict.data, maxPixels);
     case PictKind::DeviceBitmap: return deviceBitmap(pict, maxPixels);
-    case PictKind::Wmf: return metafileBitmap(pict.data, maxPixels);
+    case PictKind::Wmf: return metafilePicture(pict.data, shownSize(pict, {}, 4096), maxPixels);
     case PictKind::Emf: return enhancedMetafileBitmap(pict.data, maxPixels);
     case PictKind::Unknown: break;
     }

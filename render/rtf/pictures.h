@@ -29,6 +29,16 @@ QImage decodeDib(QByteArrayView dib, qint64 maxPixels);
 // DIB-to-device records), or the first stretch-DIB bits of an enhanced one.
 QImage metafileBitmap(QByteArrayView wmf, qint64 maxPixels);
 QImage enhancedMetafileBitmap(QByteArrayView emf, qint64 maxPixels);
+// True when the Windows metafile draws one bitmap and nothing else (a pasted
+// picture): its bitmap is then the picture, pixel for pixel.
+bool metafileIsOneBitmap(QByteArrayView wmf);
+// A Windows metafile drawn at size (its own size at 96 dots an inch when
+// empty), within 4096 pixels a side and maxPixels; null when it cannot be
+// played.
+QImage playMetafile(QByteArrayView wmf, QSize size, qint64 maxPixels);
+// A Windows metafile as a picture: its one bitmap, else drawn at size, else
+// the first bitmap it carries.
+QImage metafilePicture(QByteArrayView wmf, QSize size, qint64 maxPixels);
 
 // Shown size in pixels (15 twips a pixel) of a picture whose pixels are
 // image (null when it could not be decoded), within 1..limit.

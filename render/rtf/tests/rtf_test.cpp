@@ -241,6 +241,24 @@ TEST(RtfRead, PicturesOfEveryKind)
     EXPECT_EQ(p[5].image.size(), QSize(2, 3));
 }
 
+TEST(RtfRead, VectorMetafileIsDrawnAtItsShownSize)
+{
+    // Window 200 x 100, a red brush, one rectangle over the whole window.
+    const QByteArray wmf = "010009000003280000000100080000000000050000000b0200000000050000000c026400c80007000000fc020000ff0000000000040000002d010000070000001b046400c80000000000030000000000";
+    QTextDocument doc;
+    const rtf::ReadResult r = rtf::read("{\\rtf1{\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal1500\\pichgoal750 " + wmf + "}}", doc);
+    EXPECT_EQ(r.pictures, 1);
+    const auto p = pictures(doc);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].shown, QSize(100, 50));
+    EXPECT_EQ(p[0].image.size(), QSize(100, 50));
+    EXPECT_EQ(p[0].image.pixel(50, 25), qRgb(255, 0, 0));
+    // The same metafile as a picture file without a size of its own asked.
+    const QImage own = rtf::metafilePicture(QByteArray::fromHex(wmf), QSize(), 1 << 20);
+    EXPECT_FALSE(own.isNull());
+    EXPECT_NEAR(double(own.width()) / own.height(), 2.0, 0.05);
+}
+
 TEST(RtfRead, JpegDeviceBitmapAndEnhancedMetafileBitmap)
 {
     {
@@ -438,6 +456,51 @@ TEST(RtfHostile, FailsCleanlyWithinBounds)
     EXPECT_EQ(rtf::read(cases[2].rtf, doc).placeholders, 1);
     EXPECT_EQ(pictures(doc)[0].shown, QSize(2048, 2048)); // the declared size, clamped
     EXPECT_TRUE(rtf::read(cases[5].rtf, doc).unbalanced);
+}
+
+TEST(RtfHostile, MetafilesWithinTimeAndMemory)
+{
+    auto words = [](std::initializer_list<int> ws) {
+        QByteArray b;
+        for (int w : ws) {
+            char two[2];
+            qToLittleEndian<qint16>(qint16(w), two);
+            b.append(two, 2);
+        }
+        return b;
+    };
+    auto record = [&](int function, std::initializer_list<int> params) {
+        QByteArray body = words({function}) + words(params);
+        QByteArray size(4, 0);
+        qToLittleEndian<quint32>(quint32(body.size() / 2 + 2), size.data());
+        return size + body;
+    };
+    auto metafile = [&](const QByteArray &records, quint32 maxRecord) {
+        QByteArray h = words({1, 9, 0x300}) + QByteArray(4, 0) + words({1});
+        QByteArray m(4, 0);
+        qToLittleEndian<quint32>(maxRecord, m.data());
+        return h + m + words({0}) + records + record(0, {});
+    };
+    // 10,000 rectangles over a window drawn 4096 x 4096: drawn smaller, in time.
+    QByteArray many = record(0x020C, {100, 100}) + record(0x02FC, {0, 0xFF, 0, 0}) + record(0x012D, {0});
+    for (int i = 0; i < 10000; ++i)
+        many += record(0x041B, {100, 100, 0, 0});
+    // A header that declares a record of 2.5 GB.
+    const QByteArray huge = metafile(record(0x041B, {100, 100, 0, 0}), 0x50000000u);
+    struct Case {
+        const char *name;
+        QByteArray wmf;
+    } cases[] = {{"many records", metafile(many, 7)}, {"huge record declared", huge}};
+    for (const Case &c : cases) {
+        QElapsedTimer t;
+        t.start();
+        QTextDocument doc;
+        rtf::read("{\\rtf1{\\pict\\wmetafile8\\picwgoal61440\\pichgoal61440 " + c.wmf.toHex() + "}}", doc);
+        EXPECT_LT(t.elapsed(), 3000) << c.name;
+        const auto p = pictures(doc);
+        ASSERT_EQ(p.size(), 1u) << c.name;
+        EXPECT_LE(qint64(p[0].image.width()) * p[0].image.height(), 1LL << 20) << c.name;
+    }
 }
 
 TEST(RtfHostile, PicturesOfOneDocumentShareOneBudget)
