@@ -38,6 +38,7 @@ struct CharState {
     int font = -1; // -1: the default font (\deff)
     int halfPoints = 24;
     int fg = 0, bg = 0; // colour table indices; 0 = automatic
+    int vertical = 0;   // 1 superscript, 2 subscript
     bool bold = false, italic = false, underline = false, strike = false, hidden = false;
     bool operator==(const CharState &) const = default;
 };
@@ -141,6 +142,9 @@ enum class W : quint8 {
     slmult,
     strike,
     striked,
+    sub,
+    super,
+    nosupersub,
     tab,
     u,
     uc,
@@ -248,6 +252,7 @@ constexpr WordEntry kWords[] = {
     {"macpict", W::macpict},
     {"mmathPr", W::SkippedDestination},
     {"nonshppict", W::SkippedDestination},
+    {"nosupersub", W::nosupersub},
     {"objclass", W::SkippedDestination},
     {"objdata", W::SkippedDestination},
     {"object", W::object},
@@ -309,7 +314,9 @@ constexpr WordEntry kWords[] = {
     {"strike", W::strike},
     {"striked", W::striked},
     {"stylesheet", W::SkippedDestination},
+    {"sub", W::sub},
     {"subject", W::SkippedDestination},
+    {"super", W::super},
     {"sv", W::SkippedDestination},
     {"tab", W::tab},
     {"tc", W::SkippedDestination},
@@ -477,6 +484,8 @@ QTextCharFormat Reader::charFormat(const CharState &ch) const
         f.setFontUnderline(true);
     if (ch.strike)
         f.setFontStrikeOut(true);
+    if (ch.vertical)
+        f.setVerticalAlignment(ch.vertical == 1 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
     if (ch.fg > 0 && ch.fg < int(colours_.size()) && colours_[ch.fg].isValid())
         f.setForeground(colours_[ch.fg]);
     if (ch.bg > 0 && ch.bg < int(colours_.size()) && colours_[ch.bg].isValid())
@@ -978,6 +987,9 @@ void Reader::word(QByteArrayView w, bool hasParam, int param)
     if (id == W::ulnone) { c.underline = false; return; }
     if (id == W::strike || id == W::striked) { c.strike = on; return; }
     if (id == W::v) { c.hidden = on; return; }
+    if (id == W::super) { c.vertical = on ? 1 : 0; return; }
+    if (id == W::sub) { c.vertical = on ? 2 : 0; return; }
+    if (id == W::nosupersub) { c.vertical = 0; return; }
     if (id == W::cf) { c.fg = clampInt(param, 0, INT_MAX); return; }
     if (id == W::cb || id == W::highlight || id == W::chcbpat) { c.bg = clampInt(param, 0, INT_MAX); return; }
 

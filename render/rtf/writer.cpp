@@ -163,6 +163,10 @@ void Writer::run(const QTextCharFormat &f, QByteArray &out)
         out.append("\\ul");
     if (f.fontStrikeOut())
         out.append("\\strike");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        out.append("\\super");
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        out.append("\\sub");
     if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         out.append("\\cf").append(QByteArray::number(colourIndex(f.foreground().color())));
     if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)

@@ -144,7 +144,9 @@ TEST(RtfRead, CharacterAndParagraphFormats)
     const auto b = blocks(doc);
     ASSERT_EQ(b.size(), 6u);
 
-    EXPECT_EQ(b[0].text(), QStringLiteral("plainbolditalicundergone"));
+    EXPECT_EQ(b[0].text(), QStringLiteral("plainbolditalicundergoneupdown"));
+    EXPECT_EQ(formatOf(b[0], QStringLiteral("up")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatOf(b[0], QStringLiteral("down")).verticalAlignment(), QTextCharFormat::AlignSubScript);
     EXPECT_EQ(b[0].blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_DOUBLE_EQ(b[0].blockFormat().topMargin(), 8);
     EXPECT_DOUBLE_EQ(b[0].blockFormat().bottomMargin(), 16);
@@ -341,6 +343,7 @@ TEST(RtfWrite, ReadsBackTheSame)
                 EXPECT_EQ(ca.fontItalic(), cb.fontItalic());
                 EXPECT_EQ(ca.fontUnderline(), cb.fontUnderline());
                 EXPECT_EQ(ca.fontStrikeOut(), cb.fontStrikeOut());
+                EXPECT_EQ(ca.verticalAlignment(), cb.verticalAlignment());
                 EXPECT_EQ(ca.foreground(), cb.foreground());
                 EXPECT_EQ(ca.background(), cb.background());
             }
