@@ -662,6 +662,8 @@ void QM__MDI::Error_Show(const std::exception &e)
 
 void QM__MDI::Command_NotYet(const char *array, int16_t index)
 {
+    if (Command_Later && Command_Later(array, index))
+        return;
     // The commands behind these entries come with their windows and dialogs:
     //   I_FILE 5 (U-disk export), 10 (demo file) and the file commands until
     //     they are installed; I_FILE_Memo (recent documents);

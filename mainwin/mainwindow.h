@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 #include <cstdint>
 
@@ -126,6 +127,11 @@ public:
     QAction *ToolbarTools_Button(int button) const;
     QAction *ToolbarList_Button(int button) const;
     QAction *ToolbarScroll_Button(int button) const;
+
+    // Commands of later modules: a menu entry or button whose command is not
+    // the window's own goes here first (array name, entry or button
+    // number); true when it was carried out.
+    std::function<bool(const char *array, int16_t index)> Command_Later;
 
     // Event handlers.
     void ComboScreen_Click();

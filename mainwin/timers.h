@@ -1,0 +1,168 @@
+#pragma once
+// The main window's timers: one play timer per display screen
+// (TimerPlayRun), the 1000 ms page timer (TimerPlayPage), the 500 ms refresh
+// timer (TimerPlay), the 10 ms Flash timer (TimerMove) and the 500 ms system
+// timer (TimerSystem), with their handlers.
+//
+// Play timers. Each tick of a screen's play timer runs one play step of the
+// screen, as a 1 ms timer would, but the timer fires only when the engine
+// next needs a step (engine/playstep.h QM_ZPlaying_Step_Due): at most
+// Step_Poll ms after the last step, at once after a wake, every millisecond
+// while an effect steps every millisecond. A screen with nothing to step so
+// costs a few cheap calls a second, and no core is kept busy.
+//
+// The service timers keep a fixed schedule (each due time the last one plus
+// the interval, whatever the lateness of a tick), so that page times do not
+// drift.
+//
+// Time. While the platform clock is real, every timer is a single-shot
+// QTimer armed for its next due time, run by the event loop. On the virtual
+// clock no QTimer is armed: Timers_RunUntil runs the due timers in time
+// order, moving the clock on, so that tests play on virtual time through the
+// same handlers.
+//
+// Mended here: the system timer keeps a pending stop or black screen while
+// an engine has not carried out its stop request yet (it completes it at a
+// later tick), and the Flash timer passes a paused or stopping screen over
+// instead of ending its tick there, so one screen's pause never holds the
+// others.
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "layout/layoutmodel.h"
+
+namespace qm::mainwin {
+
+// Intervals of the service timers (ms).
+inline constexpr uint64_t TimerPlayPage_Interval = 1000;
+inline constexpr uint64_t TimerPlay_Interval = 500;
+inline constexpr uint64_t TimerMove_Interval = 10;
+inline constexpr uint64_t TimerSystem_Interval = 500;
+
+// What the timers call in modules that come later; without a hook its part
+// is left out.
+struct TimerHooks {
+    // System timer: the play-control block of the network receiver (the
+    // main window's play clock), the timed monitor power and brightness
+    // schedule, the timed background music, the shift marks' consumer.
+    std::function<void()> QM__MDI_Play_Clock;
+    std::function<void()> Power_Brightness;
+    std::function<void()> Background_Music;
+    // Start actions of the work modes: the queue player's queue, the
+    // controller's timed distribution, the queue-calling console reopened,
+    // the advertising window of customer variant 2.
+    std::function<void()> Queue_Start;
+    std::function<void()> Net_AutoPlay;
+    std::function<void()> QueueCall_Open;
+    std::function<void()> Demo_Show;
+    // Status bar: the marquee text (editor, not in play-out mode) and the
+    // about picture's image number.
+    std::function<void(const QString &text)> Marquee_Show;
+    std::function<void(int16_t image)> PicAbout_Show;
+    // Page timer: the serial output of the LED controller variants, the
+    // score exchange, the USB-disk play package, a left or middle mouse
+    // button down now.
+    std::function<void()> Com_Output;
+    std::function<void()> Score_Com;
+    std::function<void(int16_t screen)> Udisk_Play;
+    std::function<bool()> Mouse_Pressed;
+    // Customer variant 22: the play-out window of screen 1 shown or hidden.
+    std::function<void(int16_t screen, bool shown)> Playing_SetVisible;
+    // Refresh timer: the hosted items' checks of a screen (media ends,
+    // pause and resume, stay over), after the engine's share.
+    std::function<void(int16_t screen)> Hosted_Refresh;
+    // Flash timer: one Flash window with a step value (the hosted handler
+    // counts its ticks and forwards the movie a frame). While this hook is
+    // not installed the Flash timer is not run at all.
+    std::function<void(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)> Flash_Step;
+    // Play log: a start record (code 0) for the screens that the entry text names.
+    std::function<void(int16_t code, const QString &file, const QString &entry)> PlayLog_Add;
+};
+
+TimerHooks &timerHooks();
+
+class TimerBackend;
+
+// The timers' state.
+struct TimersState {
+    // Switches and the next due time (clock::tick64) of each timer.
+    bool pageOn = false, refreshOn = false, moveOn = false, systemOn = false;
+    uint64_t pageDue = 0, refreshDue = 0, moveDue = 0, systemDue = 0;
+    std::array<bool, ScreenSlots> playOn{};      // TimerPlayRun(s) enabled
+    std::array<uint64_t, ScreenSlots> playDue{}; // when it fires next
+    std::shared_ptr<TimerBackend> backend;       // the QTimers (real clock only)
+
+    // Play-log hand-over.
+    int16_t Play_LogPending = 0; // 1: a play start whose start record is not written yet
+    QString Play_LogText;        // the queue entry the next start record describes (150 columns)
+    QString Play_LogTextLast;    // copy taken when the start record is written
+    uint64_t Play_LogStart = 0;  // clock at the play start
+    uint64_t Play_LogStop = 0;   // clock at the last stop
+
+    // Page timer.
+    int32_t Back_SwitchTime = 0;  // workspace background switch seconds (the background dialog)
+    int32_t Back_SwitchCount = 0; // its countdown
+    std::array<std::array<int16_t, 11>, 6> Pass_Remembered{}; // remembered passwords, -1 accepted
+    int16_t Pass_ClearCount = 0;                              // seconds since the last accepted password
+    int16_t Play_ComDelay = 0;     // seconds before the LED controller link is used after a start
+    int32_t Play_MousePointer = 0; // 0 default pointer, 99 the idle (invisible) pointer
+    std::array<int32_t, ScreenSlots> pointerShown{}; // pointer each play-out window has (-1 unknown)
+    int16_t Sys_SettingsOpen = 0;                    // 1 while the system settings dialog is open
+    int16_t Sys_TestOpen = 0;                        // 1 while the screen test is open
+    QString Score_Text; // match console settings; column 7 "1": its hardware console
+
+    // System timer.
+    int16_t PicAbout_Index = 1;                 // about picture shown next (1, 2)
+    QString Shift_Time;                         // "HH:MM" seen at the last tick
+    int16_t Shift_Pending = 0;                  // 1: a new shift began
+    QDate Shift_Day;                            // date of the current shift day
+    int16_t Queue_Running = 0;                  // 1 while the queue player's queue runs
+    int16_t Queue_HandOverMark = 0;             // "PlayFile Mark" of the network INI
+    std::array<int16_t, 21> Opt_QueueAtStart{}; // queue player: start the queue at start
+
+    // Counts (tests and benchmarks).
+    uint64_t Play_Steps = 0; // play steps run by the play timers
+
+    TimersState() { pointerShown.fill(-1); }
+};
+
+TimersState &timers();
+
+// ---- the handlers ---------------------------------------------------------------
+
+void TimerPlayRun_Timer(int16_t index);
+void TimerPlayPage_Timer();
+void TimerPlay_Timer();
+void TimerMove_Timer();
+void TimerSystem_Timer();
+
+// ---- switching ----------------------------------------------------------------------
+
+// A screen's play timer on or off (the engine's play timer hook).
+void TimerPlayRun_Enable(int16_t screen, bool on);
+// The screen's play timer fires at once (something outside changed).
+void TimerPlayRun_Wake(int16_t screen);
+// The page timer on (early in the start-up), the other service timers on
+// (at the end of the start-up).
+void TimerPlayPage_Enable();
+void Timers_Enable();
+// Every timer off.
+void Timers_Disable();
+
+// Installs the timers into the start-up (LaterHooks) and the engine (its
+// play timer hook).
+void Timers_Install();
+
+// Virtual time: runs every timer due up to clock reading t in time order
+// (the clock moves to each due time, and to t at the end). Nothing when the
+// clock is real.
+void Timers_RunUntil(uint64_t t);
+void Timers_Run(uint64_t ms);
+
+} // namespace qm::mainwin
