@@ -11,14 +11,18 @@
 //   start-up is complete and the main window painted, what its windows show
 //   (caption, places, menus, tool bars, status bar, page panel, play-out
 //   windows, editor canvases).
+// - QM_TEST_PLAYKEY: a play command that SIGUSR1 carries out
+//   (programs/qmplay/testhooks.h).
 
 #include "layout/layoutmodel.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/playcontrol_ui.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
 #include "programs/qmplay/signals.h"
+#include "programs/qmplay/testhooks.h"
 #include "programs/qmplay/wiring.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
@@ -166,6 +170,8 @@ int main(int argc, char **argv)
     auto *mdi = new QM__MDI;
     mdi->Hooks_Install();
     qmplay::Wire(*mdi);
+    qm::mainwin::PlayControl_Window_Install(*mdi);
+    qmplay::TestHooks_Install();
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");
     StartupMark *marker = nullptr;
