@@ -71,7 +71,7 @@ PictureRead QM_Picture_Read(const QString &file, QImage &img)
         } else if (le32(data, 0) == 1) {
             img = rtf::enhancedMetafileBitmap(data, Picture_MaxPixels);
         } else {
-            img = rtf::metafileBitmap(data, Picture_MaxPixels);
+            img = rtf::metafilePicture(data, QSize(), Picture_MaxPixels);
         }
         if (img.isNull())
             return PictureRead::Damaged;

@@ -34,8 +34,9 @@ PictureRead QM_Picture_Read(const QString &file, QImage &img);
 
 // State of the picture reading (reached through qm::ctx()).
 struct PictureItemState {
-    // Draws a Windows metafile (its bytes) into a picture; empty: the bitmap
-    // the metafile carries (the RTF engine's metafile reading).
+    // Draws a Windows metafile (its bytes) into a picture; empty: the RTF
+    // engine's metafile picture (a pasted bitmap as it is, else the metafile
+    // played at its own size) and the bitmap an enhanced metafile carries.
     std::function<QImage(const QByteArray &data)> Metafile_Render;
     // The files reported as unreadable since they last loaded (a file is
     // reported again only after it has loaded once in between).

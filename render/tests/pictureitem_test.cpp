@@ -131,6 +131,45 @@ TEST_F(PictureFiles, MetafilesShowTheBitmapTheyCarry)
     EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A placeable metafile of 100 x 100 units at 96 units an inch that fills
+// its window with a red rectangle (no bitmap in it).
+QByteArray vectorMetafile()
+{
+    auto words = [](std::initializer_list<int> ws) {
+        QByteArray b;
+        for (int w : ws) {
+            b.append(char(w & 0xFF));
+            b.append(char((w >> 8) & 0xFF));
+        }
+        return b;
+    };
+    auto record = [&](int function, std::initializer_list<int> params) {
+        const QByteArray body = words({function}) + words(params);
+        const int size = int(body.size() / 2 + 2);
+        return words({size & 0xFFFF, size >> 16}) + body;
+    };
+    QByteArray placeable = words({0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0});
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum ^= uint8_t(placeable[2 * i]) | uint8_t(placeable[2 * i + 1]) << 8;
+    placeable += words({sum});
+    const QByteArray records = record(0x020B, {0, 0}) + record(0x020C, {100, 100}) +
+                               record(0x02FC, {0, 0xFF, 0, 0}) + record(0x012D, {0}) +
+                               record(0x041B, {100, 100, 0, 0}) + record(0, {});
+    QByteArray header = words({1, 9, 0x300});
+    const int total = int((18 + records.size()) / 2);
+    header += words({total & 0xFFFF, total >> 16, 1, 7, 0, 0});
+    return placeable + header + records;
+}
+
+TEST_F(PictureFiles, VectorMetafilesArePlayedAtTheirOwnSize)
+{
+    QImage img;
+    ASSERT_EQ(QM_Picture_Read(write(QStringLiteral("box.wmf"), vectorMetafile()), img), PictureRead::Loaded);
+    EXPECT_GT(img.width(), 10);
+    EXPECT_TRUE(nearColour(img.pixel(img.width() / 2, img.height() / 2), qRgb(255, 0, 0), 8));
+}
+
 TEST_F(PictureFiles, MetafilesGoThroughTheirHookAndOthersFailCleanly)
 {
     // A placeable metafile header (the rest does not matter to the hook).
