@@ -8,7 +8,8 @@
 // Every step redraws the whole revealed area from the unchanged shown
 // pictures: the boxes are drawn black into both work pictures and white
 // into both masks, the masks are ANDed with the new item and ORed into the
-// work pictures (four block transfers over the drawing rectangle).
+// work pictures (four block transfers over each box's part of the drawing
+// rectangle: elsewhere the masks are black and would change nothing).
 
 #include "engine/effectframe.h"
 
