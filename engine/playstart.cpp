@@ -145,17 +145,30 @@ void QM_ZPlaying_Play_Stop(int16_t screen, int16_t mode)
         }
     }
     part(error, [&] {
+        // The screen acts on the mark latched with its own stop request (2
+        // shown again, 3 stays black); the system's pending mark is the last
+        // command's and may belong to another screen, so it counts only for
+        // a screen that has no mark of its own.
         ScreenValues &v = screenValues(s);
-        const bool show = sys().Play_StopMode == 2 || (mode == 0 && v.Screen_StopMark == 2);
+        const int32_t mark = v.Screen_StopMark != 0 ? v.Screen_StopMark : sys().Play_StopMode;
         if (mode == 0)
             v.Screen_StopMark = 0;
-        if (show) {
+        if (mark == 2) {
             if (const auto &h = playState().hooks.Screen_Show)
                 h(s);
             else
                 QM_Program_Screen_Show(s);
         }
     });
+    if (mode == 0) {
+        // Its windows were hidden without a drawing: the screen's forms
+        // repaint once the stop is done (a deferred repaint), showing the
+        // screen again or black.
+        part(error, [&] {
+            for (const auto &form : screenRender(s).forms)
+                Form_Changed(form.get());
+        });
+    }
     if (!error.isEmpty()) {
         QString title = QM_ProPlay_Lang_Text(1);
         QM_ProPlay_MsgBox_Info(error, MB_Warning, title);

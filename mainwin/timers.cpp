@@ -576,15 +576,8 @@ void TimerPlayRun_Enable(int16_t s, bool on)
 {
     if (s < 1 || s > Max_Screen)
         return;
+    // Off: the engine's stop asks the screen's forms to repaint at its end.
     setOn(s, on, now() + 1);
-    if (!on) {
-        // The screen stops: its windows are hidden without a drawing, so
-        // its forms are shown again once the stop is done (a deferred
-        // repaint), black when nothing is shown again on them.
-        const ScreenRender &sr = screenRender(s);
-        for (const auto &form : sr.forms)
-            Form_Changed(form.get());
-    }
 }
 
 void TimerPlayRun_Wake(int16_t s)

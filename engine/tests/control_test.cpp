@@ -7,6 +7,7 @@
 #include "mainwin/pagelist.h"
 #include "mainwin/shutdown.h"
 #include "services/lang.h"
+#include "services/playcmd.h"
 
 #include <stdexcept>
 
@@ -111,6 +112,48 @@ TEST_P(StopRequest, CarriedOutAtTheNextStep)
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopRequest, ::testing::ValuesIn(stopCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ControlTest, BlackOfOneScreenIsKeptWhenAnotherStopsBeforeItsStep)
+{
+    // Black screen for screen 1, then a plain stop of screen 2, both through
+    // the play command before either screen steps: the system's pending mark
+    // is now 2, but screen 1 carries out its own black screen.
+    screens(2, 1);
+    for (int16_t s = 1; s <= 2; ++s)
+        window(1, 0, 1, {}, s);
+    QStringList events;
+    playState().hooks.Screen_Show = [&](int16_t s) { events << QStringLiteral("show %1").arg(s); };
+    renderState().hooks.Form_Update = [&](ControlForm &f) {
+        for (int16_t s = 1; s <= 2; ++s) {
+            for (const auto &form : screenRender(s).forms) {
+                if (form.get() == &f)
+                    events << QStringLiteral("repaint %1").arg(s);
+            }
+        }
+    };
+    play();
+    run(100);
+    ASSERT_TRUE(Win_Controls(0, 1, 1).WinBox->visible());
+    QM_ProPlay_Screen_Play_Key(3, 1);
+    QM_ProPlay_Screen_Play_Key(2, 2);
+    ASSERT_EQ(Play_StopMark(), 2);
+    ASSERT_EQ(play::Screen_Playing(1), 1);
+    ASSERT_EQ(play::Screen_Playing(2), 1);
+    events.clear();
+    run(1);
+    for (int16_t s = 1; s <= 2; ++s) {
+        EXPECT_EQ(play::Screen_Playing(s), 0) << s;
+        EXPECT_EQ(screenValues(s).Screen_StopMark, 0) << s;
+    }
+    // Screen 1 ends black: its windows hidden and nothing shown again on it.
+    EXPECT_FALSE(events.contains(QStringLiteral("show 1"))) << events.join(u", ").toStdString();
+    EXPECT_FALSE(Win_Controls(0, 1, 1).WinBox->visible());
+    // Screen 2 is shown again; each screen's forms repaint at the end of its stop.
+    ASSERT_TRUE(events.contains(QStringLiteral("show 2"))) << events.join(u", ").toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("repaint 1"))) << events.join(u", ").toStdString();
+    EXPECT_GT(events.lastIndexOf(QStringLiteral("repaint 2")), events.indexOf(QStringLiteral("show 2")))
+        << events.join(u", ").toStdString();
+}
 
 TEST_F(ControlTest, PendingStopIsNotReplacedByAPauseOrARelease)
 {
