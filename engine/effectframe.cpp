@@ -7,6 +7,7 @@
 #include "engine/effects/blind.h"
 #include "engine/effects/pattern.h"
 #include "engine/effects/special.h"
+#include "engine/effects/common.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
@@ -26,6 +27,7 @@ namespace qm {
 namespace {
 
 using namespace qm::play;
+using effects::toInt32;
 
 // The highest variant the random choice draws, families 1 to 7.
 constexpr int16_t VariantMax[Effect_FamilyCount] = {0, 3, 11, 11, 7, 7, 9, 2};
@@ -42,19 +44,6 @@ template <class T> T &need(T *p)
 double columnValue(const QString &text, int col, int len)
 {
     return textValue(columns(text, col, len));
-}
-
-// A fraction as a 32-bit integer, halves to even, held to the 32-bit range.
-int32_t toInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    v = std::nearbyint(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int32_t(v);
 }
 
 // A number in [0, 1) from the frame's generator, reseeded from the clock

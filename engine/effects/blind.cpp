@@ -1,4 +1,5 @@
 #include "engine/effects/blind.h"
+#include "engine/effects/common.h"
 
 #include <cmath>
 
@@ -6,21 +7,9 @@ namespace qm {
 
 namespace {
 
-constexpr ColorRef Black = 0x000000;
-constexpr ColorRef White = 0xFFFFFF;
-
-// A fraction as a 32-bit integer, halves to even, held to the 32-bit range.
-int32_t toInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    v = std::nearbyint(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int32_t(v);
-}
+using effects::Black;
+using effects::White;
+using effects::toInt32;
 
 bool outlineVariant(int32_t v)
 {
@@ -172,12 +161,7 @@ void Effect_BlindStep(EffectStep &s)
 
 EffectFamily Effect_BlindFamily()
 {
-    EffectFamily f;
-    f.code = Effect_Blind;
-    f.variantCount = Blind_VariantCount;
-    f.endValue = Effect_BlindEnd;
-    f.step = Effect_BlindStep;
-    return f;
+    return effects::family(Effect_Blind, Blind_VariantCount, Effect_BlindEnd, Effect_BlindStep);
 }
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "engine/effects/cover.h"
+#include "engine/effects/common.h"
 
 #include <cmath>
 
@@ -6,25 +7,8 @@ namespace qm {
 
 namespace {
 
-// A fraction as a 32-bit integer, halves to even, held to the 32-bit range.
-int32_t toInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    v = std::nearbyint(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int32_t(v);
-}
-
-// n · P / d as an integer; a drawing rectangle without extent along d has
-// nothing to follow (0).
-int32_t proportional(int32_t n, double P, int32_t d)
-{
-    return d == 0 ? 0 : toInt32(double(n) * P / double(d));
-}
+using effects::toInt32;
+using effects::proportional;
 
 // A same-size plain copy; an empty or negative extent copies nothing.
 void copyBlock(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t h, const PictureBox &src,
@@ -151,12 +135,7 @@ void Effect_CoverStep(EffectStep &s)
 
 EffectFamily Effect_CoverFamily()
 {
-    EffectFamily f;
-    f.code = Effect_Cover;
-    f.variantCount = Cover_VariantCount;
-    f.endValue = Effect_CoverEnd;
-    f.step = Effect_CoverStep;
-    return f;
+    return effects::family(Effect_Cover, Cover_VariantCount, Effect_CoverEnd, Effect_CoverStep);
 }
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "engine/effects/display.h"
+#include "engine/effects/common.h"
 
 #include <QRect>
 
@@ -9,28 +10,10 @@ namespace qm {
 
 namespace {
 
-constexpr ColorRef Black = 0x000000;
-constexpr ColorRef White = 0xFFFFFF;
-
-// A fraction as a 32-bit integer, halves to even, held to the 32-bit range.
-int32_t toInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    v = std::nearbyint(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int32_t(v);
-}
-
-// n · P / d as an integer; a drawing rectangle without extent along d has
-// nothing to follow (0).
-int32_t proportional(int32_t n, double P, int32_t d)
-{
-    return d == 0 ? 0 : toInt32(double(n) * P / double(d));
-}
+using effects::Black;
+using effects::White;
+using effects::toInt32;
+using effects::proportional;
 
 struct Box {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -161,12 +144,7 @@ void Effect_DisplayStep(EffectStep &s)
 
 EffectFamily Effect_DisplayFamily()
 {
-    EffectFamily f;
-    f.code = Effect_Display;
-    f.variantCount = Display_VariantCount;
-    f.endValue = Effect_DisplayEnd;
-    f.step = Effect_DisplayStep;
-    return f;
+    return effects::family(Effect_Display, Display_VariantCount, Effect_DisplayEnd, Effect_DisplayStep);
 }
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "engine/effects/pattern.h"
+#include "engine/effects/common.h"
 
 namespace qm {
 
@@ -167,12 +168,7 @@ void Effect_PatternStep(EffectStep &s)
 
 EffectFamily Effect_PatternFamily()
 {
-    EffectFamily f;
-    f.code = Effect_Pattern;
-    f.variantCount = Pattern_VariantCount;
-    f.endValue = Effect_PatternEnd;
-    f.step = Effect_PatternStep;
-    return f;
+    return effects::family(Effect_Pattern, Pattern_VariantCount, Effect_PatternEnd, Effect_PatternStep);
 }
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "engine/effects/rotate.h"
+#include "engine/effects/common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,21 +10,9 @@ namespace qm {
 
 namespace {
 
-constexpr ColorRef Black = 0x000000;
-constexpr ColorRef White = 0xFFFFFF;
-
-// A fraction as a 32-bit integer, halves to even, held to the 32-bit range.
-int32_t toInt32(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    v = std::nearbyint(v);
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return int32_t(v);
-}
+using effects::Black;
+using effects::White;
+using effects::toInt32;
 
 struct Pt {
     double x = 0, y = 0;
@@ -270,12 +259,7 @@ void Effect_RotateStep(EffectStep &s)
 
 EffectFamily Effect_RotateFamily()
 {
-    EffectFamily f;
-    f.code = Effect_Rotate;
-    f.variantCount = Rotate_VariantCount;
-    f.endValue = Effect_RotateEnd;
-    f.step = Effect_RotateStep;
-    return f;
+    return effects::family(Effect_Rotate, Rotate_VariantCount, Effect_RotateEnd, Effect_RotateStep);
 }
 
 } // namespace qm

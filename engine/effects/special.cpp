@@ -1,4 +1,5 @@
 #include "engine/effects/special.h"
+#include "engine/effects/common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,7 @@ void Effect_SpecialStep(EffectStep &s)
 
 EffectFamily Effect_SpecialFamily()
 {
-    EffectFamily f;
-    f.code = Effect_Special;
-    f.variantCount = Special_VariantCount;
-    f.endValue = Effect_SpecialEnd;
-    f.step = Effect_SpecialStep;
-    return f;
+    return effects::family(Effect_Special, Special_VariantCount, Effect_SpecialEnd, Effect_SpecialStep);
 }
 
 } // namespace qm
