@@ -8,16 +8,13 @@
 #include "engine/effects/move.h"
 #include "engine/playstate.h"
 #include "engine/tests/effect_pictures.h"
+#include "engine/tests/effect_window.h"
 #include "layout/layoutmodel.h"
-#include "layout/screentables.h"
 #include "platform/clock.h"
-#include "render/controls.h"
-#include "render/itemdraw.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 
 using namespace qm;
@@ -26,62 +23,10 @@ using namespace qm::test;
 
 namespace {
 
-// Item n's k-th draw paints its background with source 2k + 1 and its
-// overlay with source 2k + 2: a/A for the first draw, b/B for the second ...
-const QString Letters = QStringLiteral("aAbBcCdD");
-constexpr ColorRef Key = 0xFEFEFE; // the item's clear colour: transparent in the overlays
-
-// A text of `width` blanks with columns (1-based) written in.
-QString columnsText(int width, std::initializer_list<std::pair<int, const char *>> fields)
-{
-    QString s(width, QLatin1Char(' '));
-    for (const auto &[col, text] : fields)
-        setColumns(s, col, int(qstrlen(text)), QString::fromUtf8(text));
-    return s;
-}
-
 // Screen 1 with two play pages; window 0 of page 1 at (0, 0), W x H, playing.
-class EffectFrameTest : public ::testing::Test {
+class EffectFrameTest : public EffectWindowFixture {
 protected:
-    static constexpr int16_t S = 1, Lyr = 1, Pg = 1, Wn = 0;
-    int W = 3, H = 3;
-    int draws = 0; // item draws in play mode
-    // Called by the text drawing after it painted the overlay.
-    std::function<void()> onText;
-
-    void SetUp() override
-    {
-        clock::useVirtualClock(100000);
-        layout().Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        layout().Screen_PageCount(S) = 2;
-        layout().Screen_CurPage[S] = Pg;
-        layout().Page_WinCount(Pg, S) = 1;
-        sys().Play_State = 1;
-        sys().Play_Showing = 1;
-        play::Screen_Playing(S) = 1;
-        Layer_PageLeft(Lyr, S) = 1;
-
-        ItemDrawSteps &st = itemDraw().steps;
-        st.shape = nullptr;
-        st.backPicture = nullptr;
-        st.frame = nullptr;
-        st.backColour = [](ItemDrawCall &c) {
-            itemDraw().Play_ClearColor = Key;
-            c.backColor = Key;
-        };
-        st.backFill = [this](ItemDrawCall &c) { fillSource(*c.target, 2 * draws + 1); };
-        st.text = [this](ItemDrawCall &c) {
-            fillSource(*c.target, 2 * draws + 2);
-            ++draws;
-            if (onText)
-                onText();
-        };
-    }
-
-    void TearDown() override { clock::useRealClock(); }
-
-    PageRecord &rec() { return layout().Page_Rec(Pg, S); }
+    EffectFrameTest() { pages = 2; }
 
     // One text item per entry with its effect code, interval and step.
     void setItems(std::initializer_list<const char *> codes, const char *interval = "0010",
@@ -123,8 +68,6 @@ protected:
 
     void effect(int16_t item = 0) { QM_ZPlaying_Window_Effect(S, Lyr, Pg, Wn, item); }
 
-    WinContainer &box() { return *play::Win_Controls(Wn, Lyr, S).WinBox; }
-    QStringList rows() { return rowLabels(box(), Letters, 0, 0, W, H); }
     QStringList cols() { return columnLabels(box(), Letters, 0, 0, W, H); }
 
     // Runs an effect to its end, one call every `ms`; the frames drawn.

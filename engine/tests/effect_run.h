@@ -4,16 +4,8 @@
 // drawing rectangle came from, and a small playing window whose effect runs
 // through the effect frame to its end picture.
 #include "engine/effectframe.h"
-#include "engine/playstate.h"
 #include "engine/tests/effect_pictures.h"
-#include "layout/layoutmodel.h"
-#include "layout/screentables.h"
-#include "platform/clock.h"
-#include "render/controls.h"
-#include "render/itemdraw.h"
-#include "services/globals.h"
-
-#include <gtest/gtest.h>
+#include "engine/tests/effect_window.h"
 
 #include <string>
 #include <vector>
@@ -116,72 +108,32 @@ inline std::string placeMap(const PictureBox &p, const QString &letters, int L, 
 // overlay with source 2 (A), and leaves its background in the shown
 // background under a clear shown overlay: the window shows a before the
 // effect and A after it.
-class EffectRunTest : public ::testing::Test {
+class EffectRunTest : public EffectWindowFixture {
 protected:
-    static constexpr int16_t S = 1, Lyr = 1, Pg = 1, Wn = 0;
-    static constexpr ColorRef Key = 0xFEFEFE;
-    const QString Letters = QStringLiteral("aA");
-    int W = 4, H = 4;
+    EffectRunTest()
+    {
+        Letters = QStringLiteral("aA");
+        W = 4;
+        H = 4;
+    }
 
     void SetUp() override
     {
-        clock::useVirtualClock(100000);
-        layout().Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        layout().Screen_PageCount(S) = 1;
-        layout().Screen_CurPage[S] = Pg;
-        layout().Page_WinCount(Pg, S) = 1;
-        sys().Play_State = 1;
-        sys().Play_Showing = 1;
-        play::Screen_Playing(S) = 1;
-        play::Layer_PageLeft(Lyr, S) = 1;
+        EffectWindowFixture::SetUp();
         ItemDrawSteps &st = itemDraw().steps;
-        st.shape = nullptr;
-        st.backPicture = nullptr;
-        st.frame = nullptr;
-        st.backColour = [](ItemDrawCall &c) {
-            itemDraw().Play_ClearColor = Key;
-            c.backColor = Key;
-        };
         st.backFill = [](ItemDrawCall &c) { fillSource(*c.target, 1); };
         st.text = [](ItemDrawCall &c) { fillSource(*c.target, 2); };
     }
 
-    void TearDown() override { clock::useRealClock(); }
-
-    static QString columnsText(int width, std::initializer_list<std::pair<int, const char *>> fields)
-    {
-        QString s(width, QLatin1Char(' '));
-        for (const auto &[col, text] : fields)
-            setColumns(s, col, int(qstrlen(text)), QString::fromUtf8(text));
-        return s;
-    }
-
-    // One item with its effect code and step size, a step every 10 ms.
+    // One item with its effect code and step size, a step every 10 ms; the
+    // frame's play pictures hold what another window left.
     void setItem(const char *code, const char *pixels = "0001", const char *kind = "01")
     {
-        PageRecord &rec = layout().Page_Rec(Pg, S);
-        rec.WinWidth(Wn) = W;
-        rec.WinHeight(Wn) = H;
-        const int k = itemSlot(0, Wn);
-        rec.FileInfo(k) = columnsText(200, {{1, kind}, {4, "00FEFEFE"}});
-        rec.FileMove(k) = columnsText(50, {{1, code}, {13, "0010"}, {21, "000001"}, {27, pixels}});
-        layout().Win_FileCount(Wn, Pg, S) = 1;
-        QM_Program_Screen_Controls(S, 0);
-        int16_t mode = 0;
-        QM_Program_Item_Draw(S, Pg, Wn, 0, mode);
+        EffectWindowFixture::setItem(code, pixels, kind);
         for (PictureBox &p : effectFrame().PicUsePlay)
             fillSource(p, 7);
-        play::Win_FileState(Wn, Lyr, S) = 0;
-        play::Win_EffectMode(Wn, Lyr, S) = 0;
-        play::Win_Phase(Wn, Lyr, S) = 0;
-        play::Win_Step(Wn, Lyr, S) = 0;
-        play::Win_Kind(Wn, Lyr, S) = QString::fromLatin1(kind);
-        play::Win_State(Wn, Lyr, S) = fixedWidth(QStringLiteral("00010001001"), 100);
-        play::Win_CurFile(Wn, Lyr, S) = 0;
     }
 
-    WinContainer &box() { return *play::Win_Controls(Wn, Lyr, S).WinBox; }
     std::string shown() { return sourceMap(box(), Letters, 0, 0, W, H); }
 
     // Runs the effect to its end, one call every 10 ms: the picture of
@@ -189,14 +141,7 @@ protected:
     std::vector<std::string> run()
     {
         std::vector<std::string> frames;
-        for (int guard = 0; guard < 1000 && play::Win_Phase(Wn, Lyr, S) == 0; ++guard) {
-            const double before = play::Win_EffectPos(Wn, Lyr, S);
-            const int32_t stepBefore = play::Win_Step(Wn, Lyr, S);
-            QM_ZPlaying_Window_Effect(S, Lyr, Pg, Wn, 0);
-            if (play::Win_EffectPos(Wn, Lyr, S) != before || stepBefore == 0)
-                frames.push_back(shown());
-            clock::advance(10);
-        }
+        runEffect([&](double) { frames.push_back(shown()); });
         return frames;
     }
 };

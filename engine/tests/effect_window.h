@@ -1,9 +1,9 @@
 #pragma once
-// A small playing window for the family tests that go through the effect
-// frame: screen 1, one play page, window 0 at (0, 0), W x H. Item k's n-th
-// draw paints its background with source 2n + 1 and its overlay with source
-// 2n + 2 (a/A for the first draw, b/B for the second ...); the overlay's
-// clear colour is Key, which no labelled pixel has.
+// A small playing window for the tests that go through the effect frame:
+// screen 1 playing `pages` pages, window 0 of page 1 at (0, 0), W x H. The
+// n-th item draw paints its background with source 2n + 1 and its overlay
+// with source 2n + 2 (a/A for the first draw, b/B for the second ...); the
+// overlay's clear colour is Key, which no labelled pixel has.
 #include "engine/effectframe.h"
 #include "engine/playstate.h"
 #include "engine/tests/effect_pictures.h"
@@ -16,24 +16,28 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace qm::test {
 
-class EffectWindowTest : public ::testing::Test {
+class EffectWindowFixture : public ::testing::Test {
 protected:
     static constexpr int16_t S = 1, Lyr = 1, Pg = 1, Wn = 0;
     static constexpr ColorRef Key = 0xFEFEFE;
-    const QString Letters = QStringLiteral("aAbBcCdD");
+    QString Letters = QStringLiteral("aAbBcCdD");
     int W = 3, H = 3;
-    int draws = 0;
+    int pages = 1;
+    int draws = 0; // item draws in play mode
+    // Called by the text drawing after it painted the overlay.
+    std::function<void()> onText;
 
     void SetUp() override
     {
         clock::useVirtualClock(100000);
         layout().Screen_Count = 1;
         QM_Global_Screen_Redim();
-        layout().Screen_PageCount(S) = 1;
+        layout().Screen_PageCount(S) = int16_t(pages);
         layout().Screen_CurPage[S] = Pg;
         layout().Page_WinCount(Pg, S) = 1;
         sys().Play_State = 1;
@@ -52,11 +56,14 @@ protected:
         st.text = [this](ItemDrawCall &c) {
             fillSource(*c.target, 2 * draws + 2);
             ++draws;
+            if (onText)
+                onText();
         };
     }
 
     void TearDown() override { clock::useRealClock(); }
 
+    // A text of `width` blanks with columns (1-based) written in.
     static QString columnsText(int width, std::initializer_list<std::pair<int, const char *>> fields)
     {
         QString s(width, QLatin1Char(' '));
@@ -91,19 +98,28 @@ protected:
     WinContainer &box() { return *play::Win_Controls(Wn, Lyr, S).WinBox; }
     QStringList rows() { return rowLabels(box(), Letters, 0, 0, W, H); }
 
-    // Runs the effect to its end, one call every 10 ms; the progress of
-    // every step drawn.
-    std::vector<double> run()
+    // Runs the effect to its end, one call every 10 ms; `drawn(before)` for
+    // every step drawn, with the progress before it (0 for the first).
+    template <class Drawn> void runEffect(Drawn drawn)
     {
-        std::vector<double> steps;
         for (int guard = 0; guard < 1000 && play::Win_Phase(Wn, Lyr, S) == 0; ++guard) {
             const double before = play::Win_EffectPos(Wn, Lyr, S);
             const int32_t stepBefore = play::Win_Step(Wn, Lyr, S);
             QM_ZPlaying_Window_Effect(S, Lyr, Pg, Wn, 0);
             if (play::Win_EffectPos(Wn, Lyr, S) != before || stepBefore == 0)
-                steps.push_back(stepBefore == 0 ? 0 : before);
+                drawn(stepBefore == 0 ? 0 : before);
             clock::advance(10);
         }
+    }
+};
+
+class EffectWindowTest : public EffectWindowFixture {
+protected:
+    // Runs the effect to its end; the progress of every step drawn.
+    std::vector<double> run()
+    {
+        std::vector<double> steps;
+        runEffect([&](double before) { steps.push_back(before); });
         return steps;
     }
 };
