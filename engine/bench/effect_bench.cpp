@@ -86,16 +86,16 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_MoveStepAgainstCopy(benchmark::State &state)
+// One effect step against one plain copy of the window's size, each time
+// after `hold` has set the effect's progress; their times and ratio as
+// counters.
+template <class Hold> void stepAgainstCopy(benchmark::State &state, Hold hold)
 {
-    preparePlay();
     PictureBox src(kW, kH), dst(kW, kH);
     src.setBackColor(0x336699);
     double stepTime = 0, copyTime = 0;
     for (auto _ : state) {
-        // Half-way in, never complete (a short text stops short early).
-        Win_EffectEnd(0, 1, 1) = kH + 1;
-        Win_EffectPos(0, 1, 1) = kH / 2;
+        hold();
         clock::advance(1);
         const auto t0 = std::chrono::steady_clock::now();
         QM_ZPlaying_Window_Effect(1, 1, 1, 0, 0);
@@ -115,6 +115,16 @@ void BM_MoveStepAgainstCopy(benchmark::State &state)
     state.counters["step_to_copy"] = stepTime / copyTime;
 }
 
+void BM_MoveStepAgainstCopy(benchmark::State &state)
+{
+    preparePlay();
+    stepAgainstCopy(state, [] {
+        // Half-way in, never complete (a short text stops short early).
+        Win_EffectEnd(0, 1, 1) = kH + 1;
+        Win_EffectPos(0, 1, 1) = kH / 2;
+    });
+}
+
 // One step of an effect half-way through it (its progress held at half its
 // end value), against one plain copy.
 void BM_FamilyStepAgainstCopy(benchmark::State &state, const char *code)
@@ -126,28 +136,7 @@ void BM_FamilyStepAgainstCopy(benchmark::State &state, const char *code)
         return;
     }
     const double end = Win_EffectEnd(0, 1, 1);
-    PictureBox src(kW, kH), dst(kW, kH);
-    src.setBackColor(0x336699);
-    double stepTime = 0, copyTime = 0;
-    for (auto _ : state) {
-        Win_EffectPos(0, 1, 1) = std::floor(end / 2);
-        clock::advance(1);
-        const auto t0 = std::chrono::steady_clock::now();
-        QM_ZPlaying_Window_Effect(1, 1, 1, 0, 0);
-        const auto t1 = std::chrono::steady_clock::now();
-        dst.bitBlt(0, 0, kW, kH, src, 0, 0, rop::SRCCOPY);
-        const auto t2 = std::chrono::steady_clock::now();
-        stepTime += seconds(t0, t1);
-        copyTime += seconds(t1, t2);
-        state.SetIterationTime(seconds(t0, t1));
-        benchmark::DoNotOptimize(dst.image().constBits());
-    }
-    if (Win_Phase(0, 1, 1) != 0)
-        state.SkipWithError("the effect ended during the run");
-    const double n = double(state.iterations());
-    state.counters["step_ms"] = stepTime / n * 1000;
-    state.counters["copy_ms"] = copyTime / n * 1000;
-    state.counters["step_to_copy"] = stepTime / copyTime;
+    stepAgainstCopy(state, [end] { Win_EffectPos(0, 1, 1) = std::floor(end / 2); });
 }
 
 } // namespace
