@@ -161,16 +161,11 @@ TEST(QmplayOnXvfb, PlaysTheDocumentOnBothScreensAndBlacksThem)
     test::writeFile(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-play.zpp"), document());
     ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config(doc)));
 
-    QProcessEnvironment env = x.environment();
-    const QString report = folder + QStringLiteral("report.txt");
-    env.insert(QStringLiteral("QM_STARTUP_REPORT"), report);
+    QProcessEnvironment env = test::reportingEnvironment(x, folder);
     env.insert(QStringLiteral("QM_TEST_PLAYKEY"), QStringLiteral("3,0"));
     QProcess qmplay;
-    qmplay.setProcessEnvironment(env);
-    qmplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    qmplay.start(folder + QStringLiteral("qmplay"));
-    ASSERT_TRUE(qmplay.waitForStarted());
-    ASSERT_FALSE(test::waitForReport(report, qmplay).isEmpty()) << "no report from qmplay";
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+    ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "no report from qmplay";
 
     // Pictures until page 2 shows on both screens: the share of red (page
     // 1's letters) and green (page 2) of each screen over time.

@@ -179,15 +179,10 @@ TEST(QmplayOnXvfb, DrawsPageOneOfTheDocumentOnTheCanvas)
     ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                 test::screensConfig({QRect(QPoint(1240, 0), ScreenSize)}, MainPlace)));
 
-    QProcessEnvironment env = x.environment();
-    const QString report = folder + QStringLiteral("report.txt");
-    env.insert(QStringLiteral("QM_STARTUP_REPORT"), report);
+    const QProcessEnvironment env = test::reportingEnvironment(x, folder);
     QProcess qmplay;
-    qmplay.setProcessEnvironment(env);
-    qmplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    qmplay.start(folder + QStringLiteral("qmplay"), {doc});
-    ASSERT_TRUE(qmplay.waitForStarted());
-    const QStringList lines = test::waitForReport(report, qmplay);
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env, {doc}));
+    const QStringList lines = test::waitForReport(test::reportFile(folder), qmplay);
     ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
     const QStringList canvas = lines.filter(QStringLiteral("canvas 1 ")).value(0).split(u' ');
     ASSERT_EQ(canvas.size(), 7) << lines.join(u'\n').toStdString();

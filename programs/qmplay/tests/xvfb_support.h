@@ -132,6 +132,32 @@ private:
     QString display_;
 };
 
+// The file of the program's startup report in `folder`.
+inline QString reportFile(const QString &folder)
+{
+    return folder + QStringLiteral("report.txt");
+}
+
+// The environment of the program of `folder` on display x, its startup
+// report (QM_STARTUP_REPORT) going to reportFile(folder).
+inline QProcessEnvironment reportingEnvironment(const VirtualDisplay &x, const QString &folder)
+{
+    QProcessEnvironment env = x.environment();
+    env.insert(QStringLiteral("QM_STARTUP_REPORT"), reportFile(folder));
+    return env;
+}
+
+// Starts the program of `folder` (qmplay) in `env` with `args`, its error
+// output forwarded; false when it did not start.
+inline bool startProgram(QProcess &program, const QString &folder, const QProcessEnvironment &env,
+                         const QStringList &args = {})
+{
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(folder + QStringLiteral("qmplay"), args);
+    return program.waitForStarted();
+}
+
 // Waits up to 20 s for the program's report (QM_STARTUP_REPORT); its lines,
 // empty when none came.
 inline QStringList waitForReport(const QString &report, const QProcess &program)

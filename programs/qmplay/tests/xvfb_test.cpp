@@ -56,15 +56,10 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
         const QByteArray cfgBefore = test::screensConfig({Screen1, Screen2});
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), cfgBefore));
 
-        QProcessEnvironment env = x.environment();
-        const QString report = folder + QStringLiteral("report.txt");
-        env.insert(QStringLiteral("QM_STARTUP_REPORT"), report);
+        const QProcessEnvironment env = test::reportingEnvironment(x, folder);
         QProcess qmplay;
-        qmplay.setProcessEnvironment(env);
-        qmplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        qmplay.start(folder + QStringLiteral("qmplay"), {doc});
-        ASSERT_TRUE(qmplay.waitForStarted());
-        const QStringList lines = test::waitForReport(report, qmplay);
+        ASSERT_TRUE(test::startProgram(qmplay, folder, env, {doc}));
+        const QStringList lines = test::waitForReport(test::reportFile(folder), qmplay);
         ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
 
         // The texts of the chosen language.
