@@ -46,6 +46,7 @@ struct RtfWork {
     QString text;                       // its expanded text
     std::vector<RtfLine> lines;         // its lines at linesWidth
     double linesWidth = -1;
+    double lastWidth = -1; // the width the document before it was laid out at
     RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);
@@ -63,6 +64,17 @@ void useLayoutDevice(QTextDocument &doc)
     RtfWork &w = rtfWork();
     if (doc.documentLayout()->paintDevice() != &w.device)
         doc.documentLayout()->setPaintDevice(&w.device);
+}
+
+// The measuring device, no margin and the width: each of them lays the whole
+// document out again when it changes, so they are set while the document is
+// still empty and the text is laid out once, when it is read.
+void setUpLayout(QTextDocument &doc, double width)
+{
+    useLayoutDevice(doc);
+    doc.setDocumentMargin(0);
+    if (doc.pageSize() != QSizeF(width, -1))
+        doc.setTextWidth(width);
 }
 
 // The lines of the document at a width, from the kept ones when the
@@ -135,10 +147,11 @@ void Rtf_ReadText(const QString &text, QTextDocument &doc)
 
 std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)
 {
-    useLayoutDevice(doc);
-    doc.setDocumentMargin(0);
-    doc.setTextWidth(width);
+    setUpLayout(doc, width);
     QAbstractTextDocumentLayout *lay = doc.documentLayout();
+    // The layout runs in steps; its size finishes it, so that every block
+    // has its lines before they are collected.
+    const double docEnd = lay->documentSize().height();
     // A line takes up the room from the end of the line before it to the
     // start of the next (the room above its glyphs, its line spacing and
     // the last line's paragraph spacing belong to it).
@@ -148,7 +161,6 @@ std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)
             blocks.push_back(b);
     }
     std::vector<RtfLine> lines;
-    const double docEnd = lay->documentSize().height();
     double prevEnd = 0;
     for (size_t k = 0; k < blocks.size(); ++k) {
         const QTextBlock &b = blocks[k];
@@ -247,6 +259,7 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
 
     // Paging, at the paging width.
     std::vector<RtfLine> lines = linesAt(doc, pw);
+    rtfWork().lastWidth = pw;
     const std::vector<RtfPage> pages = Rtf_Pages(lines, boxH);
     res.pages = std::clamp<int32_t>(int32_t(pages.size()), 1, 9999);
     const int32_t wanted = std::max(1, job.page);
@@ -436,6 +449,8 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
             rw.linesWidth = -1;
             rw.text.clear();
             rw.doc = std::make_unique<QTextDocument>();
+            // Most likely at the width the text before it was drawn at.
+            setUpLayout(*rw.doc, rw.lastWidth);
             Rtf_ReadText(expanded, *rw.doc);
             rw.text = expanded;
         }
