@@ -6,6 +6,7 @@
 #include "render/rtf/rtf.h"
 
 #include "platform/codepage.h"
+#include "platform/context.h"
 
 #include <QHash>
 #include <QTextBlock>
@@ -361,6 +362,50 @@ W wordId(QByteArrayView name)
     return it != std::end(kWords) && it->name == key ? it->id : W::Unknown;
 }
 
+// Pictures decoded by the reads before, by their data: an item's text is read
+// again after every change, its pictures mostly stay as they were.
+struct PictureCacheState {
+    struct Entry {
+        PictureData pict;
+        qint64 budget = 0;
+        QImage image;
+    };
+    QMultiHash<size_t, Entry> entries;
+    qint64 bytes = 0; // of the pictures' data and pixels
+};
+
+// Bytes and pictures kept at most; beyond them the cache starts again.
+constexpr qint64 kCachedBytes = 64LL * 1024 * 1024;
+constexpr qsizetype kCachedPictures = 256;
+
+bool samePicture(const PictureData &a, const PictureData &b)
+{
+    return a.kind == b.kind && a.picw == b.picw && a.pich == b.pich && a.goalw == b.goalw && a.goalh == b.goalh
+           && a.scalex == b.scalex && a.scaley == b.scaley && a.bitsPixel == b.bitsPixel && a.planes == b.planes
+           && a.widthBytes == b.widthBytes && a.data == b.data;
+}
+
+QImage cachedDecode(const PictureData &pict, qint64 budget)
+{
+    PictureCacheState &c = ctx().get<PictureCacheState>();
+    const size_t key = qHash(pict.data) ^ size_t(pict.kind);
+    for (auto it = c.entries.constFind(key); it != c.entries.constEnd() && it.key() == key; ++it) {
+        if (it->budget == budget && samePicture(it->pict, pict))
+            return it->image;
+    }
+    QImage image = decodePicture(pict, budget);
+    const qint64 bytes = image.sizeInBytes() + pict.data.size();
+    if (bytes <= kCachedBytes) {
+        if (c.bytes + bytes > kCachedBytes || c.entries.size() >= kCachedPictures) {
+            c.entries.clear();
+            c.bytes = 0;
+        }
+        c.entries.insert(key, {pict, budget, image});
+        c.bytes += bytes;
+    }
+    return image;
+}
+
 constexpr int kMaxShown = 16384; // largest shown picture side, pixels
 constexpr int kMaxPlaceholder = 2048;
 
@@ -642,7 +687,7 @@ void Reader::endPicture()
         pict_.data.append(char(nibble_ << 4));
     nibble_ = -1;
     const qint64 budget = std::min(opt_.maxPicturePixels, pixelBudget_);
-    QImage image = decodePicture(pict_, budget);
+    QImage image = cachedDecode(pict_, budget);
     if (!image.isNull()) {
         pixelBudget_ -= qint64(image.width()) * image.height();
         placePicture(image, shownSize(pict_, image, kMaxShown), false);
