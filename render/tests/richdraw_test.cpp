@@ -217,6 +217,29 @@ TEST_F(RichDrawTest, StoredRtfIsReadWithItsTextColoursAndPictures)
     EXPECT_GT(inkRect(img, RichBlue).top(), text.bottom());
 }
 
+TEST_F(RichDrawTest, LongStoredRtfKeepsAllItsPages)
+{
+    // A long text is laid out by the text engine in steps; every line must
+    // count, so twice the text gives twice the pages.
+    richDraw().Rtf_Read = nullptr; // the RTF reader
+    rec().WinHeight(0) = 100;
+    const auto rtf = [](int paragraphs) {
+        QString s = QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
+        for (int i = 0; i < paragraphs; ++i)
+            s += QStringLiteral("Line ") + QString::number(i) + QStringLiteral("\\par ");
+        return s + QLatin1Char('}');
+    };
+    item().FileText = rtf(600);
+    canvas();
+    const int shorter = pages();
+    item().FileText = rtf(1200);
+    canvas();
+    const int longer = pages();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_GT(shorter, 10);
+    EXPECT_NEAR(longer, 2 * shorter, 2);
+}
+
 TEST(RichBackColor, ColoursTheSelectionOnlyAndKeepsItsOtherFormats)
 {
     QTextDocument doc;
