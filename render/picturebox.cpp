@@ -194,6 +194,26 @@ QImage asRgb32(const QImage &img)
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
+// The rows of a same-size transfer of dw x dh pixels from (sx, sy) of s to
+// (dx, dy) of dst, cut to both pictures: row(d, sp, n) gets each row's
+// destination and source spans of n pixels.
+template <class Row>
+void forSameSizeRows(QImage &dst, const QImage &s, int dx, int dy, int dw, int dh, int sx, int sy, Row row)
+{
+    const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
+    const long long x1 =
+        std::min<long long>({(long long)dw, (long long)dst.width() - dx, (long long)s.width() - sx});
+    const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
+    const long long y1 =
+        std::min<long long>({(long long)dh, (long long)dst.height() - dy, (long long)s.height() - sy});
+    if (x0 >= x1)
+        return;
+    const size_t n = size_t(x1 - x0);
+    for (long long j = y0; j < y1; ++j)
+        row(reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0,
+            reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0, n);
+}
+
 } // namespace
 
 // ---- the picture box ------------------------------------------------------------
@@ -740,16 +760,7 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
         !s.isNull() && !dst.isNull()) {
         // A same-size transfer (the effects' block transfers): whole rows at
         // once, the same pixels as below.
-        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
-        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
-                                                  (long long)s.width() - sx});
-        const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
-        const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
-                                                  (long long)s.height() - sy});
-        const size_t n = x0 < x1 ? size_t(x1 - x0) : 0;
-        for (long long j = y0; j < y1 && n > 0; ++j) {
-            QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0;
-            const QRgb *sp = reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0;
+        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy, [&](QRgb *d, const QRgb *sp, size_t n) {
             switch (ropCode) {
             case rop::SRCCOPY:
                 std::memmove(d, sp, n * sizeof(QRgb));
@@ -765,7 +776,7 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
                     d[i] = opaque(ropApply(ropCode, pat, rgb24(sp[i]), rgb24(d[i])));
                 break;
             }
-        }
+        });
         return;
     }
     if (ropCode == rop::SRCCOPY && dw == sw && dw > 0 && dh > 0 && sh > 0 && clip_.isEmpty() &&
@@ -806,17 +817,9 @@ void PictureBox::alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, i
     if (dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() && !s.isNull() && !dst.isNull()) {
         // A same-size blend (the fades): whole rows at once, the same pixels
         // as below.
-        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
-        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
-                                                  (long long)s.width() - sx});
-        const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
-        const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
-                                                  (long long)s.height() - sy});
         const uint32_t a = uint32_t(alpha), na = 255 - a;
-        for (long long j = y0; j < y1 && x0 < x1; ++j) {
-            QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx;
-            const QRgb *sp = reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx;
-            for (long long i = x0; i < x1; ++i) {
+        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy, [&](QRgb *d, const QRgb *sp, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
                 // Red and blue in two 16-bit lanes, green alone; each lane
                 // holds at most 255 * 255 + 127, and (x + 1 + (x >> 8)) >> 8
                 // is x / 255 for every such x.
@@ -827,7 +830,7 @@ void PictureBox::alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, i
                 g = (g + 1 + (g >> 8)) >> 8;
                 d[i] = 0xFF000000u | rb | (g << 8);
             }
-        }
+        });
         return;
     }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
@@ -849,19 +852,11 @@ void PictureBox::transparentBlt(int dx, int dy, int dw, int dh, const QImage &sr
         !s.isNull() && !dst.isNull()) {
         // A same-size transfer (the effects' composition): whole rows at once,
         // the same pixels as below.
-        const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
-        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
-                                                  (long long)s.width() - sx});
-        const long long y0 = std::max<long long>({0, -(long long)dy, -(long long)sy});
-        const long long y1 = std::min<long long>({(long long)dh, (long long)dst.height() - dy,
-                                                  (long long)s.height() - sy});
-        for (long long j = y0; j < y1 && x0 < x1; ++j) {
-            QRgb *d = reinterpret_cast<QRgb *>(dst.scanLine(int(dy + j))) + dx + x0;
-            const QRgb *sp = reinterpret_cast<const QRgb *>(s.constScanLine(int(sy + j))) + sx + x0;
-            for (long long i = 0; i < x1 - x0; ++i)
+        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy, [&](QRgb *d, const QRgb *sp, size_t n) {
+            for (size_t i = 0; i < n; ++i)
                 if (rgb24(sp[i]) != k)
                     d[i] = opaque(sp[i]);
-        }
+        });
         return;
     }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
