@@ -54,8 +54,8 @@ int32_t clamp32(int64_t v)
 // The character loop. Names follow the working values of the drawing.
 class TextLayout {
 public:
-    TextLayout(const QString &text, const TextLayoutSpec &spec, const TextGlyphs &glyphs)
-        : text_(text), sp_(spec), g_(glyphs), n_(int32_t(text.size()))
+    TextLayout(const QString &text, const TextLayoutParams &params, const TextGlyphs &glyphs)
+        : text_(text), sp_(params), g_(glyphs), n_(int32_t(text.size()))
     {
     }
 
@@ -370,7 +370,7 @@ private:
     }
 
     const QString &text_;
-    const TextLayoutSpec &sp_;
+    const TextLayoutParams &sp_;
     const TextGlyphs &g_;
     const int32_t n_;
     int32_t i_ = 0;
@@ -413,9 +413,9 @@ private:
 
 } // namespace
 
-TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutSpec &spec, const TextGlyphs &glyphs)
+TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutParams &params, const TextGlyphs &glyphs)
 {
-    return TextLayout(text, spec, glyphs).run();
+    return TextLayout(text, params, glyphs).run();
 }
 
 void QM_Text_Fields_Install()
@@ -537,26 +537,26 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         text.chop(1);
 
     // Layout set-up.
-    TextLayoutSpec spec;
-    spec.direction = numberField(columns(it.FileInfo, 35, 1));
-    if (spec.direction < 0 || spec.direction > 3)
-        spec.direction = Text_LeftHorizontal;
-    spec.lineGap = numberField(columns(ff, 47, 4));
-    spec.charGap = numberField(columns(ff, 51, 4));
-    spec.hAlign = numberField(columns(ff, 45, 1));
+    TextLayoutParams params;
+    params.direction = numberField(columns(it.FileInfo, 35, 1));
+    if (params.direction < 0 || params.direction > 3)
+        params.direction = Text_LeftHorizontal;
+    params.lineGap = numberField(columns(ff, 47, 4));
+    params.charGap = numberField(columns(ff, 51, 4));
+    params.hAlign = numberField(columns(ff, 45, 1));
     int32_t vAlign = numberField(columns(ff, 46, 1));
-    spec.left = job.left;
-    spec.top = job.top;
-    spec.areaW = job.areaW;
-    spec.areaH = job.areaH;
-    spec.shownPage = shownPage;
-    spec.rebuildTable = rebuild;
-    spec.stopAtShownPage = job.playing && !rebuild;
+    params.left = job.left;
+    params.top = job.top;
+    params.areaW = job.areaW;
+    params.areaH = job.areaH;
+    params.shownPage = shownPage;
+    params.rebuildTable = rebuild;
+    params.stopAtShownPage = job.playing && !rebuild;
 
     GlyphCache cache(work);
     const QSize a = cache(u'A');
     // A line height of zero or below still fits whole lines: count one pixel.
-    const int32_t lineStep = std::max<int32_t>(1, a.height() + spec.lineGap);
+    const int32_t lineStep = std::max<int32_t>(1, a.height() + params.lineGap);
     const int32_t linesFit = job.areaH / lineStep;
 
     const QString consoleMode = columns(td.Opt_TextConsole, 23, 1);
@@ -565,7 +565,7 @@ QString QM_Program_Item_Text(TextDrawJob &job)
                                        -32768.0, 32767.0);
         td.Text_LineStep = int16_t(step);
         if (td.Text_LineStep == 0) {
-            const int32_t v = job.kind == u"01" ? a.height() + spec.lineGap : target.height();
+            const int32_t v = job.kind == u"01" ? a.height() + params.lineGap : target.height();
             td.Text_LineStep = int16_t(std::clamp<int32_t>(v, -32768, 32767));
         }
     }
@@ -573,7 +573,7 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         if (variant == 0)
             vAlign = Align_Top;
         else if (variant == 2 && linesFit <= 1)
-            spec.hAlign = Align_Left;
+            params.hAlign = Align_Left;
     }
 
     TextGlyphs glyphs;
@@ -604,18 +604,18 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         }
         at(x, y, textColour);
     };
-    const TextLayoutResult r = QM_Text_Layout(text, spec, glyphs);
+    const TextLayoutResult r = QM_Text_Layout(text, params, glyphs);
     const int32_t textLen = int32_t(text.size());
 
     // Placement and copy.
     const int32_t L = job.left, T = job.top, W = job.areaW, H = job.areaH;
     int32_t srcX = L, copyW = W, destX = L;
-    if (spec.direction == Text_LeftVertical || spec.direction == Text_RightVertical) {
+    if (params.direction == Text_LeftVertical || params.direction == Text_RightVertical) {
         copyW = r.blockW;
-        srcX = spec.direction == Text_LeftVertical ? L : L + W - r.blockW;
-        if (spec.hAlign == Align_Right)
-            destX = spec.direction == Text_LeftVertical ? W - r.blockW : L + W - r.blockW;
-        else if (spec.hAlign == Align_Centre)
+        srcX = params.direction == Text_LeftVertical ? L : L + W - r.blockW;
+        if (params.hAlign == Align_Right)
+            destX = params.direction == Text_LeftVertical ? W - r.blockW : L + W - r.blockW;
+        else if (params.hAlign == Align_Centre)
             destX = nearestInt(L + (W - r.blockW) / 2.0);
     }
     int32_t destY = T;
@@ -656,7 +656,7 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         int32_t space = 0;
         if (family == 1) {
             if (variant == 0) {
-                space = H - r.blockH + T - spec.lineGap;
+                space = H - r.blockH + T - params.lineGap;
                 if (r.blockH < 2 * r.lineMaxH)
                     space -= 2 * T + 2;
             } else if (variant == 2) {

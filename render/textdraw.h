@@ -61,7 +61,7 @@ struct TextGlyphs {
 };
 
 // What the layout needs besides the text.
-struct TextLayoutSpec {
+struct TextLayoutParams {
     int direction = Text_LeftHorizontal;
     int hAlign = Align_Left;
     int32_t lineGap = 0, charGap = 0;
@@ -83,7 +83,7 @@ struct TextLayoutResult {
 };
 
 // Lays the text out page by page and prints the lines of the shown page.
-TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutSpec &spec, const TextGlyphs &glyphs);
+TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutParams &params, const TextGlyphs &glyphs);
 
 // One text drawing: what the item drawing hands over and the play values it
 // writes back (the caller's variables).

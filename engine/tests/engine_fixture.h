@@ -38,7 +38,7 @@ inline QString cols(int width, std::initializer_list<std::pair<int, QString>> fi
 }
 
 // The page text of a play page.
-struct PageSpec {
+struct PageSetup {
     QString mode = QStringLiteral("0");     // 11: "0" count, "1" seconds, "2" repeat
     QString rounds = QStringLiteral("01");  // 12-13
     QString seconds{};                      // 14-21
@@ -48,7 +48,7 @@ struct PageSpec {
     QString rule = QStringLiteral("000");   // 28-30
 };
 
-inline QString pageText(const PageSpec &p)
+inline QString pageText(const PageSetup &p)
 {
     return cols(100, {{11, p.mode},
                       {12, p.rounds},
@@ -61,7 +61,7 @@ inline QString pageText(const PageSpec &p)
 }
 
 // The animation text of an item.
-struct MoveSpec {
+struct MoveParams {
     int effect = 1;   // 1-4
     int stayMode = 0; // 9-12: 1 blink, 10 hold
     int interval = 0; // 13-16 ms
@@ -70,7 +70,7 @@ struct MoveSpec {
     int count = 0;    // 32-35
 };
 
-inline QString moveText(const MoveSpec &m)
+inline QString moveText(const MoveParams &m)
 {
     auto d = [](int v, int w) { return QStringLiteral("%1").arg(v, w, 10, QLatin1Char('0')); };
     return cols(50, {{1, d(m.effect, 4)},
@@ -127,16 +127,16 @@ protected:
             lay.Screen_PageCount(s) = pages;
             lay.Screen_CurPage[size_t(s)] = 1;
             for (int16_t p = 1; p <= pages + 4; ++p)
-                lay.Page_Rec(p, s).PageInfo = pageText(PageSpec());
+                lay.Page_Rec(p, s).PageInfo = pageText(PageSetup());
         }
     }
-    void setPage(int16_t p, const PageSpec &spec, int16_t s = 1)
+    void setPage(int16_t p, const PageSetup &params, int16_t s = 1)
     {
-        layout().Page_Rec(p, s).PageInfo = pageText(spec);
+        layout().Page_Rec(p, s).PageInfo = pageText(params);
     }
 
     // Adds window w (40 x 20 at (w * 50, 0)) to page p with `items` text items.
-    void window(int16_t p, int16_t w, int items, const MoveSpec &m = MoveSpec(), int16_t s = 1)
+    void window(int16_t p, int16_t w, int items, const MoveParams &m = MoveParams(), int16_t s = 1)
     {
         LayoutState &lay = layout();
         PageRecord &rec = lay.Page_Rec(p, s);
@@ -150,7 +150,7 @@ protected:
         for (int i = 0; i < items; ++i)
             item(p, w, i, m, QStringLiteral("01"), s);
     }
-    ItemTexts &item(int16_t p, int16_t w, int i, const MoveSpec &m,
+    ItemTexts &item(int16_t p, int16_t w, int i, const MoveParams &m,
                     const QString &kind = QStringLiteral("01"), int16_t s = 1)
     {
         ItemTexts &it = layout().Page_Rec(p, s).item(itemSlot(i, w));

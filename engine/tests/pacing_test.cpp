@@ -7,8 +7,8 @@
 
 using namespace qm;
 using namespace qm::play;
-using qm::test::MoveSpec;
-using qm::test::PageSpec;
+using qm::test::MoveParams;
+using qm::test::PageSetup;
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 using namespace qm;
 using namespace qm::play;
-using qm::test::MoveSpec;
-using qm::test::PageSpec;
+using qm::test::MoveParams;
+using qm::test::PageSetup;
 
 namespace {
 
@@ -16,7 +16,7 @@ class PagesTest : public qm::test::EngineTest {};
 
 struct PageCase {
     const char *name;
-    PageSpec page1;
+    PageSetup page1;
     int64_t from, to; // page 2 begins within [from, to] ms of the start; -1: never within 20 s
 };
 
@@ -202,7 +202,7 @@ TEST_F(PagesTest, MainWindowBeyondTheWindowsCountsAsNone)
 
 struct SkipCase {
     const char *name;
-    PageSpec page2;
+    PageSetup page2;
 };
 
 void PrintTo(const SkipCase &c, std::ostream *os)
@@ -277,7 +277,7 @@ TEST_F(PagesTest, PageResetReadsTheLimit)
     screens(1, 1);
     window(1, 0, 1);
     struct {
-        PageSpec spec;
+        PageSetup params;
         int32_t left;
     } cases[] = {
         {{.rounds = QStringLiteral("03")}, 3},
@@ -289,7 +289,7 @@ TEST_F(PagesTest, PageResetReadsTheLimit)
         {{.rounds = QStringLiteral("x1")}, -1},
     };
     for (const auto &c : cases) {
-        setPage(1, c.spec);
+        setPage(1, c.params);
         Layer_TimeUp(1, 1) = 1;
         Layer_HideLeft(1, 1) = 7;
         Screen_PageJump(1) = 1;

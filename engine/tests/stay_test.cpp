@@ -6,8 +6,8 @@
 
 using namespace qm;
 using namespace qm::play;
-using qm::test::MoveSpec;
-using qm::test::PageSpec;
+using qm::test::MoveParams;
+using qm::test::PageSetup;
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST_F(StayTest, PagedTextShowsItsPartsOneByOne)
     setPage(1, {.mode = QStringLiteral("2")});
     window(1, 0, 1, {.effect = 200});
     ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-    qm::test::FontSpec f;
+    qm::test::FontParams f;
     f.size = 9;
     it.FileFont = qm::test::fontBlock(f);
     it.FileText = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");

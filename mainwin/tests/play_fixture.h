@@ -92,17 +92,17 @@ protected:
             lay.Screen_PageCount(s) = pages;
             lay.Screen_CurPage[size_t(s)] = 1;
             for (int16_t p = 1; p <= pages + 4; ++p)
-                lay.Page_Rec(p, s).PageInfo = pageText(PageSpec());
+                lay.Page_Rec(p, s).PageInfo = pageText(PageSetup());
         }
     }
     void disable(int16_t s) { col::put(mainwin::cfg().Screen_Rec[s].ScreenInfo, 25, 1, QStringLiteral("1")); }
-    void setPage(int16_t p, const PageSpec &spec, int16_t s = 1)
+    void setPage(int16_t p, const PageSetup &params, int16_t s = 1)
     {
-        layout().Page_Rec(p, s).PageInfo = pageText(spec);
+        layout().Page_Rec(p, s).PageInfo = pageText(params);
     }
 
     // Window w of page p (40 x 20 at (w * 40, 0)) with `items` text items.
-    void window(int16_t p, int16_t w, int items, const MoveSpec &m = MoveSpec(), int16_t s = 1)
+    void window(int16_t p, int16_t w, int items, const MoveParams &m = MoveParams(), int16_t s = 1)
     {
         LayoutState &lay = layout();
         PageRecord &rec = lay.Page_Rec(p, s);
@@ -121,7 +121,7 @@ protected:
         }
     }
     // The same window on every page of every screen.
-    void everywhere(const MoveSpec &m = MoveSpec())
+    void everywhere(const MoveParams &m = MoveParams())
     {
         for (int16_t s = 1; s <= layout().Screen_Count; ++s)
             for (int16_t p = 1; p <= layout().Screen_PageCount(s); ++p)

@@ -13,8 +13,8 @@
 
 using namespace qm;
 using namespace qm::mainwin;
-using qm::test::MoveSpec;
-using qm::test::PageSpec;
+using qm::test::MoveParams;
+using qm::test::PageSetup;
 
 namespace {
 

@@ -76,7 +76,7 @@ protected:
             lay.Screen_PageCount(s) = 2;
             lay.Screen_CurPage[size_t(s)] = 1;
             for (int16_t p = 1; p <= 6; ++p)
-                lay.Page_Rec(p, s).PageInfo = pageText(qm::test::PageSpec());
+                lay.Page_Rec(p, s).PageInfo = pageText(qm::test::PageSetup());
             // Page 1: one window filling the screen, white text on red.
             PageRecord &rec = lay.Page_Rec(1, s);
             rec.WinInfo(0) = QString(15, u' ') + QStringLiteral("000000FF");

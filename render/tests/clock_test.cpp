@@ -309,7 +309,7 @@ TEST(ClockItem, DiscTextAndFaceAndNoPageCount)
     ItemTexts item;
     item.FileInfo =
         clockInfo("2", {{83, "00:00"}}, HourHand, MinuteHand, SecondHand, HourMark, MinuteMark, Face);
-    qm::test::FontSpec f;
+    qm::test::FontParams f;
     f.colour = 0x000000;
     f.hAlign = Align_Centre;
     f.vAlign = Align_Middle;

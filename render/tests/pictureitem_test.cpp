@@ -346,7 +346,7 @@ TEST_F(PicturePlayTest, ListOfThreePicturesStepsThroughThemAndThenEnds)
     layout().Screen_Path[1] = folder;
     setPage(1, {.mode = QStringLiteral("2")});
     window(1, 0, 1);
-    ItemTexts &it = item(1, 0, 0, MoveSpec(), QStringLiteral("03"));
+    ItemTexts &it = item(1, 0, 0, MoveParams(), QStringLiteral("03"));
     it.FileInfo =
         cols(200, {{1, QStringLiteral("03")}, {3, QStringLiteral("1")}, {4, QStringLiteral("00FFFFFF")}});
     it.FilePic = QStringLiteral("003r.png") + Sep + QStringLiteral("g.png") + Sep + QStringLiteral("b.png");

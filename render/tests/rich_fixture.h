@@ -75,7 +75,7 @@ protected:
         r.WinHeight(0) = 50;
         layout().Win_FileCount(0, 1, 1) = 1;
         setItem(QStringLiteral("02"), QStringLiteral("00FFFFFF"));
-        item().FileFont = fontBlock(FontSpec());
+        item().FileFont = fontBlock(FontParams());
         QM_Program_Screen_Controls(1, 0);
         richDraw().Rtf_Read = [this](const QByteArray &bytes, QTextDocument &doc) {
             handDocument(doc, QString::fromLatin1(bytes), lineHeight);
@@ -94,7 +94,7 @@ protected:
     }
     static void setFont(int lineGap, int vAlign)
     {
-        FontSpec f;
+        FontParams f;
         f.lineGap = lineGap;
         f.vAlign = vAlign;
         item().FileFont = fontBlock(f);

@@ -275,7 +275,7 @@ TEST_F(RichPlayTest, TextOfThreePagesPlaysItsPagesInTurn)
     setPage(1, {.mode = QStringLiteral("2")});
     window(1, 0, 1);
     // 40 x 20: pages of 26 rows hold two lines of 10.
-    ItemTexts &it = item(1, 0, 0, MoveSpec(), QStringLiteral("02"));
+    ItemTexts &it = item(1, 0, 0, MoveParams(), QStringLiteral("02"));
     it.FileText = QStringLiteral("HH|II|HH|II|HH|II");
     struct Draw {
         int page, state;

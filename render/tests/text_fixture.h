@@ -42,7 +42,7 @@ inline QString hex8(ColorRef c)
 }
 
 // The font block of a text item.
-struct FontSpec {
+struct FontParams {
     const char *name = "Arial";
     int size = 24;
     bool bold = true;
@@ -54,7 +54,7 @@ struct FontSpec {
     int gradShape = 0, gradColours = 0;
 };
 
-inline QString fontBlock(const FontSpec &f)
+inline QString fontBlock(const FontParams &f)
 {
     QString s(100, u' ');
     setColumns(s, 1, 20, fixedWidth(QString::fromLatin1(f.name), 20));

@@ -14,7 +14,7 @@ using namespace qm;
 using qm::test::changedRect;
 using qm::test::columnsText;
 using qm::test::fontBlock;
-using qm::test::FontSpec;
+using qm::test::FontParams;
 using qm::test::inkRect;
 
 // ---- the layout on a fixed grid ----------------------------------------------
@@ -50,9 +50,9 @@ struct Grid {
     }
 };
 
-TextLayoutSpec area(int w, int h, int lineGap = 4)
+TextLayoutParams area(int w, int h, int lineGap = 4)
 {
-    TextLayoutSpec s;
+    TextLayoutParams s;
     s.areaW = w;
     s.areaH = h;
     s.lineGap = lineGap;
@@ -70,7 +70,7 @@ QString letters(int n)
 TEST(TextLayout, FifteenLettersFitOnePageInTwoLines)
 {
     Grid g;
-    TextLayoutSpec s = area(100, 40);
+    TextLayoutParams s = area(100, 40);
     s.stopAtShownPage = true;
     const TextLayoutResult r = QM_Text_Layout(letters(15), s, g.glyphs());
     EXPECT_EQ(g.line(0), QStringLiteral("ABCDEFGHIJ"));
@@ -85,7 +85,7 @@ TEST(TextLayout, FifteenLettersFitOnePageInTwoLines)
 TEST(TextLayout, PlayingStopsAtTheEndOfTheShownPage)
 {
     Grid g;
-    TextLayoutSpec s = area(100, 40);
+    TextLayoutParams s = area(100, 40);
     s.stopAtShownPage = true;
     const TextLayoutResult r = QM_Text_Layout(letters(22), s, g.glyphs());
     EXPECT_EQ(g.line(0), QStringLiteral("ABCDEFGHIJ"));
@@ -112,7 +112,7 @@ TEST(TextLayout, EditorScansEveryPageAndPrintsTheShownOne)
     };
     for (const Case &c : cases) {
         Grid g;
-        TextLayoutSpec s = area(100, 40);
+        TextLayoutParams s = area(100, 40);
         s.shownPage = c.shown;
         const TextLayoutResult r = QM_Text_Layout(letters(c.count), s, g.glyphs());
         EXPECT_EQ(g.line(0), QString::fromLatin1(c.top)) << c.name;
@@ -138,7 +138,7 @@ TEST(TextLayout, LineFeedsAndCarriageReturns)
     };
     for (const Case &c : cases) {
         Grid g;
-        TextLayoutSpec s = area(20, 100);
+        TextLayoutParams s = area(20, 100);
         const TextLayoutResult r = QM_Text_Layout(QString::fromLatin1(c.text), s, g.glyphs());
         EXPECT_EQ(g.printed, c.printed) << c.name;
         EXPECT_EQ(r.blockH, c.blockH) << c.name;
@@ -184,7 +184,7 @@ TEST(TextLayout, DirectionsAndAlignments)
     };
     for (const Case &c : cases) {
         Grid g;
-        TextLayoutSpec s = area(100, 40);
+        TextLayoutParams s = area(100, 40);
         s.direction = c.direction;
         s.hAlign = c.hAlign;
         s.left = c.left;
@@ -199,7 +199,7 @@ TEST(TextLayout, DirectionsAndAlignments)
 TEST(TextLayout, RightHorizontalBreaksWhereTheAreaEnds)
 {
     Grid g;
-    TextLayoutSpec s = area(25, 100);
+    TextLayoutParams s = area(25, 100);
     s.direction = Text_RightHorizontal;
     s.hAlign = Align_Right;
     s.left = 5;
@@ -212,7 +212,7 @@ TEST(TextLayout, VerticalPagesByColumns)
 {
     // Columns of two characters; 30 pixels hold two columns (10 + 4 + 10).
     Grid g;
-    TextLayoutSpec s = area(30, 40);
+    TextLayoutParams s = area(30, 40);
     s.direction = Text_LeftVertical;
     s.stopAtShownPage = true;
     const TextLayoutResult r = QM_Text_Layout(letters(6), s, g.glyphs());
@@ -225,7 +225,7 @@ TEST(TextLayout, VerticalPagesByColumns)
 TEST(TextLayout, PageTableListsWhereEveryPageEnds)
 {
     Grid g;
-    TextLayoutSpec s = area(100, 40);
+    TextLayoutParams s = area(100, 40);
     s.rebuildTable = true;
     s.stopAtShownPage = false;
     const TextLayoutResult r = QM_Text_Layout(letters(22), s, g.glyphs());
@@ -239,7 +239,7 @@ TEST(TextLayout, ZeroAndNegativeLineSteps)
 {
     // Lines that overlap still end: a negative line step never hangs or divides by zero.
     Grid g;
-    TextLayoutSpec s = area(20, 40, -16);
+    TextLayoutParams s = area(20, 40, -16);
     const TextLayoutResult r = QM_Text_Layout(letters(40), s, g.glyphs());
     EXPECT_EQ(g.printed.size(), 40u);
     EXPECT_EQ(r.pagesDone, 1);
@@ -259,7 +259,7 @@ protected:
         target.setBackColor(0xFFFFFF);
         state = QStringLiteral("0001");
     }
-    TextDrawJob job(const FontSpec &f, const QString &text, int left = 0, int top = 0, int w = 200,
+    TextDrawJob job(const FontParams &f, const QString &text, int left = 0, int top = 0, int w = 200,
                     int h = 100)
     {
         item.FileFont = fontBlock(f);
@@ -296,7 +296,7 @@ protected:
 
 TEST_F(TextDrawTest, TextIsCopiedInItsColourLeavingTheClearColourOut)
 {
-    TextDrawJob j = job(FontSpec{}, QStringLiteral("HI"), 10, 10, 180, 80);
+    TextDrawJob j = job(FontParams{}, QStringLiteral("HI"), 10, 10, 180, 80);
     QM_Program_Item_Text(j);
     const QRect red = inkRect(target.image(), 0x0000FF);
     ASSERT_FALSE(red.isEmpty());
@@ -312,7 +312,7 @@ TEST_F(TextDrawTest, TextIsCopiedInItsColourLeavingTheClearColourOut)
 
 TEST_F(TextDrawTest, ShadowFallsBelowRightAndOutlineAllAround)
 {
-    FontSpec f;
+    FontParams f;
     TextDrawJob plain = job(f, QStringLiteral("I"), 20, 20, 100, 60);
     QM_Program_Item_Text(plain);
     const QRect text = changedRect(target.image(), 0xFFFFFF);
@@ -336,7 +336,7 @@ TEST_F(TextDrawTest, ShadowFallsBelowRightAndOutlineAllAround)
 
 TEST_F(TextDrawTest, GradientColoursTextAndShadowAndKeepsTheGround)
 {
-    FontSpec f;
+    FontParams f;
     f.gradShape = 2;
     f.second = 0xFF0000;
     TextDrawJob j = job(f, QString(18, u'I'), 0, 0, 200, 100);
@@ -381,7 +381,7 @@ TEST_F(TextDrawTest, FourDirectionsPlaceTheFirstCharacterWhereTheyStart)
     for (const Case &c : cases) {
         target.setBackColor(0xFFFFFF);
         setColumns(item.FileInfo, 35, 1, QString::number(c.direction));
-        FontSpec f;
+        FontParams f;
         f.hAlign = c.hAlign;
         // The block of one character against that of two.
         TextDrawJob one = job(f, QStringLiteral("I"));
@@ -415,7 +415,7 @@ TEST_F(TextDrawTest, PlayPagesThroughTheTextAndWritesThePageBack)
 {
     // Two lines of 24-point text fit into 80 pixels; five lines make three pages.
     const QString text = QStringLiteral("L1\nL2\nL3\nL4\nL5");
-    TextDrawJob j = job(FontSpec{}, text, 0, 0, 200, 80);
+    TextDrawJob j = job(FontParams{}, text, 0, 0, 200, 80);
     j.playing = true;
     QM_Program_Item_Text(j);
     EXPECT_EQ(started, 2);
@@ -426,7 +426,7 @@ TEST_F(TextDrawTest, PlayPagesThroughTheTextAndWritesThePageBack)
     started = 1;
     pageStart = pageNext;
     target.setBackColor(0xFFFFFF);
-    TextDrawJob k = job(FontSpec{}, text, 0, 0, 200, 80);
+    TextDrawJob k = job(FontParams{}, text, 0, 0, 200, 80);
     k.playing = true;
     QM_Program_Item_Text(k);
     EXPECT_EQ(started, 2);
@@ -434,7 +434,7 @@ TEST_F(TextDrawTest, PlayPagesThroughTheTextAndWritesThePageBack)
 
     started = 1;
     pageStart = pageNext;
-    TextDrawJob l = job(FontSpec{}, text, 0, 0, 200, 80);
+    TextDrawJob l = job(FontParams{}, text, 0, 0, 200, 80);
     l.playing = true;
     QM_Program_Item_Text(l);
     EXPECT_EQ(started, 3);
@@ -444,7 +444,7 @@ TEST_F(TextDrawTest, PlayPagesThroughTheTextAndWritesThePageBack)
     started = 0;
     pageStart = 1;
     state = QStringLiteral("0002");
-    TextDrawJob e = job(FontSpec{}, text, 0, 0, 200, 80);
+    TextDrawJob e = job(FontParams{}, text, 0, 0, 200, 80);
     QM_Program_Item_Text(e);
     EXPECT_EQ(columns(item.FileInfo, 31, 4), QStringLiteral("0003"));
     EXPECT_EQ(started, 0);
@@ -455,7 +455,7 @@ TEST_F(TextDrawTest, EmptyTextCountsOnePageAndEndsTheItem)
     for (const char *text : {"", "\r\r"}) {
         started = 1;
         setColumns(item.FileInfo, 31, 4, QStringLiteral("0000"));
-        TextDrawJob j = job(FontSpec{}, QString::fromLatin1(text));
+        TextDrawJob j = job(FontParams{}, QString::fromLatin1(text));
         j.playing = true;
         QM_Program_Item_Text(j);
         EXPECT_EQ(columns(item.FileInfo, 31, 4), QStringLiteral("0001"));
@@ -482,7 +482,7 @@ TEST_F(TextDrawTest, FontSizeRules)
     };
     for (const Case &c : cases) {
         sys().Play_Zoom = c.zoom;
-        FontSpec f;
+        FontParams f;
         f.size = c.size;
         TextDrawJob j = job(f, QStringLiteral("x"));
         j.borderStyle = c.border;
@@ -493,7 +493,7 @@ TEST_F(TextDrawTest, FontSizeRules)
 
 TEST_F(TextDrawTest, MoveUpForcesTopAlignmentOnlyWhilePlaying)
 {
-    FontSpec f;
+    FontParams f;
     f.vAlign = Align_Bottom;
     setColumns(item.FileMove, 1, 4, QStringLiteral("0100")); // move, variant 0 (up)
     TextDrawJob editor = job(f, QStringLiteral("I"));
@@ -516,21 +516,21 @@ TEST_F(TextDrawTest, MoveUpForcesTopAlignmentOnlyWhilePlaying)
 TEST_F(TextDrawTest, MoveLeftSpaceOnlyWhereOneLineFits)
 {
     setColumns(item.FileMove, 1, 4, QStringLiteral("0102")); // move, variant 2 (left)
-    TextDrawJob one = job(FontSpec{}, QStringLiteral("I"), 0, 0, 200, 40);
+    TextDrawJob one = job(FontParams{}, QStringLiteral("I"), 0, 0, 200, 40);
     one.playing = true;
     QM_Program_Item_Text(one);
     EXPECT_GT(moveSpace, 150);
 
     moveSpace = -1;
     started = 1;
-    TextDrawJob many = job(FontSpec{}, QStringLiteral("I"), 0, 0, 200, 100);
+    TextDrawJob many = job(FontParams{}, QStringLiteral("I"), 0, 0, 200, 100);
     many.playing = true;
     QM_Program_Item_Text(many);
     EXPECT_EQ(moveSpace, 0);
 
     // Only play draws write the move space.
     moveSpace = -1;
-    TextDrawJob canvas = job(FontSpec{}, QStringLiteral("I"), 0, 0, 200, 40);
+    TextDrawJob canvas = job(FontParams{}, QStringLiteral("I"), 0, 0, 200, 40);
     canvas.mode = 0;
     QM_Program_Item_Text(canvas);
     EXPECT_EQ(moveSpace, -1);
@@ -538,13 +538,13 @@ TEST_F(TextDrawTest, MoveLeftSpaceOnlyWhereOneLineFits)
 
 TEST_F(TextDrawTest, LineHeightOfZeroOrBelowDrawsWithoutFailing)
 {
-    TextDrawJob first = job(FontSpec{}, QStringLiteral("A"));
+    TextDrawJob first = job(FontParams{}, QStringLiteral("A"));
     QM_Program_Item_Text(first);
     const int h = work.textHeight(QStringLiteral("A"));
     for (int gap : {-h, -h - 5}) {
         target.setBackColor(0xFFFFFF);
         started = 1;
-        FontSpec f;
+        FontParams f;
         f.lineGap = gap;
         TextDrawJob j = job(f, QStringLiteral("A\nB\nC"));
         j.playing = true;
@@ -554,7 +554,7 @@ TEST_F(TextDrawTest, LineHeightOfZeroOrBelowDrawsWithoutFailing)
     }
     // With a step of exactly zero every line lies on the first one, and shows.
     target.setBackColor(0xFFFFFF);
-    FontSpec f;
+    FontParams f;
     f.lineGap = -h;
     TextDrawJob zero = job(f, QStringLiteral("A\nB\nC"));
     QM_Program_Item_Text(zero);
@@ -563,7 +563,7 @@ TEST_F(TextDrawTest, LineHeightOfZeroOrBelowDrawsWithoutFailing)
 
 TEST_F(TextDrawTest, ChineseTextInAVerticalColumn)
 {
-    FontSpec f;
+    FontParams f;
     f.name = "SimHei";
     f.bold = false;
     setColumns(item.FileInfo, 35, 1, QStringLiteral("1"));
@@ -580,7 +580,7 @@ TEST_F(TextDrawTest, ChineseTextInAVerticalColumn)
 
 TEST_F(TextDrawTest, ManyLinesWithALargeNegativeGapStayBounded)
 {
-    FontSpec f;
+    FontParams f;
     f.lineGap = -9999;
     QString text;
     for (int i = 0; i < 300000; ++i)
@@ -594,7 +594,7 @@ TEST_F(TextDrawTest, ManyLinesWithALargeNegativeGapStayBounded)
 TEST_F(TextDrawTest, FieldsAreExpandedBeforeTheLayout)
 {
     textFields().Counter_Text(1, 1) = QStringLiteral("x");
-    TextDrawJob j = job(FontSpec{}, QStringLiteral("#TAB01#"));
+    TextDrawJob j = job(FontParams{}, QStringLiteral("#TAB01#"));
     j.playing = true;
     QM_Program_Item_Text(j);
     EXPECT_EQ(started, 3);
@@ -605,7 +605,7 @@ TEST_F(TextDrawTest, StageTextRebuildsThePageTable)
 {
     sys().Sys_WorkMode = 9;
     textDraw().Text_PageTableState = 2;
-    TextDrawJob j = job(FontSpec{}, QStringLiteral("L1\nL2\nL3"), 0, 0, 200, 80);
+    TextDrawJob j = job(FontParams{}, QStringLiteral("L1\nL2\nL3"), 0, 0, 200, 80);
     j.playing = true;
     QM_Program_Item_Text(j);
     const TextDrawState &td = textDraw();

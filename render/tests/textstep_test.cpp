@@ -65,7 +65,7 @@ TEST_F(TextStepTest, TextFieldReadsTheIniFileOfTheScreensFolder)
 {
     ItemTexts &it = item();
     it.FileInfo = columnsText(200, {{1, "18"}, {4, "00FFFFFF"}, {31, "0000"}});
-    qm::test::FontSpec f;
+    qm::test::FontParams f;
     it.FileFont = qm::test::fontBlock(f);
     it.FileMove = QString(50, u' ');
     it.FileText = QStringLiteral("[#IN05]");
@@ -136,7 +136,7 @@ TEST_F(TextStepTest, BadZoneOffsetIsReportedByTheItemDrawing)
 {
     ItemTexts &it = item();
     it.FileInfo = columnsText(200, {{1, "10"}, {31, "0"}, {72, "00000001"}, {83, "ab:cd"}});
-    it.FileFont = qm::test::fontBlock(qm::test::FontSpec{});
+    it.FileFont = qm::test::fontBlock(qm::test::FontParams{});
     it.FileMove = QString(50, u' ');
     it.FileText = QStringLiteral("#H");
     draw();
