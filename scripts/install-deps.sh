@@ -17,6 +17,12 @@ PACKAGES=(
   fontconfig libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-wqy-microhei
   # Windows metafiles in rich text and picture items
   libwmf-dev
+  # video and music: GStreamer with its decoders, the X video sinks, Qt Multimedia
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x qt6-multimedia-dev
+  # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
+  unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )
 
 missing=()
