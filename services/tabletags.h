@@ -9,6 +9,7 @@
 // edited, the expansion only reads it.
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,22 @@ struct TableTagState {
 };
 
 TableTagState &tableTags();
+
+// Reading the record settings (part 1). Columns that were never written hold
+// blanks and read as 0.
+inline constexpr int32_t TableTag_MaxFields = 999; // the field count has three digits
+// The leading number of a fixed column as the system reads it: blanks skipped,
+// a sign, digits and a decimal point, rounded to a whole number; 0 for none.
+int32_t TableTag_Number(QStringView column);
+// Record mark of column 1: 1 records end with LF, 2 fixed-width records,
+// 0 (any other character) records end with CR LF.
+int16_t TableTag_RecordMark(const QString &settings);
+// Record length of fixed-width records (columns 14-17).
+int32_t TableTag_RecordLength(const QString &settings);
+// Number of fields of a fixed-width record (columns 18-20).
+int32_t TableTag_FieldCount(const QString &settings);
+// Width of field 1 .. 999 (three columns from 18 + 3 x field); 0 outside.
+int32_t TableTag_FieldWidth(const QString &settings, int32_t field);
 
 } // namespace qm
 

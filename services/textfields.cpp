@@ -503,6 +503,11 @@ QString QM_ProPlay_Ini_Read(int16_t &screen, int16_t &mode, QString &definition,
     }
 }
 
+QString QM_Program_Score_Query(QChar digit, QChar letter)
+{
+    return jobValue(digit, letter);
+}
+
 QString QM_Program_Field_Text(const QString &code)
 {
     const qint64 index = wholeValue(code.left(2));

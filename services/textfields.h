@@ -116,5 +116,10 @@ QString QM_ProPlay_Text_Tag_Deal(int16_t screen, QString &text, const QDateTime 
 // any other: read the key. Returns the value read (empty when none).
 QString QM_ProPlay_Ini_Read(int16_t &screen, int16_t &mode, QString &definition, QString &number);
 
+// The query of the serial exchange: the value kept for a serial device (a
+// digit, "1" to "3"; others read the first device) and an entry (a capital
+// letter); in variant 23 an empty value reads "0.0".
+QString QM_Program_Score_Query(QChar digit, QChar letter);
+
 // The variable field text of code IILL (index II, length LL) centred in LL columns.
 QString QM_Program_Field_Text(const QString &code);
