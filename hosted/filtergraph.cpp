@@ -1,0 +1,239 @@
+#include "hosted/filtergraph.h"
+
+#include "hosted/hoststate.h"
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "platform/context.h"
+#include "render/picturebox.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace qm::hosted {
+
+HostedState &hostedState()
+{
+    return ctx().get<HostedState>();
+}
+
+namespace {
+
+int32_t graphKey(int w, int layer, int s)
+{
+    if (s < 0 || s >= ScreenSlots || layer < 0 || layer >= LayerCount || w < 0 || w >= WinTableSlots)
+        throw std::out_of_range("Subscript out of range");
+    return (s * LayerCount + layer) * WinTableSlots + w;
+}
+
+} // namespace
+
+FilterGraph::FilterGraph() : player_(media::mediaBackend().createPlayer()) {}
+
+FilterGraph::~FilterGraph()
+{
+    if (player_)
+        player_->close();
+}
+
+bool FilterGraph::RenderFile(const QString &file, QString *error)
+{
+    if (!player_) {
+        if (error)
+            *error = QStringLiteral("no media player");
+        return false;
+    }
+    QUrl uri;
+    if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        uri = QUrl(file, QUrl::StrictMode);
+    else
+        uri = QUrl::fromLocalFile(file);
+    if (!uri.isValid() || !uri.isLocalFile() || !QFileInfo(uri.toLocalFile()).isFile()) {
+        if (error)
+            *error = QStringLiteral("no such file: ") + file;
+        return false;
+    }
+    QString why;
+    if (!player_->open(uri, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    rendered_ = true;
+    state_ = Graph_Stopped;
+    const QSize own = player_->videoSize();
+    place_ = QRect(QPoint(0, 0), own.isValid() ? own : QSize(0, 0));
+    placed_ = false;
+    return true;
+}
+
+void FilterGraph::Run()
+{
+    if (!rendered_)
+        return;
+    // A running graph at the end of its file stays there, as the old one did.
+    if (state_ == Graph_Running && player_->atEnd())
+        return;
+    player_->play();
+    state_ = Graph_Running;
+}
+
+void FilterGraph::Pause()
+{
+    if (!rendered_)
+        return;
+    player_->pause();
+    state_ = Graph_Paused;
+}
+
+void FilterGraph::Stop()
+{
+    if (!rendered_)
+        return;
+    player_->pause();
+    state_ = Graph_Stopped;
+}
+
+int32_t FilterGraph::GetState() const
+{
+    if (!rendered_)
+        return Graph_Stopped;
+    if (state_ != Graph_Running)
+        return state_;
+    switch (player_->state()) {
+    case media::PlayerState::Playing:
+        return Graph_Running;
+    case media::PlayerState::Paused:
+        return Graph_Paused;
+    default:
+        return player_->atEnd() ? Graph_Running : Graph_Stopped;
+    }
+}
+
+void FilterGraph::setOwner(HostHandle owner)
+{
+    owner_ = owner;
+    if (rendered_)
+        applyWindow();
+}
+
+void FilterGraph::SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    place_ = QRect(left, top, std::max(0, width), std::max(0, height));
+    placed_ = true;
+    if (rendered_)
+        applyWindow();
+}
+
+QSize FilterGraph::VideoSize() const
+{
+    return rendered_ ? player_->videoSize() : QSize();
+}
+
+void FilterGraph::applyWindow()
+{
+    const HostWindow w = Host_ResolveWindow(owner_);
+    player_->setVideoWindow(w.widget, Host_PlaceInForm(w, place_));
+    player_->setVideoVisible(w.valid && w.visible && player_->hasVideo());
+}
+
+void FilterGraph::setVolume(int32_t hundredthsDb)
+{
+    volume_ = std::clamp(hundredthsDb, -10000, 0);
+    if (player_)
+        player_->setVolume(volume_ <= -10000 ? 0.0 : std::pow(10.0, double(volume_) / 2000.0));
+}
+
+double FilterGraph::Duration() const
+{
+    if (!rendered_)
+        return 0;
+    const int64_t d = player_->duration();
+    return d < 0 ? 0.0 : double(d) / 1000.0;
+}
+
+double FilterGraph::CurrentPosition() const
+{
+    if (!rendered_)
+        return 0;
+    if (player_->atEnd() && player_->duration() >= 0)
+        return double(player_->duration()) / 1000.0;
+    return double(player_->position()) / 1000.0;
+}
+
+void FilterGraph::setCurrentPosition(double seconds)
+{
+    if (!rendered_ || !std::isfinite(seconds))
+        return;
+    const double ms = std::clamp(seconds * 1000.0, 0.0, 9.0e15);
+    player_->seek(int64_t(nearestInt(ms)));
+    // A running graph plays on from there, also after it had reached the end.
+    if (state_ == Graph_Running)
+        player_->play();
+}
+
+bool FilterGraph::setRate(double rate)
+{
+    if (!player_ || !std::isfinite(rate) || rate <= 0)
+        return false;
+    rate_ = rate;
+    player_->setRate(rate);
+    return true;
+}
+
+void FilterGraph::setRepeat(bool on)
+{
+    if (player_)
+        player_->setLooping(on);
+}
+
+bool FilterGraph::AtEnd() const
+{
+    return rendered_ && player_->atEnd();
+}
+
+FilterGraph *Win_MediaControl(int w, int layer, int s)
+{
+    const int32_t key = graphKey(w, layer, s);
+    HostedState &st = hostedState();
+    const auto it = st.graphs.find(key);
+    return it == st.graphs.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<FilterGraph> Win_MediaControl_New(int w, int layer, int s)
+{
+    const int32_t key = graphKey(w, layer, s);
+    Win_MediaControl_Release(w, layer, s);
+    auto g = std::make_shared<FilterGraph>();
+    hostedState().graphs[key] = g;
+    return g;
+}
+
+void Win_MediaControl_Release(int w, int layer, int s)
+{
+    const int32_t key = graphKey(w, layer, s);
+    HostedState &st = hostedState();
+    const auto it = st.graphs.find(key);
+    if (it == st.graphs.end())
+        return;
+    // Taken out first: releasing may run no code of ours, but the table is
+    // left consistent in any case.
+    std::shared_ptr<FilterGraph> g = std::move(it->second);
+    st.graphs.erase(it);
+    g.reset();
+}
+
+void Win_MediaControl_Redim(int16_t n)
+{
+    HostedState &st = hostedState();
+    for (auto it = st.graphs.begin(); it != st.graphs.end();) {
+        if (it->first / (LayerCount * WinTableSlots) > n)
+            it = st.graphs.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace qm::hosted

@@ -1,0 +1,109 @@
+#pragma once
+// The video graph of one window: what the video items open, run, pause,
+// place and ask where they stand, over one media player
+// (hosted/media/mediaplayer.h). The members follow the old graph's media
+// control, video window, basic audio and media position.
+//
+// States: 0 stopped, 1 paused, 2 running. As in the old graph, a graph that
+// has played its file to the end stays running with its position at the
+// length until it is stopped, paused, moved or run again; a player that has
+// stopped for any other reason reads as stopped.
+//
+// Times are seconds; the volume is in hundredths of a decibel, -10000
+// (silence) to 0 (full), and reaches the player as the linear amplitude
+// 10^(volume / 2000).
+
+#include "hosted/hostwindow.h"
+#include "hosted/media/mediaplayer.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace qm::hosted {
+
+// Window styles of the video window.
+enum : int32_t { WS_CHILD = 0x40000000, WS_CLIPCHILDREN = 0x02000000 };
+
+enum : int32_t { Graph_Stopped = 0, Graph_Paused = 1, Graph_Running = 2 };
+
+class FilterGraph {
+public:
+    FilterGraph();  // takes a new player of the back-end in use
+    ~FilterGraph(); // stops and lets go of the file; the picture goes
+    FilterGraph(const FilterGraph &) = delete;
+    FilterGraph &operator=(const FilterGraph &) = delete;
+
+    // ---- media control ----
+    // Opens a local file (a path or a file URI). False, with the reason in
+    // error, when it does not exist or cannot be decoded.
+    bool RenderFile(const QString &file, QString *error = nullptr);
+    void Run();
+    void Pause();
+    void Stop();
+    int32_t GetState() const;
+
+    // ---- video window ----
+    int32_t WindowStyle() const { return style_; }
+    void setWindowStyle(int32_t style) { style_ = style; }
+    HostHandle Owner() const { return owner_; }
+    void setOwner(HostHandle owner); // the picture goes into that window's container
+    // The place in the owner's container; before one is set, the picture's
+    // own size at (0, 0).
+    int32_t Left() const { return place_.left(); }
+    int32_t Top() const { return place_.top(); }
+    int32_t Width() const { return place_.width(); }
+    int32_t Height() const { return place_.height(); }
+    void SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height);
+    // The picture's own size (empty for sound only).
+    QSize VideoSize() const;
+
+    // ---- basic audio ----
+    int32_t Volume() const { return volume_; }
+    void setVolume(int32_t hundredthsDb); // held to -10000 .. 0
+
+    // ---- media position ----
+    double Duration() const; // 0 while unknown
+    double CurrentPosition() const;
+    void setCurrentPosition(double seconds);
+    double Rate() const { return rate_; }
+    // False (nothing changed) for a rate that is not above 0.
+    bool setRate(double rate);
+
+    // ---- our own ----
+    // Start again by itself at every end (a repeating whole-file video).
+    void setRepeat(bool on);
+    // The file has played to its end (and does not repeat).
+    bool AtEnd() const;
+    media::MediaPlayer *player() const { return player_.get(); }
+
+private:
+    void applyWindow();
+
+    std::unique_ptr<media::MediaPlayer> player_;
+    bool rendered_ = false;
+    int32_t state_ = Graph_Stopped;
+    int32_t style_ = 0;
+    HostHandle owner_ = 0;
+    QRect place_;
+    bool placed_ = false;
+    int32_t volume_ = 0;
+    double rate_ = 1.0;
+};
+
+// The graph of window w of layer L of screen s, present while a video plays
+// there (null otherwise). Bad indices throw std::out_of_range.
+FilterGraph *Win_MediaControl(int w, int layer, int s);
+// Puts a new graph into the window in place of the old one (which is
+// released first) and returns it; the caller may hold it while it opens a
+// file (the open lets the event loop run, where the window may let go of it).
+std::shared_ptr<FilterGraph> Win_MediaControl_New(int w, int layer, int s);
+// Releases the window's graph: the video stops and its picture goes.
+void Win_MediaControl_Release(int w, int layer, int s);
+// Releases the graphs of the screens above n (the screen tables' re-size).
+void Win_MediaControl_Redim(int16_t n);
+
+} // namespace qm::hosted

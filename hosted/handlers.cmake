@@ -1,0 +1,9 @@
+# The hosted item handlers: the media string commands and the video graphs
+# over the media layer, the handler frame, the video and music items and the
+# media helpers.
+qm_library(qm_hosted
+  SOURCES
+    hostwindow.cpp
+    mci.cpp
+    filtergraph.cpp
+  DEPS qm_media qm_engine qm_render qm_mainwin qm_layout qm_services qm_platform Qt6::Widgets)

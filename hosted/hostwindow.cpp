@@ -1,0 +1,61 @@
+#include "hosted/hostwindow.h"
+
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "render/controls.h"
+
+#include <QWidget>
+
+namespace qm::hosted {
+
+namespace {
+
+// Handles are numbered above this, so that 0 and small numbers name nothing.
+constexpr HostHandle HandleBase = 0x10000;
+
+} // namespace
+
+HostHandle Host_WindowHandle(const WinContainer *c)
+{
+    if (!c || !c->form)
+        return 0;
+    const ControlForm &f = *c->form;
+    if (f.screen < 0 || f.screen >= ScreenSlots || f.kind < 0 || f.kind > 1 || c->layer < 0 ||
+        c->layer >= LayerCount || c->window < 0 || c->window >= WinTableSlots)
+        return 0;
+    return HandleBase + ((HostHandle(f.screen) * 2 + f.kind) * LayerCount + c->layer) * WinTableSlots + c->window;
+}
+
+HostWindow Host_ResolveWindow(HostHandle handle)
+{
+    HostWindow out;
+    if (handle < HandleBase)
+        return out;
+    HostHandle v = handle - HandleBase;
+    const int window = int(v % WinTableSlots);
+    v /= WinTableSlots;
+    const int layer = int(v % LayerCount);
+    v /= LayerCount;
+    const int kind = int(v % 2);
+    v /= 2;
+    if (v >= ScreenSlots)
+        return out;
+    const int screen = int(v);
+    const RenderState &rs = renderState();
+    const auto &sr = rs.screens[size_t(screen)];
+    if (!sr)
+        return out;
+    const ControlForm *form = sr->forms[size_t(kind)].get();
+    if (!form)
+        return out;
+    const WinContainer *c = form->findContainer(Control_Name_Box(layer, window));
+    if (!c)
+        return out;
+    out.valid = true;
+    out.widget = qobject_cast<QWidget *>(form->widget);
+    out.origin = QPoint(c->left(), c->top());
+    out.visible = c->visible();
+    return out;
+}
+
+} // namespace qm::hosted
