@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace qm {
@@ -191,8 +190,6 @@ TableTextLoad TableText_LoadData(int16_t screen)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return TableTextLoad::Unreadable;
-    if (f.isSequential())
-        return TableTextLoad::Missing;
     if (f.size() > TableText_MaxDataBytes)
         return TableTextLoad::TooLarge;
     const QByteArray bytes = f.read(TableText_MaxDataBytes + 1);
