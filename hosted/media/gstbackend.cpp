@@ -1,0 +1,618 @@
+#include "hosted/media/gstbackend.h"
+
+#include "hosted/media/realbackend.h"
+#include "hosted/media/videoview.h"
+#include "platform/clock.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QPointer>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+
+namespace qm::media {
+
+namespace {
+
+constexpr int kOpenTimeoutMs = 15000;
+constexpr gint64 kMs = GST_MSECOND;
+
+// The playbin flags we keep: video, audio, software volume (no subtitles,
+// no visualisation).
+constexpr guint kPlayFlags = 0x1 | 0x2 | 0x10;
+
+void initGst()
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+}
+
+// The first sound sink of the list that can be made ready, else a silent one.
+QString findAudioSink()
+{
+    const QByteArray forced = qgetenv("QM_MEDIA_AUDIO");
+    if (!forced.isEmpty())
+        return QString::fromLatin1(forced);
+    for (const char *name : {"pulsesink", "alsasink"}) {
+        GstElement *sink = gst_element_factory_make(name, nullptr);
+        if (!sink)
+            continue;
+        gst_object_ref_sink(sink);
+        const bool ok = gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        if (ok)
+            return QString::fromLatin1(name);
+    }
+    return QStringLiteral("fakeaudiosink");
+}
+
+GstElement *makeAudioSink(const QString &name)
+{
+    GstElement *sink = gst_element_factory_make(name.toLatin1().constData(), nullptr);
+    if (!sink)
+        sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
+        g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+// A decoded picture kept mapped while a QImage shows it.
+struct MappedFrame {
+    GstVideoFrame frame;
+};
+
+void unmapFrame(void *info)
+{
+    auto *m = static_cast<MappedFrame *>(info);
+    gst_video_frame_unmap(&m->frame);
+    delete m;
+}
+
+QImage imageOf(GstSample *sample)
+{
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return QImage();
+    auto *m = new MappedFrame;
+    if (!gst_video_frame_map(&m->frame, &info, buffer, GST_MAP_READ)) {
+        delete m;
+        return QImage();
+    }
+    return QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&m->frame, 0)),
+                  GST_VIDEO_FRAME_WIDTH(&m->frame), GST_VIDEO_FRAME_HEIGHT(&m->frame),
+                  GST_VIDEO_FRAME_PLANE_STRIDE(&m->frame, 0), QImage::Format_RGB32, unmapFrame, m);
+}
+
+class GstPlayer final : public MediaPlayer {
+public:
+    explicit GstPlayer(QString audioSink) : audioSink_(std::move(audioSink)) {}
+    ~GstPlayer() override { close(); }
+
+    bool open(const QUrl &uri, QString *error) override;
+    QSize videoSize() const override { return videoSize_; }
+    bool hasVideo() const override { return hasVideo_; }
+    void setVideoWindow(QWidget *parent, const QRect &place) override;
+    void setVideoPlace(const QRect &place) override;
+    void setVideoVisible(bool on) override;
+    void play() override;
+    void pause() override;
+    void close() override;
+    void seek(int64_t ms) override;
+    PlayerState state() const override;
+    bool atEnd() const override;
+    int64_t position() const override;
+    int64_t duration() const override;
+    void setLooping(bool on) override;
+    void setRate(double rate) override;
+    void setVolume(double volume) override;
+    void setMuted(bool on) override;
+
+    void drainBus(); // handles what the pipeline posted
+    void showPending(); // draws the newest picture
+
+private:
+    static GstFlowReturn onSample(GstAppSink *sink, gpointer self);
+    static GstFlowReturn onPreroll(GstAppSink *sink, gpointer self);
+    static GstBusSyncReply onBusSync(GstBus *bus, GstMessage *msg, gpointer self);
+    void takeSample(GstSample *sample);
+    void handle(GstMessage *msg);
+    bool doSeek(gint64 ms, bool flush);
+    void finish();
+    void fail(const QString &why);
+
+    QString audioSink_;
+    // The player's end on the user-interface thread: the streaming threads
+    // hand it pictures and bus wake-ups through queued calls, which go with it.
+    QObject relay_;
+    GstElement *pipe_ = nullptr;
+    GstBus *bus_ = nullptr;
+    QPointer<VideoView> view_;
+    QRect place_;
+    bool wantVisible_ = true;
+    QSize videoSize_;
+    bool hasVideo_ = false;
+    bool open_ = false;
+    mutable PlayerState state_ = PlayerState::Stopped;
+    mutable bool atEnd_ = false;
+    mutable int64_t duration_ = -1;
+    mutable int64_t lastPos_ = 0;
+    bool looping_ = false;
+    bool inSegment_ = false; // the last seek asked for a segment end
+    double rate_ = 1.0;
+    double volume_ = 1.0;
+    bool muted_ = false;
+    QString error_;
+
+    QMutex frameLock_;
+    QImage pending_;         // newest picture, taken by showPending
+    bool pendingPosted_ = false;
+    std::atomic<bool> busPosted_{false};
+};
+
+GstFlowReturn GstPlayer::onSample(GstAppSink *sink, gpointer self)
+{
+    if (GstSample *s = gst_app_sink_pull_sample(sink)) {
+        static_cast<GstPlayer *>(self)->takeSample(s);
+        gst_sample_unref(s);
+    }
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn GstPlayer::onPreroll(GstAppSink *sink, gpointer self)
+{
+    if (GstSample *s = gst_app_sink_pull_preroll(sink)) {
+        static_cast<GstPlayer *>(self)->takeSample(s);
+        gst_sample_unref(s);
+    }
+    return GST_FLOW_OK;
+}
+
+// Streaming thread: keep the newest picture and wake the interface thread
+// once for it.
+void GstPlayer::takeSample(GstSample *sample)
+{
+    QImage img = imageOf(sample);
+    if (img.isNull())
+        return;
+    bool post = false;
+    {
+        QMutexLocker lock(&frameLock_);
+        pending_ = std::move(img);
+        post = !pendingPosted_;
+        pendingPosted_ = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(&relay_, [p = this] { p->showPending(); }, Qt::QueuedConnection);
+}
+
+GstBusSyncReply GstPlayer::onBusSync(GstBus *, GstMessage *msg, gpointer self)
+{
+    auto *p = static_cast<GstPlayer *>(self);
+    switch (GST_MESSAGE_TYPE(msg)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_SEGMENT_DONE:
+    case GST_MESSAGE_DURATION_CHANGED:
+        if (!p->busPosted_.exchange(true))
+            QMetaObject::invokeMethod(&p->relay_, [p] { p->drainBus(); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return GST_BUS_PASS;
+}
+
+void GstPlayer::showPending()
+{
+    QImage img;
+    {
+        QMutexLocker lock(&frameLock_);
+        img = std::move(pending_);
+        pending_ = QImage();
+        pendingPosted_ = false;
+    }
+    if (view_ && !img.isNull())
+        view_->setFrame(this, img);
+    else if (!img.isNull()) {
+        // No view yet: keep it for the view to come.
+        QMutexLocker lock(&frameLock_);
+        if (pending_.isNull())
+            pending_ = std::move(img);
+    }
+}
+
+bool GstPlayer::open(const QUrl &uri, QString *error)
+{
+    close();
+    initGst();
+    error_.clear();
+    pipe_ = gst_element_factory_make("playbin", nullptr);
+    GstElement *vsink = gst_element_factory_make("appsink", nullptr);
+    GstElement *asink = makeAudioSink(audioSink_);
+    if (!pipe_ || !vsink || !asink) {
+        if (vsink)
+            gst_object_unref(gst_object_ref_sink(vsink));
+        if (asink)
+            gst_object_unref(gst_object_ref_sink(asink));
+        fail(QStringLiteral("the media framework lacks playbin, appsink or a sound sink"));
+        if (error)
+            *error = error_;
+        return false;
+    }
+    gst_object_ref_sink(pipe_);
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(vsink, "caps", caps, "sync", TRUE, "max-buffers", 2, "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks cb{};
+    cb.new_sample = &GstPlayer::onSample;
+    cb.new_preroll = &GstPlayer::onPreroll;
+    gst_app_sink_set_callbacks(GST_APP_SINK(vsink), &cb, this, nullptr);
+
+    const QByteArray encoded = uri.toEncoded();
+    g_object_set(pipe_, "uri", encoded.constData(), "video-sink", vsink, "audio-sink", asink, "flags", kPlayFlags,
+                 "volume", volume_, "mute", gboolean(muted_), nullptr);
+    bus_ = gst_element_get_bus(pipe_);
+    gst_bus_set_sync_handler(bus_, &GstPlayer::onBusSync, this, nullptr);
+
+    open_ = true;
+    state_ = PlayerState::Paused;
+    atEnd_ = false;
+    lastPos_ = 0;
+    duration_ = -1;
+    inSegment_ = false;
+
+    bool ready = false;
+    if (gst_element_set_state(pipe_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        error_ = QStringLiteral("the file cannot be opened");
+    QElapsedTimer t;
+    t.start();
+    while (error_.isEmpty() && !ready) {
+        GstMessage *msg = gst_bus_timed_pop_filtered(
+            bus_, 5 * GST_MSECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+        if (msg) {
+            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE || GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
+                ready = true;
+            } else {
+                GError *err = nullptr;
+                gst_message_parse_error(msg, &err, nullptr);
+                error_ = err ? QString::fromUtf8(err->message) : QStringLiteral("the file cannot be decoded");
+                g_clear_error(&err);
+            }
+            gst_message_unref(msg);
+        } else if (t.elapsed() > kOpenTimeoutMs) {
+            error_ = QStringLiteral("the file did not become ready to play");
+        } else {
+            clock::yieldEvents();
+        }
+    }
+    gint nVideo = 0, nAudio = 0;
+    if (error_.isEmpty()) {
+        g_object_get(pipe_, "n-video", &nVideo, "n-audio", &nAudio, nullptr);
+        if (nVideo == 0 && nAudio == 0)
+            error_ = QStringLiteral("the file holds neither pictures nor sound");
+    }
+    if (!error_.isEmpty()) {
+        const QString why = error_;
+        close();
+        error_ = why;
+        if (error)
+            *error = why;
+        return false;
+    }
+    hasVideo_ = nVideo > 0;
+    if (hasVideo_) {
+        GstPad *pad = gst_element_get_static_pad(vsink, "sink");
+        if (GstCaps *c = pad ? gst_pad_get_current_caps(pad) : nullptr) {
+            GstVideoInfo info;
+            if (gst_video_info_from_caps(&info, c)) {
+                int w = GST_VIDEO_INFO_WIDTH(&info);
+                const int h = GST_VIDEO_INFO_HEIGHT(&info);
+                if (GST_VIDEO_INFO_PAR_D(&info) > 0)
+                    w = int(gint64(w) * GST_VIDEO_INFO_PAR_N(&info) / GST_VIDEO_INFO_PAR_D(&info));
+                videoSize_ = QSize(w, h);
+            }
+            gst_caps_unref(c);
+        }
+        if (pad)
+            gst_object_unref(pad);
+    }
+    duration();
+    if (looping_ || rate_ != 1.0)
+        doSeek(0, true);
+    showPending();
+    return true;
+}
+
+void GstPlayer::setVideoWindow(QWidget *parent, const QRect &place)
+{
+    if (view_ && (!parent || view_->parentWidget() != parent))
+        view_->detach(this);
+    place_ = place;
+    if (!parent) {
+        view_ = nullptr;
+        return;
+    }
+    view_ = VideoView::of(parent);
+    view_->setGeometry(place);
+    view_->attach(this);
+    view_->setWanted(wantVisible_);
+    showPending();
+}
+
+void GstPlayer::setVideoPlace(const QRect &place)
+{
+    place_ = place;
+    if (view_ && view_->ownedBy(this))
+        view_->setGeometry(place);
+}
+
+void GstPlayer::setVideoVisible(bool on)
+{
+    wantVisible_ = on;
+    if (view_ && view_->ownedBy(this))
+        view_->setWanted(on);
+}
+
+bool GstPlayer::doSeek(gint64 ms, bool flush)
+{
+    if (!pipe_)
+        return false;
+    int flags = GST_SEEK_FLAG_ACCURATE;
+    if (flush)
+        flags |= GST_SEEK_FLAG_FLUSH;
+    if (looping_)
+        flags |= GST_SEEK_FLAG_SEGMENT;
+    inSegment_ = looping_;
+    return gst_element_seek(pipe_, rate_, GST_FORMAT_TIME, GstSeekFlags(flags), GST_SEEK_TYPE_SET,
+                            std::max<gint64>(0, ms) * kMs, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+}
+
+void GstPlayer::play()
+{
+    if (!open_)
+        return;
+    drainBus();
+    if (atEnd_) {
+        atEnd_ = false;
+        lastPos_ = 0;
+        doSeek(0, true);
+    }
+    state_ = PlayerState::Playing;
+    gst_element_set_state(pipe_, GST_STATE_PLAYING);
+}
+
+void GstPlayer::pause()
+{
+    if (!open_)
+        return;
+    drainBus();
+    if (state_ != PlayerState::Playing)
+        return;
+    lastPos_ = position();
+    state_ = PlayerState::Paused;
+    gst_element_set_state(pipe_, GST_STATE_PAUSED);
+}
+
+void GstPlayer::close()
+{
+    if (view_)
+        view_->detach(this);
+    view_ = nullptr;
+    if (pipe_) {
+        gst_element_set_state(pipe_, GST_STATE_NULL); // joins the streaming threads
+        gst_bus_set_flushing(bus_, TRUE);
+        gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
+        gst_object_unref(bus_);
+        gst_object_unref(pipe_);
+        bus_ = nullptr;
+        pipe_ = nullptr;
+    }
+    {
+        QMutexLocker lock(&frameLock_);
+        pending_ = QImage();
+    }
+    open_ = false;
+    state_ = PlayerState::Stopped;
+    atEnd_ = false;
+    hasVideo_ = false;
+    videoSize_ = QSize();
+    duration_ = -1;
+    lastPos_ = 0;
+}
+
+void GstPlayer::seek(int64_t ms)
+{
+    if (!open_)
+        return;
+    drainBus();
+    if (duration_ >= 0)
+        ms = std::min<int64_t>(ms, duration_);
+    ms = std::max<int64_t>(ms, 0);
+    if (atEnd_) {
+        atEnd_ = false;
+        state_ = PlayerState::Paused;
+        gst_element_set_state(pipe_, GST_STATE_PAUSED);
+    }
+    doSeek(ms, true);
+    lastPos_ = ms;
+}
+
+void GstPlayer::finish()
+{
+    atEnd_ = true;
+    state_ = PlayerState::Stopped;
+    if (duration_ >= 0)
+        lastPos_ = duration_;
+    if (pipe_)
+        gst_element_set_state(pipe_, GST_STATE_PAUSED);
+}
+
+void GstPlayer::fail(const QString &why)
+{
+    error_ = why;
+    qWarning("media: %s", qPrintable(why));
+}
+
+void GstPlayer::handle(GstMessage *msg)
+{
+    switch (GST_MESSAGE_TYPE(msg)) {
+    case GST_MESSAGE_SEGMENT_DONE:
+        if (looping_) {
+            doSeek(0, false); // the next round joins on without a flush
+        } else {
+            finish();
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        if (looping_ && state_ == PlayerState::Playing) {
+            doSeek(0, true);
+        } else {
+            finish();
+        }
+        break;
+    case GST_MESSAGE_ERROR: {
+        // A file that breaks while it plays ends where it broke.
+        GError *err = nullptr;
+        gst_message_parse_error(msg, &err, nullptr);
+        fail(err ? QString::fromUtf8(err->message) : QStringLiteral("decoding failed"));
+        g_clear_error(&err);
+        finish();
+        break;
+    }
+    case GST_MESSAGE_DURATION_CHANGED:
+        duration_ = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void GstPlayer::drainBus()
+{
+    busPosted_ = false;
+    if (!bus_)
+        return;
+    while (GstMessage *msg = gst_bus_pop_filtered(
+               bus_, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_SEGMENT_DONE |
+                                    GST_MESSAGE_DURATION_CHANGED))) {
+        handle(msg);
+        gst_message_unref(msg);
+        if (!bus_)
+            return;
+    }
+    // Whatever else was posted is of no use here.
+    while (GstMessage *msg = gst_bus_pop(bus_))
+        gst_message_unref(msg);
+}
+
+PlayerState GstPlayer::state() const
+{
+    const_cast<GstPlayer *>(this)->drainBus();
+    return state_;
+}
+
+bool GstPlayer::atEnd() const
+{
+    const_cast<GstPlayer *>(this)->drainBus();
+    return atEnd_;
+}
+
+int64_t GstPlayer::position() const
+{
+    const_cast<GstPlayer *>(this)->drainBus();
+    if (!pipe_ || atEnd_)
+        return lastPos_;
+    gint64 pos = 0;
+    if (gst_element_query_position(pipe_, GST_FORMAT_TIME, &pos) && pos >= 0) {
+        lastPos_ = pos / kMs;
+        if (duration_ >= 0 && lastPos_ > duration_)
+            lastPos_ = duration_;
+    }
+    return lastPos_;
+}
+
+int64_t GstPlayer::duration() const
+{
+    if (!pipe_)
+        return -1;
+    if (duration_ < 0) {
+        gint64 d = 0;
+        if (gst_element_query_duration(pipe_, GST_FORMAT_TIME, &d) && d >= 0)
+            duration_ = d / kMs;
+    }
+    return duration_;
+}
+
+void GstPlayer::setLooping(bool on)
+{
+    if (looping_ == on)
+        return;
+    looping_ = on;
+    if (open_ && !atEnd_)
+        doSeek(position(), true);
+}
+
+void GstPlayer::setRate(double rate)
+{
+    if (!(rate > 0.0) || rate == rate_)
+        return;
+    rate_ = rate;
+    if (open_ && !atEnd_)
+        doSeek(position(), true);
+}
+
+void GstPlayer::setVolume(double volume)
+{
+    volume_ = std::clamp(volume, 0.0, 1.0);
+    if (pipe_)
+        g_object_set(pipe_, "volume", volume_, nullptr);
+}
+
+void GstPlayer::setMuted(bool on)
+{
+    muted_ = on;
+    if (pipe_)
+        g_object_set(pipe_, "mute", gboolean(on), nullptr);
+}
+
+class GstBackend final : public MediaBackend {
+public:
+    GstBackend()
+    {
+        initGst();
+        audioSink_ = findAudioSink();
+    }
+    QString name() const override { return QStringLiteral("gstreamer"); }
+    std::unique_ptr<MediaPlayer> createPlayer() override { return std::make_unique<GstPlayer>(audioSink_); }
+    QString audioSink() const { return audioSink_; }
+
+private:
+    QString audioSink_;
+};
+
+} // namespace
+
+std::shared_ptr<MediaBackend> createGstBackend()
+{
+    return std::make_shared<GstBackend>();
+}
+
+std::shared_ptr<MediaBackend> createRealBackend()
+{
+    return createGstBackend();
+}
+
+QString gstAudioSinkName()
+{
+    initGst();
+    return findAudioSink();
+}
+
+} // namespace qm::media

@@ -1,0 +1,88 @@
+#include "hosted/media/videoview.h"
+
+#include <QPainter>
+
+namespace qm::media {
+
+namespace {
+const char *const kViewName = "qm-media-view";
+// How long a view without a player keeps its last picture up: long enough
+// for the next file of a play list to open.
+constexpr int kOrphanMs = 3000;
+} // namespace
+
+VideoView *VideoView::of(QWidget *parent)
+{
+    if (auto *v = parent->findChild<VideoView *>(QLatin1String(kViewName), Qt::FindDirectChildrenOnly))
+        return v;
+    return new VideoView(parent);
+}
+
+VideoView::VideoView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QLatin1String(kViewName));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    orphan_.setSingleShot(true);
+    orphan_.setInterval(kOrphanMs);
+    connect(&orphan_, &QTimer::timeout, this, [this] {
+        if (!owner_)
+            hide();
+    });
+}
+
+void VideoView::attach(const void *owner)
+{
+    owner_ = owner;
+    wanted_ = true;
+    orphan_.stop();
+    raise();
+    updateShown();
+}
+
+void VideoView::detach(const void *owner)
+{
+    if (owner_ != owner)
+        return;
+    owner_ = nullptr;
+    // The picture may live in the player's decoder memory: keep a copy.
+    if (!frame_.isNull())
+        frame_ = frame_.copy();
+    orphan_.start();
+}
+
+void VideoView::setFrame(const void *owner, const QImage &frame)
+{
+    if (owner_ != owner || frame.isNull())
+        return;
+    frame_ = frame;
+    ++frames_;
+    updateShown();
+    update();
+}
+
+void VideoView::setWanted(bool on)
+{
+    wanted_ = on;
+    updateShown();
+}
+
+void VideoView::updateShown()
+{
+    setVisible(wanted_ && !frame_.isNull());
+}
+
+void VideoView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (frame_.isNull()) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    if (frame_.size() != size())
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), frame_);
+}
+
+} // namespace qm::media

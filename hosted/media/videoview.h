@@ -1,0 +1,52 @@
+#pragma once
+// The picture of the players of one window: a child of the window's widget
+// that shows the last picture a player gave it, scaled to its place. It
+// belongs to the parent, not to a player, so that a player that follows
+// another in the same window draws into the same view, and the old picture
+// stays until the new player's first one arrives.
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace qm::media {
+
+class VideoView final : public QWidget {
+    Q_OBJECT
+public:
+    // The view of parent, made on first use.
+    static VideoView *of(QWidget *parent);
+
+    // The player identified by owner now draws here; a previous owner's
+    // later pictures and detach are ignored.
+    void attach(const void *owner);
+    // The owner lets go: the view keeps its picture (as its own copy) and
+    // hides itself when no player has taken it over within a short time.
+    void detach(const void *owner);
+    bool ownedBy(const void *owner) const { return owner_ == owner; }
+
+    // A new picture of owner; the first one shows the view.
+    void setFrame(const void *owner, const QImage &frame);
+    QImage frame() const { return frame_; }
+    // Frames shown since the view was made (tests and measurements).
+    qint64 frameCount() const { return frames_; }
+
+    // Shown by the owner's wish and only once it has a picture.
+    void setWanted(bool on);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    explicit VideoView(QWidget *parent);
+    void updateShown();
+
+    const void *owner_ = nullptr;
+    QImage frame_;
+    qint64 frames_ = 0;
+    bool wanted_ = true;
+    QTimer orphan_; // hides a view no player took over
+};
+
+} // namespace qm::media
