@@ -1,0 +1,274 @@
+#include "tables/dbsource.h"
+
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "platform/context.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace qm {
+
+namespace {
+
+constexpr QChar C1(1), C2(2), C3(3), C4(4);
+
+// The current item's FilePath and FileInfo, through the layout's current slots.
+ItemTexts &currentItem()
+{
+    LayoutState &lay = layout();
+    checkScreen(lay.Cur_Screen);
+    checkPage(lay.Cur_Page);
+    checkWin(lay.Cur_Win);
+    checkItem(lay.Cur_File);
+    return lay.Page_Rec(lay.Cur_Page, lay.Cur_Screen).item(itemSlot(lay.Cur_File, lay.Cur_Win));
+}
+
+// Runs a trapping member: a failure is shown and ends it.
+template <class F> void trapped(DbTab &tab, F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        if (tab.showError)
+            tab.showError(QString::fromStdString(e.what()));
+    }
+}
+
+// Opens Db_Connect on a new connection.
+db::Connection &openConnection()
+{
+    DbSourceState &st = dbSource();
+    st.Db_Rs.reset();
+    st.Db_Conn = std::make_unique<db::Connection>();
+    st.Db_Conn->Open(st.Db_Connect);
+    return *st.Db_Conn;
+}
+
+// Opens Db_Sql on the connection as a new record set.
+void openQuery()
+{
+    DbSourceState &st = dbSource();
+    st.Db_Rs = std::make_unique<db::Recordset>();
+    st.Db_Rs->Open(st.Db_Sql, *st.Db_Conn);
+}
+
+QString comboText(const DbTab &tab)
+{
+    if (tab.ComboIndex >= 0 && tab.ComboIndex < tab.ComboPlay.size())
+        return tab.ComboPlay[tab.ComboIndex];
+    return {};
+}
+
+} // namespace
+
+QString DbSource_Compose(const DbSourceParts &p)
+{
+    return p.connect + C1 + p.sql + C2 + p.file + C3 + p.table + C4;
+}
+
+bool DbSource_Split(const QString &filePath, DbSourceParts &p)
+{
+    const qsizetype a = filePath.indexOf(C1);
+    if (a < 0) {
+        p.connect = filePath;
+        return false;
+    }
+    p.connect = filePath.left(a);
+    const qsizetype b = filePath.indexOf(C2, a + 1);
+    if (b < 0) {
+        p.sql = filePath.mid(a + 1);
+        return false;
+    }
+    p.sql = filePath.mid(a + 1, b - a - 1);
+    const qsizetype c = filePath.indexOf(C3, b + 1);
+    const QString file = filePath.mid(b + 1, (c < 0 ? filePath.size() : c) - b - 1);
+    if (!file.isEmpty())
+        p.file = file;
+    if (c >= 0) {
+        const qsizetype d = filePath.indexOf(C4, c + 1);
+        const QString table = filePath.mid(c + 1, (d < 0 ? filePath.size() : d) - c - 1);
+        if (!table.isEmpty())
+            p.table = table;
+    }
+    return true;
+}
+
+DbSourceState &dbSource()
+{
+    return ctx().get<DbSourceState>();
+}
+
+QString Db_JetConnect(const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= ") + file +
+           QStringLiteral(";Persist Security Info=False");
+}
+
+void Data_Open(DbTab &tab)
+{
+    trapped(tab, [&] {
+        DbSourceState &st = dbSource();
+        if (tab.TextFilePlay.isEmpty()) {
+            Data_List(tab);
+            return;
+        }
+        st.Db_Connect = tab.TextFilePlay;
+        db::Connection &conn = openConnection();
+        tab.ComboPlay.clear();
+        tab.ComboIndex = -1;
+        tab.ComboPlay = conn.OpenSchemaTables();
+        if (tab.ComboPlay.isEmpty()) {
+            tab.RichTextPlay.clear();
+            tab.ListPlay.clear();
+            tab.ListTicks.clear();
+            return;
+        }
+        tab.ComboIndex = 0;
+        Data_ComboClick(tab, 0);
+    });
+}
+
+void Data_ComboClick(DbTab &tab, int index)
+{
+    if (index != 0 || tab.ComboIndex < 0)
+        return;
+    DbSourceState &st = dbSource();
+    st.Db_Table = comboText(tab);
+    tab.RichTextPlay = QStringLiteral("select * from ") + st.Db_Table;
+    Data_Table(tab);
+}
+
+void Data_Table(DbTab &tab)
+{
+    trapped(tab, [&] {
+        DbSourceState &st = dbSource();
+        st.Db_Sql = tab.RichTextPlay;
+        tab.ListPlay.clear();
+        tab.ListTicks.clear();
+        openConnection();
+        openQuery();
+        // The field count is a 16-bit number.
+        const int32_t n = st.Db_Rs->FieldCount();
+        if (n > 32767)
+            throw db::DbError("Overflow");
+        for (int32_t i = 0; i < n; ++i) {
+            tab.ListPlay << st.Db_Rs->FieldName(i);
+            tab.ListTicks.push_back(false);
+        }
+        Data_List(tab);
+    });
+}
+
+void Data_Run(DbTab &tab)
+{
+    DbSourceState &st = dbSource();
+    openConnection();
+    st.Db_Sql = tab.RichTextPlay;
+    openQuery();
+    Data_List(tab);
+}
+
+void Data_List(DbTab &tab)
+{
+    trapped(tab, [&] {
+        DbSourceState &st = dbSource();
+        if (tab.databaseEditor && tab.Table_TakeCols) {
+            // With no query open the columns stay as the table has them.
+            if (st.Db_Rs && st.Db_Rs->isOpen())
+                tab.Table_TakeCols(int16_t(std::min<int32_t>(st.Db_Rs->FieldCount(), 32767)));
+        }
+        st.Db_Connect = tab.TextFilePlay;
+        st.Db_Sql = tab.RichTextPlay;
+        ItemTexts &item = currentItem();
+        item.FilePath = DbSource_Compose({st.Db_Connect, st.Db_Sql, st.Db_File, st.Db_Table});
+        LayoutState &lay = layout();
+        lay.Screen_Modified.at(size_t(lay.Cur_Screen)) = 1;
+        tab.CurrentPage = 1;
+        ScreenTables &t = screenTables();
+        if (size_t(lay.Cur_Screen) < t.Win_State.size() && lay.Cur_Layer >= 0 && lay.Cur_Layer < LayerCount) {
+            QString &ws = t.Win_State[size_t(lay.Cur_Screen)][size_t(lay.Cur_Layer)][size_t(lay.Cur_Win)];
+            fillTo(ws, 4);
+            setColumns(ws, 1, 4, QStringLiteral("0001"));
+        }
+        if (tab.databaseEditor) {
+            if (tab.PlayFileTable_Init)
+                tab.PlayFileTable_Init(st.Db_KeepLayout == 1 ? 2 : 0);
+            st.Db_KeepLayout = 1;
+        }
+        const QString total = QString::number(st.Db_Rows - 1);
+        tab.SSpPageNo = total;
+        tab.LabPageNo = total;
+        tab.SspSum = QString::number(tab.CurrentPage) + u'/' +
+                     QString::number(qint64(textValue(columns(currentItem().FileInfo, 31, 4))));
+        tab.TextNum[0] = QString::number(st.Db_Rows);
+        tab.TextNum[1] = tab.Table_Cols ? QString::number(tab.Table_Cols()) : QString();
+    });
+}
+
+void Data_ToolbarClick(DbTab &tab, int button)
+{
+    DbSourceState &st = dbSource();
+    switch (button) {
+    case 1: {
+        if (tab.ListPlay.isEmpty())
+            return;
+        QStringList fields;
+        for (int i = 0; i < tab.ListPlay.size(); ++i) {
+            if (size_t(i) < tab.ListTicks.size() && tab.ListTicks[size_t(i)])
+                fields << tab.ListPlay[i];
+        }
+        const QString list = fields.isEmpty() ? QStringLiteral("*") : fields.join(u',');
+        tab.RichTextPlay = QStringLiteral("select ") + list + QStringLiteral(" from ") + comboText(tab);
+        trapped(tab, [&] { Data_Run(tab); });
+        return;
+    }
+    case 2: {
+        if (tab.ListPlay.isEmpty())
+            return;
+        tab.ListTicks.resize(size_t(tab.ListPlay.size()), false);
+        const bool tick = !tab.ListTicks.front();
+        for (size_t i = 0; i < tab.ListTicks.size(); ++i)
+            tab.ListTicks[i] = tick;
+        return;
+    }
+    case 5:
+        if (tab.RichTextPlay.isEmpty() || st.Db_Connect.isEmpty())
+            return;
+        trapped(tab, [&] { Data_Run(tab); });
+        return;
+    case 7:
+        if (tab.RichTextPlay.isEmpty() || st.Db_Connect.isEmpty())
+            return;
+        tab.RichTextPlay = QStringLiteral("select * from ") + comboText(tab);
+        return;
+    default:
+        return;
+    }
+}
+
+void Data_OptionClick(DbTab &tab, int16_t index)
+{
+    trapped(tab, [&] {
+        if (!tab.databaseEditor)
+            return;
+        dbSource().Db_Option = index;
+        tab.OptPlay = index;
+        ItemTexts &item = currentItem();
+        fillTo(item.FileInfo, 39);
+        setColumns(item.FileInfo, 39, 1, QString::number(index));
+        LayoutState &lay = layout();
+        lay.Screen_Modified.at(size_t(lay.Cur_Screen)) = 1;
+    });
+}
+
+void Data_ClearTable(DbTab &tab)
+{
+    if (tab.ComboIndex < 0)
+        return;
+    if (tab.databaseEditor)
+        dbSource().Db_KeepLayout = 0;
+    Data_Table(tab);
+}
+
+} // namespace qm

@@ -1,0 +1,104 @@
+#pragma once
+// The database source of database items (kind "16") and of tables filled
+// from a database (kind "14"): the DbSource string kept in the item's
+// FilePath, the source variables shared by the renderer and both table
+// editors, and the logic of the editors' database tab (Data_Open,
+// Data_Table, Data_Run, Data_List and the tab's buttons) without windows:
+// the tab's controls are the fields of a DbTab that the window mirrors.
+
+#include "tables/adodb.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+// The four parts of a DbSource: connection string, character 1, query text,
+// character 2, database file, character 3, table name, character 4.
+struct DbSourceParts {
+    QString connect;
+    QString sql;
+    QString file;
+    QString table;
+};
+
+// The DbSource text of the parts (written without escapes).
+QString DbSource_Compose(const DbSourceParts &parts);
+
+// Splits a FilePath as the renderer does. Returns false when it holds no
+// source (no character 1, or no character 2 behind it); connect (and sql when
+// there is a character 1) are set whatever the result; file and table are
+// set only from parts that are not empty, so an empty part leaves the value
+// as it was.
+bool DbSource_Split(const QString &filePath, DbSourceParts &parts);
+
+// The database source variables (reached through qm::ctx()).
+struct DbSourceState {
+    std::unique_ptr<db::Connection> Db_Conn; // released and created anew before every open
+    std::unique_ptr<db::Recordset> Db_Rs;    // the query opened last
+    QString Db_Connect;                      // connection string (part 1)
+    QString Db_Sql;                          // query text (part 2)
+    QString Db_File;                         // database file (part 3), empty for a data-link source
+    QString Db_Table;                        // table name (part 4)
+    int16_t Db_Option = 0;                   // 0 Access file, 1 ODBC source (FileInfo column 39)
+    int32_t Db_Rows = 10;                    // record count + 1 as the renderer opened it last
+    int16_t Db_KeepLayout = 0;               // 0: the next Data_List lays the table out anew
+};
+
+DbSourceState &dbSource();
+
+// The Jet connection string the file choice writes for an Access file.
+QString Db_JetConnect(const QString &file);
+
+// The controls of the database tab and what the tab needs of its editor.
+struct DbTab {
+    bool databaseEditor = true; // QM_Opt_ToolsAccess (kind "16"); false: QM_Opt_ToolsTable (kind "14")
+
+    QString TextFilePlay;                 // connection string box
+    QString RichTextPlay;                 // query box
+    QStringList ComboPlay;                // table list
+    int ComboIndex = -1;                  // table shown, -1 none
+    QStringList ListPlay;                 // field list
+    std::vector<bool> ListTicks;          // the fields' ticks
+    int16_t OptPlay = 0;                  // source kind shown
+    QString FrameList;                    // caption of the source frame
+    QString SSpPageNo, LabPageNo, SspSum; // record total, record total on the grid, page panel
+    std::array<QString, 2> TextNum;       // rows and columns of the property tab
+    int16_t CurrentPage = 1;              // the editor's current page
+
+    // Shows a trapped failure (the plain modal box, exclamation icon, title
+    // text 1); unset: not shown.
+    std::function<void(const QString &text)> showError;
+    // The database editor's table builder (mode 0 new layout, 2 resize);
+    // it draws the item, which sets Db_Rows and the page count.
+    std::function<void(int16_t mode)> PlayFileTable_Init;
+    // The table model's column count, and (database editor) the take-over of
+    // the query's field count: the old counts kept, the new column count set.
+    std::function<int16_t()> Table_Cols;
+    std::function<void(int16_t fieldCount)> Table_TakeCols;
+};
+
+// The database tab's members. Each trapping one shows a failure through
+// showError and ends; Data_Run has no trap and throws db::DbError.
+void Data_Open(DbTab &tab);
+void Data_Table(DbTab &tab);
+void Data_Run(DbTab &tab);
+void Data_List(DbTab &tab);
+
+// The table choice (index of the chosen table; only 0 is acted on, as the
+// list's first entry is what a run selects).
+void Data_ComboClick(DbTab &tab, int index);
+// The tool bar: 1 choose fields, 2 tick all or none, 5 run, 7 clear the condition.
+void Data_ToolbarClick(DbTab &tab, int button);
+// The source kind (database editor): stored in FileInfo column 39.
+void Data_OptionClick(DbTab &tab, int16_t index);
+// Clear table, after the operator confirmed.
+void Data_ClearTable(DbTab &tab);
+
+} // namespace qm

@@ -1,0 +1,2 @@
+#include "tables/dbsource.h"
+#include <gtest/gtest.h>
