@@ -9,6 +9,7 @@
 #include "render/frame.h"
 #include "render/pictureitem.h"
 #include "render/richdraw.h"
+#include "render/tabledraw.h"
 #include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -190,6 +191,7 @@ ItemDrawState::ItemDrawState()
 {
     kinds[ItemHook::TextFile] = QM_Program_Item_TextFile;
     kinds[ItemHook::Rtf] = QM_Program_Item_Rtf;
+    kinds[ItemHook::Table] = QM_Program_Item_Table;
     steps.shape = stepShape;
     steps.backColour = stepBackColour;
     steps.backFill = stepBackFill;

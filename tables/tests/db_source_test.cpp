@@ -1,2 +1,197 @@
+// The database source: the DbSource string and the database tab's members
+// against a SQLite file and the Access fixtures.
 #include "tables/dbsource.h"
+
+#include "layout/layoutmodel.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+using namespace qm;
+
+namespace {
+
+const QChar C1(1), C2(2), C3(3), C4(4);
+
+QString makeShop(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("shop.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shopmaker"));
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("create table Goods (A text, B text, C text)")));
+        EXPECT_TRUE(q.exec(QStringLiteral("insert into Goods values ('a1', 'b1', 'c1')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shopmaker"));
+    return file;
+}
+
+struct DbTab : ::testing::Test {
+    QTemporaryDir dir;
+    QString file;
+    DbTab tab;
+    QStringList errors;
+    std::vector<int16_t> inits;
+
+    void SetUp() override
+    {
+        if (db::driverLibrary(QStringLiteral("sqlite3")).isEmpty())
+            GTEST_SKIP() << "SQLite ODBC driver not installed";
+        file = makeShop(dir);
+        tab.showError = [this](const QString &t) { errors << t; };
+        tab.PlayFileTable_Init = [this](int16_t mode) { inits.push_back(mode); };
+        LayoutState &lay = layout();
+        lay.Cur_Screen = 1;
+        lay.Cur_Page = 0;
+        lay.Cur_Win = 0;
+        lay.Cur_File = 0;
+        item().FileInfo = QString(200, u' ');
+        item().FilePath = QStringLiteral("old");
+    }
+    ItemTexts &item() { return layout().Page_Rec(0, 1).item(itemSlot(0, 0)); }
+    QString connect() const { return QStringLiteral("Driver={SQLite3};Database=") + file; }
+};
+
+} // namespace
+
+TEST(DbSourceString, SplitAndCompose)
+{
+    DbSourceParts p{QStringLiteral("conn"), QStringLiteral("select * from Goods"), QStringLiteral("C:\\data\\shop.mdb"),
+                    QStringLiteral("Goods")};
+    const QString s = DbSource_Compose(p);
+    EXPECT_EQ(s, QStringLiteral("conn") + C1 + QStringLiteral("select * from Goods") + C2 +
+                     QStringLiteral("C:\\data\\shop.mdb") + C3 + QStringLiteral("Goods") + C4);
+    DbSourceParts back;
+    EXPECT_TRUE(DbSource_Split(s, back));
+    EXPECT_EQ(back.connect, p.connect);
+    EXPECT_EQ(back.sql, p.sql);
+    EXPECT_EQ(back.file, p.file);
+    EXPECT_EQ(back.table, p.table);
+
+    // Empty parts leave the file and table as they were; a data-link source
+    // has an empty file part.
+    DbSourceParts keep{{}, {}, QStringLiteral("kept.mdb"), QStringLiteral("Kept")};
+    EXPECT_TRUE(DbSource_Split(QStringLiteral("dsn") + C1 + QStringLiteral("q") + C2 + C3 + C4, keep));
+    EXPECT_EQ(keep.file, QStringLiteral("kept.mdb"));
+    EXPECT_EQ(keep.table, QStringLiteral("Kept"));
+    // No character 1, or none 2 behind it: no source.
+    DbSourceParts none;
+    EXPECT_FALSE(DbSource_Split(QStringLiteral("just a path"), none));
+    EXPECT_FALSE(DbSource_Split(QStringLiteral("c") + C1 + QStringLiteral("q"), none));
+    EXPECT_EQ(none.sql, QStringLiteral("q"));
+
+    EXPECT_EQ(Db_JetConnect(QStringLiteral("C:\\data\\shop.mdb")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\data\\shop.mdb;Persist Security Info=False"));
+}
+
+TEST_F(DbTab, OpenListsTablesRunsTheFirstAndStores)
+{
+    tab.TextFilePlay = connect();
+    tab.RichTextPlay = QStringLiteral("select A from Goods where 1 = 0");
+    Data_Open(tab);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(tab.ComboPlay, QStringList{QStringLiteral("Goods")});
+    // A query typed before is replaced by the whole-table query.
+    EXPECT_EQ(tab.RichTextPlay, QStringLiteral("select * from Goods"));
+    EXPECT_EQ(tab.ListPlay, QStringList({"A", "B", "C"}));
+    EXPECT_EQ(item().FilePath, connect() + C1 + QStringLiteral("select * from Goods") + C2 + C3 +
+                                   QStringLiteral("Goods") + C4);
+    EXPECT_EQ(layout().Screen_Modified[1], 1);
+    // The first run lays the table out anew, later ones keep the layout.
+    EXPECT_EQ(inits, std::vector<int16_t>{0});
+    EXPECT_EQ(dbSource().Db_KeepLayout, 1);
+
+    // Choose fields A and C, then tick all or none.
+    tab.ListTicks = {true, false, true};
+    Data_ToolbarClick(tab, 1);
+    EXPECT_EQ(tab.RichTextPlay, QStringLiteral("select A,C from Goods"));
+    EXPECT_EQ(inits, (std::vector<int16_t>{0, 2}));
+    Data_ToolbarClick(tab, 2);
+    EXPECT_EQ(tab.ListTicks, std::vector<bool>({false, false, false}));
+    Data_ToolbarClick(tab, 2);
+    EXPECT_EQ(tab.ListTicks, std::vector<bool>({true, true, true}));
+    tab.ListTicks = {false, false, false};
+    Data_ToolbarClick(tab, 1);
+    EXPECT_EQ(tab.RichTextPlay, QStringLiteral("select * from Goods"));
+
+    // Clear the condition stores nothing by itself.
+    tab.RichTextPlay = QStringLiteral("select A from Goods where A = 'x'");
+    const QString stored = item().FilePath;
+    Data_ToolbarClick(tab, 7);
+    EXPECT_EQ(tab.RichTextPlay, QStringLiteral("select * from Goods"));
+    EXPECT_EQ(item().FilePath, stored);
+
+    // A confirmed clear table lays the table out anew.
+    Data_ClearTable(tab);
+    EXPECT_EQ(inits.back(), 0);
+}
+
+TEST_F(DbTab, FailuresLeaveTheItemAsItWas)
+{
+    const QString pw = QStringLiteral(";PWD=sesame");
+    struct Case {
+        const char *name;
+        QString connect;
+        QString sql;
+    } cases[] = {
+        {"query error", connect() + pw, QStringLiteral("select * from Missing")},
+        {"second statement", connect() + pw, QStringLiteral("select * from Goods; select 1")},
+        {"update", connect() + pw, QStringLiteral("update Goods set A = 'x'")},
+        {"missing file", QStringLiteral("Driver={SQLite3};Database=/nowhere/x.db") + pw, QStringLiteral("select 1")},
+    };
+    for (const Case &c : cases) {
+        errors.clear();
+        item().FilePath = QStringLiteral("old");
+        dbSource().Db_Connect = c.connect;
+        tab.TextFilePlay = c.connect;
+        tab.RichTextPlay = c.sql;
+        Data_Table(tab);
+        EXPECT_EQ(item().FilePath, QStringLiteral("old")) << c.name;
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_FALSE(errors[0].contains(QStringLiteral("sesame"))) << c.name;
+        // Data_Run has no trap of its own.
+        EXPECT_THROW(Data_Run(tab), db::DbError) << c.name;
+    }
+    // Buttons 5 and 7 do nothing while the connection is empty.
+    dbSource().Db_Connect.clear();
+    tab.RichTextPlay = QStringLiteral("select * from Goods");
+    Data_ToolbarClick(tab, 5);
+    Data_ToolbarClick(tab, 7);
+    EXPECT_EQ(item().FilePath, QStringLiteral("old"));
+}
+
+TEST_F(DbTab, EmptyConnectionStoresAndSourceKindIsKept)
+{
+    tab.TextFilePlay.clear();
+    tab.RichTextPlay = QStringLiteral("select * from Goods");
+    Data_Open(tab);
+    EXPECT_EQ(item().FilePath, C1 + QStringLiteral("select * from Goods") + C2 + C3 + C4);
+    Data_OptionClick(tab, 1);
+    EXPECT_EQ(item().FileInfo.mid(38, 1), QStringLiteral("1"));
+    EXPECT_EQ(dbSource().Db_Option, 1);
+}
+
+TEST(DbSourceAccess, AccessFileListsItsTables)
+{
+    if (db::driverLibrary(QStringLiteral("mdbtools")).isEmpty())
+        GTEST_SKIP() << "mdbtools ODBC driver not installed";
+    LayoutState &lay = layout();
+    lay.Cur_Screen = 1;
+    DbTab tab;
+    QStringList errors;
+    tab.showError = [&](const QString &t) { errors << t; };
+    tab.TextFilePlay = Db_JetConnect(QStringLiteral(QM_DB_FIXTURES "/nwind.mdb"));
+    Data_Open(tab);
+    EXPECT_TRUE(tab.ComboPlay.contains(QStringLiteral("Umsätze")));
+    EXPECT_TRUE(tab.ComboPlay.contains(QStringLiteral("Shippers")));
+    tab.ComboIndex = int(tab.ComboPlay.indexOf(QStringLiteral("Shippers")));
+    tab.RichTextPlay = QStringLiteral("select * from Shippers");
+    Data_Table(tab);
+    EXPECT_EQ(tab.ListPlay, QStringList({"ShipperID", "CompanyName", "Phone"}));
+}
