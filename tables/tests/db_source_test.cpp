@@ -32,7 +32,7 @@ QString makeShop(const QTemporaryDir &dir)
     return file;
 }
 
-struct DbTab : ::testing::Test {
+struct DbTabTest : ::testing::Test {
     QTemporaryDir dir;
     QString file;
     DbTab tab;
@@ -90,7 +90,7 @@ TEST(DbSourceString, SplitAndCompose)
               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\data\\shop.mdb;Persist Security Info=False"));
 }
 
-TEST_F(DbTab, OpenListsTablesRunsTheFirstAndStores)
+TEST_F(DbTabTest, OpenListsTablesRunsTheFirstAndStores)
 {
     tab.TextFilePlay = connect();
     tab.RichTextPlay = QStringLiteral("select A from Goods where 1 = 0");
@@ -132,7 +132,7 @@ TEST_F(DbTab, OpenListsTablesRunsTheFirstAndStores)
     EXPECT_EQ(inits.back(), 0);
 }
 
-TEST_F(DbTab, FailuresLeaveTheItemAsItWas)
+TEST_F(DbTabTest, FailuresLeaveTheItemAsItWas)
 {
     const QString pw = QStringLiteral(";PWD=sesame");
     struct Case {
@@ -166,7 +166,7 @@ TEST_F(DbTab, FailuresLeaveTheItemAsItWas)
     EXPECT_EQ(item().FilePath, QStringLiteral("old"));
 }
 
-TEST_F(DbTab, EmptyConnectionStoresAndSourceKindIsKept)
+TEST_F(DbTabTest, EmptyConnectionStoresAndSourceKindIsKept)
 {
     tab.TextFilePlay.clear();
     tab.RichTextPlay = QStringLiteral("select * from Goods");
