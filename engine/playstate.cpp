@@ -4,6 +4,7 @@
 #include "mainwin/screenlist.h"
 #include "platform/context.h"
 #include "render/itemdraw.h"
+#include "render/tabledraw.h"
 
 #include <stdexcept>
 #include <utility>
@@ -276,5 +277,9 @@ void QM_Engine_Install()
     });
     mainwin::view().QM_ZPlaying_Play_Stop = [](int16_t screen, int16_t mode) {
         QM_ZPlaying_Play_Stop(screen, mode);
+    };
+    tableDraw().Win_Body = [](int16_t w, int16_t L, int16_t s) {
+        WinValues &v = winValues(w, L, s);
+        return TableBodyRefs{&v.Win_BodyHeight, &v.Win_BodyBottom, &v.Win_BodyWidth, &v.Win_BodyRight};
     };
 }

@@ -59,11 +59,11 @@ struct TableDrawState {
     // The editors' grid box: the table editor's (TableKind::Table) or the
     // database editor's; null when there is none (mode 10 then draws nothing).
     std::function<PictureBox *(TableKind editor)> PicTable;
-    // The item's data source, read at the start of every drawing but the one
-    // right after the editor's grid refresh: the table-text source of kind
-    // "19" and the database source of kind "14" (content column 30 "1").
-    // Installed by the source modules; empty: no source is read.
-    std::function<void(TableDrawCall &call)> Source_Text;
+    // The database source of a kind "14" item, read at the start of every
+    // drawing but the one right after the editor's grid refresh (it acts on
+    // content column 30 "1"); installed by the database source, empty: no
+    // database is read. (The table-text source of kind "19" is read through
+    // tables/tabletext.h.) A failure it throws is shown and the table drawn.
     std::function<void(TableDrawCall &call)> Source_Db;
 };
 
@@ -169,7 +169,7 @@ bool Table_Step_BlockEnd(TableDrawCall &c);
 // 19. Page state: the next row page in play, the page counts outside it.
 void Table_Step_PageState(TableDrawCall &c);
 
-// Steps 5 to 19 (the source read as the call says).
+// Steps 3 to 19 (the source read as the call says).
 void Table_Draw(TableDrawCall &c);
 
 // The engine's body arrays of the call's window.
