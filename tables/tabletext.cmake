@@ -5,7 +5,7 @@ qm_test(tables_text_tests
   SOURCES
     tests/tabletext_source_test.cpp
     tests/tabletext_tab_test.cpp
-  DEPS qm_tables qm_render)
+  DEPS qm_tables)
 if(TARGET tables_text_tests)
   target_compile_definitions(tables_text_tests PRIVATE
     QM_TABLETEXT_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/tabletext")

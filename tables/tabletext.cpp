@@ -9,6 +9,7 @@
 #include "services/msgbox.h"
 #include "services/tabletags.h"
 #include "services/textproc.h"
+#include "tables/tablemodel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -339,6 +340,14 @@ TableTextFileChoice TableText_FileChoice()
 QString TableText_ViewPath(int16_t screen, const QString &boxText)
 {
     return TableText_Path(screen, boxText);
+}
+
+void TableText_Preview()
+{
+    TableModel &m = tableModel();
+    m.Table_Changed = -1;
+    if (m.Redraw_Current)
+        m.Redraw_Current();
 }
 
 } // namespace qm

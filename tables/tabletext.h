@@ -145,4 +145,9 @@ TableTextFileChoice TableText_FileChoice();
 // is empty.
 QString TableText_ViewPath(int16_t screen, const QString &boxText);
 
+// The preview button: the table is marked changed and the current item
+// drawn again (the table model's redraw), which reads the source and the data
+// file anew and shows the cells filled.
+void TableText_Preview();
+
 } // namespace qm

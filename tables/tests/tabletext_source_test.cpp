@@ -1,7 +1,8 @@
 #include "tables/tabletext.h"
 
+#include "tables/tests/tabletext_fixture.h"
+
 #include "layout/layoutmodel.h"
-#include "render/textdraw.h"
 #include "services/tabletags.h"
 #include "tests/support/testsupport.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 const QString kFixtures = QStringLiteral(QM_TABLETEXT_FIXTURES "/");
 
-QString source(const QString &file, const QString &separator, const QString &settings,
-               const QString &reserved = QString())
-{
-    return file + QChar(1) + separator + QChar(2) + settings + QChar(3) + reserved + QChar(4);
-}
+using qm::test::tableTextSource;
 
 // Record settings: mark, record length and field widths (the count follows them).
 QString settings(char mark, int recordLength = 0, std::initializer_list<int> widths = {})
@@ -82,7 +79,7 @@ class FileTable : public TableTextSource, public ::testing::WithParamInterface<F
 TEST_P(FileTable, FillsTheTag)
 {
     const FileCase &c = GetParam();
-    const QString fp = source(QString::fromUtf8(c.file), QString::fromUtf8(c.separator), c.recordSettings);
+    const QString fp = tableTextSource(QString::fromUtf8(c.file), QString::fromUtf8(c.separator), c.recordSettings);
     ASSERT_EQ(qm::TableText_Read(1, fp), qm::TableTextLoad::Loaded);
     EXPECT_EQ(qm::tableText().TableText_Loaded, 1);
     EXPECT_EQ(expand(c.tag), QString::fromUtf8(c.expected));
@@ -93,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(TableText, FileTable, ::testing::ValuesIn(kFileCases),
 
 TEST_F(TableTextSource, SplitFillsThePartsAndDropsTheReservedPart)
 {
-    ASSERT_TRUE(qm::TableText_Split(source(QStringLiteral("d.txt"), QStringLiteral(","), QStringLiteral("1"),
+    ASSERT_TRUE(qm::TableText_Split(tableTextSource(QStringLiteral("d.txt"), QStringLiteral(","), QStringLiteral("1"),
                                            QStringLiteral("kept?"))));
     const std::array<QString, 4> &set = qm::TableText_Set();
     EXPECT_EQ(qm::TableText_File(), QStringLiteral("d.txt"));
@@ -125,9 +122,9 @@ TEST_F(TableTextSource, StoredSourceReadsBackWithItsColumns)
     lay.Cur_Page = 2;
     lay.Cur_Win = 3;
     lay.Cur_File = 1;
-    qm::QM_Text_Fields_Install();
+    qm::test::installItemStore();
     const int slot = qm::itemSlot(1, 3);
-    const QString stored = source(QStringLiteral("data\\prices.txt"), QStringLiteral("|    "),
+    const QString stored = tableTextSource(QStringLiteral("data\\prices.txt"), QStringLiteral("|    "),
                                   settings('2', 30, {5, 10, 2}));
     ASSERT_TRUE(qm::TableText_Split(stored));
     qm::TableText_Store();
@@ -169,7 +166,7 @@ TEST_F(TableTextSource, DataFileIsFoundOnTheScreensFolder)
         {"native absolute path", dir.path() + QStringLiteral("/sub/list.txt")},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(qm::TableText_Read(2, source(c.file, QStringLiteral(","), settingsCsv)),
+        EXPECT_EQ(qm::TableText_Read(2, tableTextSource(c.file, QStringLiteral(","), settingsCsv)),
                   qm::TableTextLoad::Loaded)
             << c.name;
         EXPECT_EQ(expand("#002001#"), QStringLiteral("apple")) << c.name;
@@ -197,19 +194,19 @@ TEST_F(TableTextSource, MissingOrRefusedFileLeavesNoEarlierData)
         QString filePath;
         qm::TableTextLoad result;
     } cases[] = {
-        {"missing file", source(QStringLiteral("none.txt"), QStringLiteral(","), settings('0')),
+        {"missing file", tableTextSource(QStringLiteral("none.txt"), QStringLiteral(","), settings('0')),
          qm::TableTextLoad::Missing},
-        {"no file named", source(QString(), QStringLiteral(","), settings('0')), qm::TableTextLoad::Missing},
+        {"no file named", tableTextSource(QString(), QStringLiteral(","), settings('0')), qm::TableTextLoad::Missing},
         {"no source", QStringLiteral("prices.txt"), qm::TableTextLoad::NoSource},
-        {"oversize file", source(QStringLiteral("big.txt"), QStringLiteral(","), settings('0')),
+        {"oversize file", tableTextSource(QStringLiteral("big.txt"), QStringLiteral(","), settings('0')),
          qm::TableTextLoad::TooLarge},
-        {"folder", source(QStringLiteral("folder.txt"), QStringLiteral(","), settings('0')),
+        {"folder", tableTextSource(QStringLiteral("folder.txt"), QStringLiteral(","), settings('0')),
          qm::TableTextLoad::Missing},
-        {"pipe", source(QStringLiteral("pipe.txt"), QStringLiteral(","), settings('0')),
+        {"pipe", tableTextSource(QStringLiteral("pipe.txt"), QStringLiteral(","), settings('0')),
          qm::TableTextLoad::Missing},
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(qm::TableText_Read(1, source(good, QStringLiteral(","), settings('0'))),
+        ASSERT_EQ(qm::TableText_Read(1, tableTextSource(good, QStringLiteral(","), settings('0'))),
                   qm::TableTextLoad::Loaded);
         EXPECT_EQ(qm::TableText_Read(1, c.filePath), c.result) << c.name;
         EXPECT_EQ(qm::tableText().TableText_Loaded, 0) << c.name;
@@ -238,7 +235,7 @@ TEST_F(TableTextSource, LinesAreJoinedByCrLf)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(qm::test::writeFile(dir.path() + QStringLiteral("/d.txt"), c.bytes));
-        EXPECT_EQ(qm::TableText_Read(1, source(QStringLiteral("d.txt"), QString(), QString())),
+        EXPECT_EQ(qm::TableText_Read(1, tableTextSource(QStringLiteral("d.txt"), QString(), QString())),
                   qm::TableTextLoad::Loaded)
             << c.name;
         EXPECT_EQ(qm::TableText_Data(), c.data) << c.name;
@@ -247,7 +244,7 @@ TEST_F(TableTextSource, LinesAreJoinedByCrLf)
 
 TEST_F(TableTextSource, ClosingKeepsTheTextButNotTheMark)
 {
-    ASSERT_EQ(qm::TableText_Read(1, source(QStringLiteral("fixed_crlf.txt"), QString(), settings('2', 12, {4}))),
+    ASSERT_EQ(qm::TableText_Read(1, tableTextSource(QStringLiteral("fixed_crlf.txt"), QString(), settings('2', 12, {4}))),
               qm::TableTextLoad::Loaded);
     qm::TableText_Close();
     EXPECT_EQ(qm::tableText().TableText_Loaded, 0);

@@ -1,10 +1,12 @@
 #include "tables/tabletext.h"
 
+#include "tables/tests/tabletext_fixture.h"
+
 #include "layout/layoutmodel.h"
-#include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/tabletags.h"
+#include "tables/tablemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@ protected:
         lay.Cur_File = 0;
         lay.Cur_FileKind = QStringLiteral("19");
         lay.Screen_Path[1] = QStringLiteral("/shows/");
-        qm::QM_Text_Fields_Install();
+        qm::test::installItemStore();
     }
 
     QString &stored() { return qm::layout().Page_Rec(1, 1).FilePath(qm::itemSlot(0, 2)); }
@@ -188,6 +190,17 @@ TEST_F(TableTextTab, FileChoiceStartsFromTheDocumentAndTheItemsFile)
     EXPECT_TRUE(c.mustExist);
     qm::layout().Cur_FileKind = QStringLiteral("14");
     EXPECT_EQ(qm::TableText_FileChoice().fileName, kNone);
+}
+
+TEST_F(TableTextTab, PreviewMarksTheTableChangedAndDrawsTheItem)
+{
+    int drawn = 0;
+    qm::tableModel().Redraw_Current = [&] {
+        EXPECT_EQ(qm::tableModel().Table_Changed, -1);
+        ++drawn;
+    };
+    qm::TableText_Preview();
+    EXPECT_EQ(drawn, 1);
 }
 
 } // namespace
