@@ -6,4 +6,15 @@ qm_library(qm_hosted
     hostwindow.cpp
     mci.cpp
     filtergraph.cpp
+    hostframe.cpp
+    mediaitem.cpp
+    mediahelpers.cpp
+    install.cpp
   DEPS qm_media qm_engine qm_render qm_mainwin qm_layout qm_services qm_platform Qt6::Widgets)
+
+qm_test(hosted_tests WIDGETS
+  SOURCES
+    tests/mci_test.cpp
+    tests/hostframe_test.cpp
+    tests/mediaitem_test.cpp
+  DEPS qm_hosted qm_media_fake)

@@ -1,0 +1,388 @@
+#include "hosted/mediaitem.h"
+
+#include "engine/playstate.h"
+#include "hosted/filtergraph.h"
+#include "hosted/hostframe.h"
+#include "hosted/mci.h"
+#include "layout/layoutmodel.h"
+#include "platform/paths.h"
+#include "render/itemdraw.h"
+#include "services/globals.h"
+#include "services/textproc.h"
+
+#include <QUrl>
+
+#include <exception>
+
+using namespace qm;
+using namespace qm::hosted;
+using namespace qm::play;
+
+namespace {
+
+// Text of the message for a file that cannot be played.
+constexpr int32_t Text_NoDecoder = 439;
+
+struct MediaCall : HostCall {
+    bool music = false;
+    bool repeat = false;
+    int32_t count = 1;
+    int32_t n = 1; // number of the file of the list, from 1
+    QString file;  // file n, found on this machine
+    QString alias;
+};
+
+QString &fileInfo(const MediaCall &c)
+{
+    QString &info = layout().Page_Rec(c.page, c.screen).FileInfo(c.slot);
+    fillTo(info, layout().File_InfoWidth[0]);
+    return info;
+}
+
+QString &winState(const MediaCall &c)
+{
+    QString &s = Win_State(c.window, c.layer, c.screen);
+    fillTo(s, 100);
+    return s;
+}
+
+QString fileOf(const MediaCall &c)
+{
+    const QString stored = QM_Program_List_Item(c.path, c.n);
+    return path::resolve(stored, {layout().Screen_Path.at(size_t(c.screen))});
+}
+
+int32_t send(const QString &command, QString *reply = nullptr)
+{
+    MciState &st = mciState();
+    st.Mci_Result = mciSendString(command, reply);
+    return st.Mci_Result;
+}
+
+bool aliasOpen(const MediaCall &c)
+{
+    QString &ret = mciState().Mci_Return;
+    return send(QStringLiteral("status ") + c.alias + QStringLiteral(" mode"), &ret) == Mci_Ok;
+}
+
+// The window plays the screen's timed music (the system timer marked it
+// when it started the music, and clears the mark when the music's time is over).
+bool ownsMusic(const MediaCall &c)
+{
+    return Win_MusicOwner(c.window, c.layer, c.screen) == 1;
+}
+
+void setContainerVisible(const MediaCall &c, bool on)
+{
+    if (c.container)
+        c.container->setVisible(on);
+}
+
+// The numbers of a "where" reply: the third is the width, the fourth the height.
+QSize whereSize(const QString &reply)
+{
+    const QString text = reply.left(reply.indexOf(QChar(0)) < 0 ? reply.size() : reply.indexOf(QChar(0)));
+    const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() < 4)
+        return QSize();
+    return QSize(int(textValue(parts[2])), int(textValue(parts[3])));
+}
+
+// Opens file n, places and starts it. False when it cannot be opened (the
+// mode is then -1 and the caller closes).
+bool firstShow(MediaCall &c)
+{
+    const int16_t s = c.screen, L = c.layer, w = c.window;
+    // Nothing is live in the window while the file opens.
+    Win_TimeStart(w, L, s) = -1;
+    int16_t frame = 3;
+    QM_Program_Item_Draw(s, c.page, w, c.item, frame);
+    Host_ReadRect(c);
+    const HostHandle handle = Host_WindowHandle(c.container);
+
+    // Open.
+    std::shared_ptr<FilterGraph> graph;
+    QSize content;
+    bool opened = false;
+    if (!c.music) {
+        graph = Win_MediaControl_New(w, L, s);
+        opened = graph->RenderFile(c.file);
+        if (opened && Win_MediaControl(w, L, s) != graph.get())
+            return true; // the window let go of it while it opened: nothing more to do
+        if (opened)
+            content = QSize(graph->Width(), graph->Height());
+    } else {
+        setContainerVisible(c, false);
+        if (aliasOpen(c))
+            send(QStringLiteral("Close ") + c.alias);
+        const QString device =
+            c.file.right(3).toLower() == u"cda" ? QStringLiteral("Sequencer") : QStringLiteral("MPEGVideo");
+        MciState &st = mciState();
+        st.Mci_Command = QStringLiteral("open ") + QUrl::fromLocalFile(c.file).toString(QUrl::FullyEncoded) +
+                         QStringLiteral(" type ") + device + QStringLiteral(" Alias ") + c.alias +
+                         QStringLiteral(" wait shareable style child parent ") + QString::number(handle);
+        opened = send(st.Mci_Command) == Mci_Ok;
+        if (opened) {
+            send(QStringLiteral("where ") + c.alias + QStringLiteral(" destination"), &mciState().Mci_Return);
+            content = whereSize(mciState().Mci_Return);
+        }
+    }
+    if (!opened) {
+        Host_Fail(c, Text_NoDecoder, c.file);
+        *c.mode = Host_Close;
+        return false;
+    }
+
+    // Place.
+    const QRect place = Host_PlaceFor(c, content);
+    if (graph) {
+        graph->setWindowStyle(WS_CHILD | WS_CLIPCHILDREN);
+        graph->setOwner(handle);
+        graph->SetWindowPosition(place.left(), place.top(), place.width(), place.height());
+    } else {
+        MciState &st = mciState();
+        st.Mci_Command = QStringLiteral("put %1 window at %2 %3 %4 %5")
+                             .arg(c.alias)
+                             .arg(place.left())
+                             .arg(place.top())
+                             .arg(place.width())
+                             .arg(place.height());
+        send(st.Mci_Command);
+    }
+
+    // Length in hundredths of a second.
+    int32_t length = 0;
+    if (graph) {
+        length = nearestInt(graph->Duration() * 100.0);
+    } else {
+        send(QStringLiteral("set ") + c.alias + QStringLiteral(" time format ms"));
+        send(QStringLiteral("status ") + c.alias + QStringLiteral(" length"), &mciState().Mci_Return);
+        length = nearestInt(textValue(mciState().Mci_Return) / 10.0);
+    }
+
+    // Volume.
+    QString &info = fileInfo(c);
+    const int32_t v = columns(info, 58, 1) == u"1" ? 0 : Column_Number(info, 55, 3);
+    if (graph) {
+        graph->setVolume(v != 0 ? -(100 - v) * 50 : -10000);
+    } else if (v != 0) {
+        send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" on "));
+        send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" volume to ") + QString::number(v * 10));
+    } else {
+        send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" off "));
+    }
+
+    // Start and end: those of the item for the first file, the whole file
+    // for the others.
+    int32_t start = 0, end = length;
+    if (c.n == 1) {
+        setColumns(info, 31, 8, zeroPadded(length, 8));
+        end = Column_Number(info, 47, 8);
+        if (end < 1 || end > length) {
+            end = length;
+            setColumns(info, 47, 8, zeroPadded(end, 8));
+        }
+        start = Column_Number(info, 39, 8);
+        if (start > length) {
+            start = 0;
+            setColumns(info, 39, 8, zeroPadded(0, 8));
+        }
+    }
+    QString &ws = winState(c);
+    setColumns(ws, 31, 8, zeroPadded(length, 8));
+    setColumns(ws, 39, 8, zeroPadded(start, 8));
+    setColumns(ws, 47, 8, zeroPadded(end, 8));
+
+    // Play.
+    if (graph) {
+        graph->setRepeat(c.repeat && start <= 0 && end >= length);
+        graph->Run();
+        graph->setCurrentPosition(double(start) / 100.0);
+    } else {
+        send(QStringLiteral("play ") + c.alias + QStringLiteral(" from ") +
+             QString::number(int64_t(start) * 10) + (c.repeat ? QStringLiteral(" Repeat") : QString()));
+    }
+
+    // Speed: 16 is about the normal speed, 1 twice as fast.
+    const int32_t speed = Column_Number(info, 62, 3);
+    if (speed != 0) {
+        if (graph)
+            graph->setRate(double(31 - speed) / 15.0);
+        else
+            send(QStringLiteral("set ") + c.alias + QStringLiteral(" speed ") +
+                 QString::number((31 - speed) * 66));
+    }
+
+    Win_TimeStart(w, L, s) = start;
+    Host_Shown(c, c.file);
+    return true;
+}
+
+// Closes the window's file. True when the next file of the list is to be
+// shown (the mode is then 0).
+bool closeStep(MediaCall &c)
+{
+    const int16_t s = c.screen, L = c.layer, w = c.window;
+    Win_MediaControl_Release(w, L, s);
+    if (aliasOpen(c))
+        send(QStringLiteral("Close ") + c.alias);
+    if (qm::Screen_Playing(s) == 0) {
+        Host_Ended(c);
+        return false;
+    }
+    if (c.n < c.count) {
+        c.n += 1;
+        setColumns(winState(c), 28, 3, zeroPadded(c.n, 3));
+        Win_FileState(w, L, s) = 0;
+        *c.mode = Host_Show;
+        c.file = fileOf(c);
+        return true;
+    }
+    if (Screen_MusicItem(s) != -1 && ownsMusic(c)) {
+        Screen_MusicItem(s) = -1;
+        return false;
+    }
+    if (c.music)
+        setContainerVisible(c, true);
+    Host_Ended(c);
+    return false;
+}
+
+void playAgain(MediaCall &c)
+{
+    const int16_t s = c.screen, L = c.layer, w = c.window;
+    // The current file's own start, end and length (the item's for the first).
+    const QString &from = c.n == 1 ? fileInfo(c) : winState(c);
+    const int32_t start = Column_Number(from, 39, 8);
+    const int32_t end = Column_Number(from, 47, 8);
+    const int32_t length = Column_Number(from, 31, 8);
+    // Without a seek the file repeats by itself from its beginning.
+    const bool seek = !(start <= 0 && end >= length && c.repeat);
+    if (!c.music) {
+        if (FilterGraph *g = Win_MediaControl(w, L, s)) {
+            if (seek) {
+                g->setCurrentPosition(double(start) / 100.0);
+            } else {
+                if (g->AtEnd())
+                    g->setCurrentPosition(0);
+                g->Run();
+            }
+        }
+    } else {
+        QString cmd = QStringLiteral("play ") + c.alias;
+        if (seek)
+            cmd += QStringLiteral(" from ") + QString::number(int64_t(start) * 10);
+        if (c.repeat)
+            cmd += QStringLiteral(" Repeat");
+        send(cmd);
+    }
+    Win_TimeStart(w, L, s) = start;
+}
+
+void label(MediaCall &c)
+{
+    Host_PrintLabel(c, Host_KindColour(c.music ? QStringLiteral("09") : QStringLiteral("07")),
+                    Media_LabelText(c.path, c.n));
+}
+
+void act(MediaCall &c)
+{
+    const int16_t s = c.screen, L = c.layer, w = c.window;
+    for (;;) {
+        try {
+            switch (*c.mode) {
+            case Host_Show:
+                if (firstShow(c))
+                    return;
+                continue; // could not open: close
+            case Host_Close:
+                if (closeStep(c))
+                    continue; // the next file of the list
+                return;
+            case Host_Resume:
+                if (!c.music) {
+                    if (FilterGraph *g = Win_MediaControl(w, L, s))
+                        g->Run();
+                } else {
+                    send(QStringLiteral("play ") + c.alias);
+                }
+                Win_HostPaused(w, L, s) = 0;
+                return;
+            case Host_Pause:
+                if (!c.music) {
+                    if (FilterGraph *g = Win_MediaControl(w, L, s))
+                        g->Pause();
+                } else {
+                    send(QStringLiteral("pause ") + c.alias);
+                }
+                Win_HostPaused(w, L, s) = 1;
+                return;
+            case Host_Again:
+                playAgain(c);
+                return;
+            case Host_Label:
+                label(c);
+                return;
+            default:
+                return;
+            }
+        } catch (const std::exception &e) {
+            const bool closing = *c.mode == Host_Close;
+            Host_Trap(c, QString::fromUtf8(e.what()), c.file);
+            if (closing)
+                return;
+            *c.mode = Host_Close;
+        }
+    }
+}
+
+} // namespace
+
+QString Media_LabelText(const QString &list, int32_t n)
+{
+    QString text = path::fileName(QM_Program_List_Item(list, n));
+    const int32_t count = QM_Program_List_Count(list);
+    if (count > 1)
+        text += u'(' + QString::number(count) + u')';
+    return text;
+}
+
+void QM_Program_Item_Media(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                           int16_t &mode)
+{
+    MediaCall c;
+    try {
+        static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
+        c.alias = Mci_AliasOf(screen, layer, window);
+        const QString &info = std::as_const(layout()).Page_Rec(page, screen).FileInfo(c.slot);
+        const QString &kind = Win_Kind(window, layer, screen);
+        c.music = kind == u"09" || (kind != u"07" && columns(info, 1, 2) == u"09");
+        c.repeat = columns(info, 61, 1) == u"1";
+        if (page == layout().Screen_PageCount(screen) + 2 && sys().Play_State == 1 &&
+            columns(info, 30, 1) == u"1") {
+            c.repeat = true;
+            if (c.music && Screen_MusicItem(screen) == -1) {
+                setContainerVisible(c, false);
+                Win_FileState(window, layer, screen) = -1;
+                return;
+            }
+        }
+        c.count = std::max<int32_t>(1, QM_Program_List_Count(c.path));
+        c.n = Column_Number(Win_State(window, layer, screen), 28, 3);
+        if (c.n < 1 || c.n > c.count)
+            c.n = 1;
+        if (mode != Host_Close)
+            c.file = fileOf(c);
+        else
+            c.file = QM_Program_List_Item(c.path, c.n);
+    } catch (const std::exception &e) {
+        c.window = window;
+        const bool closing = mode == Host_Close;
+        Host_Trap(c, QString::fromUtf8(e.what()), c.file);
+        // Bad indices: nothing of the window can be reached to close it.
+        if (closing || !c.mode)
+            return;
+        mode = Host_Close;
+    }
+    act(c);
+}
