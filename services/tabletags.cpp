@@ -105,8 +105,8 @@ QString fixedValue(const TableTagState &st, qint64 row, int32_t col)
 QString delimitedValue(const TableTagState &st, qint64 row, int32_t col)
 {
     const QStringView d(st.TableTag_Data);
-    const QStringView recordEnd = qm::TableTag_RecordMark(st.TableTag_Part[1]) == 1 ? QStringView(u"\n")
-                                                                                   : QStringView(u"\r\n");
+    const QStringView recordEnd =
+        qm::TableTag_RecordMark(st.TableTag_Part[1]) == 1 ? QStringView(u"\n") : QStringView(u"\r\n");
     // An empty separator part reads as the blanks it is filled with.
     const QChar separator = st.TableTag_Part[0].isEmpty() ? QChar(u' ') : st.TableTag_Part[0].at(0);
 
@@ -162,7 +162,7 @@ QString expand(QString &text)
         return text;
     const TableTagState &st = qm::tableTags();
     const QString value = qm::TableTag_RecordMark(st.TableTag_Part[1]) == 2 ? fixedValue(st, row, col)
-                                                                             : delimitedValue(st, row, col);
+                                                                            : delimitedValue(st, row, col);
     text.replace(a, 8, value);
     return text;
 }

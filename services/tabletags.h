@@ -17,14 +17,15 @@
 namespace qm {
 
 // Closing characters of the pieces of a table source definition.
-inline constexpr char16_t TableTag_EndFile = 1; // after the data file name
+inline constexpr char16_t TableTag_EndFile = 1;  // after the data file name
 inline constexpr char16_t TableTag_EndPart0 = 2; // after the separator part
 inline constexpr char16_t TableTag_EndPart1 = 3; // after the record settings
 inline constexpr char16_t TableTag_EndPart2 = 4; // after the reserved part (end of the definition)
 
 // Module state of the table tags (reached through qm::ctx()).
 struct TableTagState {
-    QString TableTag_File; // data file name as stored in the item (bare names lie in the screen's data folder)
+    QString
+        TableTag_File; // data file name as stored in the item (bare names lie in the screen's data folder)
     // (0) separator part: column 1 the field separator of delimited records;
     // (1) record settings: column 1 the record mark ("1" LF, "2" fixed width,
     //     else CR LF), 14-17 record length, 18-20 field count, from 21 the

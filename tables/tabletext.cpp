@@ -275,7 +275,8 @@ void TableText_SetFile(const QString &boxText)
 
 void TableText_SetRecordLength(const QString &boxText)
 {
-    change([&] { setColumns(TableText_Set()[1], kColLength, 4, zeroPadded(boxNumber(boxText, 0, 9999), 4)); });
+    change(
+        [&] { setColumns(TableText_Set()[1], kColLength, 4, zeroPadded(boxNumber(boxText, 0, 9999), 4)); });
 }
 
 std::optional<QStringList> TableText_SetFieldCount(const QString &boxText)

@@ -82,13 +82,13 @@ enum : int16_t { TableText_MarkCrLf = 0, TableText_MarkLf = 1, TableText_MarkFix
 
 // What the tab shows.
 struct TableTextTab {
-    QString file;           // data file box
-    QString separator;      // separator combo: the separator character (empty for a new item)
-    int16_t recordMark = 0; // index in the mark list
-    QString recordLength;   // record length box
-    QString fieldCount;     // field count box
-    QString fieldLength;    // field length box: the length of the chosen field
-    QStringList fields;     // the field list, one entry per field
+    QString file;             // data file box
+    QString separator;        // separator combo: the separator character (empty for a new item)
+    int16_t recordMark = 0;   // index in the mark list
+    QString recordLength;     // record length box
+    QString fieldCount;       // field count box
+    QString fieldLength;      // field length box: the length of the chosen field
+    QStringList fields;       // the field list, one entry per field
     int32_t chosenField = -1; // chosen list entry (0 the first), -1 none
 };
 

@@ -1,8 +1,8 @@
 #include "services/tabletags.h"
 
 #include "services/msgbox.h"
-#include "services/textfields.h"
 #include "services/tests/printers.h"
+#include "services/textfields.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@ namespace {
 // Record settings: mark, record length, field widths (the count follows them).
 QString settings(char mark, int recordLength = 0, std::initializer_list<int> widths = {})
 {
-    QString s = QChar(QLatin1Char(mark)) + QString(12, u' ') + QStringLiteral("%1").arg(recordLength, 4, 10, QLatin1Char('0')) +
+    QString s = QChar(QLatin1Char(mark)) + QString(12, u' ') +
+                QStringLiteral("%1").arg(recordLength, 4, 10, QLatin1Char('0')) +
                 QStringLiteral("%1").arg(int(widths.size()), 3, 10, QLatin1Char('0'));
     for (int w : widths)
         s += QStringLiteral("%1").arg(w, 3, 10, QLatin1Char('0'));
@@ -120,16 +121,11 @@ TEST(TableTags, SerialValues)
     const struct {
         const char *text, *expected;
     } cases[] = {
-        {"#JOB1A#", "12.5"},
-        {"t=#JOB2B# C", "t=B2 C"},
-        {"#JOB3Z#", "Z3"},
-        {"#JOB0A#", "12.5"},  // digits naming no device read the first
-        {"#JOB4A#", "12.5"},
-        {"#JOB1B#", ""},      // an entry without a value
-        {"#job1A#", "#job1A#"},
-        {"#JOB1a#", "#JOB1a#"},
-        {"#JOBxA#", "#JOBxA#"},
-        {"#JOB1A", "#JOB1A"},
+        {"#JOB1A#", "12.5"},    {"t=#JOB2B# C", "t=B2 C"},
+        {"#JOB3Z#", "Z3"},      {"#JOB0A#", "12.5"}, // digits naming no device read the first
+        {"#JOB4A#", "12.5"},    {"#JOB1B#", ""},     // an entry without a value
+        {"#job1A#", "#job1A#"}, {"#JOB1a#", "#JOB1a#"},
+        {"#JOBxA#", "#JOBxA#"}, {"#JOB1A", "#JOB1A"},
     };
     for (const auto &c : cases) {
         QString text = QString::fromLatin1(c.text);
@@ -156,8 +152,8 @@ TEST(TableTags, StoreComposesTheDefinition)
     st.TableTag_Part[3] = QStringLiteral("never stored");
     QM_ProPlay_Text_TagJob_Deal(2, 0, unused);
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[1].second, QStringLiteral("data\\prices.txt\x01,    \x02") + settings('1') +
-                                    QStringLiteral("\x03  \x04"));
+    EXPECT_EQ(stored[1].second,
+              QStringLiteral("data\\prices.txt\x01,    \x02") + settings('1') + QStringLiteral("\x03  \x04"));
 }
 
 TEST(TableTags, StoreFailureIsReportedAndGivesNothing)

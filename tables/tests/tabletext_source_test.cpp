@@ -79,7 +79,8 @@ class FileTable : public TableTextSource, public ::testing::WithParamInterface<F
 TEST_P(FileTable, FillsTheTag)
 {
     const FileCase &c = GetParam();
-    const QString fp = tableTextSource(QString::fromUtf8(c.file), QString::fromUtf8(c.separator), c.recordSettings);
+    const QString fp =
+        tableTextSource(QString::fromUtf8(c.file), QString::fromUtf8(c.separator), c.recordSettings);
     ASSERT_EQ(qm::TableText_Read(1, fp), qm::TableTextLoad::Loaded);
     EXPECT_EQ(qm::tableText().TableText_Loaded, 1);
     EXPECT_EQ(expand(c.tag), QString::fromUtf8(c.expected));
@@ -90,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(TableText, FileTable, ::testing::ValuesIn(kFileCases),
 
 TEST_F(TableTextSource, SplitFillsThePartsAndDropsTheReservedPart)
 {
-    ASSERT_TRUE(qm::TableText_Split(tableTextSource(QStringLiteral("d.txt"), QStringLiteral(","), QStringLiteral("1"),
-                                           QStringLiteral("kept?"))));
+    ASSERT_TRUE(qm::TableText_Split(tableTextSource(QStringLiteral("d.txt"), QStringLiteral(","),
+                                                    QStringLiteral("1"), QStringLiteral("kept?"))));
     const std::array<QString, 4> &set = qm::TableText_Set();
     EXPECT_EQ(qm::TableText_File(), QStringLiteral("d.txt"));
     EXPECT_EQ(set[0], QStringLiteral(",") + QString(9, u' '));
@@ -125,7 +126,7 @@ TEST_F(TableTextSource, StoredSourceReadsBackWithItsColumns)
     qm::test::installItemStore();
     const int slot = qm::itemSlot(1, 3);
     const QString stored = tableTextSource(QStringLiteral("data\\prices.txt"), QStringLiteral("|    "),
-                                  settings('2', 30, {5, 10, 2}));
+                                           settings('2', 30, {5, 10, 2}));
     ASSERT_TRUE(qm::TableText_Split(stored));
     qm::TableText_Store();
     const QString written = lay.Page_Rec(2, 1).FilePath(slot);
@@ -171,7 +172,8 @@ TEST_F(TableTextSource, DataFileIsFoundOnTheScreensFolder)
             << c.name;
         EXPECT_EQ(expand("#002001#"), QStringLiteral("apple")) << c.name;
     }
-    EXPECT_EQ(qm::TableText_Path(2, QStringLiteral("absent.txt")), dir.path() + QStringLiteral("/absent.txt"));
+    EXPECT_EQ(qm::TableText_Path(2, QStringLiteral("absent.txt")),
+              dir.path() + QStringLiteral("/absent.txt"));
     EXPECT_EQ(qm::TableText_Path(2, QString()), QString());
 }
 
@@ -196,7 +198,8 @@ TEST_F(TableTextSource, MissingOrRefusedFileLeavesNoEarlierData)
     } cases[] = {
         {"missing file", tableTextSource(QStringLiteral("none.txt"), QStringLiteral(","), settings('0')),
          qm::TableTextLoad::Missing},
-        {"no file named", tableTextSource(QString(), QStringLiteral(","), settings('0')), qm::TableTextLoad::Missing},
+        {"no file named", tableTextSource(QString(), QStringLiteral(","), settings('0')),
+         qm::TableTextLoad::Missing},
         {"no source", QStringLiteral("prices.txt"), qm::TableTextLoad::NoSource},
         {"oversize file", tableTextSource(QStringLiteral("big.txt"), QStringLiteral(","), settings('0')),
          qm::TableTextLoad::TooLarge},
@@ -244,7 +247,8 @@ TEST_F(TableTextSource, LinesAreJoinedByCrLf)
 
 TEST_F(TableTextSource, ClosingKeepsTheTextButNotTheMark)
 {
-    ASSERT_EQ(qm::TableText_Read(1, tableTextSource(QStringLiteral("fixed_crlf.txt"), QString(), settings('2', 12, {4}))),
+    ASSERT_EQ(qm::TableText_Read(
+                  1, tableTextSource(QStringLiteral("fixed_crlf.txt"), QString(), settings('2', 12, {4}))),
               qm::TableTextLoad::Loaded);
     qm::TableText_Close();
     EXPECT_EQ(qm::tableText().TableText_Loaded, 0);

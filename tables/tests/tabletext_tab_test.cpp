@@ -65,7 +65,8 @@ TEST_F(TableTextTab, NewItemLoadsEmptyAndItsFirstChangeStoresAWholeSource)
     EXPECT_EQ(modified(), 0);
 
     qm::TableText_SetRecordMark(qm::TableText_MarkCrLf);
-    EXPECT_EQ(stored(), QStringLiteral("\x01     \x02") + u'0' + QString(23, u' ') + QStringLiteral("\x03\x04"));
+    EXPECT_EQ(stored(),
+              QStringLiteral("\x01     \x02") + u'0' + QString(23, u' ') + QStringLiteral("\x03\x04"));
     EXPECT_EQ(modified(), 1);
 }
 
@@ -120,7 +121,8 @@ TEST_F(TableTextTab, FieldCountReshapesTheRecordSettings)
         const char *typed;
         const char *count;
         int width;
-    } counts[] = {{"0", "001", 24}, {"-4", "001", 24}, {"abc", "001", 24}, {"2.5", "002", 27}, {"5000", "999", 3018}};
+    } counts[] = {
+        {"0", "001", 24}, {"-4", "001", 24}, {"abc", "001", 24}, {"2.5", "002", 27}, {"5000", "999", 3018}};
     for (const auto &c : counts) {
         ASSERT_TRUE(qm::TableText_SetFieldCount(QString::fromLatin1(c.typed))) << c.typed;
         s = storedPart(1);
@@ -135,7 +137,8 @@ TEST_F(TableTextTab, NumbersAreKeptInsideTheirColumns)
     const struct {
         const char *typed;
         const char *length;
-    } lengths[] = {{"12", "0012"}, {"99999", "9999"}, {"-3", "0000"}, {"7.5", "0008"}, {"abc", "0000"}, {" 42x", "0042"}};
+    } lengths[] = {{"12", "0012"},  {"99999", "9999"}, {"-3", "0000"},
+                   {"7.5", "0008"}, {"abc", "0000"},   {" 42x", "0042"}};
     for (const auto &c : lengths) {
         qm::TableText_SetRecordLength(QString::fromLatin1(c.typed));
         EXPECT_EQ(storedPart(1).mid(13, 4), QString::fromLatin1(c.length)) << c.typed;
