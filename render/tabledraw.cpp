@@ -41,8 +41,13 @@ QString fontOrDefault(const QString &name)
 // The picture's font from a format; a size of 0 or less takes the default.
 void setFont(PictureBox &p, const CellFormat &f, int32_t defaultSize, double z, bool strike)
 {
-    p.setFontName(fontOrDefault(f.fontName));
-    p.setFontSize(double(f.size > 0 ? f.size : defaultSize) * z);
+    const QString name = fontOrDefault(f.fontName);
+    const double size = double(f.size > 0 ? f.size : defaultSize) * z;
+    // Most cells share one font: it is looked up only when it changes.
+    if (p.fontName() != name)
+        p.setFontName(name);
+    if (p.fontSize() != size)
+        p.setFontSize(size);
     p.setFontBold(f.bold);
     p.setFontItalic(f.italic);
     p.setFontUnderline(f.underline);
@@ -125,6 +130,7 @@ bool Table_Step_Start(TableDrawCall &c)
     st.Table_Zoom = sys().Play_Zoom;
     c.playing = Screen_Playing(c.screen) != 0;
     c.preview = c.mode == 10;
+    c.now = fieldNow();
     WinControlSet &set = Win_Controls(c.window, c.layer, c.screen);
     if (c.preview) {
         tableModel().Table_Changed = 0;
@@ -429,7 +435,7 @@ void Table_Step_DrawingPass(TableDrawCall &c)
         const CellFormat f = CellFormat_Read(m.Table_TopFormat, 0);
         setFont(p, f, 18, c.Z, true);
         QString text = QStringLiteral("14") + m.Table_TitleTop;
-        QM_ProPlay_Text_Tag_Deal(c.screen, text, fieldNow(), QString());
+        QM_ProPlay_Text_Tag_Deal(c.screen, text, c.now, QString());
         if (!text.isEmpty()) {
             const int32_t ha = p.textHeight(QStringLiteral("A"));
             const int32_t y = std::max(c.T0, nearestInt(double(c.Htop - ha) / 2.0 + c.Y - c.Htop));
@@ -583,7 +589,7 @@ void Table_Step_CellText(TableDrawCall &c, const QString &cellText, const CellFo
 {
     PictureBox &p = *c.target;
     QString text = QStringLiteral("14") + cellText;
-    QM_ProPlay_Text_Tag_Deal(c.screen, text, fieldNow(), QString());
+    QM_ProPlay_Text_Tag_Deal(c.screen, text, c.now, QString());
     if (text.isEmpty())
         return;
     const bool vertical = f.direction == 1;

@@ -23,6 +23,7 @@
 #include "render/picturebox.h"
 #include "tables/tablemodel.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -82,6 +83,7 @@ struct TableDrawCall {
     bool playing = false;    // the screen plays
     bool readSource = true;  // false right after the editor's grid refresh
     PictureBox *target = nullptr;
+    QDateTime now; // the date and time the text fields of the drawing show
 
     // The item's strings (step 2).
     QString content, formats, path, fileInfo;

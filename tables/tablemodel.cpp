@@ -4,6 +4,7 @@
 #include "platform/context.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "tables/dbsource.h"
 
 #include <algorithm>
 #include <exception>
@@ -260,6 +261,14 @@ TableStrings PlayFileTable_Build(int16_t mode, const QString &oldContentIn, cons
         if (db) {
             m.Table_TitleTop = QM_ProPlay_Lang_Text(1651);
             m.Table_TitleLeft = QM_ProPlay_Lang_Text(1652);
+            // A new database table starts without a source.
+            DbSourceState &d = dbSource();
+            d.Db_Rows = 10;
+            d.Db_Connect.clear();
+            d.Db_Sql.clear();
+            d.Db_File.clear();
+            d.Db_Table.clear();
+            d.Db_Option = 0;
         } else {
             m.Table_TitleTop = QM_ProPlay_Lang_Text(kind == TableKind::TableText ? 1473 : 1450);
             m.Table_TitleLeft = QM_ProPlay_Lang_Text(1451);

@@ -5,6 +5,7 @@
 
 #include "layout/layoutmodel.h"
 #include "services/lang.h"
+#include "tables/dbsource.h"
 
 #include <QStringList>
 
@@ -94,9 +95,12 @@ TEST_F(TableModelTest, NewTableOfEachKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         newItem(c.kind);
+        dbSource().Db_Connect = QStringLiteral("DSN=before");
         int16_t mode = 0;
         PlayFileTable_Init(mode);
         const bool db = QLatin1String(c.kind) == u"16";
+        // A new database table starts without a source; the others leave it alone.
+        EXPECT_EQ(dbSource().Db_Connect.isEmpty(), db);
         QString expect = (db ? QStringLiteral("000000") : QStringLiteral("010004")) + QStringLiteral("0100") +
                          QLatin1String(c.colour) + QStringLiteral("01001") + QString(27, u' ') + C2 +
                          QStringLiteral("032064064064064") + QStringLiteral("032") +
