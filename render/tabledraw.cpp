@@ -351,7 +351,9 @@ void Table_Step_Blocks(TableDrawCall &c)
     if (!c.blocks)
         return;
     c.P += c.G;
-    c.B = c.P > 0 ? (c.W + c.G) / c.P - 1 : 0;
+    // A page wider than the window leaves no room for further blocks (and
+    // none fewer than the first).
+    c.B = c.P > 0 ? std::max(0, (c.W + c.G) / c.P - 1) : 0;
 }
 
 // 12.

@@ -79,9 +79,9 @@ struct TableDrawCall {
     int16_t mode = 0;
     int slot = 0;
     TableKind kind = TableKind::Table;
-    bool preview = false;    // mode 10: the editor's grid
-    bool playing = false;    // the screen plays
-    bool readSource = true;  // false right after the editor's grid refresh
+    bool preview = false;   // mode 10: the editor's grid
+    bool playing = false;   // the screen plays
+    bool readSource = true; // false right after the editor's grid refresh
     PictureBox *target = nullptr;
     QDateTime now; // the date and time the text fields of the drawing show
 

@@ -467,7 +467,9 @@ bool Table_Init_Item(int16_t screen, int16_t page, int16_t window, int16_t item,
             // The line settings of a new table where the formats survived.
             m.Table_FixedRows = 1;
             m.Table_LineStyle = 0;
-            m.Table_Color = kind == TableKind::Database ? 0x8000 : kind == TableKind::TableText ? 0xFFFF : 255;
+            m.Table_Color = kind == TableKind::Database    ? 0x8000
+                            : kind == TableKind::TableText ? 0xFFFF
+                                                           : 255;
             m.Table_RowHeight.assign({32});
             m.Table_ColWidth.assign({32});
         }

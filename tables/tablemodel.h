@@ -32,16 +32,16 @@
 namespace qm {
 
 // Separators of the table content.
-inline constexpr QChar Table_TextEnd = QChar(1);   // ends each cell text
-inline constexpr QChar Table_Sizes = QChar(2);     // before the widths and heights
-inline constexpr QChar Table_TopMark = QChar(3);   // around the top title
-inline constexpr QChar Table_LeftMark = QChar(4);  // around the left title
-inline constexpr QChar Table_Texts = QChar(5);     // before the cell texts
-inline constexpr QChar Table_NamesEnd = QChar(6);  // after the column names of a database item
-inline constexpr int Table_HeaderWidth = 50;       // the header; separators are searched from here
-inline constexpr int Table_FormatWidth = 60;       // one cell format
-inline constexpr int Table_TitleFormats = 120;     // the two title formats before the cells
-inline constexpr int Table_DbHeights = 4;          // height entries of a database item (rows 0 .. 3)
+inline constexpr QChar Table_TextEnd = QChar(1);  // ends each cell text
+inline constexpr QChar Table_Sizes = QChar(2);    // before the widths and heights
+inline constexpr QChar Table_TopMark = QChar(3);  // around the top title
+inline constexpr QChar Table_LeftMark = QChar(4); // around the left title
+inline constexpr QChar Table_Texts = QChar(5);    // before the cell texts
+inline constexpr QChar Table_NamesEnd = QChar(6); // after the column names of a database item
+inline constexpr int Table_HeaderWidth = 50;      // the header; separators are searched from here
+inline constexpr int Table_FormatWidth = 60;      // one cell format
+inline constexpr int Table_TitleFormats = 120;    // the two title formats before the cells
+inline constexpr int Table_DbHeights = 4;         // height entries of a database item (rows 0 .. 3)
 
 // Which builder and which defaults: the table editor's kinds and the
 // database editor's.
@@ -53,22 +53,22 @@ TableKind tableKindOf(const QString &kind);
 // One cell or title format, as read. Missing columns read as blank: numbers
 // 0, flags off, colours 0.
 struct CellFormat {
-    QString fontName;          // 1-20, blanks trimmed; empty = the default font
-    int32_t size = 0;          // 21-23, points; 0 or less = the drawing's default
-    bool bold = false;         // 24 (any digit but "0")
-    bool italic = false;       // 25
-    bool underline = false;    // 26
-    bool strike = false;       // 27
-    int16_t hAlign = 0;        // 28: 0 left, 1 right, other centred
-    int32_t textColor = 0;     // 29-36
-    int32_t backColor = 0;     // 37-44; 1 = none
-    int16_t vAlign = 0;        // 45 (not drawn)
-    int16_t mergeRow = 0;      // 46-47: first row of the merged block; 0 not merged
-    int16_t mergeCol = 0;      // 48-49: first column
-    int16_t mergeEndRow = 0;   // 50-51: last row
-    int16_t mergeEndCol = 0;   // 52-53: last column
-    int16_t direction = 0;     // 54: 1 vertical
-    int16_t diagonal = 0;      // 55: 1 top left to bottom right, 2 bottom left to top right, 3 both
+    QString fontName;        // 1-20, blanks trimmed; empty = the default font
+    int32_t size = 0;        // 21-23, points; 0 or less = the drawing's default
+    bool bold = false;       // 24 (any digit but "0")
+    bool italic = false;     // 25
+    bool underline = false;  // 26
+    bool strike = false;     // 27
+    int16_t hAlign = 0;      // 28: 0 left, 1 right, other centred
+    int32_t textColor = 0;   // 29-36
+    int32_t backColor = 0;   // 37-44; 1 = none
+    int16_t vAlign = 0;      // 45 (not drawn)
+    int16_t mergeRow = 0;    // 46-47: first row of the merged block; 0 not merged
+    int16_t mergeCol = 0;    // 48-49: first column
+    int16_t mergeEndRow = 0; // 50-51: last row
+    int16_t mergeEndCol = 0; // 52-53: last column
+    int16_t direction = 0;   // 54: 1 vertical
+    int16_t diagonal = 0;    // 55: 1 top left to bottom right, 2 bottom left to top right, 3 both
 };
 
 // The format that starts at 0-based position pos of a format string.
@@ -79,10 +79,10 @@ qsizetype CellFormat_Pos(int32_t row, int32_t col, int32_t cols);
 
 // The flags of the content header that the model has no variable for.
 struct TableFlags {
-    bool bodyArea = false;   // 25: the body below the fixed rows is handed to the effects
-    bool blocks = false;     // 27: rows continue in blocks side by side
-    int16_t blockGap = 0;    // 28-29: gap between blocks, design pixels
-    bool dbSource = false;   // 30: a table item reads its database source
+    bool bodyArea = false; // 25: the body below the fixed rows is handed to the effects
+    bool blocks = false;   // 27: rows continue in blocks side by side
+    int16_t blockGap = 0;  // 28-29: gap between blocks, design pixels
+    bool dbSource = false; // 30: a table item reads its database source
 };
 
 // The table model: one table while it is drawn or edited, shared by the
@@ -92,14 +92,14 @@ struct TableModel {
     int16_t Table_Rows = 0, Table_Cols = 0;           // rows and columns (below 1 read as 10 and 4)
     int16_t Table_FixedRows = 0, Table_FixedCols = 0; // fixed heading rows and columns
     int32_t Table_Color = 0;                          // line colour; 1 = no lines
-    int16_t Table_LineStyle = 0;  // 0 solid, 1 no lines, 2 dashed, 3 dotted, other solid
-    int16_t Table_TopShow = 0;    // 1 the top title row is shown
-    int16_t Table_LeftShow = 0;   // 1 the left title column is shown
-    int16_t Table_TopCentre = 0;  // 1 centred vertically below the top title
-    int16_t Table_LeftCentre = 0; // 1 centred horizontally right of the left title
-    int16_t Table_LineWidth = 0;  // 0 single, 1 every line two pixels, 2 a two-pixel frame round each block
-    int16_t Table_HideNames = 0;  // 1 the fixed rows are not shown (outside the editor's grid)
-    TableFlags flags;             // columns 25, 27-30
+    int16_t Table_LineStyle = 0;                      // 0 solid, 1 no lines, 2 dashed, 3 dotted, other solid
+    int16_t Table_TopShow = 0;                        // 1 the top title row is shown
+    int16_t Table_LeftShow = 0;                       // 1 the left title column is shown
+    int16_t Table_TopCentre = 0;                      // 1 centred vertically below the top title
+    int16_t Table_LeftCentre = 0;                     // 1 centred horizontally right of the left title
+    int16_t Table_LineWidth = 0; // 0 single, 1 every line two pixels, 2 a two-pixel frame round each block
+    int16_t Table_HideNames = 0; // 1 the fixed rows are not shown (outside the editor's grid)
+    TableFlags flags;            // columns 25, 27-30
     // Titles, sizes and title formats.
     QString Table_TitleTop, Table_TitleLeft;
     std::vector<int16_t> Table_ColWidth;  // 0 .. Table_Cols; (0) the left title's width
@@ -121,8 +121,8 @@ struct TableModel {
 
     // What the builder calls around it (installed by the editors and the
     // renderer; each may be empty).
-    std::function<void(TableKind kind)> LIST_UpDn_Init; // the editor of that kind reloads its state
-    std::function<void()> Redraw_Current;               // draws the current item (mode 0)
+    std::function<void(TableKind kind)> LIST_UpDn_Init;       // the editor of that kind reloads its state
+    std::function<void()> Redraw_Current;                     // draws the current item (mode 0)
     std::function<void(int16_t row, int16_t rows)> Row_Label; // the table editor's "row/rows" label
 
     // Width of column c and height of row r as drawn: entries beyond the

@@ -62,8 +62,8 @@ void prepare()
     rec.FileInfo(k) = fixedWidth(QStringLiteral("14 00000000"), 200);
     QString content = QStringLiteral("050020") + QStringLiteral("0000") + QStringLiteral("FF      ") +
                       QStringLiteral("0000000000") + QString(22, u' ');
-    content += QChar(2) + QStringLiteral("030") + QStringLiteral("040").repeated(kCols) + QStringLiteral("030") +
-               QStringLiteral("020").repeated(kRows);
+    content += QChar(2) + QStringLiteral("030") + QStringLiteral("040").repeated(kCols) +
+               QStringLiteral("030") + QStringLiteral("020").repeated(kRows);
     content += QString(QChar(3)) + QChar(3) + QChar(4) + QChar(4) + QChar(5);
     QString formats = format(1) + format(1);
     for (int r = 1; r <= kRows; ++r)

@@ -56,8 +56,9 @@ inline QString formatText(const FormatSpec &f)
     setColumns(s, 29, 8, hex8(f.text));
     setColumns(s, 37, 8, hex8(f.back));
     setColumns(s, 45, 1, QStringLiteral("2"));
-    setColumns(s, 46, 8, digits(f.mergeRow, 2) + digits(f.mergeCol, 2) + digits(f.mergeEndRow, 2) +
-                             digits(f.mergeEndCol, 2));
+    setColumns(s, 46, 8,
+               digits(f.mergeRow, 2) + digits(f.mergeCol, 2) + digits(f.mergeEndRow, 2) +
+                   digits(f.mergeEndCol, 2));
     setColumns(s, 54, 3, QString::number(f.direction) + QString::number(f.diagonal) + u'0');
     return s;
 }

@@ -134,6 +134,13 @@ TEST_F(TableDrawTest, BlocksSideBySide)
     EXPECT_EQ(rowAt(editorGrid.image(), 170, 32), 0);
     EXPECT_EQ(tableModel().Table_FirstRow, 1);
     EXPECT_EQ(tableModel().Table_LastRow, 5);
+    // A centred page wider than its window starts at the window's left edge.
+    setWindow(100, 100);
+    t.cols = 1;
+    t.width = 120;
+    t.hCentre = true;
+    setTable(t);
+    EXPECT_EQ(rowsShown(canvas(), 0, 0, 2), (std::vector<int>{1, 2}));
 }
 
 TEST_F(TableDrawTest, MergedBlockIsDrawnAgainOnTheNextPage)
@@ -337,7 +344,9 @@ TEST_F(TableDrawTest, FixedRowsBeyondTheRowsAndManyRecordsDraw)
     Table_Step_Header(c);
     c.R = 40000;
     c.rowHeight = [](int32_t r) { return r == 0 ? 30 : 20; };
-    c.cellFormat = [](int32_t r, int32_t) { return CellFormat_Read(formatText({9, 0, 0, rowColour(r % 20)}), 0); };
+    c.cellFormat = [](int32_t r, int32_t) {
+        return CellFormat_Read(formatText({9, 0, 0, rowColour(r % 20)}), 0);
+    };
     c.cellText = [](int32_t, int32_t) { return QString(); };
     fillTo(winState(), 100);
     setColumns(winState(), 1, 8, QStringLiteral("70010001"));

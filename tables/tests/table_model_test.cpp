@@ -67,7 +67,8 @@ protected:
         for (int r = 1; r <= m.Table_Rows; ++r)
             for (int c = 1; c <= m.Table_Cols; ++c) {
                 content += QStringLiteral("%1,%2").arg(r).arg(c) + C1;
-                setColumns(formats, int(CellFormat_Pos(r, c, m.Table_Cols)) + 21, 3, zeroPadded(r * 10 + c, 3));
+                setColumns(formats, int(CellFormat_Pos(r, c, m.Table_Cols)) + 21, 3,
+                           zeroPadded(r * 10 + c, 3));
             }
         item().FileText = content;
         item().FileFont = formats;
@@ -90,7 +91,8 @@ TEST_F(TableModelTest, NewTableOfEachKind)
     const Case cases[] = {
         {"table", "14", "FF      ", "Table Caption", "TABLE", QStringLiteral("0000FFFF"), 120 + 40 * 60},
         {"table text", "19", "FFFF    ", "Text Caption", "TABLE", QStringLiteral("000000FF"), 120 + 40 * 60},
-        {"database", "16", "8000    ", "Database Show", "Left Show", QStringLiteral("000000FF"), 120 + 12 * 60},
+        {"database", "16", "8000    ", "Database Show", "Left Show", QStringLiteral("000000FF"),
+         120 + 12 * 60},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +108,9 @@ TEST_F(TableModelTest, NewTableOfEachKind)
                          QStringLiteral("032064064064064") + QStringLiteral("032") +
                          QStringLiteral("024").repeated(db ? 3 : 10) + C3 + QLatin1String(c.title) + C3 + C4 +
                          QLatin1String(c.left) + C4 + C5 + QStringLiteral("NAME1") + C1 +
-                         QStringLiteral("NAME2") + C1 + QStringLiteral("NAME3") + C1 + QStringLiteral("NAME4") +
-                         C1 + QString(C1).repeated(db ? 4 : 40) + (db ? QString(C6) : QString());
+                         QStringLiteral("NAME2") + C1 + QStringLiteral("NAME3") + C1 +
+                         QStringLiteral("NAME4") + C1 + QString(C1).repeated(db ? 4 : 40) +
+                         (db ? QString(C6) : QString());
         EXPECT_EQ(item().FileText, expect);
         const QString &f = item().FileFont;
         ASSERT_EQ(f.size(), c.formats);
@@ -137,10 +140,26 @@ TEST_F(TableModelTest, ReadingRulesFillWhatIsMissing)
     const QString head = QStringLiteral("002003") + QStringLiteral("0101") + QStringLiteral("FF00    ") +
                          QStringLiteral("210111101100") + QString(20, u' ');
     const Case cases[] = {
-        {"complete", head + C2 + "010000020030" + "040000050" + C3 + "T" + C3 + C4 + "L" + C4 + C5 + "a" + C1 +
-                         "b" + C1 + "c" + C1 + "d" + C1 + "e" + C1 + "f" + C1 + "surplus" + C1,
-         2, 3, 64, 40, 50, "T", "L", {"a", "b", "c", "d", "e", "f"}},
-        {"short lists and texts", head + C2 + "010" + C3 + C3 + C5 + "a" + C1 + "no end", 2, 3, 64, 0, 24, "", "",
+        {"complete",
+         head + C2 + "010000020030" + "040000050" + C3 + "T" + C3 + C4 + "L" + C4 + C5 + "a" + C1 + "b" + C1 +
+             "c" + C1 + "d" + C1 + "e" + C1 + "f" + C1 + "surplus" + C1,
+         2,
+         3,
+         64,
+         40,
+         50,
+         "T",
+         "L",
+         {"a", "b", "c", "d", "e", "f"}},
+        {"short lists and texts",
+         head + C2 + "010" + C3 + C3 + C5 + "a" + C1 + "no end",
+         2,
+         3,
+         64,
+         0,
+         24,
+         "",
+         "",
          {"a", "", "", "", "", ""}},
         {"no separators", QStringLiteral("000000"), 10, 4, 64, 0, 24, "", "", std::vector<QString>(40)},
     };
@@ -219,8 +238,8 @@ TEST_F(TableModelTest, ClearKeepsSizeTitlesAndTitleFormats)
     build(0);
     EXPECT_EQ(columns(item().FileText, 1, 6), u"005003");
     EXPECT_EQ(columns(item().FileText, 24, 7), QString(7, u' '));
-    EXPECT_EQ(texts(), (std::vector<QString>{"NAME1", "NAME2", "NAME3", "", "", "", "", "", "", "", "", "", "", "",
-                                             ""}));
+    EXPECT_EQ(texts(), (std::vector<QString>{"NAME1", "NAME2", "NAME3", "", "", "", "", "", "", "", "", "",
+                                             "", "", ""}));
     EXPECT_EQ(item().FileFont.left(3), u"XYZ");
     EXPECT_EQ(format(5, 3).size, 12);
     EXPECT_EQ(m.Table_TitleTop, u"Table Caption");
@@ -240,14 +259,46 @@ TEST_F(TableModelTest, RowsAndColumnsKeepTheirCells)
         std::vector<std::pair<int, int>> widths;  // (col, stored width)
     };
     const Case cases[] = {
-        {"resize 10x4 to 12x3", 2, {}, 12, 3, 12, 3,
-         {{1, 1, "1,1"}, {10, 3, "10,3"}, {2, 3, "2,3"}, {11, 1, ""}, {12, 3, ""}}, {{11, 0}, {12, 0}}, {}},
-        {"insert rows 3-4", 5, {3, 1, 4, 1}, 0, 0, 12, 4,
-         {{2, 4, "2,4"}, {3, 1, ""}, {4, 4, ""}, {5, 1, "3,1"}, {12, 4, "10,4"}}, {{3, 22}, {4, 22}, {5, 24}}, {}},
-        {"delete columns 2-3", 8, {1, 2, 1, 3}, 0, 0, 10, 2, {{1, 1, "1,1"}, {1, 2, "1,4"}, {10, 2, "10,4"}}, {},
+        {"resize 10x4 to 12x3",
+         2,
+         {},
+         12,
+         3,
+         12,
+         3,
+         {{1, 1, "1,1"}, {10, 3, "10,3"}, {2, 3, "2,3"}, {11, 1, ""}, {12, 3, ""}},
+         {{11, 0}, {12, 0}},
+         {}},
+        {"insert rows 3-4",
+         5,
+         {3, 1, 4, 1},
+         0,
+         0,
+         12,
+         4,
+         {{2, 4, "2,4"}, {3, 1, ""}, {4, 4, ""}, {5, 1, "3,1"}, {12, 4, "10,4"}},
+         {{3, 22}, {4, 22}, {5, 24}},
+         {}},
+        {"delete columns 2-3",
+         8,
+         {1, 2, 1, 3},
+         0,
+         0,
+         10,
+         2,
+         {{1, 1, "1,1"}, {1, 2, "1,4"}, {10, 2, "10,4"}},
+         {},
          {{1, 64}, {2, 64}}},
-        {"insert a column before 2", 7, {1, 2, 1, 2}, 0, 0, 10, 5,
-         {{1, 1, "1,1"}, {1, 2, ""}, {1, 3, "1,2"}, {10, 5, "10,4"}}, {}, {{2, 70}, {3, 64}}},
+        {"insert a column before 2",
+         7,
+         {1, 2, 1, 2},
+         0,
+         0,
+         10,
+         5,
+         {{1, 1, "1,1"}, {1, 2, ""}, {1, 3, "1,2"}, {10, 5, "10,4"}},
+         {},
+         {{2, 70}, {3, 64}}},
         {"delete rows 1-2", 6, {1, 1, 2, 1}, 0, 0, 8, 4, {{1, 1, "3,1"}, {8, 4, "10,4"}}, {}, {}},
         {"delete every column", 8, {1, 1, 1, 4}, 0, 0, 10, 1, {{1, 1, ""}, {10, 1, ""}}, {}, {{1, 64}}},
         {"delete every row", 6, {1, 1, 10, 1}, 0, 0, 1, 4, {{1, 1, ""}, {1, 4, ""}}, {{1, 24}}, {}},
