@@ -61,11 +61,6 @@ QString formatAt(const QString &formats, qsizetype pos)
     return fixedWidth(formats.mid(pos, Table_FormatWidth), Table_FormatWidth);
 }
 
-QString digits(int32_t v, int width)
-{
-    return zeroPadded(v, width);
-}
-
 } // namespace
 
 TableKind tableKindOf(const QString &kind)
@@ -330,14 +325,15 @@ TableStrings PlayFileTable_Build(int16_t mode, const QString &oldContentIn, cons
     // 7. Header.
     QString content;
     content.reserve(Table_HeaderWidth + 8 * (loopCols + loopRows) + 2 * loopRows * loopCols);
-    content += db ? QStringLiteral("000000") : digits(m.Table_Rows, 3) + digits(m.Table_Cols, 3);
-    content += digits(m.Table_FixedRows, 2) + digits(m.Table_FixedCols, 2);
+    content += db ? QStringLiteral("000000") : zeroPadded(m.Table_Rows, 3) + zeroPadded(m.Table_Cols, 3);
+    content += zeroPadded(m.Table_FixedRows, 2) + zeroPadded(m.Table_FixedCols, 2);
     if (oldContent.size() >= Table_HeaderWidth) {
         content += oldContent.mid(10, Table_HeaderWidth - 10);
     } else {
         content += hexColour(m.Table_Color);
-        content += digits(m.Table_LineStyle, 1) + digits(m.Table_TopShow, 1) + digits(m.Table_LeftShow, 1) +
-                   digits(m.Table_TopCentre, 1) + digits(m.Table_LeftCentre, 1);
+        content += zeroPadded(m.Table_LineStyle, 1) + zeroPadded(m.Table_TopShow, 1) +
+                   zeroPadded(m.Table_LeftShow, 1) + zeroPadded(m.Table_TopCentre, 1) +
+                   zeroPadded(m.Table_LeftCentre, 1);
         content += QString(27, u' ');
     }
     content += Table_Sizes;
@@ -348,7 +344,7 @@ TableStrings PlayFileTable_Build(int16_t mode, const QString &oldContentIn, cons
                 content += QStringLiteral("070");
         if (c >= 1 && colSelected(c))
             continue;
-        content += digits(entry(m.Table_ColWidth, c), 3);
+        content += zeroPadded(entry(m.Table_ColWidth, c), 3);
     }
     if (allColsGone) {
         content += QStringLiteral("064");
@@ -361,7 +357,7 @@ TableStrings PlayFileTable_Build(int16_t mode, const QString &oldContentIn, cons
                 content += QStringLiteral("022");
         if (r >= 1 && rowSelected(r))
             continue;
-        content += digits(entry(m.Table_RowHeight, r), 3);
+        content += zeroPadded(entry(m.Table_RowHeight, r), 3);
     }
     if (allRowsGone) {
         content += QStringLiteral("024");

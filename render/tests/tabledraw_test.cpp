@@ -370,6 +370,25 @@ TEST_F(TableDrawTest, FixedRowsBeyondTheRowsAndManyRecordsDraw)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
+TEST_F(TableDrawTest, ErrorsAreTrappedAndReported)
+{
+    setTable(TableSpec());
+    int16_t mode = 0;
+    QM_Program_Item_Table(1, 1, 1, 31, 0, mode); // no window slot 31
+    EXPECT_EQ(itemDraw().Item_DrawError, 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QM_ProPlay_Lang_Text(1005) + QStringLiteral("32|")));
+    // A data file that is not there: the table is drawn all the same, silently.
+    boxes.clear();
+    itemDraw().Item_DrawError = 0;
+    QTemporaryDir dir;
+    item().FileInfo = columnsText(200, {{1, QStringLiteral("19")}, {4, QStringLiteral("00000000")}});
+    item().FilePath = dir.path() + QChar(1) + u',' + QChar(2) + QChar(3) + QChar(4); // a folder
+    EXPECT_EQ(rowsShown(canvas(), 0, 0, 2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(TableDrawTest, EditorGridShowsRulersAndThePageOfTheCurrentRow)
 {
     TableSpec t;
