@@ -39,10 +39,13 @@ constexpr int32_t MaxSide = 32767;
 // The layout measures at 96 pixels per inch whatever the display says, so
 // that a page holds the same text on every machine. The document of the item
 // drawn last is kept with its lines, so that its next page, or the same
-// page again, is drawn without reading and laying it out again.
+// page again, is drawn without reading and laying it out again, and a
+// changed text (the editor stores every change) replaces only the
+// paragraphs that changed, so that only those are laid out again.
 struct RtfWork {
     QImage device;                      // the measuring device (declared first: it outlives the document)
     std::unique_ptr<QTextDocument> doc; // the rich text of the item drawn last
+    rtf::ReadMemo memo;                 // what the RTF reader put into it
     QString text;                       // its expanded text
     std::vector<RtfLine> lines;         // its lines at linesWidth
     double linesWidth = -1;
@@ -448,10 +451,18 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
         if (!rw.doc || rw.text != expanded) {
             rw.linesWidth = -1;
             rw.text.clear();
-            rw.doc = std::make_unique<QTextDocument>();
-            // Most likely at the width the text before it was drawn at.
-            setUpLayout(*rw.doc, rw.lastWidth);
-            Rtf_ReadText(expanded, *rw.doc);
+            const bool ownReader = !richDraw().Rtf_Read;
+            if (!rw.doc || !ownReader) {
+                rw.memo.clear();
+                rw.doc = std::make_unique<QTextDocument>();
+                rw.doc->setUndoRedoEnabled(false);
+                // Most likely at the width the text before it was drawn at.
+                setUpLayout(*rw.doc, rw.lastWidth);
+            }
+            if (ownReader)
+                rtf::update(cp::toAnsi(expanded), *rw.doc, rw.memo);
+            else
+                Rtf_ReadText(expanded, *rw.doc);
             rw.text = expanded;
         }
         QTextDocument &doc = *rw.doc;

@@ -1,6 +1,8 @@
 // The RTF reader: one pass over the bytes with an explicit stack of group
-// states (no recursion), text gathered into runs of one format and put into
-// the document through a cursor.
+// states (no recursion) gathers the text into paragraphs of runs of one
+// format (ReadContent); a builder then puts them into the document through a
+// cursor, all of them, or, for a changed text read into the document that
+// shows the text before it, only the paragraphs that differ.
 #include "render/rtf/codepages.h"
 #include "render/rtf/pictures.h"
 #include "render/rtf/rtf.h"
@@ -411,10 +413,58 @@ constexpr int kMaxPlaceholder = 2048;
 
 int clampInt(qint64 v, int lo, int hi) { return int(std::clamp<qint64>(v, lo, hi)); }
 
+} // namespace
+
+// What a character format of the text is made of, with the tables resolved,
+// so that the formats of two reads compare.
+struct FormatKey {
+    QString family;
+    int halfPoints = 24;
+    QColor fg, bg; // invalid: none
+    int vertical = 0;
+    bool bold = false, italic = false, underline = false, strike = false;
+    bool operator==(const FormatKey &) const = default;
+};
+
+struct PictureEntry {
+    QString name; // its resource
+    QImage image; // null for a placeholder
+    QSize shown;
+    bool placeholder = false;
+    bool operator==(const PictureEntry &o) const
+    {
+        return name == o.name && shown == o.shown && placeholder == o.placeholder
+               && image.cacheKey() == o.image.cacheKey();
+    }
+};
+
+// A run of text in one format, or a picture.
+struct Piece {
+    int format = -1;  // into ReadContent::keys; -1: a picture
+    int picture = -1; // into ReadContent::pictures
+    QString text;
+};
+
+// What a read puts into one block.
+struct Paragraph {
+    ParaState para;
+    std::vector<Piece> pieces;
+};
+
+struct ReadContent {
+    std::vector<FormatKey> keys;
+    std::vector<QTextCharFormat> formats; // one for each key
+    std::vector<PictureEntry> pictures;
+    std::vector<Paragraph> paragraphs{1}; // a document has at least one block
+    bool plain = false;                   // not RTF: one text put in as it stands
+};
+
+namespace {
+
 class Reader {
 public:
-    Reader(QByteArrayView in, QTextDocument &doc, const ReadOptions &opt)
-        : in_(in), doc_(doc), cursor_(&doc), opt_(opt)
+    Reader(QByteArrayView in, ReadContent &out, const ReadOptions &opt)
+        : in_(in), out_(out), opt_(opt)
     {
         docCodePage_ = opt.codePage > 0 ? opt.codePage : qm::cp::codePage();
         pixelBudget_ = opt.maxDocumentPixels;
@@ -443,7 +493,7 @@ private:
     void breakParagraph();
     void startBlockIfPending();
     void finishParagraph(const ParaState &para);
-    QTextCharFormat charFormat(const CharState &ch) const;
+    int formatIndex(const CharState &ch);
 
     // Tables and pictures
     void fontTableText(char c);
@@ -463,8 +513,7 @@ private:
     }
 
     QByteArrayView in_;
-    QTextDocument &doc_;
-    QTextCursor cursor_;
+    ReadContent &out_;
     ReadOptions opt_;
     ReadResult result_;
     qsizetype pos_ = 0;
@@ -495,8 +544,6 @@ private:
     CharState textState_;
     ParaState lastPara_;
     bool blockPending_ = false; // a \par ended the last block; the next one starts on text
-    QTextList *list_ = nullptr;
-    ListKind listKind_ = ListKind::None;
 
     // Picture being read
     PictureData pict_;
@@ -514,28 +561,52 @@ int Reader::fontCodePage(int font) const
     return docCodePage_;
 }
 
-QTextCharFormat Reader::charFormat(const CharState &ch) const
+QTextCharFormat charFormat(const FormatKey &k)
 {
     QTextCharFormat f;
-    auto font = fonts_.constFind(ch.font < 0 ? defaultFont_ : ch.font);
-    if (font != fonts_.constEnd() && !font->name.isEmpty())
-        f.setFontFamilies(QStringList{font->name});
-    f.setFontPointSize(ch.halfPoints / 2.0);
-    if (ch.bold)
+    if (!k.family.isEmpty())
+        f.setFontFamilies(QStringList{k.family});
+    f.setFontPointSize(k.halfPoints / 2.0);
+    if (k.bold)
         f.setFontWeight(QFont::Bold);
-    if (ch.italic)
+    if (k.italic)
         f.setFontItalic(true);
-    if (ch.underline)
+    if (k.underline)
         f.setFontUnderline(true);
-    if (ch.strike)
+    if (k.strike)
         f.setFontStrikeOut(true);
-    if (ch.vertical)
-        f.setVerticalAlignment(ch.vertical == 1 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
-    if (ch.fg > 0 && ch.fg < int(colours_.size()) && colours_[ch.fg].isValid())
-        f.setForeground(colours_[ch.fg]);
-    if (ch.bg > 0 && ch.bg < int(colours_.size()) && colours_[ch.bg].isValid())
-        f.setBackground(colours_[ch.bg]);
+    if (k.vertical)
+        f.setVerticalAlignment(k.vertical == 1 ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignSubScript);
+    if (k.fg.isValid())
+        f.setForeground(k.fg);
+    if (k.bg.isValid())
+        f.setBackground(k.bg);
     return f;
+}
+
+int Reader::formatIndex(const CharState &ch)
+{
+    FormatKey k;
+    auto font = fonts_.constFind(ch.font < 0 ? defaultFont_ : ch.font);
+    if (font != fonts_.constEnd())
+        k.family = font->name;
+    k.halfPoints = ch.halfPoints;
+    k.bold = ch.bold;
+    k.italic = ch.italic;
+    k.underline = ch.underline;
+    k.strike = ch.strike;
+    k.vertical = ch.vertical;
+    if (ch.fg > 0 && ch.fg < int(colours_.size()) && colours_[ch.fg].isValid())
+        k.fg = colours_[ch.fg];
+    if (ch.bg > 0 && ch.bg < int(colours_.size()) && colours_[ch.bg].isValid())
+        k.bg = colours_[ch.bg];
+    // A document uses few formats: the last ones are the likely ones.
+    for (size_t i = out_.keys.size(); i-- > 0;)
+        if (out_.keys[i] == k)
+            return int(i);
+    out_.formats.push_back(charFormat(k));
+    out_.keys.push_back(std::move(k));
+    return int(out_.keys.size()) - 1;
 }
 
 void Reader::textByte(char c)
@@ -590,7 +661,7 @@ void Reader::appendText(QStringView text)
 void Reader::startBlockIfPending()
 {
     if (blockPending_) {
-        cursor_.insertBlock();
+        out_.paragraphs.emplace_back();
         blockPending_ = false;
     }
 }
@@ -600,11 +671,19 @@ void Reader::flushText()
     if (text_.isEmpty())
         return;
     startBlockIfPending();
-    cursor_.insertText(text_, charFormat(textState_));
+    Piece piece;
+    piece.format = formatIndex(textState_);
+    piece.text = text_;
+    out_.paragraphs.back().pieces.push_back(std::move(piece));
     text_.clear();
 }
 
 void Reader::finishParagraph(const ParaState &p)
+{
+    out_.paragraphs.back().para = p;
+}
+
+QTextBlockFormat blockFormat(const ParaState &p)
 {
     QTextBlockFormat f;
     f.setAlignment(p.align);
@@ -626,21 +705,7 @@ void Reader::finishParagraph(const ParaState &p)
         else
             f.setLineHeight(-p.sl / 15.0, QTextBlockFormat::FixedHeight);
     }
-    cursor_.setBlockFormat(f);
-    if (p.list != ListKind::None) {
-        if (list_ && listKind_ == p.list) {
-            list_->add(cursor_.block());
-        } else {
-            QTextListFormat lf;
-            lf.setStyle(p.list == ListKind::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
-            lf.setIndent(0);
-            list_ = cursor_.createList(lf);
-            listKind_ = p.list;
-        }
-    } else {
-        list_ = nullptr;
-        listKind_ = ListKind::None;
-    }
+    return f;
 }
 
 void Reader::breakParagraph()
@@ -660,24 +725,20 @@ void Reader::placePicture(const QImage &image, QSize shown, bool placeholder)
     flushBytes();
     flushText();
     startBlockIfPending();
-    QString name;
+    PictureEntry e;
     if (placeholder) {
-        name = QStringLiteral("%1:placeholder").arg(QLatin1String(kPictureScheme));
-        if (!doc_.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
-            QImage empty(1, 1, QImage::Format_ARGB32);
-            empty.fill(Qt::transparent);
-            doc_.addResource(QTextDocument::ImageResource, QUrl(name), empty);
-        }
+        e.name = QStringLiteral("%1:placeholder").arg(QLatin1String(kPictureScheme));
+        e.placeholder = true;
     } else {
-        name = QStringLiteral("%1:%2").arg(QLatin1String(kPictureScheme)).arg(++pictureCount_);
-        doc_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        e.name = QStringLiteral("%1:%2").arg(QLatin1String(kPictureScheme)).arg(++pictureCount_);
+        e.image = image;
         ++result_.pictures;
     }
-    QTextImageFormat f;
-    f.setName(name);
-    f.setWidth(shown.width());
-    f.setHeight(shown.height());
-    cursor_.insertImage(f);
+    e.shown = shown;
+    Piece piece;
+    piece.picture = int(out_.pictures.size());
+    out_.pictures.push_back(std::move(e));
+    out_.paragraphs.back().pieces.push_back(std::move(piece));
     lastPara_ = st().para;
 }
 
@@ -1061,16 +1122,17 @@ void Reader::word(QByteArrayView w, bool hasParam, int param)
 
 ReadResult Reader::run()
 {
-    doc_.clear();
-    cursor_ = QTextCursor(&doc_);
     if (!in_.startsWith("{\\rtf")) {
-        const QString plain = conv_.decode(in_.toByteArray(), docCodePage_);
-        cursor_.insertText(plain);
+        // Plain text: one run in the default format.
+        out_.plain = true;
+        Piece piece;
+        piece.text = conv_.decode(in_.toByteArray(), docCodePage_);
+        if (!piece.text.isEmpty())
+            out_.paragraphs.back().pieces.push_back(std::move(piece));
         return result_;
     }
     result_.isRtf = true;
     stack_.reserve(64);
-    cursor_.beginEditBlock(); // one change for the document's layout, not one a run
     while (!atEnd()) {
         const char c = in_[pos_++];
         switch (c) {
@@ -1120,16 +1182,232 @@ ReadResult Reader::run()
     flushText();
     if (!blockPending_)
         finishParagraph(lastPara_);
-    cursor_.endEditBlock();
     return result_;
 }
 
 } // namespace
 
+namespace {
+
+// Puts paragraphs into the document through one cursor, as a reading of the
+// whole text from its start does.
+class Builder {
+public:
+    Builder(QTextDocument &doc, const ReadContent &c) : doc_(doc), c_(c), cursor_(&doc) {}
+    QTextCursor &cursor() { return cursor_; }
+    void insertPieces(const Paragraph &p);
+    void finish(const Paragraph &p); // its block format and list
+
+private:
+    QTextDocument &doc_;
+    const ReadContent &c_;
+    QTextCursor cursor_;
+    QTextList *list_ = nullptr;
+    ListKind listKind_ = ListKind::None;
+};
+
+void Builder::insertPieces(const Paragraph &p)
+{
+    for (const Piece &piece : p.pieces) {
+        if (piece.picture < 0) {
+            if (piece.format >= 0)
+                cursor_.insertText(piece.text, c_.formats[size_t(piece.format)]);
+            else
+                cursor_.insertText(piece.text);
+            continue;
+        }
+        const PictureEntry &e = c_.pictures[size_t(piece.picture)];
+        const QUrl url(e.name);
+        if (!e.placeholder) {
+            doc_.addResource(QTextDocument::ImageResource, url, e.image);
+        } else if (!doc_.resource(QTextDocument::ImageResource, url).isValid()) {
+            QImage empty(1, 1, QImage::Format_ARGB32);
+            empty.fill(Qt::transparent);
+            doc_.addResource(QTextDocument::ImageResource, url, empty);
+        }
+        QTextImageFormat f;
+        f.setName(e.name);
+        f.setWidth(e.shown.width());
+        f.setHeight(e.shown.height());
+        cursor_.insertImage(f);
+    }
+}
+
+void Builder::finish(const Paragraph &para)
+{
+    const ParaState &p = para.para;
+    cursor_.setBlockFormat(blockFormat(p));
+    if (p.list != ListKind::None) {
+        if (list_ && listKind_ == p.list) {
+            list_->add(cursor_.block());
+        } else {
+            QTextListFormat lf;
+            lf.setStyle(p.list == ListKind::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
+            lf.setIndent(0);
+            list_ = cursor_.createList(lf);
+            listKind_ = p.list;
+        }
+    } else {
+        list_ = nullptr;
+        listKind_ = ListKind::None;
+    }
+}
+
+void buildAll(QTextDocument &doc, const ReadContent &c)
+{
+    doc.clear();
+    Builder b(doc, c);
+    if (c.plain) {
+        b.insertPieces(c.paragraphs.front());
+        return;
+    }
+    b.cursor().beginEditBlock(); // one change for the document's layout, not one a run
+    for (size_t k = 0; k < c.paragraphs.size(); ++k) {
+        if (k > 0)
+            b.cursor().insertBlock();
+        b.insertPieces(c.paragraphs[k]);
+        b.finish(c.paragraphs[k]);
+    }
+    b.cursor().endEditBlock();
+}
+
+bool sameFormat(const ReadContent &a, int fa, const ReadContent &b, int fb)
+{
+    if (fa < 0 || fb < 0)
+        return fa == fb;
+    return a.keys[size_t(fa)] == b.keys[size_t(fb)];
+}
+
+bool samePiece(const ReadContent &a, const Piece &pa, const ReadContent &b, const Piece &pb)
+{
+    if (pa.picture >= 0 || pb.picture >= 0)
+        return pa.picture >= 0 && pb.picture >= 0 && a.pictures[size_t(pa.picture)] == b.pictures[size_t(pb.picture)];
+    return pa.text == pb.text && sameFormat(a, pa.format, b, pb.format);
+}
+
+// The piece whose format a block started after paragraph k takes (the last
+// character before it); null when there is none (the document's first block).
+const Piece *tailOf(const ReadContent &c, size_t k)
+{
+    for (size_t i = k + 1; i-- > 0;)
+        if (!c.paragraphs[i].pieces.empty())
+            return &c.paragraphs[i].pieces.back();
+    return nullptr;
+}
+
+bool sameTail(const ReadContent &a, const Piece *ta, const ReadContent &b, const Piece *tb)
+{
+    if (!ta || !tb)
+        return ta == tb;
+    if (ta->picture >= 0 || tb->picture >= 0)
+        return ta->picture >= 0 && tb->picture >= 0 && a.pictures[size_t(ta->picture)] == b.pictures[size_t(tb->picture)];
+    return sameFormat(a, ta->format, b, tb->format);
+}
+
+// Paragraph i of a and j of b make the same block: the same pieces, the same
+// block format and the same character format before them.
+bool sameBlock(const ReadContent &a, size_t i, const ReadContent &b, size_t j)
+{
+    const Paragraph &pa = a.paragraphs[i], &pb = b.paragraphs[j];
+    if (!(pa.para == pb.para) || pa.pieces.size() != pb.pieces.size())
+        return false;
+    for (size_t k = 0; k < pa.pieces.size(); ++k)
+        if (!samePiece(a, pa.pieces[k], b, pb.pieces[k]))
+            return false;
+    return sameTail(a, i > 0 ? tailOf(a, i - 1) : nullptr, b, j > 0 ? tailOf(b, j - 1) : nullptr);
+}
+
+bool listed(const ReadContent &c, size_t from, size_t to)
+{
+    for (size_t k = from; k < to; ++k)
+        if (c.paragraphs[k].para.list != ListKind::None)
+            return true;
+    return false;
+}
+
+// Replaces the blocks of `was` that differ from those of `now` in the
+// document that shows `was`; false when it cannot (lists), the document is
+// then as before.
+bool replaceChanged(QTextDocument &doc, const ReadContent &was, const ReadContent &now)
+{
+    const size_t n = was.paragraphs.size(), m = now.paragraphs.size();
+    size_t p = 0;
+    while (p < n && p < m && sameBlock(was, p, now, p))
+        ++p;
+    if (p == n && p == m)
+        return true;
+    size_t s = 0;
+    while (s < n - p && s < m - p && sameBlock(was, n - 1 - s, now, m - 1 - s))
+        ++s;
+    // Both sides of the change hold at least one block.
+    if (p + s == n || p + s == m) {
+        if (s > 0)
+            --s;
+        else
+            --p; // p == n or p == m, and both hold a block
+    }
+    const size_t q = n - s, r = m - s;
+    const size_t before = p > 0 ? p - 1 : 0;
+    if (listed(was, before, q) || listed(now, before, r))
+        return false;
+
+    Builder b(doc, now);
+    QTextCursor &c = b.cursor();
+    c.beginEditBlock();
+    // The text of blocks p..q-1 goes, and block p stays, empty.
+    const QTextBlock first = doc.findBlockByNumber(int(p));
+    const QTextBlock last = doc.findBlockByNumber(int(q - 1));
+    const int from = first.position(), to = last.position() + last.length() - 1;
+    c.setPosition(from);
+    if (to > from) {
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    for (size_t k = p; k < r; ++k) {
+        if (k > p)
+            c.insertBlock();
+        b.insertPieces(now.paragraphs[k]);
+        b.finish(now.paragraphs[k]);
+    }
+    c.endEditBlock();
+    return true;
+}
+
+} // namespace
+
+ReadMemo::ReadMemo() = default;
+ReadMemo::~ReadMemo() = default;
+
+void ReadMemo::clear()
+{
+    content_.reset();
+    doc_ = nullptr;
+}
+
 ReadResult read(QByteArrayView rtf, QTextDocument &doc, const ReadOptions &options)
 {
-    Reader reader(rtf, doc, options);
-    return reader.run();
+    ReadMemo memo;
+    return update(rtf, doc, memo, options);
+}
+
+ReadResult update(QByteArrayView rtf, QTextDocument &doc, ReadMemo &memo, const ReadOptions &options)
+{
+    auto now = std::make_shared<ReadContent>();
+    Reader reader(rtf, *now, options);
+    const ReadResult result = reader.run();
+    const ReadContent *was = memo.doc_ == &doc ? memo.content_.get() : nullptr;
+    // Only a document that shows what the memo holds, keeps no undo history
+    // (it would keep every change) and is not plain text takes the change.
+    const bool shows = was && !was->plain && !now->plain && !doc.isUndoRedoEnabled()
+                       && doc.blockCount() == int(was->paragraphs.size()) && doc.revision() == memo.revision_
+                       && doc.characterCount() == memo.characters_;
+    if (!shows || !replaceChanged(doc, *was, *now))
+        buildAll(doc, *now);
+    memo.content_ = std::move(now);
+    memo.doc_ = &doc;
+    memo.revision_ = doc.revision();
+    memo.characters_ = doc.characterCount();
+    return result;
 }
 
 } // namespace qm::rtf

@@ -15,6 +15,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <memory>
+
 class QTextDocument;
 
 namespace qm::rtf {
@@ -45,6 +47,32 @@ struct ReadResult {
 // Replaces the content of doc with the rich text. Bytes that are not RTF are
 // taken as plain text in the code page.
 ReadResult read(QByteArrayView rtf, QTextDocument &doc, const ReadOptions &options = {});
+
+struct ReadContent;
+
+// What the last update() put into a document, paragraph by paragraph.
+class ReadMemo {
+public:
+    ReadMemo();
+    ~ReadMemo();
+    ReadMemo(const ReadMemo &) = delete;
+    ReadMemo &operator=(const ReadMemo &) = delete;
+    void clear();
+
+private:
+    friend ReadResult update(QByteArrayView, QTextDocument &, ReadMemo &, const ReadOptions &);
+    std::shared_ptr<const ReadContent> content_;
+    const QTextDocument *doc_ = nullptr;
+    int revision_ = -1;
+    int characters_ = -1;
+};
+
+// Reads the rich text into doc as read() does. When memo holds what the last
+// update() put into this same document, the document has not been changed
+// since and keeps no undo history, only the paragraphs that differ are
+// replaced, so that its layout is redone for those alone; the document then
+// is what read() gives. memo then holds this read.
+ReadResult update(QByteArrayView rtf, QTextDocument &doc, ReadMemo &memo, const ReadOptions &options = {});
 
 struct WriteOptions {
     // Windows code page of the written text; 0 is the system's ANSI code page.

@@ -4,6 +4,7 @@
 #include "render/tests/rich_fixture.h"
 
 #include "engine/tests/engine_fixture.h"
+#include "render/rtf/rtf.h"
 #include "render/transblt.h"
 
 #include <QBuffer>
@@ -238,6 +239,58 @@ TEST_F(RichDrawTest, LongStoredRtfKeepsAllItsPages)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     EXPECT_GT(shorter, 10);
     EXPECT_NEAR(longer, 2 * shorter, 2);
+}
+
+TEST_F(RichDrawTest, AChangedStoredRtfDrawsWhatAFullReadOfItDraws)
+{
+    // A changed text replaces only its changed paragraphs in the document
+    // kept from the draw before; its pages must be those of a text read anew.
+    richDraw().Rtf_Read = nullptr; // the RTF reader
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        green.save(&b, "PNG");
+    }
+    const QString head = QStringLiteral("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 Arial;}}"
+                                        "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20\\cf1 ");
+    const QString picture = QStringLiteral("{\\pict\\pngblip\\picw8\\pich8\\picwgoal120\\pichgoal120 ") +
+                            QString::fromLatin1(png.toHex()) + QStringLiteral("}");
+    const QString before = head + QStringLiteral("One\\par Two\\par Three\\par ") + picture +
+                           QStringLiteral("\\par Four\\par Five\\par Six\\par Seven}");
+    struct Case {
+        const char *name;
+        QString after;
+    };
+    const Case cases[] = {
+        {"a word", QString(before).replace(QStringLiteral("Two"), QStringLiteral("Tvvo"))},
+        {"a paragraph that wraps onto more lines",
+         QString(before).replace(QStringLiteral("Three"), QStringLiteral("Three words that take more lines than one"))},
+        {"a paragraph format and a size", QString(before).replace(QStringLiteral("Two\\par"), QStringLiteral("\\qc{\\fs32 Two}\\par\\pard"))},
+        {"a paragraph added", QString(before).replace(QStringLiteral("Five\\par"), QStringLiteral("Five\\par Added\\par"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        item().FileText = before;
+        const QImage firstBefore = canvasPage(1), secondBefore = canvasPage(2);
+        item().FileText = c.after;
+        const QImage first = canvasPage(1), second = canvasPage(2);
+        const int changedPages = pages();
+        EXPECT_TRUE(first != firstBefore || second != secondBefore);
+        // The same draws again, the text now read into a new document.
+        item().FileText = before;
+        canvasPage(1);
+        richDraw().Rtf_Read = [](const QByteArray &bytes, QTextDocument &doc) { rtf::read(bytes, doc); };
+        item().FileText = c.after;
+        EXPECT_EQ(canvasPage(1), first);
+        EXPECT_EQ(canvasPage(2), second);
+        EXPECT_EQ(pages(), changedPages);
+        EXPECT_GT(changedPages, 1);
+        richDraw().Rtf_Read = nullptr;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 TEST(RichBackColor, ColoursTheSelectionOnlyAndKeepsItsOtherFormats)

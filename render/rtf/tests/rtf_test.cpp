@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "tests/support/testsupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageWriter>
@@ -526,4 +527,161 @@ TEST(RtfHostile, PicturesOfOneDocumentShareOneBudget)
     EXPECT_EQ(r.pictures, 5) << png.size();
     EXPECT_EQ(r.placeholders, 2);
     EXPECT_EQ(pictures(doc).size(), 7u);
+}
+
+namespace {
+
+// The document as comparable runs: each block's formats, its list, and its
+// characters in runs of one format (pictures by their name, size and pixels).
+struct BlockRuns {
+    QString text;
+    QTextBlockFormat blockFormat;
+    QTextCharFormat charFormat;
+    bool listed = false;
+    int listIndex = -1;
+    std::vector<std::pair<QString, QTextCharFormat>> runs;
+    std::vector<QImage> images;
+    bool operator==(const BlockRuns &) const = default;
+};
+
+std::vector<BlockRuns> contentOf(const QTextDocument &doc)
+{
+    std::vector<BlockRuns> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        BlockRuns r;
+        r.text = b.text();
+        r.blockFormat = b.blockFormat();
+        r.blockFormat.clearProperty(QTextFormat::ObjectIndex); // which list: compared below
+        r.charFormat = b.charFormat();
+        r.listed = b.textList() != nullptr;
+        r.listIndex = r.listed ? int(b.textList()->itemNumber(b)) : -1;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!r.runs.empty() && r.runs.back().second == f.charFormat())
+                r.runs.back().first += f.text();
+            else
+                r.runs.emplace_back(f.text(), f.charFormat());
+            if (f.charFormat().isImageFormat())
+                r.images.push_back(doc.resource(QTextDocument::ImageResource,
+                                                QUrl(f.charFormat().toImageFormat().name()))
+                                       .value<QImage>());
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QByteArray pngPicture(QColor colour)
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+    return "{\\pict\\pngblip\\picw6\\pich4\\picwgoal90\\pichgoal60 " + png.toHex() + "}";
+}
+
+} // namespace
+
+TEST(RtfUpdate, AChangedTextGivesTheDocumentOfAFullReadAndKeepsTheBlocksThatStayed)
+{
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                            "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\f0\\fs24 ";
+    const QByteArray otherHead = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                                 "{\\colortbl;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}\\f0\\fs24 ";
+    const QByteArray red = pngPicture(Qt::red), blue = pngPicture(Qt::blue);
+    const QByteArray body = "First {\\b bold}\\par "
+                            "\\cf1 Second in red\\par "
+                            "\\par "
+                            "\\pard\\qc\\sl360\\slmult1 Third {\\i slanted}\\par "
+                            "\\pard\\par "
+                            "\\f1\\fs36 Fourth " + red + " after it\\par "
+                            "\\f0\\fs24 More text of the same kind, and more of it\\par "
+                            "Some more text of the same kind, and more of it\\par "
+                            "Yet more text of the same kind, and more of it\\par "
+                            "\\cf2 Last";
+    const auto with = [&](const char *from, const QByteArray &to) {
+        QByteArray s = body;
+        const qsizetype at = s.indexOf(from);
+        EXPECT_GE(at, 0) << from;
+        return s.replace(at, qsizetype(qstrlen(from)), to);
+    };
+    struct Case {
+        const char *name;
+        QByteArray before, after;
+        bool small; // only the changed paragraphs are put in again
+    };
+    const Case cases[] = {
+        {"a word in the middle", head + body + "}", head + with("Second", "Altered") + "}", true},
+        {"the first paragraph", head + body + "}", head + with("First", "Changed") + "}", true},
+        {"the last paragraph, without its mark", head + body + "}", head + with("Last", "Final") + "}", true},
+        {"a paragraph added", head + body + "}", head + with("\\par \\par ", "\\par New one\\par \\par ") + "}",
+         true},
+        {"a paragraph taken out", head + body + "}", head + with("\\par \\par ", "\\par ") + "}", true},
+        {"an empty paragraph filled", head + body + "}", head + with("\\pard\\par ", "\\pard Filled\\par ") + "}",
+         true},
+        {"the last run's format before an empty paragraph", head + body + "}",
+         head + with("{\\i slanted}", "{\\b slanted}") + "}", true},
+        {"a paragraph format", head + body + "}", head + with("\\qc\\sl360", "\\qr\\sl480") + "}", true},
+        {"a picture replaced", head + body + "}", head + with(red.constData(), blue) + "}", true},
+        {"the colour table", head + body + "}", otherHead + body + "}", false},
+        {"a paragraph mark at the end", head + body + "}", head + body + "\\par }", true},
+        {"list paragraphs", head + "{\\pntext x}{\\*\\pn\\pnlvlblt}One\\par {\\*\\pn\\pnlvlblt}Two\\par Three}",
+         head + "{\\pntext x}{\\*\\pn\\pnlvlblt}One\\par {\\*\\pn\\pnlvlblt}Too\\par Three}", false},
+        {"the same text", head + body + "}", head + body + "}", true},
+        {"plain text before", "plain words", head + body + "}", false},
+        {"plain text after", head + body + "}", "plain\nwords", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        doc.setUndoRedoEnabled(false);
+        doc.documentLayout(); // changes are signalled to a layout
+        rtf::ReadMemo memo;
+        rtf::update(c.before, doc, memo);
+        int added = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &doc, &QTextDocument::contentsChange, [&](int, int, int chars) { added += chars; });
+        const rtf::ReadResult changed = rtf::update(c.after, doc, memo);
+        QObject::disconnect(counting);
+        QTextDocument full;
+        const rtf::ReadResult whole = rtf::read(c.after, full);
+        EXPECT_EQ(changed.pictures, whole.pictures);
+        EXPECT_EQ(changed.isRtf, whole.isRtf);
+        EXPECT_TRUE(contentOf(doc) == contentOf(full));
+        EXPECT_EQ(doc.toPlainText(), full.toPlainText());
+        EXPECT_EQ(added < full.characterCount() / 2, c.small) << added;
+        // And back again.
+        rtf::update(c.before, doc, memo);
+        QTextDocument back;
+        rtf::read(c.before, back);
+        EXPECT_TRUE(contentOf(doc) == contentOf(back));
+    }
+}
+
+TEST(RtfUpdate, ADocumentChangedBehindTheMemoOrKeepingUndoIsReadInFull)
+{
+    const QByteArray a = "{\\rtf1\\ansi One\\par Two\\par Three}", b = "{\\rtf1\\ansi One\\par Too\\par Three}";
+    QTextDocument doc;
+    doc.documentLayout();
+    rtf::ReadMemo memo;
+    rtf::update(a, doc, memo); // undo kept: every read is a full one
+    int added = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int chars) { added += chars; });
+    rtf::update(b, doc, memo);
+    EXPECT_GE(added, doc.characterCount() - 1);
+
+    doc.setUndoRedoEnabled(false);
+    rtf::update(a, doc, memo);
+    QTextCursor(&doc).insertText(QStringLiteral("typed "));
+    rtf::update(b, doc, memo);
+    QTextDocument full;
+    rtf::read(b, full);
+    EXPECT_TRUE(contentOf(doc) == contentOf(full));
+
+    QTextDocument other;
+    other.setUndoRedoEnabled(false);
+    rtf::update(a, other, memo); // another document: read in full
+    EXPECT_EQ(other.toPlainText(), QStringLiteral("One\nTwo\nThree"));
 }
