@@ -8,11 +8,7 @@
 
 namespace qm::play {
 
-namespace {
-
-// A two-character field of the window: a field that sorts before "0" (a
-// blank one) takes the present value.
-int32_t field(const QString &info, int col, int present)
+int32_t Schedule_Field(const QString &info, int col, int present)
 {
     const QString f = columns(info, col, 2);
     if (f < QStringLiteral("0"))
@@ -20,14 +16,7 @@ int32_t field(const QString &info, int col, int present)
     return Column_Number(f, 1, 2);
 }
 
-// Whether v lies in [from, to]; a range whose end lies before its start runs
-// over the end of its cycle (midnight, the year's end).
-template <class T> bool inRange(const T &v, const T &from, const T &to)
-{
-    if (from <= to)
-        return from <= v && v <= to;
-    return from <= v || v <= to;
-}
+namespace {
 
 // The window test of page q with rule n (2 inside, 3 outside).
 int16_t windowTest(const QString &info, int32_t n, const QDateTime &now)
@@ -46,16 +35,18 @@ int16_t windowTest(const QString &info, int32_t n, const QDateTime &now)
     }
     if (inside) {
         const int32_t nowTime = t.hour() * 3600 + t.minute() * 60;
-        const int32_t fromTime = field(info, 39, t.hour()) * 3600 + field(info, 43, t.minute()) * 60;
-        const int32_t toTime = field(info, 41, t.hour()) * 3600 + field(info, 45, t.minute()) * 60;
-        inside = inRange(nowTime, fromTime, toTime);
+        const int32_t fromTime =
+            Schedule_Field(info, 39, t.hour()) * 3600 + Schedule_Field(info, 43, t.minute()) * 60;
+        const int32_t toTime =
+            Schedule_Field(info, 41, t.hour()) * 3600 + Schedule_Field(info, 45, t.minute()) * 60;
+        inside = Schedule_InRange(nowTime, fromTime, toTime);
     }
     if (inside) {
         using Day = std::pair<int32_t, int32_t>; // (month, day)
         const Day today{d.month(), d.day()};
-        const Day from{field(info, 31, d.month()), field(info, 35, d.day())};
-        const Day to{field(info, 33, d.month()), field(info, 37, d.day())};
-        inside = inRange(today, from, to);
+        const Day from{Schedule_Field(info, 31, d.month()), Schedule_Field(info, 35, d.day())};
+        const Day to{Schedule_Field(info, 33, d.month()), Schedule_Field(info, 37, d.day())};
+        inside = Schedule_InRange(today, from, to);
     }
     if (n == 2)
         return inside ? Schedule_Plays : Schedule_NotNow;

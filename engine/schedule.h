@@ -30,6 +30,19 @@ int16_t Page_Schedule_At(int16_t s, int16_t page, const QDateTime &now);
 // The present moment of the schedules (PlayHooks::Now, else the system clock).
 QDateTime Schedule_Now();
 
+// A two-character field of a schedule text: a field that sorts before "0"
+// (a blank one) takes the present value.
+int32_t Schedule_Field(const QString &info, int col, int present);
+
+// Whether v lies in [from, to]; a range whose end lies before its start runs
+// over the end of its cycle (midnight, the year's end).
+template <class T> bool Schedule_InRange(const T &v, const T &from, const T &to)
+{
+    if (from <= to)
+        return from <= v && v <= to;
+    return from <= v || v <= to;
+}
+
 } // namespace qm::play
 
 // Tests the schedule of the page of a layer now and stores the result in

@@ -8,10 +8,7 @@
 
 namespace qm::play {
 
-namespace {
-
-// Whether the media timer serves layer L of screen s now.
-bool halfServes(int16_t s, int16_t L)
+bool Half_Serves(int16_t s, int16_t L)
 {
     const int32_t turn = Screen_InsertTurn(s);
     if (L == 1 && turn == 2)
@@ -25,8 +22,6 @@ bool halfServes(int16_t s, int16_t L)
         return Page_Column(active, s, 22) == u"1";
     return true;
 }
-
-} // namespace
 
 } // namespace qm::play
 
@@ -52,7 +47,7 @@ void QM_ZPlaying_Timer_Half(int16_t screen)
     for (int16_t L = 0; L < LayerCount; ++L) {
         if ((L == 1 || L == 2) && Turn_TimeCheck(s))
             changed = true;
-        if (!halfServes(s, L))
+        if (!Half_Serves(s, L))
             continue;
         const int16_t p = Layer_Page(s, L);
         const int16_t n = Page_Windows(p, s);

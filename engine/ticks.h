@@ -11,6 +11,12 @@
 
 #include <cstdint>
 
+namespace qm::play {
+// Whether the 500 ms timer serves layer L of screen s now (the layer without
+// the turn and a top or bottom area that the active page has off are not).
+bool Half_Serves(int16_t s, int16_t L);
+} // namespace qm::play
+
 // The 500 ms share for screen s: the end of a timed insert turn, the stays
 // counted down by one half second, and the clocks redrawn. While the system
 // plays a screen with a stop request, a pause already carried out or a

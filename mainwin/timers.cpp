@@ -254,16 +254,6 @@ bool disabled(int16_t s)
     return Screen_Disabled(s);
 }
 
-// The play range, held to the screens that exist.
-std::pair<int16_t, int16_t> playRange()
-{
-    const StartupState &st = startup();
-    const int16_t count = std::min<int16_t>(layout().Screen_Count, Max_Screen);
-    const int16_t first = std::max<int16_t>(st.Play_ScreenFirst, 1);
-    const int16_t last = std::min<int16_t>(st.Play_ScreenLast, count);
-    return {first, last};
-}
-
 void errorBox(const std::exception &e, const QString &title)
 {
     QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning, title);
@@ -280,6 +270,15 @@ bool anyPlayTimerOn()
 }
 
 } // namespace
+
+std::pair<int16_t, int16_t> Timers_PlayRange()
+{
+    const StartupState &st = startup();
+    const int16_t count = std::min<int16_t>(layout().Screen_Count, Max_Screen);
+    const int16_t first = std::max<int16_t>(st.Play_ScreenFirst, 1);
+    const int16_t last = std::min<int16_t>(st.Play_ScreenLast, count);
+    return {first, last};
+}
 
 // ---- the handlers ---------------------------------------------------------------------
 
@@ -372,7 +371,7 @@ void TimerPlayPage_Timer()
         // 7. Every enabled screen of the play range: its pointer and the
         // engine's seconds of its pages.
         const PlayControlHooks &ph = playControlHooks();
-        const auto [first, last] = playRange();
+        const auto [first, last] = Timers_PlayRange();
         for (int16_t s = first; s <= last; ++s) {
             if (disabled(s))
                 continue;
@@ -397,7 +396,7 @@ void TimerPlay_Timer()
         return;
     try {
         ScreenTables &tables = screenTables();
-        const auto [first, last] = playRange();
+        const auto [first, last] = Timers_PlayRange();
         for (int16_t s = first; s <= last; ++s) {
             if (tables.Screen_Resized == 1) {
                 // The tables were sized anew under this tick: the next one goes on.
@@ -425,7 +424,7 @@ void TimerMove_Timer()
     try {
         const LayoutState &lay = layout();
         const bool plays = sys().Play_State != 0;
-        const auto [first, last] = playRange();
+        const auto [first, last] = Timers_PlayRange();
         for (int16_t s = first; s <= last; ++s) {
             // A screen that is paused, stopping or turning its page is passed
             // over; the other screens are stepped all the same.
@@ -503,7 +502,7 @@ void TimerSystem_Timer()
                                     QStringLiteral("PlayFile Mark"), 0));
         // 5. The page schedules of the playing screens.
         if (g.Play_State > 0) {
-            const auto [first, last] = playRange();
+            const auto [first, last] = Timers_PlayRange();
             for (int16_t s = first; s <= last; ++s) {
                 for (int16_t L = 0; L < LayerCount; ++L)
                     QM_ZPlaying_Page_Schedule(s, L, QM_Global_Page_Slot(0, s, L));

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "layout/layoutmodel.h"
 
@@ -133,6 +134,9 @@ struct TimersState {
 };
 
 TimersState &timers();
+
+// The play range (first and last screen), held to the screens that exist.
+std::pair<int16_t, int16_t> Timers_PlayRange();
 
 // ---- the handlers ---------------------------------------------------------------
 

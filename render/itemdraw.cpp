@@ -444,7 +444,9 @@ void QM_Program_Item_TextFile(int16_t screen, int16_t layer, int16_t page, int16
             return;
         }
     }
-    QM_ProPlay_MsgBox_Info(error + QStringLiteral("\r\n") + path, MB_Warning, QM_ProPlay_Lang_Text(1));
+    QM_ProPlay_MsgBox_Info(error + QStringLiteral("\r\n") + path, MB_Warning,
+                           QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
     itemDraw().Item_DrawError = 1;
     flag = -1;
+    Win_Play(window, layer, screen).Win_FileState = -1;
 }

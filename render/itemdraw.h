@@ -138,8 +138,9 @@ ItemDrawState &itemDraw();
 void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t item, int16_t &mode);
 
 // The text-file loader of kind "04": reads the item's file whole, decodes it
-// by its byte-order mark and stores it as the item's text. flag -1 only marks
-// the window's item closed. A read error is reported; Item_DrawError and the
-// caller's flag (-1) say so.
+// by its byte-order mark and stores it as the item's text (an empty or short
+// file is an empty text). flag -1 only marks the window's item closed. A read
+// error is reported once; Item_DrawError, the caller's flag (-1) and the
+// window's item marked finished say so, and the item keeps its old text.
 void QM_Program_Item_TextFile(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
                               int16_t &flag);

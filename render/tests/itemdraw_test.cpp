@@ -495,6 +495,64 @@ TEST_F(ItemDrawTest, TextFileLoaderClosesAndIgnoresAnEmptyPath)
     EXPECT_TRUE(boxes.empty());
 }
 
+// Every stored form of a text file loads as its text, an empty or short file
+// as an empty text without a message, and each load reads the file anew.
+TEST_F(ItemDrawTest, TextFileLoaderDecodesEachFormByItsMark)
+{
+    struct Case {
+        const char *name;
+        const char *bytes;
+        QString text;
+    } cases[] = {
+        {"utf8_mark", "EF BB BF E4 B8 AD 41", u"中A"_s},
+        {"utf16le_mark", "FF FE 2D 4E 41 00", u"中A"_s},
+        {"utf16be_mark", "FE FF 4E 2D 00 41", u"中A"_s},
+        {"ansi_gbk", "D6 D0 41", u"中A"_s},
+        {"empty", "", QString()},
+        {"two_bytes", "41 42", u"AB"_s},
+        {"utf16le_mark_only", "FF FE", QString()},
+        {"utf16be_mark_only", "FE FF", QString()},
+    };
+    QTemporaryDir dir;
+    layout().Screen_Path[1] = dir.path() + u'/';
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.FilePath(itemSlot(0, 2)) = QStringLiteral("news.txt"); // in the screen's data folder
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeFile(dir.path() + "/news.txt", test::hex(c.bytes)));
+        rec.FileText(itemSlot(0, 2)) = QStringLiteral("old");
+        itemDraw().Item_DrawError = 0;
+        play().Win_FileState = 1;
+        int16_t flag = 1;
+        QM_Program_Item_TextFile(1, 1, 1, 2, 0, flag);
+        EXPECT_EQ(rec.FileText(itemSlot(0, 2)), c.text);
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(play().Win_FileState, 1);
+        EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ItemDrawTest, MissingTextFileEndsTheWindowsItemWithOneMessage)
+{
+    QTemporaryDir dir;
+    layout().Screen_Path[1] = dir.path() + u'/';
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.FilePath(itemSlot(0, 2)) = QStringLiteral("gone.txt");
+    rec.FileText(itemSlot(0, 2)) = QStringLiteral("old");
+    play().Win_FileState = 1;
+    int16_t flag = 0;
+    QM_Program_Item_TextFile(1, 1, 1, 2, 0, flag);
+    EXPECT_EQ(flag, -1);
+    EXPECT_EQ(play().Win_FileState, -1); // the engine goes on with the next item
+    EXPECT_EQ(itemDraw().Item_DrawError, 1);
+    EXPECT_EQ(rec.FileText(itemSlot(0, 2)), u"old");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style, 48);
+    EXPECT_EQ(boxes[0].title, QM_ProPlay_Lang_Text(1005) + QStringLiteral("3")); // window slot 2
+    EXPECT_TRUE(boxes[0].text.endsWith(u"gone.txt"));
+}
+
 // ---- with the renderer's own steps -----------------------------------------------
 
 namespace {
