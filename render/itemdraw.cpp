@@ -6,6 +6,7 @@
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "render/background.h"
+#include "render/dbdraw.h"
 #include "render/frame.h"
 #include "render/pictureitem.h"
 #include "render/richdraw.h"
@@ -191,6 +192,8 @@ ItemDrawState::ItemDrawState()
 {
     kinds[ItemHook::TextFile] = QM_Program_Item_TextFile;
     kinds[ItemHook::Rtf] = QM_Program_Item_Rtf;
+    kinds[ItemHook::Database] = QM_Program_Item_Database;
+    tableDraw().Source_Db = Table_DbSource;
     kinds[ItemHook::Table] = QM_Program_Item_Table;
     steps.shape = stepShape;
     steps.backColour = stepBackColour;

@@ -1,0 +1,300 @@
+// Database items drawn into their window from real databases: a SQLite file
+// through the SQLite ODBC driver and nwind.mdb through the mdbtools driver.
+// Pages of records in play, Null fields, non-ASCII values, refused
+// statements and failing queries, the editor's grid and the close, and the
+// first record of a table item's source in the screen's data values.
+#include "render/tests/tabledraw_fixture.h"
+
+#include "platform/paths.h"
+#include "render/dbdraw.h"
+#include "services/runlog.h"
+#include "services/textfields.h"
+#include "tables/adodb.h"
+#include "tables/dbsource.h"
+#include "tests/support/testsupport.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+constexpr int CellW = 60, CellH = 20;
+constexpr ColorRef TextWhite = 0xFFFFFF;
+
+// Three format rows: the names row, even rows and odd rows, each in a colour of its own.
+QString dbFormats(int cols)
+{
+    FormatSpec title;
+    title.size = 12;
+    QString s = formatText(title) + formatText(title);
+    for (int row = 1; row <= 3; ++row)
+        for (int c = 1; c <= cols; ++c) {
+            FormatSpec f;
+            f.back = rowColour(row);
+            s += formatText(f);
+        }
+    return s;
+}
+
+// The content of a database item with one names row.
+QString dbContent(const QStringList &names, bool dataValues = false)
+{
+    const int cols = int(names.size());
+    QString s = QStringLiteral("000000") + digits(1, 2) + digits(0, 2) + fixedWidth(QStringLiteral("FF"), 8) +
+                QStringLiteral("0000000000") + (dataValues ? u'1' : u'0') + QString(20, u' ');
+    s += QChar(2) + digits(0, 3);
+    for (int c = 1; c <= cols; ++c)
+        s += digits(CellW, 3);
+    s += digits(0, 3) + digits(CellH, 3) + digits(CellH, 3) + digits(CellH, 3);
+    s += QChar(3) + QString() + QChar(3) + QChar(4) + QString() + QChar(4) + QChar(5);
+    for (const QString &n : names)
+        s += n + QChar(1);
+    return s + QChar(6);
+}
+
+QString source(const QString &connect, const QString &sql)
+{
+    return DbSource_Compose({connect, sql, {}, {}});
+}
+
+// White text pixels inside the cell of row r (from 1), column c (from 1).
+int textPixels(const QImage &img, int r, int c)
+{
+    int n = 0;
+    for (int y = (r - 1) * CellH + 2; y < r * CellH - 1; ++y)
+        for (int x = (c - 1) * CellW + 2; x < c * CellW - 1; ++x)
+            if (colorRefFromRgb(img.pixel(x, y)) == TextWhite)
+                ++n;
+    return n;
+}
+
+class DbDrawTest : public TableDrawTest {
+protected:
+    QTemporaryDir dir;
+    QString shop;
+
+    void SetUp() override
+    {
+        TableDrawTest::SetUp();
+        if (db::driverLibrary(QStringLiteral("sqlite3")).isEmpty() ||
+            db::driverLibrary(QStringLiteral("mdbtools")).isEmpty())
+            GTEST_SKIP() << "ODBC drivers not installed";
+        path::setAppPath(dir.path() + u'/');
+        shop = makeShop(25);
+        // The names row and 9 records fit.
+        setWindow(3 * CellW, 10 * CellH);
+        item().FileInfo = columnsText(200, {{1, "16"}, {4, "00000000"}, {39, "1"}});
+        item().FileText = dbContent({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("price")});
+        item().FileFont = dbFormats(3);
+        item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                                 QStringLiteral("select id, name, price from goods order by id"));
+    }
+
+    // goods: id 1..n, name "n<id>" (Null for every fourth), price.
+    QString makeShop(int n)
+    {
+        const QString file = dir.filePath(QStringLiteral("shop.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shop"));
+            db.setDatabaseName(file);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("create table goods (id integer, name text, price real)")));
+            for (int i = 1; i <= n; ++i) {
+                q.prepare(QStringLiteral("insert into goods values (?, ?, ?)"));
+                q.addBindValue(i);
+                q.addBindValue(i % 4 == 0 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i)));
+                q.addBindValue(i * 0.5);
+                EXPECT_TRUE(q.exec());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("shop"));
+        return file;
+    }
+
+    QString runLog() const
+    {
+        return QString::fromUtf8(readFile(QM_RunLog_Path(QDate::currentDate().year())));
+    }
+};
+
+TEST_F(DbDrawTest, RecordsPageByPageWithNullFieldsEmpty)
+{
+    const std::vector<QImage> shown = playPages(5);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(play().Win_FileState, 3);
+    // Rows from the top: the names row in its colour, the records in the
+    // colours of their rows' parity (page 2 starts at the odd row 11),
+    // nothing below the last record.
+    EXPECT_EQ(rowsShown(shown[0], CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
+    EXPECT_EQ(rowsShown(shown[1], CellW - 15, 0, 10), (std::vector<int>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3}));
+    EXPECT_EQ(rowsShown(shown[2], CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 0, 0}));
+    // The names under column 2 on every page; Null names (records 4, 8, 12,
+    // ...) leave their cell empty, every other record shows its name.
+    for (size_t p = 0; p < shown.size(); ++p) {
+        EXPECT_GT(textPixels(shown[p], 1, 2), 0) << "page " << p + 1;
+        const int first = int(p) * 9 + 1;
+        for (int row = 2; row <= 10; ++row) {
+            const int record = first + row - 2;
+            if (record > 25)
+                break;
+            const int px = textPixels(shown[p], row, 2);
+            if (record % 4 == 0)
+                EXPECT_EQ(px, 0) << "record " << record;
+            else
+                EXPECT_GT(px, 0) << "record " << record;
+            EXPECT_GT(textPixels(shown[p], row, 1), 0) << "record " << record;
+        }
+    }
+    // Where the last page began, and the record count for the editor.
+    EXPECT_EQ(play().Win_PartNo, 19);
+    EXPECT_EQ(dbSource().Db_Rows, 26);
+    EXPECT_EQ(dbDraw().Table_DbOpen, 0); // closed at the end of every draw
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    // The canvas records the page count.
+    screenTables().Screen_Playing.at(1) = 0;
+    canvas();
+    EXPECT_EQ(infoNumber(31), 3);
+}
+
+TEST_F(DbDrawTest, AccessValuesWithAccentsDrawAsTheirText)
+{
+    // The value read from the table with a non-ASCII name, next to a table
+    // item holding the same text typed in.
+    const QString nwind = QStringLiteral(QM_DB_FIXTURES "/nwind.mdb");
+    item().FileText = dbContent({QStringLiteral("Straße")});
+    item().FileFont = dbFormats(1);
+    item().FilePath = source(Db_JetConnect(nwind),
+                             QStringLiteral("select ShipCity from [Umsätze] where OrderID = 10337"));
+    const QImage db = canvas().copy();
+    ASSERT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty()) << Db_ItemFailure(1, 1, 0, 0).toStdString();
+    EXPECT_EQ(dbSource().Db_Rows, 2);
+
+    // What the query gives, as a table item's cell.
+    db::Connection conn;
+    conn.Open(Db_JetConnect(nwind));
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select ShipCity from [Umsätze] where OrderID = 10337"), conn);
+    const QString city = rs.Text(0);
+    EXPECT_EQ(city, QStringLiteral("München"));
+    TableSpec t;
+    t.rows = 2;
+    t.cols = 1;
+    t.fixedRows = 1;
+    t.titleHeight = 0;
+    t.titleWidth = 0;
+    t.width = CellW;
+    t.height = CellH;
+    t.text = [&](int r, int) { return r == 1 ? QStringLiteral("Straße") : city; };
+    t.format = [](int r, int) {
+        FormatSpec f;
+        f.back = rowColour(r);
+        return f;
+    };
+    item().FileInfo = columnsText(200, {{1, "14"}, {4, "00000000"}});
+    setTable(t);
+    const QImage table = canvas().copy();
+    EXPECT_EQ(db.copy(0, 0, CellW, 2 * CellH), table.copy(0, 0, CellW, 2 * CellH));
+    EXPECT_GT(textPixels(db, 2, 1), 0);
+}
+
+TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
+{
+    struct Case {
+        const char *name;
+        QString sql;
+        const char *logged;
+    } cases[] = {
+        {"missing table", QStringLiteral("select * from missing"), "missing"},
+        {"second statement", QStringLiteral("select * from goods; select 1"), "one SQL statement"},
+        {"update", QStringLiteral("update goods set name = 'x'"), "SELECT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QM_RunLog_Path(QDate::currentDate().year()));
+        item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop + QStringLiteral(";PWD=sesame"),
+                                 c.sql);
+        canvas();
+        const QImage img = canvas().copy(); // drawn twice, reported once
+        const QString log = runLog();
+        EXPECT_EQ(log.count(u'\n'), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logged))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("sesame")));
+        EXPECT_FALSE(Db_ItemFailure(1, 1, 0, 0).isEmpty());
+        EXPECT_FALSE(Db_ItemFailure(1, 1, 0, 0).contains(QStringLiteral("sesame")));
+        // The names row, the failure's text below it, and no grid of empty rows.
+        EXPECT_EQ(rowAt(img, CellW - 5, 10), 1);
+        int text = 0;
+        for (int y = CellH; y < 2 * CellH + 10; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                text += colorRefFromRgb(img.pixel(x, y)) == TextWhite;
+        EXPECT_GT(text, 0);
+        for (int row = 2; row <= 10; ++row)
+            EXPECT_EQ(rowAt(img, 10, (row - 1) * CellH + 15), 0) << "row " << row;
+        // The goods are as they were.
+        EXPECT_EQ(rowAt(img, CellW - 5, 10), 1);
+    }
+    // A later draw that opens the source clears the failure.
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop, QStringLiteral("select * from goods"));
+    canvas();
+    EXPECT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    db::Connection check;
+    check.Open(QStringLiteral("Driver={SQLite3};Database=") + shop);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("select count(*) from goods where name = 'x'"), check);
+    EXPECT_EQ(rs.Text(0), QStringLiteral("0"));
+}
+
+TEST_F(DbDrawTest, EditorGridKeepsItsConnectionUntilTheClose)
+{
+    // The editor's grid: the names row and two records; the connection stays
+    // open for the redraw, which draws from it and closes it.
+    tableModel().Table_ViewWidth = 300;
+    tableModel().Table_ViewHeight = 200;
+    int16_t mode = 10;
+    QM_Program_Item_Database(1, 1, 1, 0, 0, mode);
+    EXPECT_EQ(dbDraw().Table_DbOpen, 1);
+    EXPECT_EQ(tableModel().Table_Rows, 3);
+    mode = -1;
+    QM_Program_Item_Database(1, 1, 1, 0, 0, mode);
+    EXPECT_EQ(dbDraw().Table_DbOpen, 0);
+    EXPECT_EQ(play().Win_FileState, -1);
+
+    tableModel().Table_Changed = -1;
+    canvas();
+    EXPECT_EQ(tableModel().Table_Changed, 0);
+    EXPECT_EQ(dbDraw().Table_DbOpen, 0);
+    EXPECT_EQ(infoNumber(31), 3);
+}
+
+TEST_F(DbDrawTest, TableItemTakesTheFirstRecordIntoDataValues)
+{
+    TableSpec t;
+    t.rows = 2;
+    setTable(t);
+    item().FileInfo = columnsText(200, {{1, "14"}, {4, "00000000"}});
+    setColumns(item().FileText, 30, 1, QStringLiteral("1"));
+    textFields().Counter_Text(3, 1) = QStringLiteral("old");
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                             QStringLiteral("select name, id, name from goods where id = 4 or id = 5 order by id"));
+    canvas();
+    EXPECT_EQ(textFields().Counter_Text(1, 1), QString()); // Null
+    EXPECT_EQ(textFields().Counter_Text(2, 1), QStringLiteral("4"));
+    EXPECT_EQ(textFields().Counter_Text(3, 1), QString());
+    // No records: the values stay.
+    textFields().Counter_Text(2, 1) = QStringLiteral("kept");
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                             QStringLiteral("select id from goods where id = 0"));
+    canvas();
+    EXPECT_EQ(textFields().Counter_Text(2, 1), QStringLiteral("kept"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+} // namespace
