@@ -10,4 +10,5 @@ qm_test(hosted_timers_tests
   SOURCES
     tests/timedmusic_test.cpp
     tests/refresh_checks_test.cpp
+    tests/refresh_play_test.cpp
   DEPS qm_hosted_timers qm_media_fake)

@@ -1,9 +1,15 @@
 // Timed background music: which slot of an item holds a moment (time of
 // day, weekday mask, days across the new year, dates compared as dates),
 // and the system timer starting and closing the items on virtual time.
+#include "hosted/install.h"
+#include "hosted/mci.h"
+#include "hosted/media/fake.h"
 #include "hosted/refresh.h"
 #include "hosted/timedmusic.h"
 #include "mainwin/tests/play_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <utility>
 #include <vector>
@@ -215,6 +221,52 @@ TEST_F(TimedMusicTest, DisabledScreensAndScreensWithoutBottomWindowsArePassedOve
     runTo(8, 1);
     EXPECT_TRUE(media.isEmpty());
     EXPECT_EQ(play::Screen_MusicItem(2), -1);
+}
+
+// The real music handler on the scripted back-end: the timed item plays its
+// file under the window's alias, repeating, inside its slot only.
+class TimedMusicPlayTest : public TimedMusicTest {
+protected:
+    QTemporaryDir dir;
+    media::FakeBackend *fake = nullptr;
+
+    void SetUp() override
+    {
+        TimedMusicTest::SetUp();
+        fake = &media::installFakeBackend();
+        hosted::Hosted_Install(); // in place of the stand-in
+        layout().Screen_Path[1] = dir.path() + u'/';
+        play::Screen_Playing(1) = 1;
+    }
+};
+
+TEST_F(TimedMusicPlayTest, PlaysItsFileOnlyInsideItsSlot)
+{
+    const QString path = dir.path() + QStringLiteral("/music0.mp3");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    media::FakeScript script;
+    script.duration = 20000;
+    script.videoSize = QSize();
+    fake->setScript(path, script);
+    music(0, {musicInfo("000", "     ", "     ", {{"08:00", "08:02"}})});
+    QM_Program_Screen_Controls(1, 0);
+    timersOn();
+    runTo(7, 59, 59);
+    EXPECT_EQ(fake->byPath(path), nullptr);
+    runTo(8, 0, 30);
+    media::FakePlayer *p = fake->byPath(path);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->state(), media::PlayerState::Playing);
+    EXPECT_TRUE(p->looping()); // timed music always repeats
+    EXPECT_NE(hosted::Mci_Device(hosted::Mci_AliasOf(1, 0, 0)), nullptr);
+    runTo(8, 1, 59);
+    EXPECT_EQ(p->state(), media::PlayerState::Playing);
+    runTo(8, 2, 0);
+    EXPECT_FALSE(p->isOpen());
+    EXPECT_EQ(hosted::Mci_Device(hosted::Mci_AliasOf(1, 0, 0)), nullptr);
+    EXPECT_EQ(play::Screen_MusicItem(1), -1);
+    EXPECT_EQ(Win_TimeStart(0, 0, 1), -1);
 }
 
 } // namespace
