@@ -18,3 +18,9 @@ qm_test(hosted_tests WIDGETS
     tests/hostframe_test.cpp
     tests/mediaitem_test.cpp
   DEPS qm_hosted qm_media_fake)
+
+# The handler on the real media back-end, with generated clips.
+qm_test(hosted_gst_tests WIDGETS
+  SOURCES
+    tests/mediaitem_gst_test.cpp
+  DEPS qm_hosted)

@@ -441,3 +441,27 @@ TEST_F(MediaItemTest, TimedMusicWithoutItsStartIsHiddenAndEnded)
 }
 
 } // namespace
+
+namespace {
+
+// Through the play engine: a video that cannot be decoded is reported once,
+// ends, and the window goes on with its next item while the screen plays.
+TEST_F(MediaItemTest, UndecodableVideoOnAPlayingScreen)
+{
+    media(QStringLiteral("07"), file(QStringLiteral("bad.mp4"), 1000, QSize(), true));
+    item(1, 0, 1, qm::test::MoveParams{.effect = 1, .seconds = 2});
+    layout().Win_FileCount(0, 1, 1) = 2;
+    play();
+    const int64_t textShown = runUntilTrue([&] {
+        for (const auto &s : starts)
+            if (s.w == 0 && s.item == 1)
+                return true;
+        return false;
+    });
+    EXPECT_GE(textShown, 0);
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(play::Screen_Playing(1), 1);
+}
+
+} // namespace
