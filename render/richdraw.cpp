@@ -50,6 +50,21 @@ struct RtfWork {
     std::vector<RtfLine> lines;         // its lines at linesWidth
     double linesWidth = -1;
     double lastWidth = -1; // the width the document before it was laid out at
+    uint64_t generation = 0; // counts the texts read into doc
+    // The page of doc drawn into the work picture last, and the work
+    // picture's contents key right after: while both hold, the work picture
+    // still shows that page and it is not drawn again.
+    struct Drawn {
+        const QTextDocument *doc = nullptr;
+        uint64_t generation = 0;
+        int32_t start = 0, end = 0, aw = 0, ls = 0, mx = 0, my = 0, fillWidth = 0, fillHeight = 0;
+        int32_t drawWidth = 0, workWidth = 0, workHeight = 0;
+        double zoom = 0;
+        ColorRef back = 0;
+        bool operator==(const Drawn &) const = default;
+    };
+    Drawn drawn;
+    qint64 drawnKey = 0;
     RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);
@@ -109,8 +124,32 @@ int32_t numberAt(const QString &s, int col, int len)
     return int32_t(v);
 }
 
-// Rows from..from+rows of one line of the document, drawn on their own into
-// a picture of the given width.
+// Rows from..from+rows of one line of the document at the given width,
+// drawn at (x, y) of a picture that shows the background there, cut to
+// `columns` columns.
+void drawLine(QPainter &p, QTextDocument &doc, const RtfLine &line, int32_t width, int32_t from, int32_t rows,
+              int32_t x, int32_t y, int32_t columns)
+{
+    const double top = std::floor(line.top) + from;
+    p.save();
+    p.translate(x, y - top);
+    QAbstractTextDocumentLayout::PaintContext pc;
+    pc.clip = QRectF(0, top, width, rows);
+    pc.palette.setColor(QPalette::Text, Qt::black);
+    p.setClipRect(QRectF(0, top, std::min(columns, width), rows));
+    // The glyphs of a block are kept once shaped, so that the next drawing
+    // of its lines does not shape them again.
+    for (QTextBlock b = doc.findBlock(line.start); b.isValid() && b.position() <= line.end; b = b.next()) {
+        if (b.layout() && !b.layout()->cacheEnabled())
+            b.layout()->setCacheEnabled(true);
+        if (b.position() + b.length() > line.end)
+            break;
+    }
+    doc.documentLayout()->draw(&p, pc);
+    p.restore();
+}
+
+// The same rows drawn on their own into a picture of the given width.
 QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_t from, int32_t rows,
                   ColorRef back)
 {
@@ -119,13 +158,7 @@ QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_
     img.setDotsPerMeterY(3780);
     img.fill(rgbFromColorRef(back));
     QPainter p(&img);
-    const double top = std::floor(line.top) + from;
-    p.translate(0, -top);
-    QAbstractTextDocumentLayout::PaintContext pc;
-    pc.clip = QRectF(0, top, width, rows);
-    pc.palette.setColor(QPalette::Text, Qt::black);
-    p.setClipRect(pc.clip);
-    doc.documentLayout()->draw(&p, pc);
+    drawLine(p, doc, line, width, from, rows, 0, 0, width);
     return img;
 }
 
@@ -303,31 +336,59 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         }
     }
     int32_t uh = my;
-    for (const Shown &l : shown)
-        uh += l.rows + ls;
-    const int32_t x = mx;
-    int32_t y = my + (ls > 0 ? ls : 0);
-    // Only the block that is copied needs the background.
-    work.fillRect(mx, my, std::max(dw, job.drawWidth), std::max(0, uh - my + std::max(0, ls)), job.backColor);
     int32_t lastBand = 0;
     for (const Shown &l : shown) {
+        uh += l.rows + ls;
         lastBand = l.band.height;
-        if (l.lh > 0 && l.band.height > 0 && l.rows > 0 && y < work.height()) {
-            // Only the band is drawn, and of a band taller than what is left
-            // of the work picture (a line of a tall picture) only what shows.
-            int32_t srcRows = l.band.height, dstRows = l.rows;
-            const int32_t left = work.height() - y;
-            if (dstRows > left) {
-                srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.height);
-                dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
+    }
+    const int32_t x = mx;
+    // Only the block that is copied needs the background.
+    const int32_t fillWidth = std::max(dw, job.drawWidth), fillHeight = std::max(0, uh - my + std::max(0, ls));
+    RtfWork &w = rtfWork();
+    RtfWork::Drawn drawn;
+    if (&doc == w.doc.get()) {
+        drawn = {&doc,      w.generation, range.start,    range.end,    aw,           ls,   mx,
+                 my,        fillWidth,    fillHeight,     job.drawWidth, work.width(), work.height(),
+                 zoom,      job.backColor};
+    }
+    if (!drawn.doc || !(drawn == w.drawn) || work.image().cacheKey() != w.drawnKey) {
+        w.drawn = {};
+        work.fillRect(mx, my, fillWidth, fillHeight, job.backColor);
+        // At zoom 1 the lines are drawn straight into the work picture, on
+        // the background just filled; else each is drawn on its own and
+        // stretched there.
+        const bool direct = zoom == 1.0 && job.drawWidth >= 0 && work.clip().isEmpty()
+                            && work.image().format() == QImage::Format_RGB32;
+        QPainter p;
+        if (direct && !shown.empty())
+            p.begin(&work.image());
+        int32_t y = my + (ls > 0 ? ls : 0);
+        for (const Shown &l : shown) {
+            if (l.lh > 0 && l.band.height > 0 && l.rows > 0 && y < work.height()) {
+                // Only the band is drawn, and of a band taller than what is left
+                // of the work picture (a line of a tall picture) only what shows.
+                int32_t srcRows = l.band.height, dstRows = l.rows;
+                const int32_t left = work.height() - y;
+                if (dstRows > left) {
+                    srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.height);
+                    dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
+                }
+                if (direct) {
+                    drawLine(p, doc, lines[l.line], aw, l.band.offset, srcRows, x, y, job.drawWidth);
+                } else {
+                    const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, srcRows, job.backColor);
+                    if (zoom != 1.0)
+                        work.stretchBlt(x, y, job.drawWidth, dstRows, img, 0, 0, aw, srcRows);
+                    else
+                        work.bitBlt(x, y, std::min(job.drawWidth, aw), dstRows, img, 0, 0);
+                }
             }
-            const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, srcRows, job.backColor);
-            if (zoom != 1.0)
-                work.stretchBlt(x, y, job.drawWidth, dstRows, img, 0, 0, aw, srcRows);
-            else
-                work.bitBlt(x, y, std::min(job.drawWidth, aw), dstRows, img, 0, 0);
+            y += l.rows + ls;
         }
-        y += l.rows + ls;
+        if (p.isActive())
+            p.end();
+        w.drawn = drawn;
+        w.drawnKey = work.image().cacheKey();
     }
     res.usedHeight = uh;
     res.lastBand = lastBand;
@@ -451,6 +512,7 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
         if (!rw.doc || rw.text != expanded) {
             rw.linesWidth = -1;
             rw.text.clear();
+            ++rw.generation;
             const bool ownReader = !richDraw().Rtf_Read;
             if (!rw.doc || !ownReader) {
                 rw.memo.clear();
