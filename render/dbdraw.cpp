@@ -23,6 +23,7 @@ namespace {
 constexpr int DataValues = 100; // data values a screen takes from the first record
 constexpr int DbMaxFixedRows = 3;
 
+using db::ado;
 using ItemKey = std::tuple<int16_t, int16_t, int16_t, int16_t>;
 
 ItemKey keyOf(const TableDrawCall &c)
@@ -73,8 +74,14 @@ bool splitSource(DbDrawState &st, const QString &path)
 
 // Opens the connection and the query; a record count the cursor cannot
 // tell is taken again with the client-side cursor. Throws db::DbError.
-void openRecords(DbDrawState &st)
+void openRecords(DbDrawState &st, int16_t screen)
 {
+    // A database file named by a Windows path is looked for in the screen's
+    // data folder (and the program folder).
+    const LayoutState &lay = layout();
+    ado().Db_SearchFolders.clear();
+    if (screen >= 0 && size_t(screen) < lay.Screen_Path.size() && !lay.Screen_Path[size_t(screen)].isEmpty())
+        ado().Db_SearchFolders << lay.Screen_Path[size_t(screen)];
     st.Table_DbRecordset.reset();
     st.Table_DbConnection = std::make_unique<db::Connection>();
     st.Table_DbConnection->Open(st.Table_DbConnect);
@@ -134,7 +141,7 @@ QString readSource(TableDrawCall &c)
     st.Table_DbKind = int16_t(textValue(columns(c.fileInfo, 39, 1)));
     QString failure;
     try {
-        openRecords(st);
+        openRecords(st, c.screen);
         if (columns(c.content, 30, 1) == u"1")
             takeDataValues(st, c.screen);
     } catch (const std::exception &e) {
@@ -241,7 +248,7 @@ void Table_DbSource(TableDrawCall &c)
     st.Table_DbOpen = 0;
     st.Table_DbKind = int16_t(textValue(columns(c.fileInfo, 39, 1)));
     try {
-        openRecords(st);
+        openRecords(st, c.screen);
         takeDataValues(st, c.screen);
         clearFailure(c);
         shareSource(st);

@@ -149,15 +149,21 @@ QString mdbString(const QString &file)
            odbcValue(f);
 }
 
-} // namespace
-
 // ---- masking ----------------------------------------------------------------------
 
-QString maskSecrets(const QString &text, const QStringList &secrets)
+const QRegularExpression &passwordPattern()
 {
     static const QRegularExpression rx(
         QStringLiteral(R"((\b(?:PWD|Password|Jet\s+OLEDB\s*:\s*Database\s+Password)\s*=\s*)(\{[^}]*\}?|"[^"]*"?|'[^']*'?|[^;\r\n]*))"),
         QRegularExpression::CaseInsensitiveOption);
+    return rx;
+}
+
+} // namespace
+
+QString maskSecrets(const QString &text, const QStringList &secrets)
+{
+    const QRegularExpression &rx = passwordPattern();
     QString out = text;
     out.replace(rx, QStringLiteral("\\1***"));
     for (const QString &s : secrets) {
@@ -165,6 +171,27 @@ QString maskSecrets(const QString &text, const QStringList &secrets)
             out.replace(s, QStringLiteral("***"));
     }
     return out;
+}
+
+QString unmaskSecrets(const QString &shown, const QString &original)
+{
+    // The values as written (quotes or braces kept), in order.
+    QStringList values;
+    QRegularExpressionMatchIterator it = passwordPattern().globalMatch(original);
+    while (it.hasNext())
+        values << it.next().captured(2);
+    QString out;
+    qsizetype from = 0, n = 0;
+    it = passwordPattern().globalMatch(shown);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += shown.mid(from, m.capturedEnd(1) - from);
+        const QString v = m.captured(2);
+        out += v == u"***" && n < values.size() ? values[n] : v;
+        ++n;
+        from = m.capturedEnd(2);
+    }
+    return out + shown.mid(from);
 }
 
 QStringList passwordsOf(const QString &connect)

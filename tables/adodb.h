@@ -61,6 +61,11 @@ QString maskSecrets(const QString &text, const QStringList &secrets = {});
 // The password values of a connection string.
 QStringList passwordsOf(const QString &connect);
 
+// A connection string edited in its masked form back to a whole one: each
+// password shown as "***" takes the value of the same password, in order,
+// from the string it was masked from.
+QString unmaskSecrets(const QString &shown, const QString &original);
+
 // Checks that sql is one SELECT statement: comments, quoted texts, quoted
 // and bracketed names are passed over; one trailing ";" is allowed. Returns
 // an empty text when it is, else why not.

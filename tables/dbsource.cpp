@@ -105,6 +105,16 @@ QString Db_JetConnect(const QString &file)
            QStringLiteral(";Persist Security Info=False");
 }
 
+QString Data_ConnectShown(const DbTab &tab)
+{
+    return db::maskSecrets(tab.TextFilePlay);
+}
+
+void Data_ConnectEdited(DbTab &tab, const QString &shown)
+{
+    tab.TextFilePlay = db::unmaskSecrets(shown, tab.TextFilePlay);
+}
+
 void Data_Open(DbTab &tab)
 {
     trapped(tab, [&] {

@@ -84,6 +84,13 @@ struct DbTab {
     std::function<void(int16_t fieldCount)> Table_TakeCols;
 };
 
+// The connection box as the window shows it: the passwords masked. The
+// window shows this text, never TextFilePlay itself; what the operator
+// types comes back through Data_ConnectEdited, where a password still shown
+// as "***" keeps the value it stood for.
+QString Data_ConnectShown(const DbTab &tab);
+void Data_ConnectEdited(DbTab &tab, const QString &shown);
+
 // The database tab's members. Each trapping one shows a failure through
 // showError and ends; Data_Run has no trap and throws db::DbError.
 void Data_Open(DbTab &tab);

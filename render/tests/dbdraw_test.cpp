@@ -252,6 +252,32 @@ TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
     EXPECT_EQ(rs.Text(0), QStringLiteral("0"));
 }
 
+TEST_F(DbDrawTest, ManyRecordsDrawWhereTheOld16BitCountFailed)
+{
+    const QString file = dir.filePath(QStringLiteral("big.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("big"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table t (a integer, b text, c integer)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 40000) "
+                                          "insert into t select x, 'r' || x, x % 7 from n")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("big"));
+    // A Windows path from the document is found in the screen's data folder.
+    layout().Screen_Path[1] = dir.path() + u'/';
+    item().FilePath = source(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=C:\\data\\big.db"),
+                             QStringLiteral("select * from t"));
+    const QImage img = canvas();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty()) << Db_ItemFailure(1, 1, 0, 0).toStdString();
+    EXPECT_EQ(infoNumber(31), (40000 + 8) / 9);
+    EXPECT_EQ(dbSource().Db_Rows, 40001);
+    EXPECT_EQ(rowsShown(img, CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
+}
+
 TEST_F(DbDrawTest, EditorGridKeepsItsConnectionUntilTheClose)
 {
     // The editor's grid: the names row and two records; the connection stays

@@ -90,6 +90,19 @@ TEST(DbSourceString, SplitAndCompose)
               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\data\\shop.mdb;Persist Security Info=False"));
 }
 
+TEST(DbSourceString, ConnectionBoxShowsNoPassword)
+{
+    DbTab tab;
+    tab.TextFilePlay = QStringLiteral("DSN=shop;UID=sa;PWD={se;cret};Jet OLEDB:Database Password=two");
+    const QString shown = Data_ConnectShown(tab);
+    EXPECT_EQ(shown, QStringLiteral("DSN=shop;UID=sa;PWD=***;Jet OLEDB:Database Password=***"));
+    // Editing around the masked passwords keeps them; a typed one replaces.
+    Data_ConnectEdited(tab, QStringLiteral("DSN=shop2;UID=sa;PWD=***;Jet OLEDB:Database Password=***"));
+    EXPECT_EQ(tab.TextFilePlay, QStringLiteral("DSN=shop2;UID=sa;PWD={se;cret};Jet OLEDB:Database Password=two"));
+    Data_ConnectEdited(tab, QStringLiteral("DSN=shop2;UID=sa;PWD=new"));
+    EXPECT_EQ(tab.TextFilePlay, QStringLiteral("DSN=shop2;UID=sa;PWD=new"));
+}
+
 TEST_F(DbTabTest, OpenListsTablesRunsTheFirstAndStores)
 {
     tab.TextFilePlay = connect();
