@@ -8,6 +8,7 @@
 #include "render/transblt.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -291,6 +292,23 @@ TEST_F(RichDrawTest, AChangedStoredRtfDrawsWhatAFullReadOfItDraws)
         richDraw().Rtf_Read = nullptr;
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(RichDrawTest, APageDrawnAgainAfterTheWorkPictureWasUsedElsewhereIsTheSame)
+{
+    // The work picture is shared with the other items: a page is only taken
+    // from it again while nothing has drawn into it since.
+    item().FileText = QStringLiteral("HHHH|IIII|HHHH");
+    const QImage first = canvasPage(1);
+    EXPECT_EQ(canvasPage(1), first);
+    renderState().PicPrint[0].fillRect(0, 0, 100, 50, RichBlue);
+    EXPECT_EQ(canvasPage(1), first);
+    {
+        QPainter p(&renderState().PicPrint[0].image());
+        p.fillRect(0, 0, 100, 50, Qt::green);
+    }
+    EXPECT_EQ(canvasPage(1), first);
+    EXPECT_EQ(countColour(first, RichBlue), 0);
 }
 
 TEST(RichBackColor, ColoursTheSelectionOnlyAndKeepsItsOtherFormats)
