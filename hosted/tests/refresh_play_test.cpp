@@ -3,14 +3,8 @@
 // and resume by the play bar's pause and by a notice, the end of the
 // content (played out, at its end position less one), and at the stay's end
 // playing again a window's one item against closing one of two.
-#include "hosted/install.h"
 #include "hosted/mci.h"
-#include "hosted/media/fake.h"
-#include "hosted/refresh.h"
-#include "mainwin/tests/play_fixture.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "hosted/tests/refresh_fixture.h"
 
 using namespace qm;
 using qm::test::cols;
@@ -18,32 +12,14 @@ using qm::test::MoveParams;
 
 namespace {
 
-class RefreshPlayTest : public qm::test::PlayTest {
+class RefreshPlayTest : public qm::test::HostedPlayTest {
 protected:
-    QTemporaryDir dir;
-    media::FakeBackend *fake = nullptr;
-
     void SetUp() override
     {
-        PlayTest::SetUp();
-        fake = &media::installFakeBackend();
-        hosted::Hosted_Install();
-        QM_Hosted_Timers_Install();
-        screens(1, 1);
-        layout().Screen_Path[1] = dir.path() + u'/';
+        HostedPlayTest::SetUp();
+        hostedScreens(1, 1);
     }
-    // A music file of `ms` milliseconds (an empty file the fake plays by its script).
-    QString file(const QString &name, int64_t ms)
-    {
-        const QString path = dir.path() + u'/' + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        media::FakeScript script;
-        script.duration = ms;
-        script.videoSize = QSize();
-        fake->setScript(path, script);
-        return path;
-    }
+    QString file(const QString &name, int64_t ms) { return musicFile(name, ms); }
     // Window 0 of page 1 with music items playing the given files.
     void music(const QStringList &names, int stay, const QString &end = QStringLiteral("00000000"))
     {

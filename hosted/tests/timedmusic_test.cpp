@@ -1,15 +1,9 @@
 // Timed background music: which slot of an item holds a moment (time of
 // day, weekday mask, days across the new year, dates compared as dates),
 // and the system timer starting and closing the items on virtual time.
-#include "hosted/install.h"
 #include "hosted/mci.h"
-#include "hosted/media/fake.h"
-#include "hosted/refresh.h"
+#include "hosted/tests/refresh_fixture.h"
 #include "hosted/timedmusic.h"
-#include "mainwin/tests/play_fixture.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <utility>
 #include <vector>
@@ -99,23 +93,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, MusicSlot, ::testing::ValuesIn(SlotCases),
 
 // ---- the system timer ------------------------------------------------------------
 
-class TimedMusicTest : public qm::test::PlayTest {
+class TimedMusicTest : public qm::test::HostedPlayTest {
 protected:
     QDateTime base = at(2026, 12, 21, 7, 59); // a Monday
-    QStringList media;                        // what the music handler was asked
+    QStringList media;                        // what the stand-in music handler was asked
+    ItemHandler handler;                      // the real music handler
     const int16_t bottom = 3;                 // the bottom background page of one play page
 
     void SetUp() override
     {
-        PlayTest::SetUp();
-        QM_Hosted_Timers_Install();
+        HostedPlayTest::SetUp();
         play::playState().hooks.Now = [this] { return base.addMSecs(qint64(clock::tick64() - t0)); };
-        screens(1, 1);
+        hostedScreens(1, 1);
         mainwin::startup().Play_ScreenFirst = 1;
         mainwin::startup().Play_ScreenLast = 1;
         sys().Play_State = 1;
         // A stand-in for the music handler: it records, and a close gives
         // the screen's timed music up as the handler does.
+        handler = itemDraw().kinds[ItemHook::Media];
         itemDraw().kinds[ItemHook::Media] = [this](int16_t s, int16_t L, int16_t p, int16_t w, int16_t k,
                                                    int16_t &mode) {
             media << QStringLiteral("%1 s%2 L%3 p%4 w%5 i%6 f%7")
@@ -227,28 +222,17 @@ TEST_F(TimedMusicTest, DisabledScreensAndScreensWithoutBottomWindowsArePassedOve
 // file under the window's alias, repeating, inside its slot only.
 class TimedMusicPlayTest : public TimedMusicTest {
 protected:
-    QTemporaryDir dir;
-    media::FakeBackend *fake = nullptr;
-
     void SetUp() override
     {
         TimedMusicTest::SetUp();
-        fake = &media::installFakeBackend();
-        hosted::Hosted_Install(); // in place of the stand-in
-        layout().Screen_Path[1] = dir.path() + u'/';
+        itemDraw().kinds[ItemHook::Media] = handler;
         play::Screen_Playing(1) = 1;
     }
 };
 
 TEST_F(TimedMusicPlayTest, PlaysItsFileOnlyInsideItsSlot)
 {
-    const QString path = dir.path() + QStringLiteral("/music0.mp3");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    media::FakeScript script;
-    script.duration = 20000;
-    script.videoSize = QSize();
-    fake->setScript(path, script);
+    const QString path = musicFile(QStringLiteral("music0.mp3"), 20000);
     music(0, {musicInfo("000", "     ", "     ", {{"08:00", "08:02"}})});
     QM_Program_Screen_Controls(1, 0);
     timersOn();
