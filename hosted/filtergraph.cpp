@@ -211,18 +211,22 @@ std::shared_ptr<FilterGraph> Win_MediaControl_New(int w, int layer, int s)
     return g;
 }
 
-void Win_MediaControl_Release(int w, int layer, int s)
+std::shared_ptr<FilterGraph> Win_MediaControl_Take(int w, int layer, int s)
 {
     const int32_t key = graphKey(w, layer, s);
     HostedState &st = hostedState();
     const auto it = st.graphs.find(key);
     if (it == st.graphs.end())
-        return;
-    // Taken out first: releasing may run no code of ours, but the table is
-    // left consistent in any case.
+        return nullptr;
     std::shared_ptr<FilterGraph> g = std::move(it->second);
     st.graphs.erase(it);
-    g.reset();
+    return g;
+}
+
+void Win_MediaControl_Release(int w, int layer, int s)
+{
+    // Taken out of the table first, then released.
+    Win_MediaControl_Take(w, layer, s).reset();
 }
 
 void Win_MediaControl_Redim(int16_t n)

@@ -103,6 +103,9 @@ FilterGraph *Win_MediaControl(int w, int layer, int s);
 std::shared_ptr<FilterGraph> Win_MediaControl_New(int w, int layer, int s);
 // Releases the window's graph: the video stops and its picture goes.
 void Win_MediaControl_Release(int w, int layer, int s);
+// Takes the window's graph out of the window (null when it has none); the
+// caller releases it.
+std::shared_ptr<FilterGraph> Win_MediaControl_Take(int w, int layer, int s);
 // Releases the graphs of the screens above n (the screen tables' re-size).
 void Win_MediaControl_Redim(int16_t n);
 

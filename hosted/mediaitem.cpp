@@ -30,6 +30,9 @@ struct MediaCall : HostCall {
     int32_t n = 1; // number of the file of the list, from 1
     QString file;  // file n, found on this machine
     QString alias;
+    // The graph of the file before, kept until the next file of the list
+    // shows, so that its last picture stays in between.
+    std::shared_ptr<FilterGraph> previous;
 };
 
 QString &fileInfo(const MediaCall &c)
@@ -92,6 +95,10 @@ QSize whereSize(const QString &reply)
 // mode is then -1 and the caller closes).
 bool firstShow(MediaCall &c)
 {
+    struct Drop {
+        MediaCall &c;
+        ~Drop() { c.previous.reset(); }
+    } drop{c};
     const int16_t s = c.screen, L = c.layer, w = c.window;
     // Nothing is live in the window while the file opens.
     Win_TimeStart(w, L, s) = -1;
@@ -223,7 +230,9 @@ bool firstShow(MediaCall &c)
 bool closeStep(MediaCall &c)
 {
     const int16_t s = c.screen, L = c.layer, w = c.window;
-    Win_MediaControl_Release(w, L, s);
+    std::shared_ptr<FilterGraph> graph = Win_MediaControl_Take(w, L, s);
+    if (graph)
+        graph->Stop();
     if (aliasOpen(c))
         send(QStringLiteral("Close ") + c.alias);
     if (qm::Screen_Playing(s) == 0) {
@@ -236,6 +245,7 @@ bool closeStep(MediaCall &c)
         Win_FileState(w, L, s) = 0;
         *c.mode = Host_Show;
         c.file = fileOf(c);
+        c.previous = std::move(graph);
         return true;
     }
     if (Screen_MusicItem(s) != -1 && ownsMusic(c)) {

@@ -188,6 +188,10 @@ TEST_F(MediaItemTest, ListOfThreePlaysInTurnAndWritesBackTheFirstOnly)
 
     EXPECT_EQ(call(-1), 0); // goes on with the next file
     EXPECT_EQ(fake->last()->uri(), QUrl::fromLocalFile(b));
+    // The first file's picture stays until the second one plays.
+    const QStringList log = fake->log();
+    EXPECT_LT(log.indexOf(QStringLiteral("2 play")), log.indexOf(QStringLiteral("1 destroy")));
+    EXPECT_GE(log.indexOf(QStringLiteral("1 pause")), 0);
     EXPECT_EQ(state(28, 27), u"002000005000000000000000500");
     EXPECT_EQ(info(31, 24), u"000012340000015000001234"); // the first file's values stay
     EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
