@@ -293,6 +293,9 @@ void QM_Program_Item_Database(int16_t screen, int16_t layer, int16_t page, int16
         c.item = item;
         c.mode = mode;
         c.readSource = false;
+        c.mergeAgainOnPage = false;
+        c.expandLeftTitle = true;
+        c.rulerRowBase = 1;
         Table_Step_Start(c);
         c.kind = TableKind::Database;
         preview = c.preview;

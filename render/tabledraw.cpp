@@ -456,7 +456,11 @@ void Table_Step_DrawingPass(TableDrawCall &c)
     if (m.Table_LeftShow == 1 && !c.preview) {
         const CellFormat f = CellFormat_Read(m.Table_LeftFormat, 0);
         setFont(p, f, 18, c.Z, true);
-        const QString &text = m.Table_TitleLeft;
+        QString text = m.Table_TitleLeft;
+        if (c.expandLeftTitle) {
+            text.prepend(QStringLiteral("14"));
+            QM_ProPlay_Text_Tag_Deal(c.screen, text, fieldNow(), QString());
+        }
         if (!text.isEmpty()) {
             const int32_t cw = p.textWidth(QStringLiteral("AA"));
             const int32_t x = std::max(c.L0, nearestInt(double(c.Wleft - cw) / 2.0 + c.X - c.Wleft));
@@ -497,7 +501,7 @@ void Table_Step_DrawingPass(TableDrawCall &c)
             const int32_t rh = c.h(r);
             p.fillBox(0, y, RulerWidth, y + rh, r <= m.Table_FixedRows ? FixedRuler : ButtonFace);
             p.box(0, y, RulerWidth, y + rh, 0);
-            const QString name = QString::number(r);
+            const QString name = QString::number(r - c.rulerRowBase);
             printAt(p, double(RulerWidth - p.textWidth(name)) / 2.0, y + double(rh - lineH) / 2.0, name);
             y += rh;
         }
@@ -547,7 +551,7 @@ void Table_Step_Cell(TableDrawCall &c, int32_t r, int32_t col, int32_t x, int32_
     const int32_t mr = f.mergeRow, mc = f.mergeCol, er = f.mergeEndRow, ec = f.mergeEndCol;
     bool covered;
     if (mr > 0 && mr < r)
-        covered = !(r <= c.Fr && r > c.FR); // the first row of a later page draws the block again
+        covered = !(c.mergeAgainOnPage && r <= c.Fr && r > c.FR); // the first row of a later page draws the block again
     else
         covered = mc > 0 && mc < col;
     if (!covered) {

@@ -101,6 +101,10 @@ struct TableDrawCall {
     std::function<CellFormat(int32_t r, int32_t c)> cellFormat;
     std::function<QString(int32_t r, int32_t c)> cellText;
     std::vector<QString> texts; // the item's cell texts, row by row (step 7)
+    // Where the database grid draws otherwise (the defaults are the table's).
+    bool mergeAgainOnPage = true; // the first body row of a later page draws a merged block again
+    bool expandLeftTitle = false; // the left title's text fields are expanded
+    int32_t rulerRowBase = 0;     // the editor's row ruler labels row r as r - rulerRowBase
 
     // Drawing rectangle (step 6).
     int32_t L0 = 0, T0 = 0, W = 0, H = 0;

@@ -26,8 +26,9 @@ namespace {
 constexpr int CellW = 60, CellH = 20;
 constexpr ColorRef TextWhite = 0xFFFFFF;
 
-// Three format rows: the names row, even rows and odd rows, each in a colour of its own.
-QString dbFormats(int cols)
+// Three format rows: the names row, even rows and odd rows, each in a colour
+// of its own; `merged` merges column 1 of the body from row 2 to row 3.
+QString dbFormats(int cols, bool merged = false)
 {
     FormatSpec title;
     title.size = 12;
@@ -36,6 +37,12 @@ QString dbFormats(int cols)
         for (int c = 1; c <= cols; ++c) {
             FormatSpec f;
             f.back = rowColour(row);
+            if (merged && row > 1 && c == 1) {
+                f.mergeRow = 2;
+                f.mergeCol = 1;
+                f.mergeEndRow = 3;
+                f.mergeEndCol = 1;
+            }
             s += formatText(f);
         }
     return s;
@@ -250,6 +257,22 @@ TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
     db::Recordset rs;
     rs.Open(QStringLiteral("select count(*) from goods where name = 'x'"), check);
     EXPECT_EQ(rs.Text(0), QStringLiteral("0"));
+}
+
+TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
+{
+    // Every body row's formats carry the merge from row 2: only row 2 draws
+    // column 1 (over rows 2 and 3), also on page 2, whose first row (11) is
+    // covered like any other.
+    item().FileFont = dbFormats(3, true);
+    const QImage first = canvas().copy();
+    EXPECT_EQ(rowAt(first, CellW - 5, CellH + 5), 2);
+    EXPECT_EQ(rowAt(first, CellW - 5, 2 * CellH + 5), 2); // the merged cell spans row 3
+    EXPECT_EQ(rowAt(first, CellW - 5, 3 * CellH + 5), 0);
+    const QImage second = canvas(2).copy();
+    EXPECT_EQ(rowAt(second, CellW - 5, 5), 1);
+    EXPECT_EQ(rowAt(second, CellW - 5, CellH + 5), 0);
+    EXPECT_EQ(rowAt(second, 2 * CellW - 5, CellH + 5), 3); // column 2 of row 11
 }
 
 TEST_F(DbDrawTest, ManyRecordsDrawWhereTheOld16BitCountFailed)
