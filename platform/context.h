@@ -23,8 +23,23 @@ public:
         return *static_cast<T *>(it->second.get());
     }
 
-    // Drops every module state; the next get() starts afresh.
-    void reset() { states_.clear(); }
+    // Drops every module state; the next get() starts afresh. A state whose
+    // destructor reaches another module (a player closing reads the clock)
+    // finds a map that is not being cleared under it: the states are moved
+    // out first, and what their destructors make anew is dropped in turn.
+    void reset()
+    {
+        for (int round = 0; round < 8 && !states_.empty(); ++round) {
+            auto old = std::move(states_);
+            states_ = {};
+            old.clear();
+        }
+    }
+
+    Context() = default;
+    Context(const Context &) = delete;
+    Context &operator=(const Context &) = delete;
+    ~Context() { reset(); }
 
 private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;

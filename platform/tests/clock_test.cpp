@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/context.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -99,4 +100,28 @@ TEST(Clock, HookCanBeCleared)
     clock::setYieldHook(nullptr);
     clock::yieldEvents();
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+// A module state whose destructor reaches another module, as a media player
+// closing its file reads the clock.
+struct ClosesThroughTheClock {
+    bool open = false;
+    ~ClosesThroughTheClock()
+    {
+        if (open)
+            (void)qm::clock::tick64();
+    }
+};
+} // namespace
+
+TEST(Context, ResetSurvivesAStateThatReachesAnotherOnItsWayOut)
+{
+    qm::clock::useVirtualClock(5000);
+    for (int i = 0; i < 50; ++i)
+        qm::ctx().get<ClosesThroughTheClock>().open = true;
+    qm::ctx().reset();
+    qm::ctx().get<ClosesThroughTheClock>().open = true;
+    qm::ctx().reset();
+    EXPECT_FALSE(qm::ctx().get<ClosesThroughTheClock>().open);
 }
