@@ -132,6 +132,8 @@ private:
     // hand it pictures and bus wake-ups through queued calls, which go with it.
     QObject relay_;
     GstElement *pipe_ = nullptr;
+    GstElement *vsink_ = nullptr; // held by pipe_
+    GstElement *asink_ = nullptr;
     GstBus *bus_ = nullptr;
     QPointer<VideoView> view_;
     QRect place_;
@@ -143,9 +145,10 @@ private:
     mutable bool atEnd_ = false;
     mutable int64_t duration_ = -1;
     mutable int64_t lastPos_ = 0;
-    bool looping_ = false;
+    // Read by the bus handler on the streaming threads too.
+    std::atomic<bool> looping_{false};
     bool inSegment_ = false; // the last seek asked for a segment end
-    double rate_ = 1.0;
+    std::atomic<double> rate_{1.0};
     double volume_ = 1.0;
     bool muted_ = false;
     QString error_;
@@ -192,13 +195,63 @@ void GstPlayer::takeSample(GstSample *sample)
         QMetaObject::invokeMethod(&relay_, [p = this] { p->showPending(); }, Qt::QueuedConnection);
 }
 
+// The next round of a repeating file, started where the last one ended: a
+// seek without a flush, so the sound and pictures already queued play on.
+// It goes upstream from a sink's input rather than to the pipeline, which
+// would hold its state lock while the demuxer finishes its queued output
+// (and so block a close); and it runs on a thread of GStreamer's own, as it
+// may wait for the demuxer.
+struct Round {
+    double rate;
+    GstPad *pad;
+};
+
+void restartRound(GstElement *, gpointer data)
+{
+    auto *r = static_cast<Round *>(data);
+    gst_pad_push_event(r->pad, gst_event_new_seek(r->rate, GST_FORMAT_TIME,
+                                                  GstSeekFlags(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                                                  GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE));
+}
+
+void freeRound(gpointer data)
+{
+    auto *r = static_cast<Round *>(data);
+    gst_object_unref(r->pad);
+    delete r;
+}
+
+// The input of a sink that a stream reaches, or null.
+GstPad *linkedSinkPad(GstElement *sink)
+{
+    if (!sink)
+        return nullptr;
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    if (pad && gst_pad_is_linked(pad))
+        return pad;
+    if (pad)
+        gst_object_unref(pad);
+    return nullptr;
+}
+
 GstBusSyncReply GstPlayer::onBusSync(GstBus *, GstMessage *msg, gpointer self)
 {
     auto *p = static_cast<GstPlayer *>(self);
     switch (GST_MESSAGE_TYPE(msg)) {
+    case GST_MESSAGE_SEGMENT_DONE:
+        if (p->looping_) {
+            GstPad *pad = linkedSinkPad(p->asink_);
+            if (!pad)
+                pad = linkedSinkPad(p->vsink_);
+            if (pad) {
+                gst_element_call_async(p->pipe_, &restartRound, new Round{p->rate_, pad}, &freeRound);
+                gst_message_unref(msg);
+                return GST_BUS_DROP;
+            }
+        }
+        [[fallthrough]];
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_ERROR:
-    case GST_MESSAGE_SEGMENT_DONE:
     case GST_MESSAGE_DURATION_CHANGED:
         if (!p->busPosted_.exchange(true))
             QMetaObject::invokeMethod(&p->relay_, [p] { p->drainBus(); }, Qt::QueuedConnection);
@@ -258,6 +311,8 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
     const QByteArray encoded = uri.toEncoded();
     g_object_set(pipe_, "uri", encoded.constData(), "video-sink", vsink, "audio-sink", asink, "flags", kPlayFlags,
                  "volume", volume_, "mute", gboolean(muted_), nullptr);
+    vsink_ = vsink;
+    asink_ = asink;
     bus_ = gst_element_get_bus(pipe_);
     gst_bus_set_sync_handler(bus_, &GstPlayer::onBusSync, this, nullptr);
 
@@ -413,6 +468,8 @@ void GstPlayer::close()
         gst_object_unref(pipe_);
         bus_ = nullptr;
         pipe_ = nullptr;
+        vsink_ = nullptr;
+        asink_ = nullptr;
     }
     {
         QMutexLocker lock(&frameLock_);
@@ -463,12 +520,8 @@ void GstPlayer::fail(const QString &why)
 void GstPlayer::handle(GstMessage *msg)
 {
     switch (GST_MESSAGE_TYPE(msg)) {
-    case GST_MESSAGE_SEGMENT_DONE:
-        if (looping_) {
-            doSeek(0, false); // the next round joins on without a flush
-        } else {
-            finish();
-        }
+    case GST_MESSAGE_SEGMENT_DONE: // the end of a round after repeat was switched off
+        finish();
         break;
     case GST_MESSAGE_EOS:
         if (looping_ && state_ == PlayerState::Playing) {

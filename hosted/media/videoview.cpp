@@ -60,6 +60,7 @@ void VideoView::setFrame(const void *owner, const QImage &frame)
     ++frames_;
     updateShown();
     update();
+    emit frameShown();
 }
 
 void VideoView::setWanted(bool on)

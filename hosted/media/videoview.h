@@ -35,6 +35,9 @@ public:
     // Shown by the owner's wish and only once it has a picture.
     void setWanted(bool on);
 
+signals:
+    void frameShown(); // after each new picture (measurements)
+
 protected:
     void paintEvent(QPaintEvent *) override;
 

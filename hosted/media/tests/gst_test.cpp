@@ -264,3 +264,24 @@ TEST_F(GstMedia, PlayListOfThreeClipsInOneViewPlaysInOrderWithoutBlankingTheView
     // With no player to follow, the view goes after a while.
     EXPECT_TRUE(waitFor([&] { return !view->isVisibleTo(&parent); }, 5000));
 }
+
+TEST_F(GstMedia, ClosingWhilePlayingKeepsTheLastPicture)
+{
+    QWidget parent;
+    parent.resize(160, 120);
+    auto p = backend->createPlayer();
+    ASSERT_TRUE(p->open(clipUrl(ClipSpec{800, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
+    p->setVideoWindow(&parent, QRect(0, 0, 160, 120));
+    p->setLooping(true);
+    p->play();
+    pump(1200);
+    p->close();
+    p.reset();
+    pump(50);
+    auto *view = parent.findChild<VideoView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisibleTo(&parent));
+    EXPECT_TRUE(near(centre(view->frame()), qRgb(0xFF, 0xFF, 0xFF)));
+    const QImage shown = view->grab().toImage();
+    EXPECT_TRUE(near(centre(shown), qRgb(0xFF, 0xFF, 0xFF)));
+}
