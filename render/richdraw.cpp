@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -65,6 +66,7 @@ struct RtfWork {
     };
     Drawn drawn;
     qint64 drawnKey = 0;
+    std::vector<int32_t> drawnRights; // its bands' right ends (transparentCopy)
     RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);
@@ -160,6 +162,66 @@ QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_
     QPainter p(&img);
     drawLine(p, doc, line, width, from, rows, 0, 0, width);
     return img;
+}
+
+// QM_Cap_TransparentBlt of a same-size rectangle, band of rows by band of
+// rows, each cut at the right where its rows hold nothing but the background
+// colour up to the rectangle's end: the same pixels as one transfer of the
+// whole rectangle, without going through the empty width of a text that
+// seldom fills its window pixel by pixel. The bands' right ends are taken
+// from `rights` when it holds them (the same source drawn the same), else
+// found and kept there.
+void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t h, const PictureBox &src,
+                     int32_t sx, int32_t sy, ColorRef key, std::vector<int32_t> *rights = nullptr)
+{
+    const QImage &img = src.image();
+    const QRect area = QRect(sx, sy, std::max(w, 0), std::max(h, 0)).intersected(img.rect());
+    if (w <= 0 || h <= 0 || area.isEmpty() || !dst.clip().isEmpty()
+        || (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)) {
+        QM_Cap_TransparentBlt(dst, dx, dy, w, h, src, sx, sy, w, h, key);
+        return;
+    }
+    constexpr int32_t BandRows = 16, Step = 64;
+    const int32_t bands = (area.height() + BandRows - 1) / BandRows;
+    const bool known = rights && int32_t(rights->size()) == bands;
+    if (rights && !known)
+        rights->assign(size_t(bands), 0);
+    // A pixel that differs from these in its alpha alone counts as drawn: the
+    // transfer itself leaves it out.
+    const int32_t end = area.right() + 1;
+    std::vector<QRgb> background(size_t(end - area.left()), rgbFromColorRef(key));
+    const auto empty = [&](int32_t top, int32_t rows, int32_t from, int32_t to) {
+        for (int32_t y = top; y < top + rows; ++y)
+            if (std::memcmp(reinterpret_cast<const QRgb *>(img.constScanLine(y)) + from, background.data(),
+                            size_t(to - from) * sizeof(QRgb)) != 0)
+                return false;
+        return true;
+    };
+    int32_t guess = end;
+    for (int32_t band = 0; band < bands; ++band) {
+        const int32_t top = area.top() + band * BandRows;
+        const int32_t rows = std::min(BandRows, area.bottom() + 1 - top);
+        int32_t right = end;
+        if (known) {
+            right = (*rights)[size_t(band)];
+        } else {
+            // Most bands end near where the band above ended.
+            if (guess < end && empty(top, rows, guess, end))
+                right = guess;
+            while (right > area.left()) {
+                const int32_t from = std::max(area.left(), right - Step);
+                if (!empty(top, rows, from, right))
+                    break;
+                right = from;
+            }
+            if (rights)
+                (*rights)[size_t(band)] = right;
+            guess = std::min(end, right + Step);
+        }
+        if (right > area.left())
+            QM_Cap_TransparentBlt(dst, dx + (area.left() - sx), dy + (top - sy), right - area.left(), rows, src,
+                                  area.left(), top, right - area.left(), rows, key);
+    }
 }
 
 } // namespace
@@ -389,6 +451,7 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
             p.end();
         w.drawn = drawn;
         w.drawnKey = work.image().cacheKey();
+        w.drawnRights.clear();
     }
     res.usedHeight = uh;
     res.lastBand = lastBand;
@@ -401,7 +464,8 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         top = nearestInt(my + (dh - uh) * 0.5);
     job.target->setBackColor(job.backColor);
     if (dw > 0 && uh > 0)
-        QM_Cap_TransparentBlt(*job.target, mx, top, dw, uh, work, mx, my, dw, uh, job.backColor);
+        transparentCopy(*job.target, mx, top, dw, uh, work, mx, my, job.backColor,
+                        w.drawn.doc ? &w.drawnRights : nullptr);
 
     // The stage-text console's move-up step.
     const QString moveMode = columns(job.consoleOptions, 23, 1);
@@ -540,8 +604,7 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
             PictureBox &inner = *set.WinPicBox;
             QM_ProPlay_Rtf_Print_Picture(screen, layer, page, window, item, inner, doc);
             if (&inner != target && width > 0 && height > 0)
-                QM_Cap_TransparentBlt(*target, left, top, width, height, inner, left, top, width, height,
-                                      clear);
+                transparentCopy(*target, left, top, width, height, inner, left, top, clear);
         }
         // 9.
         const int32_t pages = std::max(1, numberAt(it.FileInfo, 31, 4));
