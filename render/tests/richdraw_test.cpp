@@ -311,6 +311,20 @@ TEST_F(RichDrawTest, APageDrawnAgainAfterTheWorkPictureWasUsedElsewhereIsTheSame
     EXPECT_EQ(countColour(first, RichBlue), 0);
 }
 
+TEST_F(RichDrawTest, TextAtTheRightEdgeIsDrawnToTheEdge)
+{
+    richDraw().Rtf_Read = nullptr; // the RTF reader
+    item().FileText = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                                     "\\f0\\fs24\\cf1\\qr HHHH\\par\\ql H\\par\\qr HH\\par}");
+    const QImage img = canvasPage(1);
+    const QRect ink = inkRect(img, RichRed);
+    EXPECT_GE(ink.right(), 95);
+    EXPECT_LE(ink.left(), 5);
+    // Each line reaches the edge but the one on the left.
+    const QImage right = img.copy(90, 0, 10, 50);
+    EXPECT_GE(inkRows(right, RichWhite).size(), 2u * 8);
+}
+
 TEST(RichBackColor, ColoursTheSelectionOnlyAndKeepsItsOtherFormats)
 {
     QTextDocument doc;
