@@ -67,6 +67,16 @@ struct RtfWork {
     Drawn drawn;
     qint64 drawnKey = 0;
     std::vector<int32_t> drawnRights; // its bands' right ends (transparentCopy)
+    // The picture the page was copied into last (the window's inner
+    // picture): from column right[y] on, row y holds nothing but `colour`,
+    // while the picture's contents key is still `key`.
+    struct Inked {
+        const PictureBox *box = nullptr;
+        qint64 key = 0;
+        ColorRef colour = 0;
+        std::vector<int32_t> right;
+    };
+    Inked inked;
     RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);
@@ -164,19 +174,30 @@ QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_
     return img;
 }
 
+RtfWork::Inked *inkedOf(const PictureBox &box, ColorRef colour)
+{
+    RtfWork::Inked &k = rtfWork().inked;
+    if (k.box != &box || k.key != box.image().cacheKey() || k.colour != colour
+        || int32_t(k.right.size()) != box.height())
+        return nullptr;
+    return &k;
+}
+
 // QM_Cap_TransparentBlt of a same-size rectangle, band of rows by band of
 // rows, each cut at the right where its rows hold nothing but the background
 // colour up to the rectangle's end: the same pixels as one transfer of the
 // whole rectangle, without going through the empty width of a text that
-// seldom fills its window pixel by pixel. The bands' right ends are taken
-// from `rights` when it holds them (the same source drawn the same), else
-// found and kept there.
+// seldom fills its window pixel by pixel. The bands' right ends come from
+// `rights` when it holds them (the same source drawn the same), else from
+// what is known of the source (RtfWork::inked), else they are looked for
+// (and kept in `rights`). What the copy puts into the target is noted there
+// when the target is the picture known.
 void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t h, const PictureBox &src,
                      int32_t sx, int32_t sy, ColorRef key, std::vector<int32_t> *rights = nullptr)
 {
     const QImage &img = src.image();
     const QRect area = QRect(sx, sy, std::max(w, 0), std::max(h, 0)).intersected(img.rect());
-    if (w <= 0 || h <= 0 || area.isEmpty() || !dst.clip().isEmpty()
+    if (w <= 0 || h <= 0 || area.isEmpty() || !dst.clip().isEmpty() || &dst == &src
         || (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)) {
         QM_Cap_TransparentBlt(dst, dx, dy, w, h, src, sx, sy, w, h, key);
         return;
@@ -186,6 +207,8 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
     const bool known = rights && int32_t(rights->size()) == bands;
     if (rights && !known)
         rights->assign(size_t(bands), 0);
+    RtfWork::Inked *fromInked = known ? nullptr : inkedOf(src, key);
+    RtfWork::Inked *toInked = inkedOf(dst, key);
     // A pixel that differs from these in its alpha alone counts as drawn: the
     // transfer itself leaves it out.
     const int32_t end = area.right() + 1;
@@ -197,6 +220,14 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
                 return false;
         return true;
     };
+    // What is found of a source not known yet makes it known.
+    RtfWork::Inked found;
+    const bool noting = !known && !fromInked && !rights;
+    if (noting) {
+        found.box = &src;
+        found.colour = key;
+        found.right.assign(size_t(src.height()), src.width());
+    }
     int32_t guess = end;
     for (int32_t band = 0; band < bands; ++band) {
         const int32_t top = area.top() + band * BandRows;
@@ -204,6 +235,11 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
         int32_t right = end;
         if (known) {
             right = (*rights)[size_t(band)];
+        } else if (fromInked) {
+            right = area.left();
+            for (int32_t y = top; y < top + rows; ++y)
+                right = std::max(right, fromInked->right[size_t(y)]);
+            right = std::min(right, end);
         } else {
             // Most bands end near where the band above ended.
             if (guess < end && empty(top, rows, guess, end))
@@ -216,11 +252,27 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
             }
             if (rights)
                 (*rights)[size_t(band)] = right;
+            // Only a rectangle that reaches the source's right edge tells
+            // where its rows end.
+            if (noting && end == src.width())
+                std::fill_n(found.right.begin() + top, rows, right);
             guess = std::min(end, right + Step);
         }
-        if (right > area.left())
-            QM_Cap_TransparentBlt(dst, dx + (area.left() - sx), dy + (top - sy), right - area.left(), rows, src,
-                                  area.left(), top, right - area.left(), rows, key);
+        if (right > area.left()) {
+            const int32_t tx = dx + (area.left() - sx), ty = dy + (top - sy), cols = right - area.left();
+            QM_Cap_TransparentBlt(dst, tx, ty, cols, rows, src, area.left(), top, cols, rows, key);
+            if (toInked) {
+                const int32_t y0 = std::max(ty, 0), y1 = std::min(ty + rows, dst.height());
+                for (int32_t y = y0; y < y1; ++y)
+                    toInked->right[size_t(y)] = std::max(toInked->right[size_t(y)], std::min(tx + cols, dst.width()));
+            }
+        }
+    }
+    if (toInked)
+        toInked->key = dst.image().cacheKey();
+    if (noting) {
+        found.key = src.image().cacheKey();
+        rtfWork().inked = std::move(found);
     }
 }
 
