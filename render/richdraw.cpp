@@ -515,6 +515,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     else if (job.vPlace == 2)
         top = nearestInt(my + (dh - uh) * 0.5);
     job.target->setBackColor(job.backColor);
+    // The target now holds the background alone.
+    w.inked = {job.target, job.target->image().cacheKey(), job.backColor,
+               std::vector<int32_t>(size_t(std::max(job.target->height(), 0)), 0)};
     if (dw > 0 && uh > 0)
         transparentCopy(*job.target, mx, top, dw, uh, work, mx, my, job.backColor,
                         w.drawn.doc ? &w.drawnRights : nullptr);
