@@ -136,6 +136,7 @@ private:
     GstElement *asink_ = nullptr;
     GstBus *bus_ = nullptr;
     QPointer<VideoView> view_;
+    QPointer<VideoView> shownIn_; // the last view, kept after a close
     QRect place_;
     bool wantVisible_ = true;
     QSize videoSize_;
@@ -395,6 +396,7 @@ void GstPlayer::setVideoWindow(QWidget *parent, const QRect &place)
         return;
     }
     view_ = VideoView::of(parent);
+    shownIn_ = view_;
     view_->setGeometry(place);
     view_->attach(this);
     view_->setWanted(wantVisible_);
@@ -413,6 +415,8 @@ void GstPlayer::setVideoVisible(bool on)
     wantVisible_ = on;
     if (view_ && view_->ownedBy(this))
         view_->setWanted(on);
+    else if (!on && shownIn_ && shownIn_->ownedBy(nullptr))
+        shownIn_->setWanted(false); // after close: the picture left behind
 }
 
 bool GstPlayer::doSeek(gint64 ms, bool flush)

@@ -48,7 +48,9 @@ public:
     // null parent shows nothing (sound only, or no window in a test). The
     // view keeps the last picture shown until a new one arrives, so that a
     // player that follows another in the same window starts without a blank
-    // picture in between.
+    // picture in between. After close() (or the player's deletion) the view
+    // stays up with that picture for a few seconds, for the next player of
+    // the window; setVideoVisible(false) hides it at once.
     virtual void setVideoWindow(QWidget *parent, const QRect &place) = 0;
     virtual void setVideoPlace(const QRect &place) = 0;
     virtual void setVideoVisible(bool on) = 0;

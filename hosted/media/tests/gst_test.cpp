@@ -285,3 +285,17 @@ TEST_F(GstMedia, ClosingWhilePlayingKeepsTheLastPicture)
     const QImage shown = view->grab().toImage();
     EXPECT_TRUE(near(centre(shown), qRgb(0xFF, 0xFF, 0xFF)));
 }
+
+TEST_F(GstMedia, HidingTheVideoHidesThePictureLeftBehindByAClose)
+{
+    QWidget parent;
+    auto p = backend->createPlayer();
+    ASSERT_TRUE(p->open(clipUrl(ClipSpec{500, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
+    p->setVideoWindow(&parent, QRect(0, 0, 160, 120));
+    ASSERT_TRUE(waitFor([&] { return parent.findChild<VideoView *>() &&
+                                     parent.findChild<VideoView *>()->isVisibleTo(&parent); },
+                        2000));
+    p->close();
+    p->setVideoVisible(false);
+    EXPECT_FALSE(parent.findChild<VideoView *>()->isVisibleTo(&parent));
+}
