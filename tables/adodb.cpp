@@ -15,6 +15,11 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace qm::db {
@@ -377,12 +382,12 @@ QString odbcConnectString(const QString &connect)
             parts << a.key + u'=' + odbcValue(f);
             continue;
         }
-        if (known == KnownDriver::Sqlite && keyIs(a, u"NoCreat"))
+        if (known == KnownDriver::Sqlite && (keyIs(a, u"NoCreat") || keyIs(a, u"StepAPI")))
             continue;
         parts << a.key + u'=' + odbcValue(a.value);
     }
     if (known == KnownDriver::Sqlite)
-        parts << QStringLiteral("NoCreat=1");
+        parts << QStringLiteral("NoCreat=1") << QStringLiteral("StepAPI=1"); // rows are stepped, not gathered at once
     return parts.join(u';');
 }
 
@@ -405,6 +410,56 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE h)
         out << QString::fromUtf8(reinterpret_cast<const char *>(text), qMin<int>(len, int(sizeof text) - 1));
     }
     return out.isEmpty() ? QStringLiteral("The ODBC driver reported an error.") : out.join(u' ');
+}
+
+// Cancels a statement that runs past its time: a driver that blocks in one
+// call (a query that never yields a row) is interrupted from this watch's
+// thread through SQLCancel, which ODBC allows from another thread.
+class CancelWatch {
+public:
+    CancelWatch(SQLHSTMT stmt, qint64 msLeft) : stmt_(stmt)
+    {
+        if (stmt_ == SQL_NULL_HSTMT)
+            return;
+        thread_ = std::thread([this, msLeft] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!cv_.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(msLeft, 1)), [this] { return done_; })) {
+                fired_ = true;
+                SQLCancel(stmt_);
+            }
+        });
+    }
+    ~CancelWatch()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    CancelWatch(const CancelWatch &) = delete;
+    CancelWatch &operator=(const CancelWatch &) = delete;
+    bool fired()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        return fired_;
+    }
+
+private:
+    SQLHSTMT stmt_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+
+qint64 timeLeft(const QElapsedTimer &started)
+{
+    return qint64(std::max<int32_t>(1, ado().Db_TimeoutSeconds)) * 1000 - started.elapsed();
 }
 
 constexpr qint64 ValueCap = 1024 * 1024; // characters of one value kept
@@ -565,7 +620,17 @@ void Recordset::Open(const QString &sql, Connection &conn)
     SQLSetStmtAttr(st, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(t), 0);
     d_->started.start();
     QByteArray text = sql.toUtf8();
-    const SQLRETURN r = SQLExecDirect(st, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+    SQLRETURN r;
+    bool late;
+    {
+        CancelWatch watch(st, timeLeft(d_->started));
+        r = SQLExecDirect(st, reinterpret_cast<SQLCHAR *>(text.data()), SQL_NTS);
+        late = watch.fired();
+    }
+    if (late) {
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        throw DbError("Query timeout expired");
+    }
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
         fail();
     SQLSMALLINT cols = 0;
@@ -658,6 +723,9 @@ QVariant readValue(SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT type, qint64 &byte
 
 bool Recordset::fetchTo(size_t index)
 {
+    std::optional<CancelWatch> watch;
+    if (rows_.size() <= index && !allRead_ && d_->stmt != SQL_NULL_HSTMT)
+        watch.emplace(d_->stmt, timeLeft(d_->started));
     while (rows_.size() <= index && !allRead_) {
         if (d_->stmt == SQL_NULL_HSTMT) {
             allRead_ = true;
@@ -669,6 +737,12 @@ bool Recordset::fetchTo(size_t index)
             break;
         }
         const SQLRETURN r = SQLFetch(d_->stmt);
+        if (watch && watch->fired()) {
+            allRead_ = true;
+            watch.reset();
+            detach();
+            throw DbError("Query timeout expired");
+        }
         if (r == SQL_NO_DATA) {
             allRead_ = true;
             break;
@@ -683,12 +757,14 @@ bool Recordset::fetchTo(size_t index)
         for (size_t i = 0; i < names_.size(); ++i)
             row.push_back(readValue(d_->stmt, SQLUSMALLINT(i + 1), d_->types[i], d_->bytes));
         rows_.push_back(std::move(row));
-        if ((rows_.size() & 63) == 0 &&
-            d_->started.elapsed() > qint64(std::max<int32_t>(1, ado().Db_TimeoutSeconds)) * 1000) {
+        if (timeLeft(d_->started) <= 0) {
             allRead_ = true;
+            watch.reset();
+            detach();
             throw DbError("Query timeout expired");
         }
     }
+    watch.reset();
     if (allRead_ && d_->stmt != SQL_NULL_HSTMT)
         detach();
     return rows_.size() > index;

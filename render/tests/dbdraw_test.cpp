@@ -170,6 +170,27 @@ TEST_F(DbDrawTest, RecordsPageByPageWithNullFieldsEmpty)
     EXPECT_EQ(infoNumber(31), 3);
 }
 
+TEST_F(DbDrawTest, BlocksSideBySideContinueTheRecords)
+{
+    // Room for two blocks of three columns: records 1 to 9 on the left,
+    // 10 to 18 on the right, each block under its own names row.
+    setColumns(item().FileText, 27, 3, QStringLiteral("100"));
+    setWindow(6 * CellW, 10 * CellH);
+    const std::vector<QImage> shown = playPages(5);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(rowsShown(shown[0], 3 * CellW + CellW - 15, 0, 10), (std::vector<int>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3}));
+    // Records 12 and 16 (Null names) fall on rows 4 and 8 of the right block.
+    for (int row = 2; row <= 10; ++row) {
+        const int record = 9 + row - 1;
+        const int px = textPixels(shown[0].copy(3 * CellW, 0, 3 * CellW, 10 * CellH), row, 2);
+        EXPECT_EQ(px == 0, record % 4 == 0) << "record " << record;
+    }
+    // The second page begins at record 19, 7 records in its left block.
+    EXPECT_EQ(rowsShown(shown[1], CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 0, 0}));
+    EXPECT_EQ(rowAt(shown[1], 3 * CellW + CellW - 5, 5), 0);
+    EXPECT_EQ(play().Win_FileState, 3);
+}
+
 TEST_F(DbDrawTest, AccessValuesWithAccentsDrawAsTheirText)
 {
     // The value read from the table with a non-ASCII name, next to a table

@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -243,6 +245,35 @@ TEST(DbConnection, SqliteFileRecordsNullsAndCap)
     EXPECT_THROW(none.Open(QStringLiteral("Driver={SQLite3};Database=") + dir.filePath(QStringLiteral("new.db"))),
                  DbError);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.db"))));
+}
+
+TEST(DbConnection, EndlessQueryEndsAtTheTimeOut)
+{
+    if (!haveDrivers())
+        GTEST_SKIP() << "ODBC drivers not installed";
+    QTemporaryDir dir;
+    const QString file = makeSqlite(dir, 1);
+    Connection conn;
+    conn.Open(QStringLiteral("Driver={SQLite3};Database=") + file);
+    ado().Db_TimeoutSeconds = 1;
+    ado().Db_RowCap = 1 << 30;
+    Recordset rs;
+    rs.CursorLocation = adUseClient;
+    QElapsedTimer t;
+    t.start();
+    // Rows without end, one every 100,000 steps; and a count that never
+    // comes, which blocks the driver in one call.
+    const QString endless = QStringLiteral("(with recursive n(x) as (select 1 union all select x + 1 from n) select x from n)");
+    EXPECT_THROW(rs.Open(QStringLiteral("select x from ") + endless + QStringLiteral(" where x % 100000 = 0"), conn),
+                 DbError);
+    EXPECT_LT(t.elapsed(), 5000);
+    t.restart();
+    EXPECT_THROW(rs.Open(QStringLiteral("select count(*) from ") + endless, conn), DbError);
+    EXPECT_LT(t.elapsed(), 5000);
+    // The connection serves the next query.
+    Recordset next;
+    next.Open(QStringLiteral("select count(*) from goods"), conn);
+    EXPECT_EQ(next.Text(0), QStringLiteral("1"));
 }
 
 TEST(DbConnection, FailuresAreMaskedMessages)
