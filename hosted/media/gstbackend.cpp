@@ -116,6 +116,7 @@ public:
 
     void drainBus(); // handles what the pipeline posted
     void showPending(); // draws the newest picture
+    void attachView();
 
 private:
     static GstFlowReturn onSample(GstAppSink *sink, gpointer self);
@@ -135,6 +136,7 @@ private:
     GstElement *vsink_ = nullptr; // held by pipe_
     GstElement *asink_ = nullptr;
     GstBus *bus_ = nullptr;
+    QPointer<QWidget> parent_; // the window given, kept across files
     QPointer<VideoView> view_;
     QPointer<VideoView> shownIn_; // the last view, kept after a close
     QRect place_;
@@ -382,22 +384,31 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
     duration();
     if (looping_ || rate_ != 1.0)
         doSeek(0, true);
+    attachView();
     showPending();
     return true;
 }
 
 void GstPlayer::setVideoWindow(QWidget *parent, const QRect &place)
 {
-    if (view_ && (!parent || view_->parentWidget() != parent))
-        view_->detach(this);
+    parent_ = parent;
     place_ = place;
-    if (!parent) {
+    attachView();
+}
+
+// Shows the pictures in the view of the window given, once the file is open
+// and has pictures (sound only leaves the window's view to the others).
+void GstPlayer::attachView()
+{
+    if (view_ && (!open_ || !hasVideo_ || view_->parentWidget() != parent_)) {
+        view_->detach(this);
         view_ = nullptr;
-        return;
     }
-    view_ = VideoView::of(parent);
+    if (!open_ || !hasVideo_ || !parent_)
+        return;
+    view_ = VideoView::of(parent_);
     shownIn_ = view_;
-    view_->setGeometry(place);
+    view_->setGeometry(place_);
     view_->attach(this);
     view_->setWanted(wantVisible_);
     showPending();

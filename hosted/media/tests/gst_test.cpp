@@ -247,8 +247,12 @@ TEST_F(GstMedia, PlayListOfThreeClipsInOneViewPlaysInOrderWithoutBlankingTheView
             EXPECT_TRUE(view->isVisibleTo(&parent)); // the last picture stays up
             EXPECT_TRUE(near(centre(view->frame()), colours[n - 1]));
         }
+        // The window may be given before or after the file is opened.
+        if (n == 1)
+            p->setVideoWindow(&parent, QRect(0, 0, 320, 240));
         ASSERT_TRUE(p->open(u, nullptr));
-        p->setVideoWindow(&parent, QRect(0, 0, 320, 240));
+        if (n != 1)
+            p->setVideoWindow(&parent, QRect(0, 0, 320, 240));
         if (view) {
             EXPECT_EQ(VideoView::of(&parent), view); // one view for all files
         }
