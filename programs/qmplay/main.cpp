@@ -14,6 +14,8 @@
 // - QM_TEST_PLAYKEY: a play command that SIGUSR1 carries out
 //   (programs/qmplay/testhooks.h).
 
+#include "hosted/install.h"
+#include "hosted/refresh.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/mainwindow.h"
@@ -171,6 +173,10 @@ int main(int argc, char **argv)
     mdi->Hooks_Install();
     qmplay::Wire(*mdi);
     qm::mainwin::PlayControl_Window_Install(*mdi);
+    // Video and music items, their checks on the refresh timer and the timed
+    // background music.
+    qm::hosted::Hosted_Install();
+    QM_Hosted_Timers_Install();
     qmplay::TestHooks_Install();
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");
