@@ -23,7 +23,8 @@ HostHandle Host_WindowHandle(const WinContainer *c)
     if (f.screen < 0 || f.screen >= ScreenSlots || f.kind < 0 || f.kind > 1 || c->layer < 0 ||
         c->layer >= LayerCount || c->window < 0 || c->window >= WinTableSlots)
         return 0;
-    return HandleBase + ((HostHandle(f.screen) * 2 + f.kind) * LayerCount + c->layer) * WinTableSlots + c->window;
+    return HandleBase + ((HostHandle(f.screen) * 2 + f.kind) * LayerCount + c->layer) * WinTableSlots +
+           c->window;
 }
 
 HostWindow Host_ResolveWindow(HostHandle handle)

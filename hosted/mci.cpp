@@ -383,7 +383,7 @@ int32_t send(const QString &command, QString &reply)
         return doOpen(w);
     if (is(verb, "close"))
         return doClose(w);
-    static const char *const deviceVerbs[] = {"status", "where", "put",  "set",  "setaudio",
+    static const char *const deviceVerbs[] = {"status", "where", "put",  "set",    "setaudio",
                                               "play",   "pause", "stop", "resume", "seek"};
     bool known = false;
     for (const char *v : deviceVerbs)

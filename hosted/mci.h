@@ -66,11 +66,11 @@ inline constexpr int Mci_ReplyMax = 127;
 
 // One open device.
 struct MciDevice {
-    QString alias;     // as opened
-    QString device;    // "MPEGVideo" or "Sequencer"
-    QUrl uri;          // the file
+    QString alias;  // as opened
+    QString device; // "MPEGVideo" or "Sequencer"
+    QUrl uri;       // the file
     HostHandle parent = 0;
-    QRect place;       // in the parent container; empty until put
+    QRect place; // in the parent container; empty until put
     bool placed = false;
     bool repeat = false;
     std::unique_ptr<media::MediaPlayer> player;
@@ -80,11 +80,11 @@ struct MciDevice {
 // values the handlers share.
 struct MciState {
     QHash<QString, std::shared_ptr<MciDevice>> devices;
-    QString Mci_Command;   // the last open or put command built
-    QString Mci_Return;    // the reply of the last status or where command
+    QString Mci_Command;    // the last open or put command built
+    QString Mci_Return;     // the reply of the last status or where command
     int32_t Mci_Result = 0; // the result of the last command sent
-    QString Mci_Alias;     // the alias built last by a helper or a timer
-    QString Mci_LastError; // why the last open failed (for the run log)
+    QString Mci_Alias;      // the alias built last by a helper or a timer
+    QString Mci_LastError;  // why the last open failed (for the run log)
 };
 
 MciState &mciState();

@@ -68,7 +68,8 @@ class HostViewTest : public qm::test::MediaTest {};
 // place by display mode; without a widget it has no parent.
 TEST_F(HostViewTest, VideoViewOnTheFormWidget)
 {
-    media(QStringLiteral("07"), file(QStringLiteral("a.mp4"), 5000, QSize(320, 240)), {{60, QStringLiteral("1")}});
+    media(QStringLiteral("07"), file(QStringLiteral("a.mp4"), 5000, QSize(320, 240)),
+          {{60, QStringLiteral("1")}});
     playing(true);
     call(0);
     EXPECT_EQ(fake->last()->videoParent(), nullptr);

@@ -32,7 +32,9 @@ TEST_F(MciTest, AliasNamesTheWindow)
 
 TEST_F(MciTest, OpenPlayStatusClose)
 {
-    EXPECT_EQ(send(QStringLiteral("open ") + open(a) + QStringLiteral(" type MPEGVideo Alias M1 wait shareable")), Mci_Ok);
+    EXPECT_EQ(
+        send(QStringLiteral("open ") + open(a) + QStringLiteral(" type MPEGVideo Alias M1 wait shareable")),
+        Mci_Ok);
     QString r;
     EXPECT_EQ(send(QStringLiteral("where m1 destination"), &r), Mci_Ok);
     EXPECT_EQ(r, u"0 0 0 0");
@@ -70,8 +72,10 @@ TEST_F(MciTest, FileNamesAreOpenedAsTheyStand)
     EXPECT_EQ(fake->last()->uri(), QUrl::fromLocalFile(odd));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/x")));
     // Only local files.
-    EXPECT_EQ(send(QStringLiteral("open http://example.com/a.mp3 type MPEGVideo alias H")), Mci_Err_CannotOpen);
-    EXPECT_EQ(send(QStringLiteral("open file://example.com/a.mp3 type MPEGVideo alias H")), Mci_Err_CannotOpen);
+    EXPECT_EQ(send(QStringLiteral("open http://example.com/a.mp3 type MPEGVideo alias H")),
+              Mci_Err_CannotOpen);
+    EXPECT_EQ(send(QStringLiteral("open file://example.com/a.mp3 type MPEGVideo alias H")),
+              Mci_Err_CannotOpen);
 }
 
 struct ErrorCase {
@@ -124,8 +128,8 @@ TEST_F(MciTest, PutPlacesInTheParentContainer)
 {
     const QString v = file(QStringLiteral("v.mp4"), 1000, QSize(64, 48));
     const HostHandle h = Host_WindowHandle(Win_Controls(0, 1, 1).WinBox);
-    ASSERT_EQ(send(QStringLiteral("open ") + open(v) + QStringLiteral(" type MPEGVideo alias V style child parent ") +
-                   QString::number(h)),
+    ASSERT_EQ(send(QStringLiteral("open ") + open(v) +
+                   QStringLiteral(" type MPEGVideo alias V style child parent ") + QString::number(h)),
               Mci_Ok);
     EXPECT_EQ(send(QStringLiteral("put V window at  -5  7  640  360")), Mci_Ok);
     EXPECT_EQ(Mci_Device(QStringLiteral("v"))->place, QRect(-5, 7, 640, 360));
@@ -187,7 +191,8 @@ TEST_F(MciHelpersTest, WindowPutFitsLiveMusicAndVideo)
     live(QStringLiteral("07"));
     play::Win_DrawLeft(0, 1, 1) = -10;
     QM_ProPlay_Mci_Window_Put();
-    EXPECT_EQ(QRect(graph()->Left(), graph()->Top(), graph()->Width(), graph()->Height()), QRect(-10, 0, 640, 360));
+    EXPECT_EQ(QRect(graph()->Left(), graph()->Top(), graph()->Width(), graph()->Height()),
+              QRect(-10, 0, 640, 360));
 }
 
 TEST_F(MciHelpersTest, WindowPutOfAWindowNotLive)
@@ -216,12 +221,9 @@ struct AudioCase {
     double volume;
 };
 const AudioCase Audio[] = {
-    {"music_mute", "09", 0, 0, true, 1.0},
-    {"music_half", "09", 50, 0, false, 0.5},
-    {"video_mute", "07", 0, -10000, false, 0.0},
-    {"video_one", "07", 1, -4950, false, -1},
-    {"video_half", "07", 50, -2500, false, -1},
-    {"video_full", "07", 100, 0, false, 1.0},
+    {"music_mute", "09", 0, 0, true, 1.0},       {"music_half", "09", 50, 0, false, 0.5},
+    {"video_mute", "07", 0, -10000, false, 0.0}, {"video_one", "07", 1, -4950, false, -1},
+    {"video_half", "07", 50, -2500, false, -1},  {"video_full", "07", 100, 0, false, 1.0},
 };
 
 class MciAudioTest : public MciHelpersTest, public ::testing::WithParamInterface<AudioCase> {};

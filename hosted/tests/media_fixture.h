@@ -8,8 +8,8 @@
 #include "hosted/hoststate.h"
 #include "hosted/install.h"
 #include "hosted/mci.h"
-#include "hosted/mediaitem.h"
 #include "hosted/media/fake.h"
+#include "hosted/mediaitem.h"
 #include "services/lang.h"
 
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "hosted/filtergraph.h"
 #include "hosted/install.h"
 #include "hosted/mci.h"
-#include "hosted/mediaitem.h"
 #include "hosted/media/tests/clips.h"
+#include "hosted/mediaitem.h"
 #include "platform/clock.h"
 
 #include <QElapsedTimer>
@@ -98,8 +98,8 @@ TEST_P(MediaGstTest, ListOfThreeClipsPlaysThrough)
     }
     ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
     const QString kind = QString::fromLatin1(GetParam().kind);
-    it.FileInfo = qm::test::cols(200, {{1, kind}, {55, QStringLiteral("100")}, {58, QStringLiteral("0")},
-                                       {60, QStringLiteral("1")}});
+    it.FileInfo = qm::test::cols(
+        200, {{1, kind}, {55, QStringLiteral("100")}, {58, QStringLiteral("0")}, {60, QStringLiteral("1")}});
     it.FilePath = QStringLiteral("003") + files.join(QChar(1));
     play::Win_Kind(0, 1, 1) = kind;
 

@@ -177,7 +177,9 @@ TEST_F(MediaItemTest, ListOfThreePlaysInTurnAndWritesBackTheFirstOnly)
     const QString a = file(QStringLiteral("a.mp4"), 12340), b = file(QStringLiteral("b.mp4"), 5000),
                   c = file(QStringLiteral("c.mp4"), 7000);
     media(QStringLiteral("07"), list({a, b, c}),
-          {{31, QStringLiteral("00000000")}, {39, QStringLiteral("00000150")}, {47, QStringLiteral("00000000")}});
+          {{31, QStringLiteral("00000000")},
+           {39, QStringLiteral("00000150")},
+           {47, QStringLiteral("00000000")}});
     playing(true);
 
     call(0);
@@ -273,7 +275,9 @@ TEST_P(MediaSoundTest, VolumeMuteAndSpeed)
 {
     const SoundCase &c = GetParam();
     media(QString::fromLatin1(c.kind), file(QStringLiteral("a.mp4")),
-          {{55, QString::fromLatin1(c.volume)}, {58, QString::fromLatin1(c.mute)}, {62, QString::fromLatin1(c.speed)}});
+          {{55, QString::fromLatin1(c.volume)},
+           {58, QString::fromLatin1(c.mute)},
+           {62, QString::fromLatin1(c.speed)}});
     playing(true);
     call(0);
     FakePlayer *p = fake->last();
