@@ -17,11 +17,10 @@
 #include "services/lang.h"
 #include "tables/adodb.h"
 #include "tables/dbsource.h"
+#include "tables/tests/db_fixture.h"
 
 #include <QGuiApplication>
 #include <QSize>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -54,19 +53,9 @@ QString format(const char *back)
 QString makeSqlite(const QTemporaryDir &dir)
 {
     const QString file = dir.filePath(QStringLiteral("bench.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("create table goods (id integer, name text, price real, stock integer)"));
-        db.transaction();
-        for (int i = 1; i <= 1000; ++i)
-            q.exec(QStringLiteral("insert into goods values (%1, 'goods %1', %2, %3)").arg(i).arg(i * 0.25).arg(i % 17));
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+    QStringList statements = test::goodsStatements(1000, 0.25);
+    statements << QStringLiteral("update goods set name = 'goods ' || id");
+    test::makeSqliteFile(file, statements);
     return file;
 }
 
@@ -173,7 +162,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     const Source sqlite{QStringLiteral("Driver={SQLite3};Database=") + makeSqlite(dir),
-                        QStringLiteral("select id, name, price, stock from goods order by id")};
+                        QStringLiteral("select id, name, price, id % 17 from goods order by id")};
     const Source access{QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= ") +
                             QStringLiteral(QM_DB_FIXTURES "/nwind.mdb") + QStringLiteral(";Persist Security Info=False"),
                         QStringLiteral("select OrderID, CustomerID, ShipCity, Freight from Orders")};

@@ -11,11 +11,10 @@
 #include "services/textfields.h"
 #include "tables/adodb.h"
 #include "tables/dbsource.h"
+#include "tables/tests/db_fixture.h"
 #include "tests/support/testsupport.h"
 
 #include <QDate>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace qm;
@@ -102,26 +101,10 @@ protected:
                                  QStringLiteral("select id, name, price from goods order by id"));
     }
 
-    // goods: id 1..n, name "n<id>" (Null for every fourth), price.
     QString makeShop(int n)
     {
         const QString file = dir.filePath(QStringLiteral("shop.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shop"));
-            db.setDatabaseName(file);
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(QStringLiteral("create table goods (id integer, name text, price real)")));
-            for (int i = 1; i <= n; ++i) {
-                q.prepare(QStringLiteral("insert into goods values (?, ?, ?)"));
-                q.addBindValue(i);
-                q.addBindValue(i % 4 == 0 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i)));
-                q.addBindValue(i * 0.5);
-                EXPECT_TRUE(q.exec());
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("shop"));
+        EXPECT_TRUE(makeSqliteFile(file, goodsStatements(n, 0.5)));
         return file;
     }
 
@@ -299,17 +282,10 @@ TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
 TEST_F(DbDrawTest, ManyRecordsDrawWhereTheOld16BitCountFailed)
 {
     const QString file = dir.filePath(QStringLiteral("big.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("big"));
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("create table t (a integer, b text, c integer)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 40000) "
-                                          "insert into t select x, 'r' || x, x % 7 from n")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("big"));
+    ASSERT_TRUE(makeSqliteFile(
+        file, {QStringLiteral("create table t (a integer, b text, c integer)"),
+               QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 40000) "
+                              "insert into t select x, 'r' || x, x % 7 from n")}));
     // A Windows path from the document is found in the screen's data folder.
     layout().Screen_Path[1] = dir.path() + u'/';
     item().FilePath = source(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=C:\\data\\big.db"),

@@ -3,12 +3,11 @@
 #include "tables/adodb.h"
 
 #include "platform/paths.h"
+#include "tables/tests/db_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,26 +23,11 @@ QString nwind()
     return Fixtures + QStringLiteral("/nwind.mdb");
 }
 
-// Makes a SQLite file with a table of n records (every fourth name Null).
+// A SQLite file with the goods table of n records (every fourth name Null).
 QString makeSqlite(const QTemporaryDir &dir, int n)
 {
     const QString file = dir.filePath(QStringLiteral("shop.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(QStringLiteral("create table goods (id integer, name text, price real)")));
-        for (int i = 1; i <= n; ++i) {
-            q.prepare(QStringLiteral("insert into goods values (?, ?, ?)"));
-            q.addBindValue(i);
-            q.addBindValue(i % 4 == 0 ? QVariant() : QVariant(QStringLiteral("item %1").arg(i)));
-            q.addBindValue(i * 1.5);
-            EXPECT_TRUE(q.exec());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    EXPECT_TRUE(qm::test::makeSqliteFile(file, qm::test::goodsStatements(n, 1.5)));
     return file;
 }
 

@@ -3,9 +3,8 @@
 #include "tables/dbsource.h"
 
 #include "layout/layoutmodel.h"
+#include "tables/tests/db_fixture.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,16 +18,8 @@ const QChar C1(1), C2(2), C3(3), C4(4);
 QString makeShop(const QTemporaryDir &dir)
 {
     const QString file = dir.filePath(QStringLiteral("shop.db"));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shopmaker"));
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(QStringLiteral("create table Goods (A text, B text, C text)")));
-        EXPECT_TRUE(q.exec(QStringLiteral("insert into Goods values ('a1', 'b1', 'c1')")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("shopmaker"));
+    EXPECT_TRUE(test::makeSqliteFile(file, {QStringLiteral("create table Goods (A text, B text, C text)"),
+                                            QStringLiteral("insert into Goods values ('a1', 'b1', 'c1')")}));
     return file;
 }
 
