@@ -12,17 +12,21 @@
 //     the driver names of the Access, SQLite and mdbtools drivers are found
 //     by their library on this machine, so nothing needs registering;
 //   - a connection string may not name a driver library by its path, nor ask
-//     a driver to load extensions or save a file DSN;
+//     a driver to load extensions or save a file DSN; a SQLite file that is
+//     not there is not made;
 //   - connections are opened read-only;
 //   - only one SELECT statement runs (checked before the driver sees it);
-//   - logging in and running a query have a time-out, a record set holds at
-//     most Db_RowCap records;
+//   - logging in and running a query have a time-out (a statement still
+//     running at its end is cancelled from a watch thread), a record set
+//     holds at most Db_RowCap records and 64 MB of values;
 //   - a password in a connection string is masked in every message.
 //
 // Record sets follow the record set they replace: with the server-side
-// cursor the record count is -1 (not known), with the client-side cursor the
-// records are read at open and counted; the cursor moves first, next and to
-// an absolute position.
+// cursor the record count is -1 (not known) and records are read as the
+// cursor reaches them, with the client-side cursor the records are read at
+// open and counted; the cursor moves first, next and to an absolute
+// position. Values are read as text in UTF-8 and typed by their column
+// (numbers, truth values, dates); binary values (pictures) are not read.
 
 #include <QString>
 #include <QStringList>
