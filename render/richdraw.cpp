@@ -77,6 +77,7 @@ struct RtfWork {
         std::vector<int32_t> right;
     };
     Inked inked;
+    Inked workInked; // the same of the work picture
     RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);
@@ -176,7 +177,8 @@ QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_
 
 RtfWork::Inked *inkedOf(const PictureBox &box, ColorRef colour)
 {
-    RtfWork::Inked &k = rtfWork().inked;
+    RtfWork &w = rtfWork();
+    RtfWork::Inked &k = w.workInked.box == &box ? w.workInked : w.inked;
     if (k.box != &box || k.key != box.image().cacheKey() || k.colour != colour
         || int32_t(k.right.size()) != box.height())
         return nullptr;
@@ -467,7 +469,25 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     }
     if (!drawn.doc || !(drawn == w.drawn) || work.image().cacheKey() != w.drawnKey) {
         w.drawn = {};
-        work.fillRect(mx, my, fillWidth, fillHeight, job.backColor);
+        // Of rows known to end in the background only the part before is filled.
+        const RtfWork::Inked *before = inkedOf(work, job.backColor);
+        if (before) {
+            const int32_t y0 = std::max(my, 0), y1 = std::min(my + fillHeight, work.height());
+            for (int32_t y = y0; y < y1;) {
+                const int32_t right = std::clamp(before->right[size_t(y)], mx, mx + fillWidth);
+                int32_t next = y + 1;
+                while (next < y1 && std::clamp(before->right[size_t(next)], mx, mx + fillWidth) == right)
+                    ++next;
+                if (right > mx)
+                    work.fillRect(mx, y, right - mx, next - y, job.backColor);
+                y = next;
+            }
+            // (before is workInked itself: its other rows stay as they are)
+        } else {
+            work.fillRect(mx, my, fillWidth, fillHeight, job.backColor);
+            w.workInked.right.assign(size_t(work.height()), work.width());
+        }
+        w.workInked.box = nullptr; // complete once the page's bands are known
         // At zoom 1 the lines are drawn straight into the work picture, on
         // the background just filled; else each is drawn on its own and
         // stretched there.
@@ -518,9 +538,28 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     // The target now holds the background alone.
     w.inked = {job.target, job.target->image().cacheKey(), job.backColor,
                std::vector<int32_t>(size_t(std::max(job.target->height(), 0)), 0)};
-    if (dw > 0 && uh > 0)
+    if (dw > 0 && uh > 0) {
         transparentCopy(*job.target, mx, top, dw, uh, work, mx, my, job.backColor,
                         w.drawn.doc ? &w.drawnRights : nullptr);
+        // The work picture's rows now end where the page's bands end (known
+        // when the page reaches the picture's right edge).
+        RtfWork::Inked &wk = w.workInked;
+        const int32_t bandRows = 16;
+        if (w.drawn.doc && !wk.box && mx >= 0 && my >= 0 && mx + dw == work.width()
+            && int32_t(wk.right.size()) == work.height()
+            && int32_t(w.drawnRights.size()) == (std::min(uh, work.height() - my) + bandRows - 1) / bandRows) {
+            const int32_t fillEnd = std::min(my + fillHeight, work.height());
+            for (int32_t y = my; y < fillEnd; ++y) {
+                if (y < my + uh)
+                    wk.right[size_t(y)] = w.drawnRights[size_t((y - my) / bandRows)];
+                else
+                    wk.right[size_t(y)] = wk.right[size_t(y)] <= mx + fillWidth ? mx : work.width();
+            }
+            wk.box = &work;
+            wk.colour = job.backColor;
+            wk.key = work.image().cacheKey();
+        }
+    }
 
     // The stage-text console's move-up step.
     const QString moveMode = columns(job.consoleOptions, 23, 1);

@@ -84,8 +84,30 @@ Converters::Pair *Converters::open(int codePage)
     return &pairs_.back();
 }
 
+namespace {
+
+// Code pages that keep the printable ASCII characters as they are.
+bool keepsAscii(int codePage)
+{
+    return codePage == 874 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950
+           || (codePage >= 1250 && codePage <= 1258) || codePage == 65001;
+}
+
+bool printableAscii(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString Converters::decode(const QByteArray &bytes, int codePage)
 {
+    // Most runs of a text are plain ASCII: no conversion needed.
+    if (keepsAscii(codePage) && printableAscii(bytes))
+        return QString::fromLatin1(bytes);
     Pair *p = open(codePage);
     if (p->from == (iconv_t)-1) {
         // A code page this machine cannot convert: keep ASCII, mark the rest.
