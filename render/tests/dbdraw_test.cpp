@@ -320,6 +320,17 @@ TEST_F(DbDrawTest, EditorGridKeepsItsConnectionUntilTheClose)
     EXPECT_EQ(infoNumber(31), 3);
 }
 
+TEST_F(DbDrawTest, ItemWithoutATableIsGivenOneAndDrawn)
+{
+    item().FileText.clear();
+    item().FileFont.clear();
+    canvas();
+    EXPECT_GE(item().FileText.size(), 50);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(dbSource().Db_Rows, 26);
+    EXPECT_GT(infoNumber(31), 1);
+}
+
 TEST_F(DbDrawTest, TableItemTakesTheFirstRecordIntoDataValues)
 {
     TableSpec t;
