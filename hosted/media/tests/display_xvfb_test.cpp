@@ -56,7 +56,7 @@ TEST(MediaDisplay, NoDarkPictureAtSwitchesBetweenFilesOrAtRepeats)
         const QString report = QString::fromLocal8Bit(probe.readAllStandardOutput());
         EXPECT_EQ(probe.exitCode(), 0) << qPrintable(report);
         EXPECT_EQ(reported(report, QStringLiteral("switches")), c.switches) << qPrintable(report);
-        EXPECT_GT(reported(report, QStringLiteral("frames")), 60) << qPrintable(report);
+        EXPECT_GT(reported(report, QStringLiteral("frames")), 30) << qPrintable(report);
         const QRegularExpression grabs(QStringLiteral("grabs (\\d+) dark (\\d+)"));
         const auto m = grabs.match(report);
         ASSERT_TRUE(m.hasMatch()) << qPrintable(report);

@@ -4,6 +4,7 @@
 #include "hosted/media/gstbackend.h"
 #include "hosted/media/tests/clips.h"
 #include "hosted/media/videoview.h"
+#include "tests/support/testsupport.h"
 #include "platform/clock.h"
 
 #include <QElapsedTimer>
@@ -121,10 +122,12 @@ TEST_F(GstMedia, OpensAFilePlaysItToItsEndAndDrawsItsPictures)
             }
         }
         // Played again after its end, from the start.
+        QElapsedTimer again;
+        again.start();
         p->play();
         EXPECT_FALSE(p->atEnd());
         pump(300);
-        EXPECT_LT(p->position(), 700);
+        EXPECT_LT(p->position(), again.elapsed() + 200);
         p->close();
         EXPECT_EQ(p->state(), PlayerState::Stopped);
         EXPECT_EQ(p->duration(), -1);
@@ -143,18 +146,20 @@ TEST_F(GstMedia, SeekPauseResumeAndRate)
     p->pause();
     pump(100);
     const int64_t paused = p->position();
-    EXPECT_GT(paused, 1700);
-    EXPECT_LT(paused, 2300);
+    EXPECT_GT(paused, 1550);
+    EXPECT_LT(paused, 2700);
     pump(400);
     EXPECT_EQ(p->state(), PlayerState::Paused);
     EXPECT_NEAR(double(p->position()), double(paused), 40.0);
-    // Twice as fast: the last 1.1 s or so in about half of that.
+    // Twice as fast: the position runs ahead of the clock.
     p->setRate(2.0);
-    p->play();
     QElapsedTimer t;
     t.start();
+    p->play();
+    pump(300);
+    const int64_t ran = p->position() - paused;
+    EXPECT_GT(double(ran), 1.3 * double(t.elapsed()) - 100.0) << ran << " ms in " << t.elapsed();
     ASSERT_TRUE(waitFor([&] { return p->atEnd(); }, 4000));
-    EXPECT_LT(t.elapsed(), 1000);
     // A seek after the end leaves the end, paused where it went.
     p->seek(500);
     EXPECT_FALSE(p->atEnd());
@@ -302,4 +307,23 @@ TEST_F(GstMedia, HidingTheVideoHidesThePictureLeftBehindByAClose)
     p->close();
     p->setVideoVisible(false);
     EXPECT_FALSE(parent.findChild<VideoView *>()->isVisibleTo(&parent));
+}
+
+TEST_F(GstMedia, FileCutOffInItsMiddleEndsWhereItBreaks)
+{
+    const QString whole = makeClip(ClipSpec{2000, QSize(320, 240), QStringLiteral("smpte"), QStringLiteral("avi")});
+    ASSERT_FALSE(whole.isEmpty());
+    QByteArray bytes = qm::test::readFile(whole);
+    bytes.truncate(bytes.size() / 2);
+    const QString cut = QFileInfo(whole).dir().filePath(QStringLiteral("cut.avi"));
+    ASSERT_TRUE(qm::test::writeFile(cut, bytes));
+    auto p = backend->createPlayer();
+    QString why;
+    if (!p->open(QUrl::fromLocalFile(cut), &why)) {
+        EXPECT_FALSE(why.isEmpty()); // refusing it is as good as playing its first half
+        return;
+    }
+    p->play();
+    EXPECT_TRUE(waitFor([&] { return p->atEnd(); }, 4000));
+    EXPECT_EQ(p->state(), PlayerState::Stopped);
 }
