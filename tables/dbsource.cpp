@@ -3,6 +3,7 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/context.h"
+#include "tables/tablemodel.h"
 
 #include <algorithm>
 #include <exception>
@@ -183,10 +184,13 @@ void Data_List(DbTab &tab)
 {
     trapped(tab, [&] {
         DbSourceState &st = dbSource();
-        if (tab.databaseEditor && tab.Table_TakeCols) {
+        TableModel &m = tableModel();
+        if (tab.databaseEditor) {
+            m.Table_OldRows = m.Table_Rows;
+            m.Table_OldCols = m.Table_Cols;
             // With no query open the columns stay as the table has them.
             if (st.Db_Rs && st.Db_Rs->isOpen())
-                tab.Table_TakeCols(int16_t(std::min<int32_t>(st.Db_Rs->FieldCount(), 32767)));
+                m.Table_Cols = int16_t(std::min<int32_t>(st.Db_Rs->FieldCount(), 32767));
         }
         st.Db_Connect = tab.TextFilePlay;
         st.Db_Sql = tab.RichTextPlay;
@@ -202,8 +206,11 @@ void Data_List(DbTab &tab)
             setColumns(ws, 1, 4, QStringLiteral("0001"));
         }
         if (tab.databaseEditor) {
+            int16_t mode = st.Db_KeepLayout == 1 ? 2 : 0;
             if (tab.PlayFileTable_Init)
-                tab.PlayFileTable_Init(st.Db_KeepLayout == 1 ? 2 : 0);
+                tab.PlayFileTable_Init(mode);
+            else
+                PlayFileTable_Init(mode);
             st.Db_KeepLayout = 1;
         }
         const QString total = QString::number(st.Db_Rows - 1);
@@ -212,7 +219,7 @@ void Data_List(DbTab &tab)
         tab.SspSum = QString::number(tab.CurrentPage) + u'/' +
                      QString::number(qint64(textValue(columns(currentItem().FileInfo, 31, 4))));
         tab.TextNum[0] = QString::number(st.Db_Rows);
-        tab.TextNum[1] = tab.Table_Cols ? QString::number(tab.Table_Cols()) : QString();
+        tab.TextNum[1] = QString::number(m.Table_Cols);
     });
 }
 

@@ -76,12 +76,9 @@ struct DbTab {
     // text 1); unset: not shown.
     std::function<void(const QString &text)> showError;
     // The database editor's table builder (mode 0 new layout, 2 resize);
-    // it draws the item, which sets Db_Rows and the page count.
+    // unset: the table editors' builder on the current item (which draws
+    // it, and the drawing sets Db_Rows and the page count).
     std::function<void(int16_t mode)> PlayFileTable_Init;
-    // The table model's column count, and (database editor) the take-over of
-    // the query's field count: the old counts kept, the new column count set.
-    std::function<int16_t()> Table_Cols;
-    std::function<void(int16_t fieldCount)> Table_TakeCols;
 };
 
 // The connection box as the window shows it: the passwords masked. The

@@ -3,6 +3,7 @@
 #include "tables/dbsource.h"
 
 #include "layout/layoutmodel.h"
+#include "tables/tablemodel.h"
 #include "tables/tests/db_fixture.h"
 
 #include <QTemporaryDir>
@@ -110,6 +111,9 @@ TEST_F(DbTabTest, OpenListsTablesRunsTheFirstAndStores)
     // The first run lays the table out anew, later ones keep the layout.
     EXPECT_EQ(inits, std::vector<int16_t>{0});
     EXPECT_EQ(dbSource().Db_KeepLayout, 1);
+    // The query's fields are the table's columns.
+    EXPECT_EQ(tableModel().Table_Cols, 3);
+    EXPECT_EQ(tab.TextNum[1], QStringLiteral("3"));
 
     // Choose fields A and C, then tick all or none.
     tab.ListTicks = {true, false, true};
@@ -179,6 +183,22 @@ TEST_F(DbTabTest, EmptyConnectionStoresAndSourceKindIsKept)
     Data_OptionClick(tab, 1);
     EXPECT_EQ(item().FileInfo.mid(38, 1), QStringLiteral("1"));
     EXPECT_EQ(dbSource().Db_Option, 1);
+}
+
+TEST_F(DbTabTest, TheBuilderLaysTheTableOutForTheFields)
+{
+    tab.PlayFileTable_Init = nullptr; // the table editors' builder
+    item().FileInfo = QStringLiteral("16") + QString(198, u' ');
+    item().FileText.clear();
+    ASSERT_TRUE(Table_Init_Item(1, 0, 0, 0, 0)); // a new database item: 4 columns
+    tab.TextFilePlay = connect();
+    Data_Open(tab);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    // The item's table has the three fields as columns: three widths and
+    // three formats a row.
+    EXPECT_EQ(tableModel().Table_Cols, 3);
+    EXPECT_EQ(item().FileFont.size(), (2 + 3 * 3) * 60);
+    EXPECT_EQ(item().FilePath.section(C1, 0, 0), connect());
 }
 
 TEST(DbSourceAccess, AccessFileListsItsTables)
