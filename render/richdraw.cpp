@@ -211,6 +211,8 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
         rights->assign(size_t(bands), 0);
     RtfWork::Inked *fromInked = known ? nullptr : inkedOf(src, key);
     RtfWork::Inked *toInked = inkedOf(dst, key);
+    const bool plainCopy =
+        img.format() == QImage::Format_RGB32 && dst.image().format() == QImage::Format_RGB32;
     // A pixel that differs from these in its alpha alone counts as drawn: the
     // transfer itself leaves it out.
     const int32_t end = area.right() + 1;
@@ -262,9 +264,17 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
         }
         if (right > area.left()) {
             const int32_t tx = dx + (area.left() - sx), ty = dy + (top - sy), cols = right - area.left();
-            QM_Cap_TransparentBlt(dst, tx, ty, cols, rows, src, area.left(), top, cols, rows, key);
+            const int32_t y0 = std::max(ty, 0), y1 = std::min(ty + rows, dst.height());
+            // Onto rows that hold the background alone from tx on, the
+            // transfer is a plain copy (both pictures opaque).
+            bool onBackground = toInked && plainCopy;
+            for (int32_t y = y0; y < y1 && onBackground; ++y)
+                onBackground = toInked->right[size_t(y)] <= tx;
+            if (onBackground)
+                dst.bitBlt(tx, ty, cols, rows, img, area.left(), top);
+            else
+                QM_Cap_TransparentBlt(dst, tx, ty, cols, rows, src, area.left(), top, cols, rows, key);
             if (toInked) {
-                const int32_t y0 = std::max(ty, 0), y1 = std::min(ty + rows, dst.height());
                 for (int32_t y = y0; y < y1; ++y)
                     toInked->right[size_t(y)] = std::max(toInked->right[size_t(y)], std::min(tx + cols, dst.width()));
             }
