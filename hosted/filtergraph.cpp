@@ -134,9 +134,13 @@ QSize FilterGraph::VideoSize() const
 
 void FilterGraph::applyWindow()
 {
-    const HostWindow w = Host_ResolveWindow(owner_);
-    player_->setVideoWindow(w.widget, Host_PlaceInForm(w, place_));
-    player_->setVideoVisible(w.valid && w.visible && player_->hasVideo());
+    view_.apply(*player_, owner_, place_);
+}
+
+void FilterGraph::Resync()
+{
+    if (rendered_ && owner_ != 0)
+        applyWindow();
 }
 
 void FilterGraph::setVolume(int32_t hundredthsDb)

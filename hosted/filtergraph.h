@@ -79,6 +79,8 @@ public:
     // The file has played to its end (and does not repeat).
     bool AtEnd() const;
     media::MediaPlayer *player() const { return player_.get(); }
+    // Follows the owner container's place and visibility.
+    void Resync();
 
 private:
     void applyWindow();
@@ -90,6 +92,7 @@ private:
     HostHandle owner_ = 0;
     QRect place_;
     bool placed_ = false;
+    HostView view_;
     int32_t volume_ = 0;
     double rate_ = 1.0;
 };

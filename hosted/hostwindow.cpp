@@ -1,5 +1,6 @@
 #include "hosted/hostwindow.h"
 
+#include "hosted/media/mediaplayer.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "render/controls.h"
@@ -57,6 +58,26 @@ HostWindow Host_ResolveWindow(HostHandle handle)
     out.origin = QPoint(c->left(), c->top());
     out.visible = c->visible();
     return out;
+}
+
+void HostView::apply(media::MediaPlayer &player, HostHandle owner, const QRect &inContainer)
+{
+    const HostWindow w = Host_ResolveWindow(owner);
+    const QRect place = Host_PlaceInForm(w, inContainer);
+    const bool shown = w.valid && w.visible && player.hasVideo();
+    if (!applied || w.widget != widget) {
+        player.setVideoWindow(w.widget, place);
+        player.setVideoVisible(shown);
+    } else {
+        if (place != this->place)
+            player.setVideoPlace(place);
+        if (shown != visible)
+            player.setVideoVisible(shown);
+    }
+    applied = true;
+    widget = w.widget;
+    this->place = place;
+    visible = shown;
 }
 
 } // namespace qm::hosted

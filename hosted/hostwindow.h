@@ -21,6 +21,9 @@ class QWidget;
 namespace qm {
 class WinContainer;
 }
+namespace qm::media {
+class MediaPlayer;
+}
 
 namespace qm::hosted {
 
@@ -43,5 +46,17 @@ inline QRect Host_PlaceInForm(const HostWindow &w, const QRect &inContainer)
 {
     return inContainer.translated(w.origin);
 }
+
+// What a player was last given of its picture's window. The picture is not
+// a child of the container, so it follows the container's place and
+// visibility through apply(), which tells the player only what changed.
+struct HostView {
+    bool applied = false;
+    QWidget *widget = nullptr;
+    QRect place; // in the form's widget
+    bool visible = false;
+
+    void apply(media::MediaPlayer &player, HostHandle owner, const QRect &inContainer);
+};
 
 } // namespace qm::hosted

@@ -79,14 +79,12 @@ void applyWindow(MciDevice &d)
 {
     if (!d.player)
         return;
-    const HostWindow w = Host_ResolveWindow(d.parent);
     QRect place = d.place;
     if (!d.placed) {
         const QSize own = d.player->videoSize();
         place = QRect(QPoint(0, 0), own.isValid() ? own : QSize(0, 0));
     }
-    d.player->setVideoWindow(w.widget, Host_PlaceInForm(w, place));
-    d.player->setVideoVisible(w.valid && w.visible && d.player->hasVideo());
+    d.view.apply(*d.player, d.parent, place);
 }
 
 QString modeText(media::PlayerState s)
@@ -443,6 +441,13 @@ int32_t mciSendString(const QString &command, QString *reply)
     return rc;
 }
 
+int32_t Mci_Send(const QString &command, QString *reply)
+{
+    const int32_t rc = mciSendString(command, reply);
+    mciState().Mci_Result = rc;
+    return rc;
+}
+
 QString Mci_AliasOf(int16_t screen, int16_t layer, int16_t window)
 {
     QString a = QStringLiteral("Moving") + QString::number(screen);
@@ -454,6 +459,15 @@ QString Mci_AliasOf(int16_t screen, int16_t layer, int16_t window)
 MciDevice *Mci_Device(const QString &alias)
 {
     return mciState().devices.value(alias.toLower()).get();
+}
+
+void Mci_Resync()
+{
+    // A copy: nothing here closes a device, but the table is not walked
+    // while players are called.
+    const auto all = mciState().devices;
+    for (const auto &d : all)
+        applyWindow(*d);
 }
 
 void Mci_CloseAll()

@@ -73,6 +73,7 @@ struct MciDevice {
     QRect place; // in the parent container; empty until put
     bool placed = false;
     bool repeat = false;
+    HostView view;
     std::unique_ptr<media::MediaPlayer> player;
 };
 
@@ -92,6 +93,8 @@ MciState &mciState();
 // Sends one command; the reply (when given) is cleared first and filled by
 // the commands that answer.
 int32_t mciSendString(const QString &command, QString *reply = nullptr);
+// The same, keeping the result in Mci_Result, as the handlers send.
+int32_t Mci_Send(const QString &command, QString *reply = nullptr);
 
 // The alias of the music of window w of layer L of screen s: "Moving",
 // the screen, the layer and the window numbers in decimal and the digit 0
@@ -104,5 +107,8 @@ MciDevice *Mci_Device(const QString &alias);
 
 // Closes every open device (play stop of the program, tests).
 void Mci_CloseAll();
+// Every open device's picture follows its parent container's place and
+// visibility.
+void Mci_Resync();
 
 } // namespace qm::hosted

@@ -23,13 +23,6 @@ QString signedText(int64_t v)
     return v < 0 ? QString::number(v) : u' ' + QString::number(v);
 }
 
-int32_t send(const QString &command)
-{
-    MciState &st = mciState();
-    st.Mci_Result = mciSendString(command);
-    return st.Mci_Result;
-}
-
 } // namespace
 
 void QM_ProPlay_Mci_Window_Put()
@@ -56,7 +49,7 @@ void QM_ProPlay_Mci_Window_Put()
             } else if (kind == u"09") {
                 st.Mci_Command = QStringLiteral("put ") + st.Mci_Alias + QStringLiteral(" window at ") +
                                  signedText(left) + signedText(top) + signedText(width) + signedText(height);
-                send(st.Mci_Command);
+                Mci_Send(st.Mci_Command);
             } else if (kind == u"08") {
                 if (HostSlot *f = Win_Controls(w, layer, s).WinFlashBox)
                     f->move(left, top, width, height);
@@ -96,11 +89,11 @@ void QM_ProPlay_Mci_Audio_Set(int32_t &level)
         st.Mci_Alias = Mci_AliasOf(s, layer, w);
         if (lay.Cur_FileKind == u"09") {
             if (level == 0) {
-                send(QStringLiteral("setaudio ") + st.Mci_Alias + QStringLiteral(" off "));
+                Mci_Send(QStringLiteral("setaudio ") + st.Mci_Alias + QStringLiteral(" off "));
             } else {
-                send(QStringLiteral("setaudio ") + st.Mci_Alias + QStringLiteral(" on "));
-                send(QStringLiteral("setaudio ") + st.Mci_Alias + QStringLiteral(" volume to ") +
-                     signedText(int64_t(level) * 10));
+                Mci_Send(QStringLiteral("setaudio ") + st.Mci_Alias + QStringLiteral(" on "));
+                Mci_Send(QStringLiteral("setaudio ") + st.Mci_Alias + QStringLiteral(" volume to ") +
+                         signedText(int64_t(level) * 10));
             }
         } else if (lay.Cur_FileKind == u"07") {
             if (FilterGraph *g = Win_MediaControl(w, layer, s))

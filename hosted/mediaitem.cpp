@@ -55,17 +55,10 @@ QString fileOf(const MediaCall &c)
     return path::resolve(stored, {layout().Screen_Path.at(size_t(c.screen))});
 }
 
-int32_t send(const QString &command, QString *reply = nullptr)
-{
-    MciState &st = mciState();
-    st.Mci_Result = mciSendString(command, reply);
-    return st.Mci_Result;
-}
-
 bool aliasOpen(const MediaCall &c)
 {
     QString &ret = mciState().Mci_Return;
-    return send(QStringLiteral("status ") + c.alias + QStringLiteral(" mode"), &ret) == Mci_Ok;
+    return Mci_Send(QStringLiteral("status ") + c.alias + QStringLiteral(" mode"), &ret) == Mci_Ok;
 }
 
 // The window plays the screen's timed music (the system timer marked it
@@ -121,16 +114,17 @@ bool firstShow(MediaCall &c)
     } else {
         setContainerVisible(c, false);
         if (aliasOpen(c))
-            send(QStringLiteral("Close ") + c.alias);
+            Mci_Send(QStringLiteral("Close ") + c.alias);
         const QString device =
             c.file.right(3).toLower() == u"cda" ? QStringLiteral("Sequencer") : QStringLiteral("MPEGVideo");
         MciState &st = mciState();
         st.Mci_Command = QStringLiteral("open ") + QUrl::fromLocalFile(c.file).toString(QUrl::FullyEncoded) +
                          QStringLiteral(" type ") + device + QStringLiteral(" Alias ") + c.alias +
                          QStringLiteral(" wait shareable style child parent ") + QString::number(handle);
-        opened = send(st.Mci_Command) == Mci_Ok;
+        opened = Mci_Send(st.Mci_Command) == Mci_Ok;
         if (opened) {
-            send(QStringLiteral("where ") + c.alias + QStringLiteral(" destination"), &mciState().Mci_Return);
+            Mci_Send(QStringLiteral("where ") + c.alias + QStringLiteral(" destination"),
+                     &mciState().Mci_Return);
             content = whereSize(mciState().Mci_Return);
         }
     }
@@ -154,7 +148,7 @@ bool firstShow(MediaCall &c)
                              .arg(place.top())
                              .arg(place.width())
                              .arg(place.height());
-        send(st.Mci_Command);
+        Mci_Send(st.Mci_Command);
     }
 
     // Length in hundredths of a second.
@@ -162,8 +156,8 @@ bool firstShow(MediaCall &c)
     if (graph) {
         length = nearestInt(graph->Duration() * 100.0);
     } else {
-        send(QStringLiteral("set ") + c.alias + QStringLiteral(" time format ms"));
-        send(QStringLiteral("status ") + c.alias + QStringLiteral(" length"), &mciState().Mci_Return);
+        Mci_Send(QStringLiteral("set ") + c.alias + QStringLiteral(" time format ms"));
+        Mci_Send(QStringLiteral("status ") + c.alias + QStringLiteral(" length"), &mciState().Mci_Return);
         length = nearestInt(textValue(mciState().Mci_Return) / 10.0);
     }
 
@@ -173,10 +167,11 @@ bool firstShow(MediaCall &c)
     if (graph) {
         graph->setVolume(v != 0 ? -(100 - v) * 50 : -10000);
     } else if (v != 0) {
-        send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" on "));
-        send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" volume to ") + QString::number(v * 10));
+        Mci_Send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" on "));
+        Mci_Send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" volume to ") +
+                 QString::number(v * 10));
     } else {
-        send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" off "));
+        Mci_Send(QStringLiteral("setaudio ") + c.alias + QStringLiteral(" off "));
     }
 
     // Start and end: those of the item for the first file, the whole file
@@ -206,8 +201,8 @@ bool firstShow(MediaCall &c)
         graph->Run();
         graph->setCurrentPosition(double(start) / 100.0);
     } else {
-        send(QStringLiteral("play ") + c.alias + QStringLiteral(" from ") +
-             QString::number(int64_t(start) * 10) + (c.repeat ? QStringLiteral(" Repeat") : QString()));
+        Mci_Send(QStringLiteral("play ") + c.alias + QStringLiteral(" from ") +
+                 QString::number(int64_t(start) * 10) + (c.repeat ? QStringLiteral(" Repeat") : QString()));
     }
 
     // Speed: 16 is about the normal speed, 1 twice as fast.
@@ -216,8 +211,8 @@ bool firstShow(MediaCall &c)
         if (graph)
             graph->setRate(double(31 - speed) / 15.0);
         else
-            send(QStringLiteral("set ") + c.alias + QStringLiteral(" speed ") +
-                 QString::number((31 - speed) * 66));
+            Mci_Send(QStringLiteral("set ") + c.alias + QStringLiteral(" speed ") +
+                     QString::number((31 - speed) * 66));
     }
 
     Win_TimeStart(w, L, s) = start;
@@ -234,7 +229,7 @@ bool closeStep(MediaCall &c)
     if (graph)
         graph->Stop();
     if (aliasOpen(c))
-        send(QStringLiteral("Close ") + c.alias);
+        Mci_Send(QStringLiteral("Close ") + c.alias);
     if (qm::Screen_Playing(s) == 0) {
         Host_Ended(c);
         return false;
@@ -284,7 +279,7 @@ void playAgain(MediaCall &c)
             cmd += QStringLiteral(" from ") + QString::number(int64_t(start) * 10);
         if (c.repeat)
             cmd += QStringLiteral(" Repeat");
-        send(cmd);
+        Mci_Send(cmd);
     }
     Win_TimeStart(w, L, s) = start;
 }
@@ -314,7 +309,7 @@ void act(MediaCall &c)
                     if (FilterGraph *g = Win_MediaControl(w, L, s))
                         g->Run();
                 } else {
-                    send(QStringLiteral("play ") + c.alias);
+                    Mci_Send(QStringLiteral("play ") + c.alias);
                 }
                 Win_HostPaused(w, L, s) = 0;
                 return;
@@ -323,7 +318,7 @@ void act(MediaCall &c)
                     if (FilterGraph *g = Win_MediaControl(w, L, s))
                         g->Pause();
                 } else {
-                    send(QStringLiteral("pause ") + c.alias);
+                    Mci_Send(QStringLiteral("pause ") + c.alias);
                 }
                 Win_HostPaused(w, L, s) = 1;
                 return;

@@ -83,6 +83,18 @@ TEST_F(HostViewTest, VideoViewOnTheFormWidget)
     EXPECT_EQ(p->videoPlace(), QRect(140, 50, 240, 180));
     EXPECT_TRUE(p->videoVisible());
     EXPECT_EQ(graph()->WindowStyle(), WS_CHILD | WS_CLIPCHILDREN);
+
+    // The picture follows its container when the form changes.
+    WinContainer &box = *Win_Controls(0, 1, 1).WinBox;
+    box.move(200, 60);
+    Form_Changed(box.form);
+    EXPECT_EQ(p->videoPlace(), QRect(240, 60, 240, 180));
+    box.setVisible(false);
+    Form_Changed(box.form);
+    EXPECT_FALSE(p->videoVisible());
+    const int calls = int(p->calls().size());
+    Form_Changed(box.form);
+    EXPECT_EQ(p->calls().size(), calls); // nothing changed, nothing told
     call(-1);
     Win_Controls(0, 1, 1).WinBox->form->widget = nullptr;
 }
