@@ -654,7 +654,7 @@ void Recordset::Open(const QString &sql, Connection &conn)
     conn.users_.push_back(this);
     open_ = true;
     if (CursorLocation == adUseClient)
-        fetchTo(size_t(-1));
+        fetchTo(size_t(-1), true);
     pos_ = 0;
 }
 
@@ -721,11 +721,16 @@ QVariant readValue(SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT type, qint64 &byte
 
 } // namespace
 
-bool Recordset::fetchTo(size_t index)
+bool Recordset::fetchTo(size_t index, bool fromOpen)
 {
     std::optional<CancelWatch> watch;
-    if (rows_.size() <= index && !allRead_ && d_->stmt != SQL_NULL_HSTMT)
+    if (rows_.size() <= index && !allRead_ && d_->stmt != SQL_NULL_HSTMT) {
+        // Each later read of a record set has a time-out of its own; the
+        // read at the open shares the query's.
+        if (!fromOpen)
+            d_->started.restart();
         watch.emplace(d_->stmt, timeLeft(d_->started));
+    }
     while (rows_.size() <= index && !allRead_) {
         if (d_->stmt == SQL_NULL_HSTMT) {
             allRead_ = true;

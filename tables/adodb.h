@@ -156,7 +156,7 @@ public:
 private:
     friend class Connection;
     struct Impl;
-    bool fetchTo(size_t index);
+    bool fetchTo(size_t index, bool fromOpen = false);
     // The connection closes: what was read stays, nothing more is read.
     void detach();
 
