@@ -526,6 +526,8 @@ private:
     int ucSkip_ = 0;
     int docCodePage_ = 936;
     int defaultFont_ = 0;
+    int tables_ = 0;      // counts the changes of the above and of the font table
+    int bytesTables_ = -1; // tables_ when bytes_ started
 
     // Font table being read
     QHash<int, FontEntry> fonts_;
@@ -611,8 +613,15 @@ int Reader::formatIndex(const CharState &ch)
 
 void Reader::textByte(char c)
 {
-    if (st().ch.hidden)
+    const CharState &ch = st().ch;
+    if (ch.hidden)
         return;
+    // The next byte of a run: the same format, the same code page.
+    if (!bytes_.isEmpty() && bytesTables_ == tables_ && ch == textState_) {
+        bytes_.append(c);
+        return;
+    }
+    bytesTables_ = tables_;
     const int cp = fontCodePage(st().ch.font);
     if (!bytes_.isEmpty() && (cp != bytesCodePage_ || !(st().ch == textState_)))
         flushBytes();
@@ -648,14 +657,18 @@ void Reader::appendText(QStringView text)
         flushText();
     textState_ = st().ch;
     lastPara_ = st().para;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        // Characters that would break the document's structure or are not text.
-        if ((u < 0x20 && u != u'\t') || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC
-            || u == 0xFFFE || u == 0xFFFF)
-            continue;
-        text_.append(c);
+    // Characters that would break the document's structure or are not text.
+    const auto kept = [](char16_t u) {
+        return !((u < 0x20 && u != u'\t') || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC
+                 || u == 0xFFFE || u == 0xFFFF);
+    };
+    if (std::all_of(text.begin(), text.end(), [&](QChar c) { return kept(c.unicode()); })) {
+        text_.append(text);
+        return;
     }
+    for (QChar c : text)
+        if (kept(c.unicode()))
+            text_.append(c);
 }
 
 void Reader::startBlockIfPending()
@@ -787,6 +800,7 @@ void Reader::fontTableText(char c)
             e.codePage = tableCharset_ >= 0 ? charsetCodePage(tableCharset_) : 0;
             e.name = conv_.decode(tableName_, e.codePage > 0 ? e.codePage : docCodePage_).trimmed();
             fonts_.insert(tableFont_, e);
+            ++tables_;
         }
         tableName_.clear();
         tableFont_ = -1;
@@ -1045,11 +1059,13 @@ void Reader::word(QByteArrayView w, bool hasParam, int param)
 
     // Document-level words
     if (id == W::ansicpg) {
-        if (hasParam && param > 0)
+        if (hasParam && param > 0) {
             docCodePage_ = param;
+            ++tables_;
+        }
         return;
     }
-    if (id == W::deff) { defaultFont_ = param; return; }
+    if (id == W::deff) { defaultFont_ = param; ++tables_; return; }
     if (id == W::uc) { s.uc = clampInt(param, 0, 16); return; }
     if (id == W::u) {
         qint64 v = param;
