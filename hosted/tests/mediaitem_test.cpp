@@ -473,3 +473,31 @@ TEST_F(MediaItemTest, UndecodableVideoOnAPlayingScreen)
 }
 
 } // namespace
+
+namespace {
+
+// The error trap: a call that cannot reach its window reports the error
+// once, marks the load error and leaves, whatever the mode.
+TEST_F(MediaItemTest, ErrorTrapReportsOnceAndLeaves)
+{
+    media(QStringLiteral("07"), file(QStringLiteral("a.mp4")));
+    playing(true);
+    for (const int16_t mode : {int16_t(0), int16_t(-1), int16_t(4)}) {
+        SCOPED_TRACE(mode);
+        boxes.clear();
+        msgBox().MsgBox_Count = 0; // while screens play only three boxes show per start
+        play::Item_LoadError() = 0;
+        int16_t m = mode;
+        QM_Program_Item_Media(1, 1, 1, 31, 0, m); // no window 31
+        EXPECT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.value(0).startsWith(QM_ProPlay_Lang_Text(1005) + QStringLiteral("32")));
+        EXPECT_EQ(play::Item_LoadError(), 1);
+        m = mode;
+        msgBox().MsgBox_Count = 0;
+        QM_Program_Item_Media(200, 1, 1, 0, 0, m); // no screen 200
+        EXPECT_EQ(boxes.size(), 2);
+    }
+    EXPECT_TRUE(fake->players().empty());
+}
+
+} // namespace
