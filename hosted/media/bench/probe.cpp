@@ -4,13 +4,14 @@
 // process CPU time and its resident memory. Runs through our media layer or,
 // for comparison, through Qt Multimedia's player.
 //
-//   qm_media_probe [--qt] [--size WxH] [--seconds S] [--rss-every S] [--grab]
+//   qm_media_probe [--qt | --qt-reuse] [--size WxH] [--seconds S] [--rss-every S] [--grab]
 //                  (--list clip... | --loop clip)
 //
 // --list plays the files one after the other, each in a new player, in one
 // window; --loop repeats one file until --seconds have passed. --grab takes
 // a picture of the window's part of the screen every 10 ms and counts the
 // dark ones (mean brightness below 16 of 255) after the first bright one.
+// --qt plays each file in a new QMediaPlayer, --qt-reuse in one for all.
 #include "hosted/media/gstbackend.h"
 #include "hosted/media/mediaplayer.h"
 #include "hosted/media/videoview.h"
@@ -43,6 +44,7 @@ namespace {
 
 struct Options {
     bool qt = false;
+    bool qtReuse = false; // Qt: one player for all files (setSource)
     bool loop = false;
     bool grab = false;
     QSize size = QSize(640, 360);
@@ -87,9 +89,11 @@ struct Watch {
     QElapsedTimer clock;
     qint64 lastFrameAt = -1;
     qint64 maxGap = 0;
+    qint64 maxOpen = 0; // the longest switch to the next file (close, open, play)
     qint64 frames = 0;
     int grabs = 0;
     int dark = 0;
+    int darkAfterClose = 0;
     bool sawBright = false;
     int switches = 0;
     QList<qint64> darkAt; // ms since the start
@@ -108,7 +112,7 @@ struct Watch {
 // Our media layer.
 class OurPlayer {
 public:
-    OurPlayer(QWidget *window, Watch *watch) : window_(window)
+    OurPlayer(QWidget *window, Watch *watch, bool) : window_(window)
     {
         QObject::connect(qm::media::VideoView::of(window), &qm::media::VideoView::frameShown, [watch] {
             watch->frame();
@@ -147,7 +151,7 @@ private:
 // QVideoWidget, as our players share the window's view.
 class QtPlayer {
 public:
-    QtPlayer(QWidget *window, Watch *watch) : watch_(watch)
+    QtPlayer(QWidget *window, Watch *watch, bool reuse) : watch_(watch), reuse_(reuse)
     {
         widget_ = new QVideoWidget(window);
         widget_->setGeometry(window->rect());
@@ -159,6 +163,11 @@ public:
     }
     bool start(const QString &file, bool loop)
     {
+        if (reuse_ && player_) {
+            player_->setSource(QUrl::fromLocalFile(file));
+            player_->play();
+            return true;
+        }
         stop();
         player_ = std::make_unique<QMediaPlayer>();
         audio_ = std::make_unique<QAudioOutput>();
@@ -178,6 +187,7 @@ public:
 
 private:
     Watch *watch_;
+    bool reuse_;
     QVideoWidget *widget_ = nullptr;
     std::unique_ptr<QMediaPlayer> player_;
     std::unique_ptr<QAudioOutput> audio_;
@@ -187,7 +197,7 @@ private:
 template <class Player>
 int run(const Options &o, QWidget *window, Watch &watch)
 {
-    Player player(window, &watch);
+    Player player(window, &watch, o.qtReuse);
     int next = 0;
     QTimer step;
     QTimer grab;
@@ -217,10 +227,14 @@ int run(const Options &o, QWidget *window, Watch &watch)
             ++watch.switches;
             watch.switchAt << watch.clock.elapsed();
         }
+        QElapsedTimer opening;
+        opening.start();
         if (!player.start(o.files.at(next++), o.loop)) {
             rc = 1;
             return false;
         }
+        if (next > 1)
+            watch.maxOpen = std::max(watch.maxOpen, opening.elapsed());
         return true;
     };
     QObject::connect(&step, &QTimer::timeout, [&] {
@@ -235,6 +249,10 @@ int run(const Options &o, QWidget *window, Watch &watch)
         const QPoint at = window->mapToGlobal(QPoint(0, 0));
         const QPixmap shot = window->screen()->grabWindow(0, at.x(), at.y(), window->width(), window->height());
         const double b = meanBrightness(shot.toImage());
+        if (finishing) { // the last player closed: does its picture stay?
+            watch.darkAfterClose += b < 16 ? 1 : 0;
+            return;
+        }
         ++watch.grabs;
         if (b >= 16)
             watch.sawBright = true;
@@ -269,8 +287,10 @@ int run(const Options &o, QWidget *window, Watch &watch)
     std::printf("frames %lld\n", watch.frames);
     std::printf("max_frame_gap_ms %lld\n", watch.maxGap);
     std::printf("switches %d\n", watch.switches);
+    std::printf("max_open_ms %lld\n", watch.maxOpen);
     if (o.grab) {
         std::printf("grabs %d dark %d\n", watch.grabs, watch.dark);
+        std::printf("dark_after_close %d\n", watch.darkAfterClose);
         for (qint64 at : watch.darkAt)
             std::printf("dark_at_ms %lld\n", at);
     }
@@ -291,6 +311,9 @@ int main(int argc, char **argv)
         const QString &a = args.at(i);
         if (a == QLatin1String("--qt")) {
             o.qt = true;
+        } else if (a == QLatin1String("--qt-reuse")) {
+            o.qt = true;
+            o.qtReuse = true;
         } else if (a == QLatin1String("--grab")) {
             o.grab = true;
         } else if (a == QLatin1String("--loop")) {
@@ -309,7 +332,7 @@ int main(int argc, char **argv)
         }
     }
     if (o.files.isEmpty() || o.size.isEmpty()) {
-        std::fprintf(stderr, "usage: qm_media_probe [--qt] [--size WxH] [--seconds S] [--rss-every S] [--grab] "
+        std::fprintf(stderr, "usage: qm_media_probe [--qt | --qt-reuse] [--size WxH] [--seconds S] [--rss-every S] [--grab] "
                              "(--list clip... | --loop clip)\n");
         return 2;
     }
