@@ -144,6 +144,8 @@ private:
     QSize videoSize_;
     bool hasVideo_ = false;
     bool open_ = false;
+    bool opening_ = false;    // open() waits for the first picture
+    bool closeAsked_ = false; // close() while open() waited
     mutable PlayerState state_ = PlayerState::Stopped;
     mutable bool atEnd_ = false;
     mutable int64_t duration_ = -1;
@@ -258,11 +260,16 @@ GstBusSyncReply GstPlayer::onBusSync(GstBus *, GstMessage *msg, gpointer self)
     case GST_MESSAGE_DURATION_CHANGED:
         if (!p->busPosted_.exchange(true))
             QMetaObject::invokeMethod(&p->relay_, [p] { p->drainBus(); }, Qt::QueuedConnection);
-        break;
+        return GST_BUS_PASS;
+    case GST_MESSAGE_ASYNC_DONE: // what open() waits for
+        return GST_BUS_PASS;
     default:
         break;
     }
-    return GST_BUS_PASS;
+    // Nothing else is read: left on the bus it would pile up (a message for
+    // every late picture) while nobody asks the player anything.
+    gst_message_unref(msg);
+    return GST_BUS_DROP;
 }
 
 void GstPlayer::showPending()
@@ -286,6 +293,11 @@ void GstPlayer::showPending()
 
 bool GstPlayer::open(const QUrl &uri, QString *error)
 {
+    if (opening_) { // called again from the event loop while it waits
+        if (error)
+            *error = QStringLiteral("the player is opening another file");
+        return false;
+    }
     close();
     initGst();
     error_.clear();
@@ -331,12 +343,18 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
         error_ = QStringLiteral("the file cannot be opened");
     QElapsedTimer t;
     t.start();
+    // While it waits, the event loop runs: a close() then only asks it to
+    // stop waiting, and the bus is left to this loop.
+    opening_ = true;
+    closeAsked_ = false;
     while (error_.isEmpty() && !ready) {
         GstMessage *msg = gst_bus_timed_pop_filtered(
             bus_, 5 * GST_MSECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
         if (msg) {
-            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE || GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
+            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE) {
                 ready = true;
+            } else if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
+                error_ = QStringLiteral("the file holds nothing to play"); // ended before a first picture
             } else {
                 GError *err = nullptr;
                 gst_message_parse_error(msg, &err, nullptr);
@@ -348,8 +366,11 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
             error_ = QStringLiteral("the file did not become ready to play");
         } else {
             clock::yieldEvents();
+            if (closeAsked_)
+                error_ = QStringLiteral("closed while it was being opened");
         }
     }
+    opening_ = false;
     gint nVideo = 0, nAudio = 0;
     if (error_.isEmpty()) {
         g_object_get(pipe_, "n-video", &nVideo, "n-audio", &nAudio, nullptr);
@@ -472,6 +493,10 @@ void GstPlayer::pause()
 
 void GstPlayer::close()
 {
+    if (opening_) {
+        closeAsked_ = true;
+        return;
+    }
     if (view_)
         view_->detach(this);
     view_ = nullptr;
@@ -565,7 +590,7 @@ void GstPlayer::handle(GstMessage *msg)
 void GstPlayer::drainBus()
 {
     busPosted_ = false;
-    if (!bus_)
+    if (!bus_ || opening_)
         return;
     while (GstMessage *msg = gst_bus_pop_filtered(
                bus_, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_SEGMENT_DONE |
@@ -575,7 +600,7 @@ void GstPlayer::drainBus()
         if (!bus_)
             return;
     }
-    // Whatever else was posted is of no use here.
+    // The completions of seeks are of no use here.
     while (GstMessage *msg = gst_bus_pop(bus_))
         gst_message_unref(msg);
 }

@@ -9,7 +9,9 @@
 //
 // Times are milliseconds. Every call runs on the user-interface thread and
 // returns at once, except open(), which waits (yielding to the event loop)
-// until the file is ready to play or has failed.
+// until the file is ready to play or has failed. A close() from the event
+// loop during that wait makes open() fail; the player must not be deleted
+// during it.
 
 #include <QRect>
 #include <QSize>

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -326,4 +327,21 @@ TEST_F(GstMedia, FileCutOffInItsMiddleEndsWhereItBreaks)
     p->play();
     EXPECT_TRUE(waitFor([&] { return p->atEnd(); }, 4000));
     EXPECT_EQ(p->state(), PlayerState::Stopped);
+}
+
+TEST_F(GstMedia, CloseWhileOpeningStopsTheWaitAndTheFileIsNotOpened)
+{
+    const QUrl clip = clipUrl(ClipSpec{500});
+    auto p = backend->createPlayer();
+    QTimer::singleShot(0, [&] {
+        QString busy;
+        EXPECT_FALSE(p->open(clip, &busy)); // one open at a time
+        p->close();
+    });
+    QString why;
+    EXPECT_FALSE(p->open(clip, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(p->state(), PlayerState::Stopped);
+    EXPECT_EQ(p->duration(), -1);
+    EXPECT_TRUE(p->open(clip, &why)) << qPrintable(why);
 }
