@@ -215,6 +215,7 @@ QString checkSelect(const QString &sql)
 {
     const qsizetype n = sql.size();
     QStringList words; // the words outside quotes and comments, upper case
+    QStringList names; // quoted and bracketed names, upper case
     int statements = 0;
     bool inStatement = false;
     qsizetype i = 0;
@@ -249,7 +250,8 @@ QString checkSelect(const QString &sql)
         inStatement = true;
         if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
             const QChar close = c == u'[' ? u']' : c;
-            qsizetype j = i + 1;
+            const qsizetype start = i + 1;
+            qsizetype j = start;
             for (;;) {
                 const qsizetype e = sql.indexOf(close, j);
                 if (e < 0)
@@ -262,6 +264,8 @@ QString checkSelect(const QString &sql)
                 i = e + 1;
                 break;
             }
+            if (c != u'\'')
+                names << sql.mid(start, i - 1 - start).toUpper().trimmed();
             words << QString(); // a quoted part is no keyword
             continue;
         }
@@ -284,6 +288,10 @@ QString checkSelect(const QString &sql)
     // "SELECT ... INTO table" makes a table.
     if (words.contains(QStringLiteral("INTO")))
         return QStringLiteral("A SELECT statement may not write into a table.");
+    // SQLite's driver lets a query load a library as an extension.
+    const QString load = QStringLiteral("LOAD_EXTENSION");
+    if (words.contains(load) || names.contains(load))
+        return QStringLiteral("A SELECT statement may not load an extension.");
     return {};
 }
 

@@ -90,6 +90,10 @@ TEST(DbSelectCheck, OnlyOneSelectRuns)
         {"unterminated comment", "select 1 /* x", false},
         {"empty", "  ;  ", false},
         {"pragma", "PRAGMA writable_schema=1", false},
+        {"load extension", "select load_extension('/tmp/x.so')", false},
+        {"load extension quoted", "select \"Load_Extension\"('/tmp/x.so')", false},
+        {"load extension bracketed", "select [load_extension]('/tmp/x.so')", false},
+        {"load extension as text", "select 'load_extension' from t", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(checkSelect(QString::fromUtf8(c.sql)).isEmpty(), c.ok) << c.name;
