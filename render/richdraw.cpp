@@ -67,8 +67,9 @@ struct RtfWork {
     Drawn drawn;
     qint64 drawnKey = 0;
     std::vector<int32_t> drawnRights; // its bands' right ends (transparentCopy)
-    // The picture the page was copied into last (the window's inner
-    // picture): from column right[y] on, row y holds nothing but `colour`,
+    // What is known of the picture the page is copied into (all background
+    // once its colour is set, then the page's bands) and of the work
+    // picture: from column right[y] on, row y holds nothing but `colour`,
     // while the picture's contents key is still `key`.
     struct Inked {
         const PictureBox *box = nullptr;
@@ -77,7 +78,7 @@ struct RtfWork {
         std::vector<int32_t> right;
     };
     Inked inked;
-    Inked workInked; // the same of the work picture
+    Inked workInked;
     RtfWork() : device(1, 1, QImage::Format_RGB32)
     {
         device.setDotsPerMeterX(3780);

@@ -680,6 +680,16 @@ TEST(RtfUpdate, ADocumentChangedBehindTheMemoOrKeepingUndoIsReadInFull)
     rtf::read(b, full);
     EXPECT_TRUE(contentOf(doc) == contentOf(full));
 
+    // A change that keeps the document's length.
+    rtf::update(a, doc, memo);
+    QTextCursor typed(&doc);
+    typed.setPosition(8); // "Three" -> "!hree", a paragraph the change leaves alone
+    typed.setPosition(9, QTextCursor::KeepAnchor);
+    typed.insertText(QStringLiteral("!"));
+    rtf::update(b, doc, memo);
+    EXPECT_TRUE(contentOf(doc) == contentOf(full));
+    EXPECT_EQ(doc.toPlainText(), full.toPlainText());
+
     QTextDocument other;
     other.setUndoRedoEnabled(false);
     rtf::update(a, other, memo); // another document: read in full
