@@ -17,6 +17,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QRegion>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -62,6 +63,7 @@ struct RtfWork {
         int32_t drawWidth = 0, workWidth = 0, workHeight = 0;
         double zoom = 0;
         ColorRef back = 0;
+        QRegion clip; // the work picture's
         bool operator==(const Drawn &) const = default;
     };
     Drawn drawn;
@@ -476,7 +478,7 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     if (&doc == w.doc.get()) {
         drawn = {&doc,      w.generation, range.start,    range.end,    aw,           ls,   mx,
                  my,        fillWidth,    fillHeight,     job.drawWidth, work.width(), work.height(),
-                 zoom,      job.backColor};
+                 zoom,      job.backColor, work.clip()};
     }
     if (!drawn.doc || !(drawn == w.drawn) || work.image().cacheKey() != w.drawnKey) {
         w.drawn = {};
@@ -519,6 +521,10 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                     dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
                 }
                 if (direct) {
+                    // Lines closer than their bands (a negative spacing)
+                    // cover the one above with their background.
+                    if (ls < 0)
+                        p.fillRect(x, y, std::min(job.drawWidth, aw), srcRows, QColor(rgbFromColorRef(job.backColor)));
                     drawLine(p, doc, lines[l.line], aw, l.band.offset, srcRows, x, y, job.drawWidth);
                 } else {
                     const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, srcRows, job.backColor);

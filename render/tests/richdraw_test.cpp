@@ -325,6 +325,27 @@ TEST_F(RichDrawTest, TextAtTheRightEdgeIsDrawnToTheEdge)
     EXPECT_GE(inkRows(right, RichWhite).size(), 2u * 8);
 }
 
+TEST_F(RichDrawTest, LinesDrawnStraightIntoTheWorkPictureAreThoseDrawnOneByOne)
+{
+    // At zoom 1 the lines are drawn into the work picture itself; with a clip
+    // on it they go through a picture of their own each. Both give the same
+    // page, also with lines closer than their bands.
+    richDraw().Rtf_Read = nullptr; // the RTF reader
+    item().FileText = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                                     "\\f0\\fs28\\cf1 Hgjy\\par {\\i Qpjg}\\par\\qr WWjg\\par}");
+    for (int gap : {0, 3, -6}) {
+        SCOPED_TRACE(gap);
+        setFont(gap, 0);
+        renderState().PicPrint[0].setClip(QRegion());
+        const QImage straight = canvasPage(1);
+        renderState().PicPrint[0].setClip(QRegion(0, 0, 4000, 4000));
+        const QImage oneByOne = canvasPage(1);
+        EXPECT_EQ(straight, oneByOne);
+        EXPECT_GT(countColour(straight, RichRed), 0);
+    }
+    renderState().PicPrint[0].setClip(QRegion());
+}
+
 TEST(RichBackColor, ColoursTheSelectionOnlyAndKeepsItsOtherFormats)
 {
     QTextDocument doc;
