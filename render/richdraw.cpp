@@ -504,8 +504,10 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         // At zoom 1 the lines are drawn straight into the work picture, on
         // the background just filled; else each is drawn on its own and
         // stretched there.
+        const QImage &wi = work.image();
         const bool direct = zoom == 1.0 && job.drawWidth >= 0 && work.clip().isEmpty()
-                            && work.image().format() == QImage::Format_RGB32;
+                            && wi.format() == QImage::Format_RGB32 && wi.dotsPerMeterX() == 3780
+                            && wi.dotsPerMeterY() == 3780;
         QPainter p;
         if (direct && !shown.empty())
             p.begin(&work.image());
