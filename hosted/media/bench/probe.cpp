@@ -202,8 +202,7 @@ int run(const Options &o, QWidget *window, Watch &watch)
     QTimer step;
     QTimer grab;
     QTimer rss;
-    double cpuAtStart = cpuSeconds();
-    long rssFirst = -1;
+    double cpuAtStart = 0;
     int rc = 0;
 
     // The player closes while the window stays up a little longer: the
@@ -262,10 +261,7 @@ int run(const Options &o, QWidget *window, Watch &watch)
         }
     });
     QObject::connect(&rss, &QTimer::timeout, [&] {
-        const long kb = rssKb();
-        if (rssFirst < 0)
-            rssFirst = kb;
-        std::printf("rss_kb %.0f %ld\n", double(watch.clock.elapsed()) / 1000.0, kb);
+        std::printf("rss_kb %.0f %ld\n", double(watch.clock.elapsed()) / 1000.0, rssKb());
         std::fflush(stdout);
     });
 

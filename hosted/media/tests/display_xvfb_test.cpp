@@ -1,6 +1,7 @@
 // The players on a virtual X display: pictures of the screen taken every
-// 10 ms while a play list switches files and while a file repeats show no
-// dark picture in the window once the first picture is up.
+// 10 ms while a play list switches files, while a file repeats and after the
+// last player closed show no dark picture in the window once the first
+// picture is up.
 #include "hosted/media/tests/clips.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 
@@ -62,5 +63,7 @@ TEST(MediaDisplay, NoDarkPictureAtSwitchesBetweenFilesOrAtRepeats)
         ASSERT_TRUE(m.hasMatch()) << qPrintable(report);
         EXPECT_GT(m.captured(1).toInt(), 100);
         EXPECT_EQ(m.captured(2).toInt(), 0) << qPrintable(report);
+        // The last picture stays in the window after the last player closed.
+        EXPECT_EQ(reported(report, QStringLiteral("dark_after_close")), 0) << qPrintable(report);
     }
 }
