@@ -68,6 +68,16 @@ struct RtfWork {
     };
     Drawn drawn;
     qint64 drawnKey = 0;
+    // The lines of that page, where they were drawn, and all lines of doc
+    // then; the blocks the text's last change replaced (generation - 1 to
+    // generation). Lines a change left alone keep their rows.
+    struct DrawnLine {
+        RtfLine line;
+        int32_t y = 0, rows = 0, offset = 0;
+    };
+    std::vector<DrawnLine> drawnLines;
+    std::vector<RtfLine> drawnAll;
+    rtf::ReadChange change;
     std::vector<int32_t> drawnRights; // its bands' right ends (transparentCopy)
     // What is known of the picture the page is copied into (all background
     // once its colour is set, then the page's bands) and of the work
@@ -178,6 +188,52 @@ QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_
     return img;
 }
 
+// The lines whose boxes reach into document rows top..bottom: the text
+// engine draws those alone there.
+std::vector<const RtfLine *> linesIn(const std::vector<RtfLine> &lines, double top, double bottom, double tallest)
+{
+    std::vector<const RtfLine *> out;
+    auto it = std::upper_bound(lines.begin(), lines.end(), bottom,
+                               [](double v, const RtfLine &l) { return v < l.boxTop; });
+    while (it != lines.begin()) {
+        --it;
+        if (it->boxTop < top - tallest)
+            break;
+        if (it->boxBottom >= top)
+            out.push_back(&*it);
+    }
+    return out;
+}
+
+// The same line before and after the change: its block left alone, the same
+// characters of it, in the same place.
+bool sameLine(const RtfLine &was, const RtfLine &now, const rtf::ReadChange &c)
+{
+    int32_t block = was.block;
+    if (block >= c.first + c.removed)
+        block += c.added - c.removed;
+    else if (block >= c.first)
+        return false;
+    return block == now.block && was.column == now.column && was.end - was.start == now.end - now.start
+           && was.top == now.top && was.height == now.height && was.boxTop == now.boxTop
+           && was.boxBottom == now.boxBottom;
+}
+
+// Whether the document rows top..bottom show what they showed before the
+// change: the same lines reach into them.
+bool sameRows(const std::vector<RtfLine> &was, const std::vector<RtfLine> &now, double top, double bottom,
+              double tallest, const rtf::ReadChange &c)
+{
+    const std::vector<const RtfLine *> a = linesIn(was, top, bottom, tallest);
+    const std::vector<const RtfLine *> b = linesIn(now, top, bottom, tallest);
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!sameLine(*a[i], *b[i], c))
+            return false;
+    return true;
+}
+
 RtfWork::Inked *inkedOf(const PictureBox &box, ColorRef colour)
 {
     RtfWork &w = rtfWork();
@@ -211,7 +267,7 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
     const int32_t bands = (area.height() + BandRows - 1) / BandRows;
     const bool known = rights && int32_t(rights->size()) == bands;
     if (rights && !known)
-        rights->assign(size_t(bands), 0);
+        rights->assign(size_t(bands), -1); // -1: to be looked for
     RtfWork::Inked *fromInked = known ? nullptr : inkedOf(src, key);
     RtfWork::Inked *toInked = inkedOf(dst, key);
     const bool plainCopy =
@@ -240,7 +296,7 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
         const int32_t top = area.top() + band * BandRows;
         const int32_t rows = std::min(BandRows, area.bottom() + 1 - top);
         int32_t right = end;
-        if (known) {
+        if (known && (*rights)[size_t(band)] >= 0) {
             right = (*rights)[size_t(band)];
         } else if (fromInked) {
             right = area.left();
@@ -339,6 +395,10 @@ std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)
             RtfLine r;
             r.start = b.position() + l.textStart();
             r.end = r.start + l.textLength();
+            r.block = b.blockNumber();
+            r.column = l.textStart();
+            r.boxTop = tl->position().y() + l.y();
+            r.boxBottom = r.boxTop + l.height();
             double end = i + 1 < n ? bt + tl->lineAt(i + 1).y() - lead : nextTop;
             end = std::max(end, bt + l.y() + l.height());
             r.top = prevEnd;
@@ -481,26 +541,6 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                  zoom,      job.backColor, work.clip()};
     }
     if (!drawn.doc || !(drawn == w.drawn) || work.image().cacheKey() != w.drawnKey) {
-        w.drawn = {};
-        // Of rows known to end in the background only the part before is filled.
-        const RtfWork::Inked *before = inkedOf(work, job.backColor);
-        if (before) {
-            const int32_t y0 = std::max(my, 0), y1 = std::min(my + fillHeight, work.height());
-            for (int32_t y = y0; y < y1;) {
-                const int32_t right = std::clamp(before->right[size_t(y)], mx, mx + fillWidth);
-                int32_t next = y + 1;
-                while (next < y1 && std::clamp(before->right[size_t(next)], mx, mx + fillWidth) == right)
-                    ++next;
-                if (right > mx)
-                    work.fillRect(mx, y, right - mx, next - y, job.backColor);
-                y = next;
-            }
-            // (before is workInked itself: its other rows stay as they are)
-        } else {
-            work.fillRect(mx, my, fillWidth, fillHeight, job.backColor);
-            w.workInked.right.assign(size_t(work.height()), work.width());
-        }
-        w.workInked.box = nullptr; // complete once the page's bands are known
         // At zoom 1 the lines are drawn straight into the work picture, on
         // the background just filled; else each is drawn on its own and
         // stretched there.
@@ -508,41 +548,155 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         const bool direct = zoom == 1.0 && job.drawWidth >= 0 && work.clip().isEmpty()
                             && wi.format() == QImage::Format_RGB32 && wi.dotsPerMeterX() == 3780
                             && wi.dotsPerMeterY() == 3780;
+        // Where each line goes: its rows of the work picture and of its band.
+        struct Place {
+            bool drawn = false;
+            int32_t y = 0, srcRows = 0, dstRows = 0;
+        };
+        std::vector<Place> places(shown.size());
+        {
+            int32_t y = my + (ls > 0 ? ls : 0);
+            for (size_t k = 0; k < shown.size(); ++k) {
+                const Shown &l = shown[k];
+                if (l.lh > 0 && l.band.height > 0 && l.rows > 0 && y < work.height()) {
+                    // Only the band is drawn, and of a band taller than what is left
+                    // of the work picture (a line of a tall picture) only what shows.
+                    int32_t srcRows = l.band.height, dstRows = l.rows;
+                    const int32_t left = work.height() - y;
+                    if (dstRows > left) {
+                        srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.height);
+                        dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
+                    }
+                    places[k] = {true, y, srcRows, dstRows};
+                }
+                y += l.rows + ls;
+            }
+        }
+        // After a change of the text, the lines of the page drawn before
+        // that the change left alone, in the same rows, stay as they are.
+        std::vector<char> kept(shown.size(), 0);
+        bool partial = false;
+        RtfWork::Drawn same = drawn;
+        same.generation = w.drawn.generation;
+        same.start = w.drawn.start;
+        same.end = w.drawn.end;
+        if (direct && drawn.doc && w.drawn.doc && ls >= 0 && !w.change.whole
+            && w.drawn.generation + 1 == w.generation && same == w.drawn && work.image().cacheKey() == w.drawnKey) {
+            // Lines are looked up by their boxes' tops, which go down the text.
+            double tallest = 0;
+            bool ordered = true;
+            for (const std::vector<RtfLine> *all : {&w.drawnAll, &lines})
+                for (size_t i = 0; i < all->size(); ++i) {
+                    const RtfLine &l = (*all)[i];
+                    tallest = std::max(tallest, l.boxBottom - l.boxTop);
+                    ordered = ordered && (i == 0 || l.boxTop >= (*all)[i - 1].boxTop);
+                }
+            size_t j = 0;
+            for (size_t k = 0; k < shown.size() && ordered; ++k) {
+                const Place &at = places[k];
+                if (!at.drawn)
+                    continue;
+                while (j < w.drawnLines.size() && w.drawnLines[j].y < at.y)
+                    ++j;
+                if (j >= w.drawnLines.size())
+                    break;
+                const RtfWork::DrawnLine &was = w.drawnLines[j];
+                const RtfLine &now = lines[shown[k].line];
+                const double top = std::floor(now.top) + shown[k].band.offset;
+                if (was.y == at.y && was.rows == at.srcRows && was.offset == shown[k].band.offset
+                    && sameLine(was.line, now, w.change)
+                    && sameRows(w.drawnAll, lines, top - 1, top + at.srcRows + 1, tallest, w.change)) {
+                    kept[k] = 1;
+                    partial = true;
+                }
+            }
+        }
+        std::vector<char> keptRow; // rows of the fill, from my
+        if (partial) {
+            keptRow.assign(size_t(std::max(fillHeight, 0)), 0);
+            for (size_t k = 0; k < shown.size(); ++k)
+                if (kept[k])
+                    for (int32_t y = places[k].y; y < places[k].y + places[k].srcRows; ++y)
+                        if (y - my >= 0 && y - my < fillHeight)
+                            keptRow[size_t(y - my)] = 1;
+        }
+        const auto rowKept = [&](int32_t y) { return partial && y - my >= 0 && y - my < fillHeight && keptRow[size_t(y - my)]; };
+        w.drawn = {};
+        // Of rows known to end in the background only the part before is filled.
+        const RtfWork::Inked *before = inkedOf(work, job.backColor);
+        if (before) {
+            const int32_t y0 = std::max(my, 0), y1 = std::min(my + fillHeight, work.height());
+            for (int32_t y = y0; y < y1;) {
+                if (rowKept(y)) {
+                    ++y;
+                    continue;
+                }
+                const int32_t right = std::clamp(before->right[size_t(y)], mx, mx + fillWidth);
+                int32_t next = y + 1;
+                while (next < y1 && !rowKept(next)
+                       && std::clamp(before->right[size_t(next)], mx, mx + fillWidth) == right)
+                    ++next;
+                if (right > mx)
+                    work.fillRect(mx, y, right - mx, next - y, job.backColor);
+                y = next;
+            }
+            // (before is workInked itself: its other rows stay as they are)
+        } else {
+            // Nothing known of the work picture: all of the page is drawn.
+            partial = false;
+            std::fill(kept.begin(), kept.end(), 0);
+            work.fillRect(mx, my, fillWidth, fillHeight, job.backColor);
+            w.workInked.right.assign(size_t(work.height()), work.width());
+        }
+        w.workInked.box = nullptr; // complete once the page's bands are known
+        if (partial) {
+            // The bands of the first transfer that take lines drawn again are looked for again.
+            constexpr int32_t BandRows = 16;
+            for (size_t k = 0; k < shown.size(); ++k)
+                if (places[k].drawn && !kept[k])
+                    for (int32_t y = places[k].y; y < places[k].y + places[k].srcRows; ++y) {
+                        const size_t band = size_t((y - my) / BandRows);
+                        if (y >= my && band < w.drawnRights.size())
+                            w.drawnRights[band] = -1;
+                    }
+        } else {
+            w.drawnRights.clear();
+        }
         QPainter p;
         if (direct && !shown.empty())
             p.begin(&work.image());
-        int32_t y = my + (ls > 0 ? ls : 0);
-        for (const Shown &l : shown) {
-            if (l.lh > 0 && l.band.height > 0 && l.rows > 0 && y < work.height()) {
-                // Only the band is drawn, and of a band taller than what is left
-                // of the work picture (a line of a tall picture) only what shows.
-                int32_t srcRows = l.band.height, dstRows = l.rows;
-                const int32_t left = work.height() - y;
-                if (dstRows > left) {
-                    srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.height);
-                    dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
-                }
-                if (direct) {
-                    // Lines closer than their bands (a negative spacing)
-                    // cover the one above with their background.
-                    if (ls < 0)
-                        p.fillRect(x, y, std::min(job.drawWidth, aw), srcRows, QColor(rgbFromColorRef(job.backColor)));
-                    drawLine(p, doc, lines[l.line], aw, l.band.offset, srcRows, x, y, job.drawWidth);
-                } else {
-                    const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, srcRows, job.backColor);
-                    if (zoom != 1.0)
-                        work.stretchBlt(x, y, job.drawWidth, dstRows, img, 0, 0, aw, srcRows);
-                    else
-                        work.bitBlt(x, y, std::min(job.drawWidth, aw), dstRows, img, 0, 0);
-                }
+        w.drawnLines.clear();
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const Shown &l = shown[k];
+            const Place &at = places[k];
+            if (!at.drawn)
+                continue;
+            if (direct)
+                w.drawnLines.push_back({lines[l.line], at.y, at.srcRows, l.band.offset});
+            if (kept[k])
+                continue;
+            if (direct) {
+                // Lines closer than their bands (a negative spacing)
+                // cover the one above with their background.
+                if (ls < 0)
+                    p.fillRect(x, at.y, std::min(job.drawWidth, aw), at.srcRows, QColor(rgbFromColorRef(job.backColor)));
+                drawLine(p, doc, lines[l.line], aw, l.band.offset, at.srcRows, x, at.y, job.drawWidth);
+            } else {
+                const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, at.srcRows, job.backColor);
+                if (zoom != 1.0)
+                    work.stretchBlt(x, at.y, job.drawWidth, at.dstRows, img, 0, 0, aw, at.srcRows);
+                else
+                    work.bitBlt(x, at.y, std::min(job.drawWidth, aw), at.dstRows, img, 0, 0);
             }
-            y += l.rows + ls;
         }
         if (p.isActive())
             p.end();
+        if (direct && drawn.doc)
+            w.drawnAll = lines;
+        else
+            w.drawnLines.clear();
         w.drawn = drawn;
         w.drawnKey = work.image().cacheKey();
-        w.drawnRights.clear();
     }
     res.usedHeight = uh;
     res.lastBand = lastBand;
@@ -702,6 +856,7 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
                 rtf::update(cp::toAnsi(expanded), *rw.doc, rw.memo);
             else
                 Rtf_ReadText(expanded, *rw.doc);
+            rw.change = ownReader ? rw.memo.lastChange() : rtf::ReadChange();
             rw.text = expanded;
         }
         QTextDocument &doc = *rw.doc;

@@ -32,6 +32,9 @@ struct RtfLine {
     int32_t end = 0;   // position after its last character
     double top = 0;    // top of its room: the bottom of the line before (0 for the first)
     double height = 0; // from there to its own bottom
+    int32_t block = 0;  // its block
+    int32_t column = 0; // its first character's place in the block
+    double boxTop = 0, boxBottom = 0; // its own box (the text engine's line)
 };
 
 // The lines of a document laid out at a width (layout pixels), from the first.

@@ -1344,14 +1344,16 @@ bool listed(const ReadContent &c, size_t from, size_t to)
 // Replaces the blocks of `was` that differ from those of `now` in the
 // document that shows `was`; false when it cannot (lists), the document is
 // then as before.
-bool replaceChanged(QTextDocument &doc, const ReadContent &was, const ReadContent &now)
+bool replaceChanged(QTextDocument &doc, const ReadContent &was, const ReadContent &now, ReadChange &change)
 {
     const size_t n = was.paragraphs.size(), m = now.paragraphs.size();
     size_t p = 0;
     while (p < n && p < m && sameBlock(was, p, now, p))
         ++p;
-    if (p == n && p == m)
+    if (p == n && p == m) {
+        change = {false, 0, 0, 0};
         return true;
+    }
     size_t s = 0;
     while (s < n - p && s < m - p && sameBlock(was, n - 1 - s, now, m - 1 - s))
         ++s;
@@ -1386,6 +1388,7 @@ bool replaceChanged(QTextDocument &doc, const ReadContent &was, const ReadConten
         b.finish(now.paragraphs[k]);
     }
     c.endEditBlock();
+    change = {false, int(p), int(q - p), int(r - p)};
     return true;
 }
 
@@ -1398,6 +1401,7 @@ void ReadMemo::clear()
 {
     content_.reset();
     doc_ = nullptr;
+    change_ = ReadChange();
 }
 
 ReadResult read(QByteArrayView rtf, QTextDocument &doc, const ReadOptions &options)
@@ -1417,8 +1421,12 @@ ReadResult update(QByteArrayView rtf, QTextDocument &doc, ReadMemo &memo, const 
     const bool shows = was && !was->plain && !now->plain && !doc.isUndoRedoEnabled()
                        && doc.blockCount() == int(was->paragraphs.size()) && doc.revision() == memo.revision_
                        && doc.characterCount() == memo.characters_;
-    if (!shows || !replaceChanged(doc, *was, *now))
+    ReadChange change;
+    if (!shows || !replaceChanged(doc, *was, *now, change)) {
         buildAll(doc, *now);
+        change = ReadChange();
+    }
+    memo.change_ = change;
     memo.content_ = std::move(now);
     memo.doc_ = &doc;
     memo.revision_ = doc.revision();

@@ -50,6 +50,14 @@ ReadResult read(QByteArrayView rtf, QTextDocument &doc, const ReadOptions &optio
 
 struct ReadContent;
 
+// The blocks an update() replaced: `removed` blocks of the document before
+// it, from block `first` on, gave way to `added` blocks; every block when
+// whole.
+struct ReadChange {
+    bool whole = true;
+    int first = 0, removed = 0, added = 0;
+};
+
 // What the last update() put into a document, paragraph by paragraph.
 class ReadMemo {
 public:
@@ -58,6 +66,7 @@ public:
     ReadMemo(const ReadMemo &) = delete;
     ReadMemo &operator=(const ReadMemo &) = delete;
     void clear();
+    const ReadChange &lastChange() const { return change_; }
 
 private:
     friend ReadResult update(QByteArrayView, QTextDocument &, ReadMemo &, const ReadOptions &);
@@ -65,6 +74,7 @@ private:
     const QTextDocument *doc_ = nullptr;
     int revision_ = -1;
     int characters_ = -1;
+    ReadChange change_;
 };
 
 // Reads the rich text into doc as read() does. When memo holds what the last

@@ -261,9 +261,13 @@ TEST_F(RichDrawTest, AChangedStoredRtfDrawsWhatAFullReadOfItDraws)
                             QString::fromLatin1(png.toHex()) + QStringLiteral("}");
     const QString before = head + QStringLiteral("One\\par Two\\par Three\\par ") + picture +
                            QStringLiteral("\\par Four\\par Five\\par Six\\par Seven}");
+    const QString close = QString(before).replace(
+        QStringLiteral("One\\par Two\\par Three"),
+        QStringLiteral("\\sl-150\\fs40 Ojg\\par Tgj\\par Jgy\\par\\pard\\fs20 Three"));
     struct Case {
         const char *name;
         QString after;
+        QString from = QString(); // the text before (empty: before)
     };
     const Case cases[] = {
         {"a word", QString(before).replace(QStringLiteral("Two"), QStringLiteral("Tvvo"))},
@@ -271,17 +275,20 @@ TEST_F(RichDrawTest, AChangedStoredRtfDrawsWhatAFullReadOfItDraws)
          QString(before).replace(QStringLiteral("Three"), QStringLiteral("Three words that take more lines than one"))},
         {"a paragraph format and a size", QString(before).replace(QStringLiteral("Two\\par"), QStringLiteral("\\qc{\\fs32 Two}\\par\\pard"))},
         {"a paragraph added", QString(before).replace(QStringLiteral("Five\\par"), QStringLiteral("Five\\par Added\\par"))},
+        {"lines whose glyphs reach into the lines around them", close},
+        {"one of them", QString(close).replace(QStringLiteral("Tgj"), QStringLiteral("Tjg")), close},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        item().FileText = before;
-        const QImage firstBefore = canvasPage(1), secondBefore = canvasPage(2);
+        const QString from = c.from.isEmpty() ? before : c.from;
+        item().FileText = from;
+        const QImage secondBefore = canvasPage(2), firstBefore = canvasPage(1); // page 1 drawn last
         item().FileText = c.after;
         const QImage first = canvasPage(1), second = canvasPage(2);
         const int changedPages = pages();
         EXPECT_TRUE(first != firstBefore || second != secondBefore);
         // The same draws again, the text now read into a new document.
-        item().FileText = before;
+        item().FileText = from;
         canvasPage(1);
         richDraw().Rtf_Read = [](const QByteArray &bytes, QTextDocument &doc) { rtf::read(bytes, doc); };
         item().FileText = c.after;
@@ -292,6 +299,44 @@ TEST_F(RichDrawTest, AChangedStoredRtfDrawsWhatAFullReadOfItDraws)
         richDraw().Rtf_Read = nullptr;
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(RichDrawTest, LinesAChangeLeftAloneAreKeptAndThePageIsTheOneDrawnAnew)
+{
+    // After a change, the lines of the page drawn before that the change left
+    // where they were keep their rows; the page must be the one drawn anew
+    // (once the work picture was drawn into, all of it is drawn again).
+    richDraw().Rtf_Read = nullptr; // the RTF reader
+    rec().WinHeight(0) = 80;
+    const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                                        "\\f0\\fs20\\cf1 ");
+    const QString plain = head + QStringLiteral("One\\par Two\\par Three\\par Four\\par Five}");
+    // Fixed line heights smaller than the glyphs: each line's glyphs reach
+    // into the lines around it.
+    const QString close = head + QStringLiteral("\\sl-150\\fs40 Ojg\\par Tgj\\par Jgy\\par Qjg\\par\\pard\\fs20 Five}");
+    struct Case {
+        const char *name;
+        QString from, to;
+    };
+    const Case cases[] = {
+        {"a word of a line", plain, QString(plain).replace(QStringLiteral("Three"), QStringLiteral("Thgee"))},
+        {"the first line", plain, QString(plain).replace(QStringLiteral("One"), QStringLiteral("Qne"))},
+        {"the last line", plain, QString(plain).replace(QStringLiteral("Five"), QStringLiteral("Fjve"))},
+        {"a line whose glyphs reach into the lines around", close,
+         QString(close).replace(QStringLiteral("Jgy"), QStringLiteral("yyJ"))},
+        {"the line above them", close, QString(close).replace(QStringLiteral("Tgj"), QStringLiteral("gTj"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        item().FileText = c.from;
+        canvasPage(1);
+        item().FileText = c.to;
+        const QImage kept = canvasPage(1);
+        renderState().PicPrint[0].fillRect(0, 0, 1, 1, RichBlue);
+        const QImage anew = canvasPage(1);
+        EXPECT_EQ(kept, anew);
+        EXPECT_GT(countColour(anew, RichRed), 0);
+    }
 }
 
 TEST_F(RichDrawTest, APageDrawnAgainAfterTheWorkPictureWasUsedElsewhereIsTheSame)

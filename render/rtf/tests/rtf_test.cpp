@@ -660,6 +660,24 @@ TEST(RtfUpdate, AChangedTextGivesTheDocumentOfAFullReadAndKeepsTheBlocksThatStay
     }
 }
 
+TEST(RtfUpdate, TellsWhichBlocksItReplaced)
+{
+    QTextDocument doc;
+    doc.setUndoRedoEnabled(false);
+    rtf::ReadMemo memo;
+    rtf::update("{\\rtf1\\ansi One\\par Two\\par Three\\par Four}", doc, memo);
+    EXPECT_TRUE(memo.lastChange().whole);
+    rtf::update("{\\rtf1\\ansi One\\par Too\\par New\\par Three\\par Four}", doc, memo);
+    const rtf::ReadChange c = memo.lastChange();
+    EXPECT_FALSE(c.whole);
+    EXPECT_EQ(c.first, 1);
+    EXPECT_EQ(c.removed, 1);
+    EXPECT_EQ(c.added, 2);
+    rtf::update("{\\rtf1\\ansi One\\par Too\\par New\\par Three\\par Four}", doc, memo);
+    EXPECT_FALSE(memo.lastChange().whole);
+    EXPECT_EQ(memo.lastChange().removed + memo.lastChange().added, 0);
+}
+
 TEST(RtfUpdate, ADocumentChangedBehindTheMemoOrKeepingUndoIsReadInFull)
 {
     const QByteArray a = "{\\rtf1\\ansi One\\par Two\\par Three}", b = "{\\rtf1\\ansi One\\par Too\\par Three}";
