@@ -51,7 +51,7 @@ struct RtfWork {
     QString text;                       // its expanded text
     std::vector<RtfLine> lines;         // its lines at linesWidth
     double linesWidth = -1;
-    double lastWidth = -1; // the width the document before it was laid out at
+    double lastWidth = -1;   // the width the document before it was laid out at
     uint64_t generation = 0; // counts the texts read into doc
     // The page of doc drawn into the work picture last, and the work
     // picture's contents key right after: while both hold, the work picture
@@ -190,7 +190,8 @@ QImage renderLine(QTextDocument &doc, const RtfLine &line, int32_t width, int32_
 
 // The lines whose boxes reach into document rows top..bottom: the text
 // engine draws those alone there.
-std::vector<const RtfLine *> linesIn(const std::vector<RtfLine> &lines, double top, double bottom, double tallest)
+std::vector<const RtfLine *> linesIn(const std::vector<RtfLine> &lines, double top, double bottom,
+                                     double tallest)
 {
     std::vector<const RtfLine *> out;
     auto it = std::upper_bound(lines.begin(), lines.end(), bottom,
@@ -214,9 +215,9 @@ bool sameLine(const RtfLine &was, const RtfLine &now, const rtf::ReadChange &c)
         block += c.added - c.removed;
     else if (block >= c.first)
         return false;
-    return block == now.block && was.column == now.column && was.end - was.start == now.end - now.start
-           && was.top == now.top && was.height == now.height && was.boxTop == now.boxTop
-           && was.boxBottom == now.boxBottom;
+    return block == now.block && was.column == now.column && was.end - was.start == now.end - now.start &&
+           was.top == now.top && was.height == now.height && was.boxTop == now.boxTop &&
+           was.boxBottom == now.boxBottom;
 }
 
 // Whether the document rows top..bottom show what they showed before the
@@ -238,8 +239,8 @@ RtfWork::Inked *inkedOf(const PictureBox &box, ColorRef colour)
 {
     RtfWork &w = rtfWork();
     RtfWork::Inked &k = w.workInked.box == &box ? w.workInked : w.inked;
-    if (k.box != &box || k.key != box.image().cacheKey() || k.colour != colour
-        || int32_t(k.right.size()) != box.height())
+    if (k.box != &box || k.key != box.image().cacheKey() || k.colour != colour ||
+        int32_t(k.right.size()) != box.height())
         return nullptr;
     return &k;
 }
@@ -258,8 +259,8 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
 {
     const QImage &img = src.image();
     const QRect area = QRect(sx, sy, std::max(w, 0), std::max(h, 0)).intersected(img.rect());
-    if (w <= 0 || h <= 0 || area.isEmpty() || !dst.clip().isEmpty() || &dst == &src
-        || (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)) {
+    if (w <= 0 || h <= 0 || area.isEmpty() || !dst.clip().isEmpty() || &dst == &src ||
+        (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)) {
         QM_Cap_TransparentBlt(dst, dx, dy, w, h, src, sx, sy, w, h, key);
         return;
     }
@@ -335,7 +336,8 @@ void transparentCopy(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t
                 QM_Cap_TransparentBlt(dst, tx, ty, cols, rows, src, area.left(), top, cols, rows, key);
             if (toInked) {
                 for (int32_t y = y0; y < y1; ++y)
-                    toInked->right[size_t(y)] = std::max(toInked->right[size_t(y)], std::min(tx + cols, dst.width()));
+                    toInked->right[size_t(y)] =
+                        std::max(toInked->right[size_t(y)], std::min(tx + cols, dst.width()));
             }
         }
     }
@@ -532,22 +534,36 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     }
     const int32_t x = mx;
     // Only the block that is copied needs the background.
-    const int32_t fillWidth = std::max(dw, job.drawWidth), fillHeight = std::max(0, uh - my + std::max(0, ls));
+    const int32_t fillWidth = std::max(dw, job.drawWidth),
+                  fillHeight = std::max(0, uh - my + std::max(0, ls));
     RtfWork &w = rtfWork();
     RtfWork::Drawn drawn;
     if (&doc == w.doc.get()) {
-        drawn = {&doc,      w.generation, range.start,    range.end,    aw,           ls,   mx,
-                 my,        fillWidth,    fillHeight,     job.drawWidth, work.width(), work.height(),
-                 zoom,      job.backColor, work.clip()};
+        drawn = {&doc,
+                 w.generation,
+                 range.start,
+                 range.end,
+                 aw,
+                 ls,
+                 mx,
+                 my,
+                 fillWidth,
+                 fillHeight,
+                 job.drawWidth,
+                 work.width(),
+                 work.height(),
+                 zoom,
+                 job.backColor,
+                 work.clip()};
     }
     if (!drawn.doc || !(drawn == w.drawn) || work.image().cacheKey() != w.drawnKey) {
         // At zoom 1 the lines are drawn straight into the work picture, on
         // the background just filled; else each is drawn on its own and
         // stretched there.
         const QImage &wi = work.image();
-        const bool direct = zoom == 1.0 && job.drawWidth >= 0 && work.clip().isEmpty()
-                            && wi.format() == QImage::Format_RGB32 && wi.dotsPerMeterX() == 3780
-                            && wi.dotsPerMeterY() == 3780;
+        const bool direct = zoom == 1.0 && job.drawWidth >= 0 && work.clip().isEmpty() &&
+                            wi.format() == QImage::Format_RGB32 && wi.dotsPerMeterX() == 3780 &&
+                            wi.dotsPerMeterY() == 3780;
         // Where each line goes: its rows of the work picture and of its band.
         struct Place {
             bool drawn = false;
@@ -580,8 +596,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         same.generation = w.drawn.generation;
         same.start = w.drawn.start;
         same.end = w.drawn.end;
-        if (direct && drawn.doc && w.drawn.doc && ls >= 0 && !w.change.whole
-            && w.drawn.generation + 1 == w.generation && same == w.drawn && work.image().cacheKey() == w.drawnKey) {
+        if (direct && drawn.doc && w.drawn.doc && ls >= 0 && !w.change.whole &&
+            w.drawn.generation + 1 == w.generation && same == w.drawn &&
+            work.image().cacheKey() == w.drawnKey) {
             // Lines are looked up by their boxes' tops, which go down the text.
             double tallest = 0;
             bool ordered = true;
@@ -603,9 +620,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                 const RtfWork::DrawnLine &was = w.drawnLines[j];
                 const RtfLine &now = lines[shown[k].line];
                 const double top = std::floor(now.top) + shown[k].band.offset;
-                if (was.y == at.y && was.rows == at.srcRows && was.offset == shown[k].band.offset
-                    && sameLine(was.line, now, w.change)
-                    && sameRows(w.drawnAll, lines, top - 1, top + at.srcRows + 1, tallest, w.change)) {
+                if (was.y == at.y && was.rows == at.srcRows && was.offset == shown[k].band.offset &&
+                    sameLine(was.line, now, w.change) &&
+                    sameRows(w.drawnAll, lines, top - 1, top + at.srcRows + 1, tallest, w.change)) {
                     kept[k] = 1;
                     partial = true;
                 }
@@ -620,7 +637,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                         if (y - my >= 0 && y - my < fillHeight)
                             keptRow[size_t(y - my)] = 1;
         }
-        const auto rowKept = [&](int32_t y) { return partial && y - my >= 0 && y - my < fillHeight && keptRow[size_t(y - my)]; };
+        const auto rowKept = [&](int32_t y) {
+            return partial && y - my >= 0 && y - my < fillHeight && keptRow[size_t(y - my)];
+        };
         w.drawn = {};
         // Of rows known to end in the background only the part before is filled.
         const RtfWork::Inked *before = inkedOf(work, job.backColor);
@@ -633,8 +652,8 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                 }
                 const int32_t right = std::clamp(before->right[size_t(y)], mx, mx + fillWidth);
                 int32_t next = y + 1;
-                while (next < y1 && !rowKept(next)
-                       && std::clamp(before->right[size_t(next)], mx, mx + fillWidth) == right)
+                while (next < y1 && !rowKept(next) &&
+                       std::clamp(before->right[size_t(next)], mx, mx + fillWidth) == right)
                     ++next;
                 if (right > mx)
                     work.fillRect(mx, y, right - mx, next - y, job.backColor);
@@ -679,10 +698,12 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                 // Lines closer than their bands (a negative spacing)
                 // cover the one above with their background.
                 if (ls < 0)
-                    p.fillRect(x, at.y, std::min(job.drawWidth, aw), at.srcRows, QColor(rgbFromColorRef(job.backColor)));
+                    p.fillRect(x, at.y, std::min(job.drawWidth, aw), at.srcRows,
+                               QColor(rgbFromColorRef(job.backColor)));
                 drawLine(p, doc, lines[l.line], aw, l.band.offset, at.srcRows, x, at.y, job.drawWidth);
             } else {
-                const QImage img = renderLine(doc, lines[l.line], aw, l.band.offset, at.srcRows, job.backColor);
+                const QImage img =
+                    renderLine(doc, lines[l.line], aw, l.band.offset, at.srcRows, job.backColor);
                 if (zoom != 1.0)
                     work.stretchBlt(x, at.y, job.drawWidth, at.dstRows, img, 0, 0, aw, at.srcRows);
                 else
@@ -718,9 +739,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         // when the page reaches the picture's right edge).
         RtfWork::Inked &wk = w.workInked;
         const int32_t bandRows = 16;
-        if (w.drawn.doc && !wk.box && mx >= 0 && my >= 0 && mx + dw == work.width()
-            && int32_t(wk.right.size()) == work.height()
-            && int32_t(w.drawnRights.size()) == (std::min(uh, work.height() - my) + bandRows - 1) / bandRows) {
+        if (w.drawn.doc && !wk.box && mx >= 0 && my >= 0 && mx + dw == work.width() &&
+            int32_t(wk.right.size()) == work.height() &&
+            int32_t(w.drawnRights.size()) == (std::min(uh, work.height() - my) + bandRows - 1) / bandRows) {
             const int32_t fillEnd = std::min(my + fillHeight, work.height());
             for (int32_t y = my; y < fillEnd; ++y) {
                 if (y < my + uh)

@@ -28,12 +28,12 @@ namespace qm {
 
 // One line of a laid-out document, in layout pixels.
 struct RtfLine {
-    int32_t start = 0; // document position of its first character
-    int32_t end = 0;   // position after its last character
-    double top = 0;    // top of its room: the bottom of the line before (0 for the first)
-    double height = 0; // from there to its own bottom
-    int32_t block = 0;  // its block
-    int32_t column = 0; // its first character's place in the block
+    int32_t start = 0;                // document position of its first character
+    int32_t end = 0;                  // position after its last character
+    double top = 0;                   // top of its room: the bottom of the line before (0 for the first)
+    double height = 0;                // from there to its own bottom
+    int32_t block = 0;                // its block
+    int32_t column = 0;               // its first character's place in the block
     double boxTop = 0, boxBottom = 0; // its own box (the text engine's line)
 };
 

@@ -272,9 +272,12 @@ TEST_F(RichDrawTest, AChangedStoredRtfDrawsWhatAFullReadOfItDraws)
     const Case cases[] = {
         {"a word", QString(before).replace(QStringLiteral("Two"), QStringLiteral("Tvvo"))},
         {"a paragraph that wraps onto more lines",
-         QString(before).replace(QStringLiteral("Three"), QStringLiteral("Three words that take more lines than one"))},
-        {"a paragraph format and a size", QString(before).replace(QStringLiteral("Two\\par"), QStringLiteral("\\qc{\\fs32 Two}\\par\\pard"))},
-        {"a paragraph added", QString(before).replace(QStringLiteral("Five\\par"), QStringLiteral("Five\\par Added\\par"))},
+         QString(before).replace(QStringLiteral("Three"),
+                                 QStringLiteral("Three words that take more lines than one"))},
+        {"a paragraph format and a size",
+         QString(before).replace(QStringLiteral("Two\\par"), QStringLiteral("\\qc{\\fs32 Two}\\par\\pard"))},
+        {"a paragraph added",
+         QString(before).replace(QStringLiteral("Five\\par"), QStringLiteral("Five\\par Added\\par"))},
         {"lines whose glyphs reach into the lines around them", close},
         {"one of them", QString(close).replace(QStringLiteral("Tgj"), QStringLiteral("Tjg")), close},
     };
@@ -308,12 +311,14 @@ TEST_F(RichDrawTest, LinesAChangeLeftAloneAreKeptAndThePageIsTheOneDrawnAnew)
     // (once the work picture was drawn into, all of it is drawn again).
     richDraw().Rtf_Read = nullptr; // the RTF reader
     rec().WinHeight(0) = 80;
-    const QString head = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                                        "\\f0\\fs20\\cf1 ");
+    const QString head =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                       "\\f0\\fs20\\cf1 ");
     const QString plain = head + QStringLiteral("One\\par Two\\par Three\\par Four\\par Five}");
     // Fixed line heights smaller than the glyphs: each line's glyphs reach
     // into the lines around it.
-    const QString close = head + QStringLiteral("\\sl-150\\fs40 Ojg\\par Tgj\\par Jgy\\par Qjg\\par\\pard\\fs20 Five}");
+    const QString close =
+        head + QStringLiteral("\\sl-150\\fs40 Ojg\\par Tgj\\par Jgy\\par Qjg\\par\\pard\\fs20 Five}");
     struct Case {
         const char *name;
         QString from, to;
@@ -359,8 +364,9 @@ TEST_F(RichDrawTest, APageDrawnAgainAfterTheWorkPictureWasUsedElsewhereIsTheSame
 TEST_F(RichDrawTest, TextAtTheRightEdgeIsDrawnToTheEdge)
 {
     richDraw().Rtf_Read = nullptr; // the RTF reader
-    item().FileText = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                                     "\\f0\\fs24\\cf1\\qr HHHH\\par\\ql H\\par\\qr HH\\par}");
+    item().FileText =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                       "\\f0\\fs24\\cf1\\qr HHHH\\par\\ql H\\par\\qr HH\\par}");
     const QImage img = canvasPage(1);
     const QRect ink = inkRect(img, RichRed);
     EXPECT_GE(ink.right(), 95);
@@ -376,8 +382,9 @@ TEST_F(RichDrawTest, LinesDrawnStraightIntoTheWorkPictureAreThoseDrawnOneByOne)
     // on it they go through a picture of their own each. Both give the same
     // page, also with lines closer than their bands.
     richDraw().Rtf_Read = nullptr; // the RTF reader
-    item().FileText = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                                     "\\f0\\fs28\\cf1 Hgjy\\par {\\i Qpjg}\\par\\qr WWjg\\par}");
+    item().FileText =
+        QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                       "\\f0\\fs28\\cf1 Hgjy\\par {\\i Qpjg}\\par\\qr WWjg\\par}");
     for (int gap : {0, 3, -6}) {
         SCOPED_TRACE(gap);
         setFont(gap, 0);
