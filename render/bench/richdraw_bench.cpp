@@ -96,20 +96,27 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 }
 
 // range(0) 1: the text changes before every redraw (the editor stores each
-// change); 0: the same text is drawn again (the next page, a repaint).
+// change: one letter of the first paragraph); 2: the first paragraph grows
+// by a line and shrinks again in turn, so that every line below it moves;
+// 0: the same text is drawn again (the next page, a repaint).
 void BM_RichTextRedrawAgainstCopy(benchmark::State &state)
 {
     prepare();
-    const bool changes = state.range(0) != 0;
+    const int64_t change = state.range(0);
     QString &text = layout().Page_Rec(1, 1).FileText(itemSlot(0, 0));
     const qsizetype at = text.indexOf(QStringLiteral("Latin text"));
+    const QString longer = QStringLiteral(" and more Latin text, enough of it to take a second line of the page");
     int turn = 0;
     PictureBox src(kW, kH), dst(kW, kH);
     src.setBackColor(0x336699);
     double drawTime = 0, copyTime = 0;
     for (auto _ : state) {
-        if (changes)
+        if (change == 1)
             text[at] = ++turn % 2 ? u'l' : u'L';
+        else if (change == 2 && ++turn % 2)
+            text.insert(at, longer.repeated(6));
+        else if (change == 2)
+            text.remove(at, longer.size() * 6);
         const auto t0 = std::chrono::steady_clock::now();
         int16_t mode = 0;
         QM_Program_Item_Draw(1, 1, 0, 0, mode);
@@ -142,6 +149,7 @@ int main(int argc, char **argv)
         ->ArgName("changed")
         ->Arg(0)
         ->Arg(1)
+        ->Arg(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
