@@ -11,5 +11,7 @@ qm_test(tables_db_tests
     tests/db_adodb_test.cpp
     tests/db_source_test.cpp
   DEPS qm_tables)
-target_compile_definitions(tables_db_tests PRIVATE
-  QM_DB_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/access")
+if(TARGET tables_db_tests)
+  target_compile_definitions(tables_db_tests PRIVATE
+    QM_DB_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/access")
+endif()
