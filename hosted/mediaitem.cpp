@@ -237,7 +237,9 @@ bool closeStep(MediaCall &c)
     if (c.n < c.count) {
         c.n += 1;
         setColumns(winState(c), 28, 3, zeroPadded(c.n, 3));
-        Win_FileState(w, L, s) = 0;
+        // The window's file state stays as it is while the next file opens:
+        // at 0 the engine, stepping the window while the file opens, would
+        // load the item anew from its first file.
         *c.mode = Host_Show;
         c.file = fileOf(c);
         c.previous = std::move(graph);
