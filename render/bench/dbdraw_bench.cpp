@@ -11,6 +11,7 @@
 #include "layout/screentables.h"
 #include "platform/context.h"
 #include "render/controls.h"
+#include "render/bench/table_bench_support.h"
 #include "render/dbdraw.h"
 #include "render/itemdraw.h"
 #include "services/globals.h"
@@ -40,14 +41,7 @@ struct Source {
 
 QString format(const char *back)
 {
-    QString s(60, u' ');
-    setColumns(s, 1, 20, fixedWidth(QStringLiteral("Arial"), 20));
-    setColumns(s, 21, 3, QStringLiteral("009"));
-    setColumns(s, 24, 5, QStringLiteral("00000"));
-    setColumns(s, 29, 8, QStringLiteral("00FFFFFF"));
-    setColumns(s, 37, 8, QString::fromLatin1(back));
-    setColumns(s, 45, 12, QStringLiteral("200000000000"));
-    return s;
+    return bench::cellFormat(QString::fromLatin1(back));
 }
 
 QString makeSqlite(const QTemporaryDir &dir)
@@ -61,20 +55,8 @@ QString makeSqlite(const QTemporaryDir &dir)
 
 void prepare(const Source &src)
 {
-    ctx().reset();
-    lang().Sys_FontName = QStringLiteral("Arial");
-    layout().Screen_Count = 1;
-    QM_Global_Screen_Redim();
-    layoutHooks().Screen_Size = [](int16_t) { return QSize(1920, 1080); };
-    layout().Screen_PageCount(1) = 1;
-    layout().Screen_CurPage[1] = 1;
-    layout().Page_WinCount(1, 1) = 1;
-    PageRecord &rec = layout().Page_Rec(1, 1);
-    rec.WinWidth(0) = kW;
-    rec.WinHeight(0) = kH;
-    rec.WinInfo(0) = QString(50, u' ');
+    PageRecord &rec = bench::oneWindowPage(QStringLiteral("16"), kW, kH);
     const int k = itemSlot(0, 0);
-    rec.FileInfo(k) = fixedWidth(QStringLiteral("16 00000000"), 200);
     QString content = QStringLiteral("000000") + QStringLiteral("0100") + QStringLiteral("FF      ") +
                       QStringLiteral("0000000000") + QString(22, u' ');
     content += QChar(2) + QStringLiteral("000") + QStringLiteral("090").repeated(kCols) + QStringLiteral("000") +
@@ -90,14 +72,10 @@ void prepare(const Source &src)
     rec.FileText(k) = content;
     rec.FileFont(k) = formats;
     rec.FilePath(k) = DbSource_Compose({src.connect, src.sql, {}, {}});
-    layout().Win_FileCount(0, 1, 1) = 1;
     QM_Program_Screen_Controls(1, 0);
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::seconds;
 
 // The query alone: what the drawing asks of the database for one page.
 int queryAlone(const Source &src)

@@ -9,6 +9,7 @@
 #include "platform/context.h"
 #include "render/controls.h"
 #include "render/itemdraw.h"
+#include "render/bench/table_bench_support.h"
 #include "render/tabledraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -34,32 +35,14 @@ QString cellText(int r, int c)
 
 QString format(int r)
 {
-    QString s(60, u' ');
-    setColumns(s, 1, 20, fixedWidth(QStringLiteral("Arial"), 20));
-    setColumns(s, 21, 3, QStringLiteral("009"));
-    setColumns(s, 24, 5, QStringLiteral("00002"));
-    setColumns(s, 29, 8, QStringLiteral("00FFFFFF"));
-    setColumns(s, 37, 8, r % 4 == 0 ? QStringLiteral("00404040") : QStringLiteral("00000001"));
-    setColumns(s, 45, 12, QStringLiteral("200000000000"));
-    return s;
+    return bench::cellFormat(r % 4 == 0 ? QStringLiteral("00404040") : QStringLiteral("00000001"),
+                             QStringLiteral("00002"));
 }
 
 void prepare()
 {
-    ctx().reset();
-    lang().Sys_FontName = QStringLiteral("Arial");
-    layout().Screen_Count = 1;
-    QM_Global_Screen_Redim();
-    layoutHooks().Screen_Size = [](int16_t) { return QSize(1920, 1080); };
-    layout().Screen_PageCount(1) = 1;
-    layout().Screen_CurPage[1] = 1;
-    layout().Page_WinCount(1, 1) = 1;
-    PageRecord &rec = layout().Page_Rec(1, 1);
-    rec.WinWidth(0) = kW;
-    rec.WinHeight(0) = kH;
-    rec.WinInfo(0) = QString(50, u' ');
+    PageRecord &rec = bench::oneWindowPage(QStringLiteral("14"), kW, kH);
     const int k = itemSlot(0, 0);
-    rec.FileInfo(k) = fixedWidth(QStringLiteral("14 00000000"), 200);
     QString content = QStringLiteral("050020") + QStringLiteral("0000") + QStringLiteral("FF      ") +
                       QStringLiteral("0000000000") + QString(22, u' ');
     content += QChar(2) + QStringLiteral("030") + QStringLiteral("040").repeated(kCols) +
@@ -73,14 +56,10 @@ void prepare()
         }
     rec.FileText(k) = content;
     rec.FileFont(k) = formats;
-    layout().Win_FileCount(0, 1, 1) = 1;
     QM_Program_Screen_Controls(1, 0);
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::seconds;
 
 void BM_TablePageAgainstTexts(benchmark::State &state)
 {
