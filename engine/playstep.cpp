@@ -447,7 +447,7 @@ void report(const StepRun &r, const QString &text)
     st.Play_ErrorText = text;
     st.Play_ErrorFlag = 1;
     if (g.Sys_WorkMode != 5) {
-        QString title = QM_ProPlay_Lang_Text(1005) + QString::number(r.window + 1);
+        QString title = Item_ErrorTitle(r.window);
         QM_ProPlay_MsgBox_Info(text, MB_Warning, title);
     }
 }

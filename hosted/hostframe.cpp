@@ -5,6 +5,7 @@
 #include "layout/screentables.h"
 #include "mainwin/startup.h"
 #include "platform/codepage.h"
+#include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -166,8 +167,7 @@ void Host_Ended(const HostCall &c)
 void Host_Trap(const HostCall &c, const QString &description, const QString &path)
 {
     Item_LoadError() = 1;
-    QM_ProPlay_MsgBox_Info(description + QStringLiteral("\r\n") + path, MB_Warning,
-                           QM_ProPlay_Lang_Text(1005) + QString::number(c.window + 1));
+    Item_ErrorBox(c.window, description + QStringLiteral("\r\n") + path);
 }
 
 void Host_Fail(const HostCall &c, int32_t textNumber, const QString &path)

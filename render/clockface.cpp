@@ -204,7 +204,6 @@ void QM_Program_Clock_Face(int16_t &screen, int16_t &layer, int16_t &page, int16
     }
     if (!error.isEmpty()) {
         itemDraw().Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(error + QStringLiteral("\r\n"), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        Item_ErrorBox(window, error + QStringLiteral("\r\n"));
     }
 }

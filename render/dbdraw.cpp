@@ -39,7 +39,7 @@ void reportFailure(const TableDrawCall &c, const QString &message)
     if (last == message)
         return;
     last = message;
-    QM_RunLog_Write(QM_ProPlay_Lang_Text(1005) + QString::number(c.window + 1) + QStringLiteral(": ") + message);
+    QM_RunLog_Write(Item_ErrorTitle(c.window) + QStringLiteral(": ") + message);
 }
 
 void clearFailure(const TableDrawCall &c)
@@ -344,7 +344,7 @@ void QM_Program_Item_Database(int16_t screen, int16_t layer, int16_t page, int16
         }
     } catch (const std::exception &e) {
         itemDraw().Item_DrawError = 1;
-        QString title = QM_ProPlay_Lang_Text(1005) + QString::number(window + 1);
+        QString title = Item_ErrorTitle(window);
         QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning, title);
     }
     if (!preview)

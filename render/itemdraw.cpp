@@ -172,8 +172,7 @@ void stepText(ItemDrawCall &c)
     if (!faceError.isEmpty()) {
         // A failed clock face ends the face only; the text stays drawn.
         st.Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(faceError + QStringLiteral("\r\n"), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(c.window + 1));
+        Item_ErrorBox(c.window, faceError + QStringLiteral("\r\n"));
     }
 }
 
@@ -211,6 +210,16 @@ ItemDrawState &itemDraw()
 } // namespace qm
 
 using namespace qm;
+
+QString Item_ErrorTitle(int window)
+{
+    return QM_ProPlay_Lang_Text(1005) + QString::number(window + 1);
+}
+
+void Item_ErrorBox(int window, const QString &text)
+{
+    QM_ProPlay_MsgBox_Info(text, MB_Warning, Item_ErrorTitle(window));
+}
 
 void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t item, int16_t &mode)
 {
@@ -408,12 +417,10 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
             runStep(st.steps.text, call);
     } catch (const std::exception &e) {
         st.Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        Item_ErrorBox(window, QString::fromUtf8(e.what()));
     } catch (...) {
         st.Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(QString(), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        Item_ErrorBox(window, QString());
     }
 }
 
@@ -447,8 +454,7 @@ void QM_Program_Item_TextFile(int16_t screen, int16_t layer, int16_t page, int16
             return;
         }
     }
-    QM_ProPlay_MsgBox_Info(error + QStringLiteral("\r\n") + path, MB_Warning,
-                           QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    Item_ErrorBox(window, error + QStringLiteral("\r\n") + path);
     itemDraw().Item_DrawError = 1;
     flag = -1;
     Win_Play(window, layer, screen).Win_FileState = -1;

@@ -137,6 +137,13 @@ ItemDrawState &itemDraw();
 // loader may set the caller's mode variable to -1.
 void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t item, int16_t &mode);
 
+// The title of an item's error box: text 1005 ("error at -- window ") and the
+// window's number counted from 1.
+QString Item_ErrorTitle(int window);
+// Shows an item's trapped error in the program's message box with the
+// warning icon and that title.
+void Item_ErrorBox(int window, const QString &text);
+
 // The text-file loader of kind "04": reads the item's file whole, decodes it
 // by its byte-order mark and stores it as the item's text (an empty or short
 // file is an empty text). flag -1 only marks the window's item closed. A read

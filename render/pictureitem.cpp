@@ -2,6 +2,7 @@
 
 #include "layout/layoutmodel.h"
 #include "platform/context.h"
+#include "render/itemdraw.h"
 #include "render/rtf/pictures.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -119,8 +120,7 @@ bool QM_Picture_Load(int16_t screen, int16_t page, int16_t window, int16_t item,
     const QString what = r == PictureRead::Missing    ? QStringLiteral("File not found")
                          : r == PictureRead::TooLarge ? QStringLiteral("Out of memory")
                                                       : QStringLiteral("Invalid picture");
-    QM_ProPlay_MsgBox_Info(what + QStringLiteral("\r\n") + file, MB_Warning,
-                           QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+    Item_ErrorBox(window, what + QStringLiteral("\r\n") + file);
     return false;
 }
 

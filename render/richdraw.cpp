@@ -916,12 +916,10 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
             richDraw().Editor_PageShown(shown, pages);
     } catch (const std::exception &e) {
         st.Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        Item_ErrorBox(window, QString::fromUtf8(e.what()));
     } catch (...) {
         st.Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(QString(), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        Item_ErrorBox(window, QString());
     }
 }
 

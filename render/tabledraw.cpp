@@ -191,8 +191,7 @@ void Table_Step_Source(TableDrawCall &c)
         }
     } catch (const std::exception &e) {
         // The table is drawn all the same, with the values at hand.
-        QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(c.window + 1));
+        Item_ErrorBox(c.window, QString::fromUtf8(e.what()));
     }
 }
 
@@ -792,7 +791,6 @@ void QM_Program_Item_Table(int16_t screen, int16_t layer, int16_t page, int16_t 
         Table_Draw(c);
     } catch (const std::exception &e) {
         itemDraw().Item_DrawError = 1;
-        QM_ProPlay_MsgBox_Info(QString::fromUtf8(e.what()), MB_Warning,
-                               QM_ProPlay_Lang_Text(1005) + QString::number(window + 1));
+        Item_ErrorBox(window, QString::fromUtf8(e.what()));
     }
 }

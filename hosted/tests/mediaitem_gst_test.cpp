@@ -16,7 +16,7 @@
 
 using namespace qm;
 using namespace qm::hosted;
-using qm::test::ClipSpec;
+using qm::test::ClipRecipe;
 
 namespace {
 
@@ -88,10 +88,11 @@ TEST_P(MediaGstTest, ListOfThreeClipsPlaysThrough)
 {
     QStringList files;
     QString why;
-    const ClipSpec specs[] = {ClipSpec{700, QSize(160, 120), QStringLiteral("smpte"), QStringLiteral("mp4")},
-                              ClipSpec{500, QSize(), {}, {}},
-                              ClipSpec{500, QSize(96, 64), QStringLiteral("#40A0FF"), QStringLiteral("avi")}};
-    for (const ClipSpec &s : specs) {
+    const ClipRecipe recipes[] = {
+        ClipRecipe{700, QSize(160, 120), QStringLiteral("smpte"), QStringLiteral("mp4")},
+        ClipRecipe{500, QSize(), {}, {}},
+        ClipRecipe{500, QSize(96, 64), QStringLiteral("#40A0FF"), QStringLiteral("avi")}};
+    for (const ClipRecipe &s : recipes) {
         files << qm::test::makeClip(s, &why);
         if (files.back().isEmpty())
             GTEST_SKIP() << qPrintable(why);

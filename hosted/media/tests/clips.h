@@ -16,9 +16,9 @@
 
 namespace qm::test {
 
-struct ClipSpec {
-    int ms = 2000;                         // length
-    QSize size = QSize(320, 240);          // empty: sound only (an MP3 file)
+struct ClipRecipe {
+    int ms = 2000;                // length
+    QSize size = QSize(320, 240); // empty: sound only (an MP3 file)
     // videotestsrc pattern ("smpte", "ball", ...), or a colour 0xRRGGBB as
     // "#RRGGBB" for a solid picture.
     QString picture = QStringLiteral("smpte");
@@ -29,7 +29,7 @@ struct ClipSpec {
 
 namespace clipdetail {
 
-inline QString key(const ClipSpec &c)
+inline QString key(const ClipRecipe &c)
 {
     return QStringLiteral("%1_%2x%3_%4_%5_%6_%7")
         .arg(c.ms)
@@ -40,7 +40,7 @@ inline QString key(const ClipSpec &c)
         .arg(c.fps);
 }
 
-inline QStringList videoSource(const ClipSpec &c)
+inline QStringList videoSource(const ClipRecipe &c)
 {
     QStringList a{QStringLiteral("videotestsrc"), QStringLiteral("num-buffers=%1").arg(c.ms * c.fps / 1000)};
     if (c.picture.startsWith(u'#')) {
@@ -57,17 +57,21 @@ inline QStringList videoSource(const ClipSpec &c)
     return a;
 }
 
-inline QStringList audioSource(const ClipSpec &c)
+inline QStringList audioSource(const ClipRecipe &c)
 {
     // 100 buffers a second.
-    return {QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=%1").arg(c.ms / 10),
-            QStringLiteral("samplesperbuffer=441"), QStringLiteral("volume=0.2"), QStringLiteral("!"),
+    return {QStringLiteral("audiotestsrc"),
+            QStringLiteral("num-buffers=%1").arg(c.ms / 10),
+            QStringLiteral("samplesperbuffer=441"),
+            QStringLiteral("volume=0.2"),
+            QStringLiteral("!"),
             QStringLiteral("audio/x-raw,rate=44100,channels=2")};
 }
 
-inline QStringList pipeline(const ClipSpec &c, const QString &file)
+inline QStringList pipeline(const ClipRecipe &c, const QString &file)
 {
-    const QStringList sink{QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + file};
+    const QStringList sink{QStringLiteral("!"), QStringLiteral("filesink"),
+                           QStringLiteral("location=") + file};
     if (c.size.isEmpty())
         return audioSource(c) +
                QStringList{QStringLiteral("!"), QStringLiteral("lamemp3enc"), QStringLiteral("!"),
@@ -110,12 +114,12 @@ inline Cache &cache()
 
 } // namespace clipdetail
 
-// The clip of spec as a file path; empty when it could not be made (no
+// The clip made from recipe, as a file path; empty when it could not be made (no
 // gst-launch-1.0 or a missing element), with the reason in error.
-inline QString makeClip(const ClipSpec &spec, QString *error = nullptr)
+inline QString makeClip(const ClipRecipe &recipe, QString *error = nullptr)
 {
     clipdetail::Cache &c = clipdetail::cache();
-    const QString key = clipdetail::key(spec);
+    const QString key = clipdetail::key(recipe);
     if (c.made.contains(key))
         return c.made.value(key);
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
@@ -124,16 +128,17 @@ inline QString makeClip(const ClipSpec &spec, QString *error = nullptr)
             *error = QStringLiteral("gst-launch-1.0 not found");
         return QString();
     }
-    const QString ext = spec.size.isEmpty() ? QStringLiteral("mp3") : spec.format;
+    const QString ext = recipe.size.isEmpty() ? QStringLiteral("mp3") : recipe.format;
     const QString file = c.dir.filePath(key + u'.' + ext);
     QProcess p;
-    p.start(tool, QStringList{QStringLiteral("-q")} + clipdetail::pipeline(spec, file));
+    p.start(tool, QStringList{QStringLiteral("-q")} + clipdetail::pipeline(recipe, file));
     const bool done = p.waitForFinished(60000);
     if (!done || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFile(file).size() == 0) {
         if (!done)
             p.kill();
         if (error)
-            *error = QStringLiteral("gst-launch-1.0 failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+            *error =
+                QStringLiteral("gst-launch-1.0 failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
         QFile::remove(file);
         return QString();
     }

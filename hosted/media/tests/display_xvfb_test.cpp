@@ -9,7 +9,7 @@
 
 #include <QRegularExpression>
 
-using qm::test::ClipSpec;
+using qm::test::ClipRecipe;
 using qm::test::makeClip;
 
 namespace {
@@ -32,7 +32,7 @@ TEST(MediaDisplay, NoDarkPictureAtSwitchesBetweenFilesOrAtRepeats)
     QStringList clips;
     for (const char *colour : {"#F04040", "#40F040", "#4040F0"}) {
         QString why;
-        clips << makeClip(ClipSpec{1200, QSize(320, 180), QString::fromLatin1(colour)}, &why);
+        clips << makeClip(ClipRecipe{1200, QSize(320, 180), QString::fromLatin1(colour)}, &why);
         ASSERT_FALSE(clips.last().isEmpty()) << qPrintable(why);
     }
     struct Case {
@@ -42,7 +42,9 @@ TEST(MediaDisplay, NoDarkPictureAtSwitchesBetweenFilesOrAtRepeats)
     };
     const Case cases[] = {
         {"play list of three", QStringList{QStringLiteral("--list")} + clips, 2},
-        {"repeating file", {QStringLiteral("--loop"), QStringLiteral("--seconds"), QStringLiteral("3"), clips.at(0)}, 0},
+        {"repeating file",
+         {QStringLiteral("--loop"), QStringLiteral("--seconds"), QStringLiteral("3"), clips.at(0)},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,9 +52,10 @@ TEST(MediaDisplay, NoDarkPictureAtSwitchesBetweenFilesOrAtRepeats)
         QProcessEnvironment env = x.environment();
         env.insert(QStringLiteral("QM_MEDIA_AUDIO"), QStringLiteral("fakeaudiosink"));
         probe.setProcessEnvironment(env);
-        probe.start(QStringLiteral(QM_MEDIA_PROBE),
-                    QStringList{QStringLiteral("--size"), QStringLiteral("320x180"), QStringLiteral("--grab")} +
-                        c.args);
+        probe.start(
+            QStringLiteral(QM_MEDIA_PROBE),
+            QStringList{QStringLiteral("--size"), QStringLiteral("320x180"), QStringLiteral("--grab")} +
+                c.args);
         ASSERT_TRUE(probe.waitForFinished(30000));
         const QString report = QString::fromLocal8Bit(probe.readAllStandardOutput());
         EXPECT_EQ(probe.exitCode(), 0) << qPrintable(report);

@@ -4,8 +4,8 @@
 #include "hosted/media/gstbackend.h"
 #include "hosted/media/tests/clips.h"
 #include "hosted/media/videoview.h"
-#include "tests/support/testsupport.h"
 #include "platform/clock.h"
+#include "tests/support/testsupport.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -16,22 +16,21 @@
 #include <gtest/gtest.h>
 
 using namespace qm::media;
-using qm::test::ClipSpec;
+using qm::test::ClipRecipe;
 using qm::test::makeClip;
 
 namespace {
 
-QUrl clipUrl(const ClipSpec &spec)
+QUrl clipUrl(const ClipRecipe &recipe)
 {
     QString why;
-    const QString file = makeClip(spec, &why);
+    const QString file = makeClip(recipe, &why);
     EXPECT_FALSE(file.isEmpty()) << qPrintable(why);
     return QUrl::fromLocalFile(file);
 }
 
 // Runs the event loop until done() or ms have passed; done()'s last answer.
-template <class F>
-bool waitFor(F done, int ms)
+template <class F> bool waitFor(F done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -73,12 +72,14 @@ TEST_F(GstMedia, OpensAFilePlaysItToItsEndAndDrawsItsPictures)
 {
     struct Case {
         const char *name;
-        ClipSpec spec;
+        ClipRecipe recipe;
     };
     const Case cases[] = {
-        {"H.264 and AAC in MP4", ClipSpec{1500, QSize(320, 240), QStringLiteral("smpte"), QStringLiteral("mp4")}},
-        {"MPEG-4 and MP3 in AVI", ClipSpec{1500, QSize(160, 120), QStringLiteral("#20C0FF"), QStringLiteral("avi")}},
-        {"sound only MP3", ClipSpec{1500, QSize(), {}, {}}},
+        {"H.264 and AAC in MP4",
+         ClipRecipe{1500, QSize(320, 240), QStringLiteral("smpte"), QStringLiteral("mp4")}},
+        {"MPEG-4 and MP3 in AVI",
+         ClipRecipe{1500, QSize(160, 120), QStringLiteral("#20C0FF"), QStringLiteral("avi")}},
+        {"sound only MP3", ClipRecipe{1500, QSize(), {}, {}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,11 +87,11 @@ TEST_F(GstMedia, OpensAFilePlaysItToItsEndAndDrawsItsPictures)
         parent.resize(400, 300);
         auto p = backend->createPlayer();
         QString why;
-        ASSERT_TRUE(p->open(clipUrl(c.spec), &why)) << qPrintable(why);
+        ASSERT_TRUE(p->open(clipUrl(c.recipe), &why)) << qPrintable(why);
         EXPECT_EQ(p->state(), PlayerState::Paused);
         EXPECT_NEAR(double(p->duration()), 1500.0, 120.0);
-        EXPECT_EQ(p->hasVideo(), !c.spec.size.isEmpty());
-        EXPECT_EQ(p->videoSize(), c.spec.size.isEmpty() ? QSize() : c.spec.size);
+        EXPECT_EQ(p->hasVideo(), !c.recipe.size.isEmpty());
+        EXPECT_EQ(p->videoSize(), c.recipe.size.isEmpty() ? QSize() : c.recipe.size);
         p->setVideoWindow(&parent, QRect(10, 20, 200, 150));
         p->play();
         EXPECT_EQ(p->state(), PlayerState::Playing);
@@ -111,14 +112,14 @@ TEST_F(GstMedia, OpensAFilePlaysItToItsEndAndDrawsItsPictures)
         EXPECT_EQ(p->state(), PlayerState::Stopped);
         EXPECT_NEAR(double(p->position()), double(p->duration()), 120.0);
         auto *view = parent.findChild<VideoView *>();
-        if (c.spec.size.isEmpty()) {
+        if (c.recipe.size.isEmpty()) {
             EXPECT_TRUE(!view || view->frameCount() == 0);
         } else {
             ASSERT_NE(view, nullptr);
             EXPECT_GT(view->frameCount(), 20);
             EXPECT_EQ(view->geometry(), QRect(10, 20, 200, 150));
-            EXPECT_EQ(view->frame().size(), c.spec.size);
-            if (c.spec.picture.startsWith(u'#')) {
+            EXPECT_EQ(view->frame().size(), c.recipe.size);
+            if (c.recipe.picture.startsWith(u'#')) {
                 EXPECT_TRUE(near(centre(view->frame()), qRgb(0x20, 0xC0, 0xFF)));
             }
         }
@@ -138,7 +139,7 @@ TEST_F(GstMedia, OpensAFilePlaysItToItsEndAndDrawsItsPictures)
 TEST_F(GstMedia, SeekPauseResumeAndRate)
 {
     auto p = backend->createPlayer();
-    ASSERT_TRUE(p->open(clipUrl(ClipSpec{3000}), nullptr));
+    ASSERT_TRUE(p->open(clipUrl(ClipRecipe{3000}), nullptr));
     p->seek(1500);
     ASSERT_TRUE(waitFor([&] { return std::abs(p->position() - 1500) < 60; }, 2000)) << p->position();
     EXPECT_EQ(p->state(), PlayerState::Paused);
@@ -171,7 +172,7 @@ TEST_F(GstMedia, RepeatingClipStartsAgainByItself)
 {
     QWidget parent;
     auto p = backend->createPlayer();
-    ASSERT_TRUE(p->open(clipUrl(ClipSpec{800, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
+    ASSERT_TRUE(p->open(clipUrl(ClipRecipe{800, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
     p->setVideoWindow(&parent, QRect(0, 0, 160, 120));
     p->setLooping(true);
     p->play();
@@ -215,13 +216,13 @@ TEST_F(GstMedia, FileThatCannotBeDecodedFailsToOpenWithAReason)
         EXPECT_FALSE(p->atEnd());
         EXPECT_EQ(p->duration(), -1);
         // The same player opens a good file afterwards.
-        EXPECT_TRUE(p->open(clipUrl(ClipSpec{500}), &why)) << qPrintable(why);
+        EXPECT_TRUE(p->open(clipUrl(ClipRecipe{500}), &why)) << qPrintable(why);
     }
 }
 
 TEST_F(GstMedia, FileWithSpecialCharactersInItsNameOpensByItsUri)
 {
-    const QString src = makeClip(ClipSpec{500});
+    const QString src = makeClip(ClipRecipe{500});
     ASSERT_FALSE(src.isEmpty());
     const QString odd = QFileInfo(src).dir().filePath(QStringLiteral("a clip #1 ! name=x 100%.mp4"));
     QFile::remove(odd);
@@ -237,7 +238,8 @@ TEST_F(GstMedia, PlayListOfThreeClipsInOneViewPlaysInOrderWithoutBlankingTheView
     const QRgb colours[] = {qRgb(0xFF, 0x40, 0x40), qRgb(0x40, 0xFF, 0x40), qRgb(0x40, 0x40, 0xFF)};
     QList<QUrl> list;
     for (QRgb c : colours)
-        list << clipUrl(ClipSpec{700, QSize(160, 120), QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QChar(u'0'))});
+        list << clipUrl(
+            ClipRecipe{700, QSize(160, 120), QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QChar(u'0'))});
     QWidget parent;
     parent.resize(320, 240);
     VideoView *view = nullptr;
@@ -280,7 +282,7 @@ TEST_F(GstMedia, ClosingWhilePlayingKeepsTheLastPicture)
     QWidget parent;
     parent.resize(160, 120);
     auto p = backend->createPlayer();
-    ASSERT_TRUE(p->open(clipUrl(ClipSpec{800, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
+    ASSERT_TRUE(p->open(clipUrl(ClipRecipe{800, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
     p->setVideoWindow(&parent, QRect(0, 0, 160, 120));
     p->setLooping(true);
     p->play();
@@ -300,11 +302,13 @@ TEST_F(GstMedia, HidingTheVideoHidesThePictureLeftBehindByAClose)
 {
     QWidget parent;
     auto p = backend->createPlayer();
-    ASSERT_TRUE(p->open(clipUrl(ClipSpec{500, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
+    ASSERT_TRUE(p->open(clipUrl(ClipRecipe{500, QSize(160, 120), QStringLiteral("#FFFFFF")}), nullptr));
     p->setVideoWindow(&parent, QRect(0, 0, 160, 120));
-    ASSERT_TRUE(waitFor([&] { return parent.findChild<VideoView *>() &&
-                                     parent.findChild<VideoView *>()->isVisibleTo(&parent); },
-                        2000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return parent.findChild<VideoView *>() && parent.findChild<VideoView *>()->isVisibleTo(&parent);
+        },
+        2000));
     p->close();
     p->setVideoVisible(false);
     EXPECT_FALSE(parent.findChild<VideoView *>()->isVisibleTo(&parent));
@@ -312,7 +316,8 @@ TEST_F(GstMedia, HidingTheVideoHidesThePictureLeftBehindByAClose)
 
 TEST_F(GstMedia, FileCutOffInItsMiddleEndsWhereItBreaks)
 {
-    const QString whole = makeClip(ClipSpec{2000, QSize(320, 240), QStringLiteral("smpte"), QStringLiteral("avi")});
+    const QString whole =
+        makeClip(ClipRecipe{2000, QSize(320, 240), QStringLiteral("smpte"), QStringLiteral("avi")});
     ASSERT_FALSE(whole.isEmpty());
     QByteArray bytes = qm::test::readFile(whole);
     bytes.truncate(bytes.size() / 2);
@@ -331,7 +336,7 @@ TEST_F(GstMedia, FileCutOffInItsMiddleEndsWhereItBreaks)
 
 TEST_F(GstMedia, CloseWhileOpeningStopsTheWaitAndTheFileIsNotOpened)
 {
-    const QUrl clip = clipUrl(ClipSpec{500});
+    const QUrl clip = clipUrl(ClipRecipe{500});
     auto p = backend->createPlayer();
     QTimer::singleShot(0, [&] {
         QString busy;

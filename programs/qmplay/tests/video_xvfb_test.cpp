@@ -107,7 +107,7 @@ TEST(QmplayOnXvfb, PlaysAListOfVideosWithoutBlackBetweenThem)
     QStringList files;
     QString why;
     for (const char *colour : {"#FF0000", "#00FF00", "#0000FF"}) {
-        files << test::makeClip(test::ClipSpec{2000, ScreenSize, QString::fromLatin1(colour),
+        files << test::makeClip(test::ClipRecipe{2000, ScreenSize, QString::fromLatin1(colour),
                                                QStringLiteral("mp4"), false},
                                 &why);
         if (files.back().isEmpty())
