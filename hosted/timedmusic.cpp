@@ -6,7 +6,7 @@
 #include "mainwin/timers.h"
 #include "render/itemdraw.h"
 #include "services/globals.h"
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 #include "services/textproc.h"
 
 #include <algorithm>

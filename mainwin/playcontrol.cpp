@@ -19,7 +19,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include <algorithm>
 #include <exception>

@@ -12,7 +12,7 @@
 #include "screens/screens.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include <QAction>
 #include <QComboBox>

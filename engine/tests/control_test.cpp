@@ -7,7 +7,7 @@
 #include "mainwin/pagelist.h"
 #include "mainwin/shutdown.h"
 #include "services/lang.h"
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include <stdexcept>
 

@@ -19,7 +19,7 @@
 #include "render/controls.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include <QSize>
 #include <QStringList>

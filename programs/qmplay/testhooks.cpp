@@ -1,7 +1,7 @@
 #include "programs/qmplay/testhooks.h"
 
 #include "services/msgbox.h"
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 // The per-screen play command: each code for one screen and for all,
 // disabled screens never touched, the toggle's choice, what happens after
 // the screens, and stop requests that are never lost.
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include "engine/playstart.h"
 #include "engine/playstate.h"

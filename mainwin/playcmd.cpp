@@ -1,4 +1,4 @@
-#include "services/playcmd.h"
+#include "mainwin/playcmd.h"
 
 #include "engine/playstart.h"
 #include "engine/playstate.h"
