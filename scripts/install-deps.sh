@@ -15,8 +15,9 @@ PACKAGES=(
   xvfb xauth x11-utils
   # fonts: metric-compatible Latin fonts and a CJK font
   fontconfig libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-wqy-microhei
-  # Windows metafiles in rich text and picture items
-  libwmf-dev
+  # Windows metafiles in rich text and picture items; libwmf links libjpeg and
+  # draws its texts with the URW fonts it only recommends
+  libwmf-dev libjpeg-dev fonts-urw-base35
   # video and music: GStreamer with its decoders, the X video sinks, Qt Multimedia
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

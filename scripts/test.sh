@@ -6,6 +6,3 @@ bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 300
-if [ -x scripts/ci-extra.sh ] && [ "${CI:-}" = "true" ]; then
-  bash scripts/ci-extra.sh
-fi

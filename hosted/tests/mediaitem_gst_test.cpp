@@ -95,7 +95,7 @@ TEST_P(MediaGstTest, ListOfThreeClipsPlaysThrough)
     for (const ClipRecipe &s : recipes) {
         files << qm::test::makeClip(s, &why);
         if (files.back().isEmpty())
-            GTEST_SKIP() << qPrintable(why);
+            FAIL() << "cannot make the test clip: " << qPrintable(why);
     }
     ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
     const QString kind = QString::fromLatin1(GetParam().kind);

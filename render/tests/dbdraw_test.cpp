@@ -89,7 +89,7 @@ protected:
         TableDrawTest::SetUp();
         if (db::driverLibrary(QStringLiteral("sqlite3")).isEmpty() ||
             db::driverLibrary(QStringLiteral("mdbtools")).isEmpty())
-            GTEST_SKIP() << "ODBC drivers not installed";
+            FAIL() << "ODBC drivers not installed";
         path::setAppPath(dir.path() + u'/');
         shop = makeShop(25);
         // The names row and 9 records fit.

@@ -28,7 +28,7 @@ TEST(MediaDisplay, NoDarkPictureAtSwitchesBetweenFilesOrAtRepeats)
 {
     qm::test::VirtualDisplay x;
     if (!x.start())
-        GTEST_SKIP() << "Xvfb not available";
+        FAIL() << "Xvfb did not start";
     QStringList clips;
     for (const char *colour : {"#F04040", "#40F040", "#4040F0"}) {
         QString why;

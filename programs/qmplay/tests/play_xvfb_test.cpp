@@ -150,7 +150,7 @@ TEST(QmplayOnXvfb, PlaysTheDocumentOnBothScreensAndBlacksThem)
 {
     test::VirtualDisplay x;
     if (!x.start())
-        GTEST_SKIP() << "no Xvfb";
+        FAIL() << "Xvfb did not start";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u'/';

@@ -169,7 +169,7 @@ TEST(QmplayOnXvfb, DrawsPageOneOfTheDocumentOnTheCanvas)
 {
     test::VirtualDisplay x;
     if (!x.start())
-        GTEST_SKIP() << "no Xvfb";
+        FAIL() << "Xvfb did not start";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u'/';

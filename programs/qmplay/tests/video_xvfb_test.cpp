@@ -111,11 +111,11 @@ TEST(QmplayOnXvfb, PlaysAListOfVideosWithoutBlackBetweenThem)
                                                QStringLiteral("mp4"), false},
                                 &why);
         if (files.back().isEmpty())
-            GTEST_SKIP() << qPrintable(why);
+            FAIL() << "cannot make the test clip: " << qPrintable(why);
     }
     test::VirtualDisplay x;
     if (!x.start())
-        GTEST_SKIP() << "no Xvfb";
+        FAIL() << "Xvfb did not start";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u'/';

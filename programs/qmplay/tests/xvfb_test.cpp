@@ -36,10 +36,10 @@ TEST(QmplayOnXvfb, StartsWithTwoScreensAndEndsThroughTheShutDown)
 {
     for (const QString tool : {"xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool.toStdString() << " is missing";
+            FAIL() << tool.toStdString() << " is missing";
     test::VirtualDisplay x;
     if (!x.start())
-        GTEST_SKIP() << "no Xvfb";
+        FAIL() << "Xvfb did not start";
 
     struct Case {
         int language;   // "About Show"
