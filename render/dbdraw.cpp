@@ -14,14 +14,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
 namespace qm {
 
 namespace {
 
 constexpr int DataValues = 100; // data values a screen takes from the first record
-constexpr int DbMaxFixedRows = 3;
 
 using db::ado;
 using ItemKey = std::tuple<int16_t, int16_t, int16_t, int16_t>;
@@ -164,13 +162,11 @@ void dbHeader(TableDrawCall &c, bool failed)
     fillTo(c.content, Table_HeaderWidth);
     setColumns(c.content, 4, 3, zeroPadded(std::min<int32_t>(C, 999), 3));
     Table_Step_Header(c);
-    if (m.Table_FixedRows > DbMaxFixedRows)
-        throw std::out_of_range("Subscript out of range"); // no height for a fourth fixed row
     c.C = C;
     m.Table_Cols = int16_t(std::min<int32_t>(C, 32767));
     const db::Recordset *rs = st.Table_DbRecordset.get();
     const bool records = rs && rs->isOpen() && st.Table_DbRecords >= 1;
-    const int32_t FR = std::clamp<int32_t>(m.Table_FixedRows, 0, DbMaxFixedRows);
+    const int32_t FR = std::max<int32_t>(m.Table_FixedRows, 0);
     int32_t R;
     if (c.preview)
         R = 3;
@@ -184,7 +180,10 @@ void dbHeader(TableDrawCall &c, bool failed)
     m.Table_Rows = int16_t(std::min<int32_t>(R, 32767));
     c.FR = std::min(FR, c.R);
     c.FC = std::clamp<int32_t>(m.Table_FixedCols, 0, c.C);
-    c.rowHeight = [&m](int32_t r) { return m.height(r <= 1 ? r : (r % 2 == 0 ? 2 : 3)); };
+    // A fixed row has the height of its own entry (rows 1 to 3), and one
+    // behind the four heights the default, as a table row behind its list;
+    // a record row that of the first, even or odd rows.
+    c.rowHeight = [&m, &c](int32_t r) { return m.height(r <= 1 || r <= c.FR ? r : (r % 2 == 0 ? 2 : 3)); };
     c.cellFormat = [&c](int32_t r, int32_t col) {
         const int32_t formatRow = r <= 1 ? 1 : (r % 2 == 0 ? 2 : 3);
         return CellFormat_Read(c.formats, CellFormat_Pos(formatRow, col, c.C));

@@ -5,7 +5,9 @@
 // out and drawn with the steps of the table drawing (render/tabledraw.h);
 // what is particular here is the source, the rows (the names row, then one
 // record a row), the four row heights (title, first row, even rows, odd
-// rows) and the three rows of formats.
+// rows) and the three rows of formats. A grid may have more fixed rows than
+// the names row: the second and third take heights 2 and 3, any further one
+// the default height, and the records follow the last of them.
 //
 // The source is read at every draw: the connection opens, the query runs,
 // the page's records are read by their absolute position, and the

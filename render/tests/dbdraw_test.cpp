@@ -47,12 +47,14 @@ QString dbFormats(int cols, bool merged = false)
     return s;
 }
 
-// The content of a database item with one names row.
-QString dbContent(const QStringList &names, bool dataValues = false)
+// The content of a database item with one names row, or with `fixedRows`
+// fixed rows whose texts follow each other in `names`, row by row.
+QString dbContent(const QStringList &names, bool dataValues = false, int fixedRows = 1)
 {
-    const int cols = int(names.size());
-    QString s = QStringLiteral("000000") + digits(1, 2) + digits(0, 2) + fixedWidth(QStringLiteral("FF"), 8) +
-                QStringLiteral("0000000000") + (dataValues ? u'1' : u'0') + QString(20, u' ');
+    const int cols = int(names.size()) / fixedRows;
+    QString s = QStringLiteral("000000") + digits(fixedRows, 2) + digits(0, 2) +
+                fixedWidth(QStringLiteral("FF"), 8) + QStringLiteral("0000000000") +
+                (dataValues ? u'1' : u'0') + QString(20, u' ');
     s += QChar(2) + digits(0, 3);
     for (int c = 1; c <= cols; ++c)
         s += digits(CellW, 3);
@@ -277,6 +279,45 @@ TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
     EXPECT_EQ(rowAt(second, CellW - 5, 5), 1);
     EXPECT_EQ(rowAt(second, CellW - 5, CellH + 5), 0);
     EXPECT_EQ(rowAt(second, 2 * CellW - 5, CellH + 5), 3); // column 2 of row 11
+}
+
+TEST_F(DbDrawTest, FourFixedRowsDrawAboveTheRecords)
+{
+    // Rows 2 and 3 take the heights of the even and odd rows, the fourth
+    // (behind the four heights) the default 24; the records follow from
+    // row 5, whose parity makes record 1 an odd row.
+    QStringList names;
+    for (const char *n : {"id", "name", "price", "a", "b", "c", "d", "e", "f", "g", "h", "i"})
+        names << QString::fromLatin1(n);
+    item().FileText = dbContent(names, false, 4);
+    const QImage img = canvas().copy();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    EXPECT_EQ(rowAt(img, CellW - 5, 10), 1);
+    EXPECT_EQ(rowAt(img, CellW - 5, 30), 2);
+    EXPECT_EQ(rowAt(img, CellW - 5, 50), 3);
+    EXPECT_EQ(rowAt(img, CellW - 5, 61), 2); // the fourth fixed row, 24 pixels
+    EXPECT_EQ(rowAt(img, CellW - 5, 82), 2);
+    EXPECT_EQ(rowAt(img, CellW - 5, 86), 3);  // record 1
+    EXPECT_EQ(rowAt(img, CellW - 5, 106), 2); // record 2
+    // The fourth row's texts, and record 1's id below them.
+    auto whiteIn = [&img](int x0, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0 + 2; x < x0 + CellW - 1; ++x)
+                n += colorRefFromRgb(img.pixel(x, y)) == TextWhite;
+        return n;
+    };
+    for (int col = 0; col < 3; ++col)
+        EXPECT_GT(whiteIn(col * CellW, 62, 83), 0) << "column " << col + 1;
+    EXPECT_GT(whiteIn(0, 86, 103), 0);
+    // The window holds the four fixed rows and 5 records a page: 25 records
+    // make 5 pages, the second beginning at record 6.
+    EXPECT_EQ(infoNumber(31), 5);
+    const std::vector<QImage> shown = playPages(6);
+    EXPECT_EQ(shown.size(), 5u);
+    EXPECT_EQ(play().Win_FileState, 3);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 TEST_F(DbDrawTest, ManyRecordsDrawWhereTheOld16BitCountFailed)
