@@ -29,20 +29,37 @@ ItemKey keyOf(const TableDrawCall &c)
     return {c.screen, c.page, c.window, c.item};
 }
 
-// A source failure: written to the run log when it is new for the item, and
-// kept for the editor.
-void reportFailure(const TableDrawCall &c, const QString &message)
+using ItemNotes = std::map<ItemKey, QString>;
+
+// A source failure or a cut: written to the run log when it is new for the
+// item, and kept for the editor.
+void reportOnce(ItemNotes &notes, const TableDrawCall &c, const QString &message)
 {
-    QString &last = dbDraw().Db_ItemError[keyOf(c)];
+    QString &last = notes[keyOf(c)];
     if (last == message)
         return;
     last = message;
     QM_RunLog_Write(Item_ErrorTitle(c.window) + QStringLiteral(": ") + message);
 }
 
+void reportFailure(const TableDrawCall &c, const QString &message)
+{
+    reportOnce(dbDraw().Db_ItemError, c, message);
+}
+
 void clearFailure(const TableDrawCall &c)
 {
     dbDraw().Db_ItemError.erase(keyOf(c));
+}
+
+// The cut of the record set just read, reported once while it lasts.
+void noteCut(const TableDrawCall &c, const DbDrawState &st)
+{
+    const db::Recordset *rs = st.Table_DbRecordset.get();
+    if (rs && rs->isOpen() && rs->truncated())
+        reportOnce(dbDraw().Db_ItemCutNote, c, QM_ProPlay_Lang_Text(30060).arg(st.Table_DbRecords - 1));
+    else
+        dbDraw().Db_ItemCutNote.erase(keyOf(c));
 }
 
 // The source variables of the editors follow the renderer's split.
@@ -238,6 +255,13 @@ QString Db_ItemFailure(int16_t screen, int16_t page, int16_t window, int16_t ite
     return it == errors.end() ? QString() : it->second;
 }
 
+QString Db_ItemCut(int16_t screen, int16_t page, int16_t window, int16_t item)
+{
+    const auto &notes = dbDraw().Db_ItemCutNote;
+    const auto it = notes.find({screen, page, window, item});
+    return it == notes.end() ? QString() : it->second;
+}
+
 void Table_DbSource(TableDrawCall &c)
 {
     DbDrawState &st = dbDraw();
@@ -308,6 +332,7 @@ void QM_Program_Item_Database(int16_t screen, int16_t layer, int16_t page, int16
                     clearFailure(c);
                 else
                     reportFailure(c, failure);
+                noteCut(c, st);
             } else {
                 failure = Db_ItemFailure(screen, page, window, item);
             }

@@ -265,6 +265,47 @@ TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
     EXPECT_EQ(rs.Text(0), QStringLiteral("0"));
 }
 
+TEST_F(DbDrawTest, ARecordSetCutAtItsCapIsReportedOnce)
+{
+    // 25 records, 10 kept: the grid shows them (two pages of 9 and 1) and
+    // says so once in the run log and to the editor, over two draws and the
+    // editor's grid with its redraw.
+    db::ado().Db_RowCap = 10;
+    QFile::remove(QM_RunLog_Path(QDate::currentDate().year()));
+    const QImage img = canvas().copy();
+    canvas();
+    tableModel().Table_ViewWidth = 300;
+    tableModel().Table_ViewHeight = 200;
+    tableModel().Table_Changed = -1;
+    canvas();
+    EXPECT_EQ(rowsShown(img, CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
+    EXPECT_EQ(infoNumber(31), 2);
+    EXPECT_EQ(dbSource().Db_Rows, 11);
+    const QString note = Db_ItemCut(1, 1, 0, 0);
+    EXPECT_TRUE(note.contains(QStringLiteral("10"))) << note.toStdString();
+    EXPECT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    QString log = runLog();
+    EXPECT_EQ(log.count(u'\n'), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(note)) << log.toStdString();
+    EXPECT_TRUE(log.contains(Item_ErrorTitle(0))) << log.toStdString();
+
+    // A query of exactly the cap's records is whole: no note, nothing logged;
+    // the cut of a later draw is reported again.
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                             QStringLiteral("select id, name, price from goods where id <= 10"));
+    canvas();
+    EXPECT_TRUE(Db_ItemCut(1, 1, 0, 0).isEmpty());
+    EXPECT_EQ(runLog().count(u'\n'), 1);
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                             QStringLiteral("select id, name, price from goods"));
+    canvas();
+    canvas();
+    EXPECT_EQ(Db_ItemCut(1, 1, 0, 0), note);
+    log = runLog();
+    EXPECT_EQ(log.count(u'\n'), 2) << log.toStdString();
+}
+
 TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
 {
     // Every body row's formats carry the merge from row 2: only row 2 draws

@@ -227,6 +227,21 @@ TEST(DbConnection, SqliteFileRecordsNullsAndCap)
     capped.Open(QStringLiteral("select * from goods"), conn);
     EXPECT_EQ(capped.RecordCount(), 10);
     EXPECT_TRUE(capped.truncated());
+    // A query of exactly the cap's records is whole, one more is cut.
+    for (const int records : {10, 11}) {
+        Recordset at;
+        at.CursorLocation = adUseClient;
+        at.Open(QStringLiteral("select * from goods where id <= %1").arg(records), conn);
+        EXPECT_EQ(at.RecordCount(), 10);
+        EXPECT_EQ(at.truncated(), records > 10) << records << " records";
+    }
+    // The server-side cursor finds the cut when it reaches the cap.
+    Recordset server;
+    server.Open(QStringLiteral("select * from goods where id <= 10"), conn);
+    server.setAbsolutePosition(10);
+    EXPECT_FALSE(server.truncated());
+    EXPECT_THROW(server.setAbsolutePosition(11), DbError);
+    EXPECT_FALSE(server.truncated());
 
     // A database file that is not there is not made.
     Connection none;
