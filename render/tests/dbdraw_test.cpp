@@ -91,7 +91,7 @@ protected:
         TableDrawTest::SetUp();
         if (db::driverLibrary(QStringLiteral("sqlite3")).isEmpty() ||
             db::driverLibrary(QStringLiteral("mdbtools")).isEmpty())
-            GTEST_SKIP() << "ODBC drivers not installed";
+            GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
         path::setAppPath(dir.path() + u'/');
         shop = makeShop(25);
         // The names row and 9 records fit.

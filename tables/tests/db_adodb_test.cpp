@@ -102,7 +102,7 @@ TEST(DbSelectCheck, OnlyOneSelectRuns)
 TEST(DbConnectString, StoredFormsMapToDrivers)
 {
     if (!haveDrivers())
-        GTEST_SKIP() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     const QString mdb = driverLibrary(QStringLiteral("mdbtools"));
     // A Windows path of a document is looked for by its name in the search folders.
     ado().Db_SearchFolders = {Fixtures};
@@ -133,7 +133,7 @@ TEST(DbConnectString, StoredFormsMapToDrivers)
 TEST(DbConnection, AccessFileThroughMdbtools)
 {
     if (!haveDrivers())
-        GTEST_SKIP() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     Connection conn;
     conn.Open(jet(nwind()));
     const QStringList tables = conn.OpenSchemaTables();
@@ -181,7 +181,7 @@ TEST(DbConnection, AccessFileThroughMdbtools)
 TEST(DbConnection, AccdbThroughMdbtools)
 {
     if (!haveDrivers())
-        GTEST_SKIP() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     Connection conn;
     conn.Open(QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + Fixtures +
               QStringLiteral("/ASampleDatabase.accdb"));
@@ -196,7 +196,7 @@ TEST(DbConnection, AccdbThroughMdbtools)
 TEST(DbConnection, SqliteFileRecordsNullsAndCap)
 {
     if (!haveDrivers())
-        GTEST_SKIP() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     QTemporaryDir dir;
     const QString file = makeSqlite(dir, 25);
     Connection conn;
@@ -253,7 +253,7 @@ TEST(DbConnection, SqliteFileRecordsNullsAndCap)
 TEST(DbConnection, EndlessQueryEndsAtTheTimeOut)
 {
     if (!haveDrivers())
-        GTEST_SKIP() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     QTemporaryDir dir;
     const QString file = makeSqlite(dir, 1);
     Connection conn;
