@@ -358,6 +358,13 @@ TEST_F(DbDrawTest, FourFixedRowsDrawAboveTheRecords)
     const std::vector<QImage> shown = playPages(6);
     EXPECT_EQ(shown.size(), 5u);
     EXPECT_EQ(play().Win_FileState, 3);
+    // The editor's grid of three rows draws them as fixed rows.
+    tableModel().Table_ViewWidth = 300;
+    tableModel().Table_ViewHeight = 200;
+    int16_t mode = 10;
+    QM_Program_Item_Database(1, 1, 1, 0, 0, mode);
+    EXPECT_EQ(tableModel().Table_Rows, 3);
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
