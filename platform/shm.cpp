@@ -6,33 +6,46 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// A block is a POSIX shared-memory object "/<name>" (under /dev/shm), mode
-// 0600. Unlike a Windows mapping it does not end with its last handle: it
-// lives until unlink(), so a reader always finds the last content a program
-// wrote (the restart watchdog relies on that). No module state.
+// A block is a POSIX shared-memory object "/<name>.<uid>" (under /dev/shm),
+// mode 0600. Unlike a Windows mapping it does not end with its last handle:
+// it lives until unlink(), so a reader always finds the last content a
+// program wrote (the restart watchdog relies on that). No module state.
 
 namespace qm::shm {
 
 namespace {
-
-// The object name: "/" + prefix + name, with the separators of either system
-// made "_" (an object name holds no "/" of its own). The prefix comes from the
-// environment variable QM_SHM_PREFIX (empty in the programs): test runs set
-// one of their own so that tests running side by side never share a block.
-QByteArray objectName(const QString &name)
-{
-    QString n = qEnvironmentVariable("QM_SHM_PREFIX") + name;
-    n.replace(u'/', u'_');
-    n.replace(u'\\', u'_');
-    return "/" + n.toUtf8();
-}
 
 bool validName(const QString &name)
 {
     return !name.isEmpty() && name.size() < 200;
 }
 
+// An object under this user's name that another user made (to feed this
+// user's programs or watch them) is not used.
+bool ownObject(int fd, struct stat &st)
+{
+    return fstat(fd, &st) == 0 && st.st_uid == geteuid();
+}
+
 } // namespace
+
+// The object name: "/" + prefix + name + "." + uid, with the separators of
+// either system made "_" (an object name holds no "/" of its own). The
+// prefix comes from the environment variable QM_SHM_PREFIX (empty in the
+// programs): test runs set one of their own so that tests running side by
+// side never share a block.
+QByteArray Block::objectName(const QString &name, uid_t uid)
+{
+    QString n = qEnvironmentVariable("QM_SHM_PREFIX") + name;
+    n.replace(u'/', u'_');
+    n.replace(u'\\', u'_');
+    return "/" + n.toUtf8() + "." + QByteArray::number(qulonglong(uid));
+}
+
+QByteArray Block::objectName(const QString &name)
+{
+    return objectName(name, geteuid());
+}
 
 Block::Block(Block &&other) noexcept : data_(other.data_), size_(other.size_)
 {
@@ -74,7 +87,7 @@ bool Block::create(const QString &name, std::size_t size)
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
+    bool ok = ownObject(fd, st);
     // A new object is empty: give it its size. An existing smaller one grows,
     // so that no part of the view lies beyond its end.
     if (ok && std::size_t(st.st_size) < size)
@@ -98,7 +111,7 @@ bool Block::open(const QString &name, std::size_t size)
         return false;
     struct stat st {};
     void *p = MAP_FAILED;
-    if (fstat(fd, &st) == 0) {
+    if (ownObject(fd, st)) {
         // Size 0 takes the object's own size; a larger size than the object's is refused.
         if (size == 0)
             size = std::size_t(st.st_size);

@@ -14,14 +14,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 
 namespace qm {
 
 namespace {
 
 constexpr int DataValues = 100; // data values a screen takes from the first record
-constexpr int DbMaxFixedRows = 3;
 
 using db::ado;
 using ItemKey = std::tuple<int16_t, int16_t, int16_t, int16_t>;
@@ -31,20 +29,37 @@ ItemKey keyOf(const TableDrawCall &c)
     return {c.screen, c.page, c.window, c.item};
 }
 
-// A source failure: written to the run log when it is new for the item, and
-// kept for the editor.
-void reportFailure(const TableDrawCall &c, const QString &message)
+using ItemNotes = std::map<ItemKey, QString>;
+
+// A source failure or a cut: written to the run log when it is new for the
+// item, and kept for the editor.
+void reportOnce(ItemNotes &notes, const TableDrawCall &c, const QString &message)
 {
-    QString &last = dbDraw().Db_ItemError[keyOf(c)];
+    QString &last = notes[keyOf(c)];
     if (last == message)
         return;
     last = message;
     QM_RunLog_Write(Item_ErrorTitle(c.window) + QStringLiteral(": ") + message);
 }
 
+void reportFailure(const TableDrawCall &c, const QString &message)
+{
+    reportOnce(dbDraw().Db_ItemError, c, message);
+}
+
 void clearFailure(const TableDrawCall &c)
 {
     dbDraw().Db_ItemError.erase(keyOf(c));
+}
+
+// The cut of the record set just read, reported once while it lasts.
+void noteCut(const TableDrawCall &c, const DbDrawState &st)
+{
+    const db::Recordset *rs = st.Table_DbRecordset.get();
+    if (rs && rs->isOpen() && rs->truncated())
+        reportOnce(dbDraw().Db_ItemCutNote, c, QM_ProPlay_Lang_Text(30060).arg(st.Table_DbRecords - 1));
+    else
+        dbDraw().Db_ItemCutNote.erase(keyOf(c));
 }
 
 // The source variables of the editors follow the renderer's split.
@@ -164,13 +179,11 @@ void dbHeader(TableDrawCall &c, bool failed)
     fillTo(c.content, Table_HeaderWidth);
     setColumns(c.content, 4, 3, zeroPadded(std::min<int32_t>(C, 999), 3));
     Table_Step_Header(c);
-    if (m.Table_FixedRows > DbMaxFixedRows)
-        throw std::out_of_range("Subscript out of range"); // no height for a fourth fixed row
     c.C = C;
     m.Table_Cols = int16_t(std::min<int32_t>(C, 32767));
     const db::Recordset *rs = st.Table_DbRecordset.get();
     const bool records = rs && rs->isOpen() && st.Table_DbRecords >= 1;
-    const int32_t FR = std::clamp<int32_t>(m.Table_FixedRows, 0, DbMaxFixedRows);
+    const int32_t FR = std::max<int32_t>(m.Table_FixedRows, 0);
     int32_t R;
     if (c.preview)
         R = 3;
@@ -184,7 +197,10 @@ void dbHeader(TableDrawCall &c, bool failed)
     m.Table_Rows = int16_t(std::min<int32_t>(R, 32767));
     c.FR = std::min(FR, c.R);
     c.FC = std::clamp<int32_t>(m.Table_FixedCols, 0, c.C);
-    c.rowHeight = [&m](int32_t r) { return m.height(r <= 1 ? r : (r % 2 == 0 ? 2 : 3)); };
+    // A fixed row has the height of its own entry (rows 1 to 3), and one
+    // behind the four heights the default, as a table row behind its list;
+    // a record row that of the first, even or odd rows.
+    c.rowHeight = [&m, &c](int32_t r) { return m.height(r <= 1 || r <= c.FR ? r : (r % 2 == 0 ? 2 : 3)); };
     c.cellFormat = [&c](int32_t r, int32_t col) {
         const int32_t formatRow = r <= 1 ? 1 : (r % 2 == 0 ? 2 : 3);
         return CellFormat_Read(c.formats, CellFormat_Pos(formatRow, col, c.C));
@@ -237,6 +253,13 @@ QString Db_ItemFailure(int16_t screen, int16_t page, int16_t window, int16_t ite
     const auto &errors = dbDraw().Db_ItemError;
     const auto it = errors.find({screen, page, window, item});
     return it == errors.end() ? QString() : it->second;
+}
+
+QString Db_ItemCut(int16_t screen, int16_t page, int16_t window, int16_t item)
+{
+    const auto &notes = dbDraw().Db_ItemCutNote;
+    const auto it = notes.find({screen, page, window, item});
+    return it == notes.end() ? QString() : it->second;
 }
 
 void Table_DbSource(TableDrawCall &c)
@@ -309,6 +332,7 @@ void QM_Program_Item_Database(int16_t screen, int16_t layer, int16_t page, int16
                     clearFailure(c);
                 else
                     reportFailure(c, failure);
+                noteCut(c, st);
             } else {
                 failure = Db_ItemFailure(screen, page, window, item);
             }

@@ -5,7 +5,9 @@
 // out and drawn with the steps of the table drawing (render/tabledraw.h);
 // what is particular here is the source, the rows (the names row, then one
 // record a row), the four row heights (title, first row, even rows, odd
-// rows) and the three rows of formats.
+// rows) and the three rows of formats. A grid may have more fixed rows than
+// the names row: the second and third take heights 2 and 3, any further one
+// the default height, and the records follow the last of them.
 //
 // The source is read at every draw: the connection opens, the query runs,
 // the page's records are read by their absolute position, and the
@@ -13,6 +15,8 @@
 // for the redraw that follows it). A connection or query that fails is
 // written once to the run log, kept as the item's source failure for the
 // editor, and drawn as such under the names row, never as an empty table.
+// A query whose records were cut at the record set's cap draws the records
+// kept; the cut is written once to the run log and kept for the editor.
 //
 // Table items (kind "14") with their database flag take the first record's
 // values into the screen's data values (Table_DbSource, the table drawing's
@@ -44,12 +48,19 @@ struct DbDrawState {
     // The source failure of each item (screen, page, window, item) as it was
     // reported last; a draw that opens the source clears it.
     std::map<std::tuple<int16_t, int16_t, int16_t, int16_t>, QString> Db_ItemError;
+    // The note of each item whose records were cut at the record set's cap
+    // (db::AdoState::Db_RowCap), as it was reported last; a draw that reads
+    // the whole query, or fails, clears it.
+    std::map<std::tuple<int16_t, int16_t, int16_t, int16_t>, QString> Db_ItemCutNote;
 };
 
 DbDrawState &dbDraw();
 
 // The source failure of an item, empty when its source opened at its last draw.
 QString Db_ItemFailure(int16_t screen, int16_t page, int16_t window, int16_t item);
+// The note of an item whose last draw showed only the first records of its
+// query (the others cut at the record set's cap), empty when it showed all.
+QString Db_ItemCut(int16_t screen, int16_t page, int16_t window, int16_t item);
 
 // The table drawing's database source of a table item whose content column
 // 30 is "1": opens its DbSource and hands the first record's fields 1 to 100

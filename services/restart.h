@@ -2,7 +2,9 @@
 // The restart block through which every display program announces itself to
 // the restart watchdog, and the start of the system's other programs.
 //
-// RestartBlock "QMPLAY_Run" + work mode, 100 bytes (offsets from 0):
+// RestartBlock "QMPLAY_Run" + work mode, one per user of the machine (the
+// user's id is in the object's name, platform/shm.h), 100 bytes (offsets
+// from 0):
 //   0-19 zero; 20 active flag (1/0); 21-30 main window handle as decimal text,
 //   blank-padded; 31-50 program file name without extension in the ANSI code
 //   page, blank-padded (cut at 20 bytes); 51-99 zero.

@@ -744,12 +744,15 @@ bool Recordset::fetchTo(size_t index, bool fromOpen)
             allRead_ = true;
             break;
         }
-        if (rows_.size() >= size_t(std::max<int32_t>(0, ado().Db_RowCap)) || d_->bytes > ByteCap) {
-            truncated_ = true;
+        const bool full = rows_.size() >= size_t(std::max<int32_t>(0, ado().Db_RowCap)) || d_->bytes > ByteCap;
+        const SQLRETURN r = SQLFetch(d_->stmt);
+        if (full) {
+            // Cut unless the query has ended: one of exactly the cap's
+            // records is whole.
+            truncated_ = r != SQL_NO_DATA;
             allRead_ = true;
             break;
         }
-        const SQLRETURN r = SQLFetch(d_->stmt);
         if (watch && watch->fired()) {
             allRead_ = true;
             watch.reset();

@@ -150,7 +150,10 @@ public:
     int32_t AbsolutePosition() const;
     // Places the cursor on record n (1-based); throws DbError beyond the end.
     void setAbsolutePosition(int32_t n);
-    // True when the records were cut at Db_RowCap.
+    // True when the query had records beyond those kept (Db_RowCap records
+    // or 64 MB of values); known once the cursor has reached the cap (at the
+    // open with the client-side cursor). A query of exactly Db_RowCap records
+    // is not cut.
     bool truncated() const { return truncated_; }
 
 private:

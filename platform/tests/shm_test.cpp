@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +62,7 @@ TEST_F(ShmTest, CreateIsZeroedMode0600AndSized)
     EXPECT_EQ(b.size(), 100u);
     EXPECT_EQ(b.read(), QByteArray(100, '\0'));
     struct stat st {};
-    ASSERT_EQ(stat(("/dev/shm/" + qEnvironmentVariable("QM_SHM_PREFIX") + name_).toUtf8().constData(), &st), 0);
+    ASSERT_EQ(stat("/dev/shm" + shm::Block::objectName(name_), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 100);
 }
@@ -164,4 +166,94 @@ TEST_F(ShmTest, ChildWritesIntoALiveView)
 TEST_F(ShmTest, ChildOpenFailsWithoutBlock)
 {
     EXPECT_EQ(runHelper("open", "1", "x"), 1);
+}
+
+TEST_F(ShmTest, EachUserHasObjectsOfTheirOwn)
+{
+    // Two users, two objects of one block name; this program's is its user's.
+    const QByteArray prefix = "/" + qgetenv("QM_SHM_PREFIX");
+    EXPECT_EQ(shm::Block::objectName(QStringLiteral("QMPLAY_Run1"), 1000), prefix + "QMPLAY_Run1.1000");
+    EXPECT_EQ(shm::Block::objectName(QStringLiteral("QMPLAY_Run1"), 1001), prefix + "QMPLAY_Run1.1001");
+    EXPECT_EQ(shm::Block::objectName(QStringLiteral("QMPLAY_ZNet"), 0), prefix + "QMPLAY_ZNet.0");
+    EXPECT_EQ(shm::Block::objectName(QStringLiteral("a/b\\c"), 7), prefix + "a_b_c.7");
+    EXPECT_EQ(shm::Block::objectName(name_), shm::Block::objectName(name_, geteuid()));
+    shm::Block b;
+    ASSERT_TRUE(b.create(name_, 100));
+    struct stat st {};
+    EXPECT_EQ(stat("/dev/shm" + shm::Block::objectName(name_), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_NE(stat("/dev/shm" + prefix + name_.toUtf8(), &st), 0); // no object under the bare name
+}
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+// Runs the helper as user `Nobody` (through setpriv); its exit code.
+int runHelperAs(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                   QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                                   QStringLiteral(QM_SHM_HELPER)} +
+                                           args);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+} // namespace
+
+TEST_F(ShmTest, SecondUserCreatesABlockOfItsOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    const QByteArray other = shm::Block::objectName(name_, Nobody);
+    shm_unlink(other);
+    shm::Block mine;
+    ASSERT_TRUE(mine.create(name_, 100));
+    ASSERT_TRUE(mine.write("first user"));
+
+    // The second user finds no block of theirs, makes one, and writes the
+    // restart-block layout into it; the first user's block is as it was.
+    EXPECT_EQ(runHelperAs({"open", name_, "1", "x"}), 1);
+    ASSERT_EQ(runHelperAs({"create", name_, "4242", "qmshow"}), 0);
+    EXPECT_EQ(mine.read().left(10), QByteArray("first user"));
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/shm" + other, &st), 0);
+    EXPECT_EQ(st.st_uid, Nobody);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 100);
+    const int fd = shm_open(other.constData(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    void *p = mmap(nullptr, 100, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ASSERT_NE(p, MAP_FAILED);
+    const QByteArray img(static_cast<const char *>(p), 100);
+    munmap(p, 100);
+    EXPECT_EQ(img.at(20), char(1));
+    EXPECT_EQ(img.mid(21, 10), QByteArray("4242      "));
+    EXPECT_EQ(img.mid(31, 20), QByteArray("qmshow              "));
+    EXPECT_EQ(shm_unlink(other), 0);
+}
+
+TEST_F(ShmTest, AnObjectUnderThisUsersNameMadeByAnotherIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving an object to another user needs root";
+    // Another user's object, open to all, under this user's name.
+    const QByteArray mineName = shm::Block::objectName(name_);
+    const int fd = shm_open(mineName.constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fchown(fd, Nobody, Nobody), 0);
+    EXPECT_EQ(fchmod(fd, 0666), 0);
+    EXPECT_EQ(ftruncate(fd, 100), 0);
+    ::close(fd);
+    shm::Block b;
+    EXPECT_FALSE(b.create(name_, 100));
+    EXPECT_FALSE(b.open(name_, 100));
+    EXPECT_FALSE(b.open(name_, 0));
+    // Once it is gone, this user's own block is made.
+    EXPECT_TRUE(shm::Block::unlink(name_));
+    EXPECT_TRUE(b.create(name_, 100));
 }

@@ -47,12 +47,14 @@ QString dbFormats(int cols, bool merged = false)
     return s;
 }
 
-// The content of a database item with one names row.
-QString dbContent(const QStringList &names, bool dataValues = false)
+// The content of a database item with one names row, or with `fixedRows`
+// fixed rows whose texts follow each other in `names`, row by row.
+QString dbContent(const QStringList &names, bool dataValues = false, int fixedRows = 1)
 {
-    const int cols = int(names.size());
-    QString s = QStringLiteral("000000") + digits(1, 2) + digits(0, 2) + fixedWidth(QStringLiteral("FF"), 8) +
-                QStringLiteral("0000000000") + (dataValues ? u'1' : u'0') + QString(20, u' ');
+    const int cols = int(names.size()) / fixedRows;
+    QString s = QStringLiteral("000000") + digits(fixedRows, 2) + digits(0, 2) +
+                fixedWidth(QStringLiteral("FF"), 8) + QStringLiteral("0000000000") +
+                (dataValues ? u'1' : u'0') + QString(20, u' ');
     s += QChar(2) + digits(0, 3);
     for (int c = 1; c <= cols; ++c)
         s += digits(CellW, 3);
@@ -89,7 +91,7 @@ protected:
         TableDrawTest::SetUp();
         if (db::driverLibrary(QStringLiteral("sqlite3")).isEmpty() ||
             db::driverLibrary(QStringLiteral("mdbtools")).isEmpty())
-            FAIL() << "ODBC drivers not installed";
+            GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
         path::setAppPath(dir.path() + u'/');
         shop = makeShop(25);
         // The names row and 9 records fit.
@@ -263,6 +265,47 @@ TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
     EXPECT_EQ(rs.Text(0), QStringLiteral("0"));
 }
 
+TEST_F(DbDrawTest, ARecordSetCutAtItsCapIsReportedOnce)
+{
+    // 25 records, 10 kept: the grid shows them (two pages of 9 and 1) and
+    // says so once in the run log and to the editor, over two draws and the
+    // editor's grid with its redraw.
+    db::ado().Db_RowCap = 10;
+    QFile::remove(QM_RunLog_Path(QDate::currentDate().year()));
+    const QImage img = canvas().copy();
+    canvas();
+    tableModel().Table_ViewWidth = 300;
+    tableModel().Table_ViewHeight = 200;
+    tableModel().Table_Changed = -1;
+    canvas();
+    EXPECT_EQ(rowsShown(img, CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
+    EXPECT_EQ(infoNumber(31), 2);
+    EXPECT_EQ(dbSource().Db_Rows, 11);
+    const QString note = Db_ItemCut(1, 1, 0, 0);
+    EXPECT_TRUE(note.contains(QStringLiteral("10"))) << note.toStdString();
+    EXPECT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    QString log = runLog();
+    EXPECT_EQ(log.count(u'\n'), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(note)) << log.toStdString();
+    EXPECT_TRUE(log.contains(Item_ErrorTitle(0))) << log.toStdString();
+
+    // A query of exactly the cap's records is whole: no note, nothing logged;
+    // the cut of a later draw is reported again.
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                             QStringLiteral("select id, name, price from goods where id <= 10"));
+    canvas();
+    EXPECT_TRUE(Db_ItemCut(1, 1, 0, 0).isEmpty());
+    EXPECT_EQ(runLog().count(u'\n'), 1);
+    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+                             QStringLiteral("select id, name, price from goods"));
+    canvas();
+    canvas();
+    EXPECT_EQ(Db_ItemCut(1, 1, 0, 0), note);
+    log = runLog();
+    EXPECT_EQ(log.count(u'\n'), 2) << log.toStdString();
+}
+
 TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
 {
     // Every body row's formats carry the merge from row 2: only row 2 draws
@@ -277,6 +320,52 @@ TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
     EXPECT_EQ(rowAt(second, CellW - 5, 5), 1);
     EXPECT_EQ(rowAt(second, CellW - 5, CellH + 5), 0);
     EXPECT_EQ(rowAt(second, 2 * CellW - 5, CellH + 5), 3); // column 2 of row 11
+}
+
+TEST_F(DbDrawTest, FourFixedRowsDrawAboveTheRecords)
+{
+    // Rows 2 and 3 take the heights of the even and odd rows, the fourth
+    // (behind the four heights) the default 24; the records follow from
+    // row 5, whose parity makes record 1 an odd row.
+    QStringList names;
+    for (const char *n : {"id", "name", "price", "a", "b", "c", "d", "e", "f", "g", "h", "i"})
+        names << QString::fromLatin1(n);
+    item().FileText = dbContent(names, false, 4);
+    const QImage img = canvas().copy();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    EXPECT_EQ(rowAt(img, CellW - 5, 10), 1);
+    EXPECT_EQ(rowAt(img, CellW - 5, 30), 2);
+    EXPECT_EQ(rowAt(img, CellW - 5, 50), 3);
+    EXPECT_EQ(rowAt(img, CellW - 5, 61), 2); // the fourth fixed row, 24 pixels
+    EXPECT_EQ(rowAt(img, CellW - 5, 82), 2);
+    EXPECT_EQ(rowAt(img, CellW - 5, 86), 3);  // record 1
+    EXPECT_EQ(rowAt(img, CellW - 5, 106), 2); // record 2
+    // The fourth row's texts, and record 1's id below them.
+    auto whiteIn = [&img](int x0, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0 + 2; x < x0 + CellW - 1; ++x)
+                n += colorRefFromRgb(img.pixel(x, y)) == TextWhite;
+        return n;
+    };
+    for (int col = 0; col < 3; ++col)
+        EXPECT_GT(whiteIn(col * CellW, 62, 83), 0) << "column " << col + 1;
+    EXPECT_GT(whiteIn(0, 86, 103), 0);
+    // The window holds the four fixed rows and 5 records a page: 25 records
+    // make 5 pages, the second beginning at record 6.
+    EXPECT_EQ(infoNumber(31), 5);
+    const std::vector<QImage> shown = playPages(6);
+    EXPECT_EQ(shown.size(), 5u);
+    EXPECT_EQ(play().Win_FileState, 3);
+    // The editor's grid of three rows draws them as fixed rows.
+    tableModel().Table_ViewWidth = 300;
+    tableModel().Table_ViewHeight = 200;
+    int16_t mode = 10;
+    QM_Program_Item_Database(1, 1, 1, 0, 0, mode);
+    EXPECT_EQ(tableModel().Table_Rows, 3);
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 TEST_F(DbDrawTest, ManyRecordsDrawWhereTheOld16BitCountFailed)

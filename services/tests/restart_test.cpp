@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -27,10 +28,17 @@ struct Child {
     QByteArray out;
 };
 
-Child runChild(const QStringList &args)
+// The child as this user, or as user 65534 through setpriv (`asNobody`).
+Child runChild(const QStringList &args, bool asNobody = false)
 {
     QProcess p;
-    p.start(QStringLiteral(QM_RESTART_CHILD), args);
+    if (asNobody)
+        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                                       QStringLiteral(QM_RESTART_CHILD)} +
+                                               args);
+    else
+        p.start(QStringLiteral(QM_RESTART_CHILD), args);
     Child c;
     if (!p.waitForFinished(10000))
         return c;
@@ -92,6 +100,31 @@ TEST_F(RestartBlockTest, WrittenByOneProcessReadByAnother)
     ASSERT_EQ(runChild({"clear", m}).exitCode, 0);
     ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode, 0));
     EXPECT_EQ(qm::restart().Run_Block.at(20), 0);
+}
+
+TEST_F(RestartBlockTest, EveryUserHasARestartBlockOfTheirOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as a second user needs root";
+    const int32_t mode = testMode(0);
+    const QString m = QString::number(mode);
+    const QByteArray other = qm::shm::Block::objectName(qm::RestartBlockName(mode), 65534);
+    shm_unlink(other.constData());
+    qm::restart().programName = QStringLiteral("qmplay");
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode, 111));
+
+    // A program of the same work mode started by another user has no block
+    // until it sets its own, and that one is apart from this user's.
+    EXPECT_EQ(runChild({"read", m}, true).exitCode, 1);
+    ASSERT_EQ(runChild({"set", m, "222"}, true).exitCode, 0);
+    const Child c = runChild({"read", m}, true);
+    ASSERT_EQ(c.exitCode, 0);
+    EXPECT_EQ(field(c.out, 21, 10), QByteArray("222       "));
+    EXPECT_EQ(field(c.out, 31, 20), QByteArray("qm_restart_child    "));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode, 0));
+    EXPECT_EQ(field(qm::restart().Run_Block, 21, 10), QByteArray("111       "));
+    EXPECT_EQ(field(qm::restart().Run_Block, 31, 20), QByteArray("qmplay              "));
+    EXPECT_EQ(shm_unlink(other.constData()), 0);
 }
 
 TEST_F(RestartBlockTest, ReadOfMissingBlockLeavesTheImage)

@@ -102,7 +102,7 @@ TEST(DbSelectCheck, OnlyOneSelectRuns)
 TEST(DbConnectString, StoredFormsMapToDrivers)
 {
     if (!haveDrivers())
-        FAIL() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     const QString mdb = driverLibrary(QStringLiteral("mdbtools"));
     // A Windows path of a document is looked for by its name in the search folders.
     ado().Db_SearchFolders = {Fixtures};
@@ -133,7 +133,7 @@ TEST(DbConnectString, StoredFormsMapToDrivers)
 TEST(DbConnection, AccessFileThroughMdbtools)
 {
     if (!haveDrivers())
-        FAIL() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     Connection conn;
     conn.Open(jet(nwind()));
     const QStringList tables = conn.OpenSchemaTables();
@@ -181,7 +181,7 @@ TEST(DbConnection, AccessFileThroughMdbtools)
 TEST(DbConnection, AccdbThroughMdbtools)
 {
     if (!haveDrivers())
-        FAIL() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     Connection conn;
     conn.Open(QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=") + Fixtures +
               QStringLiteral("/ASampleDatabase.accdb"));
@@ -196,7 +196,7 @@ TEST(DbConnection, AccdbThroughMdbtools)
 TEST(DbConnection, SqliteFileRecordsNullsAndCap)
 {
     if (!haveDrivers())
-        FAIL() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     QTemporaryDir dir;
     const QString file = makeSqlite(dir, 25);
     Connection conn;
@@ -227,6 +227,21 @@ TEST(DbConnection, SqliteFileRecordsNullsAndCap)
     capped.Open(QStringLiteral("select * from goods"), conn);
     EXPECT_EQ(capped.RecordCount(), 10);
     EXPECT_TRUE(capped.truncated());
+    // A query of exactly the cap's records is whole, one more is cut.
+    for (const int records : {10, 11}) {
+        Recordset at;
+        at.CursorLocation = adUseClient;
+        at.Open(QStringLiteral("select * from goods where id <= %1").arg(records), conn);
+        EXPECT_EQ(at.RecordCount(), 10);
+        EXPECT_EQ(at.truncated(), records > 10) << records << " records";
+    }
+    // The server-side cursor finds the cut when it reaches the cap.
+    Recordset server;
+    server.Open(QStringLiteral("select * from goods where id <= 10"), conn);
+    server.setAbsolutePosition(10);
+    EXPECT_FALSE(server.truncated());
+    EXPECT_THROW(server.setAbsolutePosition(11), DbError);
+    EXPECT_FALSE(server.truncated());
 
     // A database file that is not there is not made.
     Connection none;
@@ -238,7 +253,7 @@ TEST(DbConnection, SqliteFileRecordsNullsAndCap)
 TEST(DbConnection, EndlessQueryEndsAtTheTimeOut)
 {
     if (!haveDrivers())
-        FAIL() << "ODBC drivers not installed";
+        GTEST_FAIL() << "the ODBC drivers are not installed (the set-up installs them)";
     QTemporaryDir dir;
     const QString file = makeSqlite(dir, 1);
     Connection conn;

@@ -34,7 +34,7 @@ struct DbTabTest : ::testing::Test {
     void SetUp() override
     {
         if (db::driverLibrary(QStringLiteral("sqlite3")).isEmpty())
-            FAIL() << "SQLite ODBC driver not installed";
+            GTEST_FAIL() << "the SQLite ODBC driver is not installed (the set-up installs it)";
         file = makeShop(dir);
         tab.showError = [this](const QString &t) { errors << t; };
         tab.PlayFileTable_Init = [this](int16_t mode) { inits.push_back(mode); };
@@ -204,7 +204,7 @@ TEST_F(DbTabTest, TheBuilderLaysTheTableOutForTheFields)
 TEST(DbSourceAccess, AccessFileListsItsTables)
 {
     if (db::driverLibrary(QStringLiteral("mdbtools")).isEmpty())
-        FAIL() << "mdbtools ODBC driver not installed";
+        GTEST_FAIL() << "the mdbtools ODBC driver is not installed (the set-up installs it)";
     LayoutState &lay = layout();
     lay.Cur_Screen = 1;
     DbTab tab;
