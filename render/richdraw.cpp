@@ -73,7 +73,7 @@ struct RtfWork {
     // generation). Lines a change left alone keep their rows.
     struct DrawnLine {
         RtfLine line;
-        int32_t y = 0, rows = 0, offset = 0;
+        int32_t y = 0, rows = 0, from = 0; // its rows of the work picture, from document row `from`
     };
     std::vector<DrawnLine> drawnLines;
     std::vector<RtfLine> drawnAll;
@@ -150,13 +150,13 @@ int32_t numberAt(const QString &s, int col, int len)
     return int32_t(v);
 }
 
-// Rows from..from+rows of one line of the document at the given width,
-// drawn at (x, y) of a picture that shows the background there, cut to
-// `columns` columns.
+// Document rows from..from+rows of one line of the document at the given
+// width, drawn at (x, y) of a picture that shows the background there, cut
+// to `columns` columns.
 void drawLine(QPainter &p, QTextDocument &doc, const RtfLine &line, int32_t width, int32_t from, int32_t rows,
               int32_t x, int32_t y, int32_t columns)
 {
-    const double top = std::floor(line.top) + from;
+    const double top = from;
     p.save();
     p.translate(x, y - top);
     QAbstractTextDocumentLayout::PaintContext pc;
@@ -412,47 +412,44 @@ std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)
     return lines;
 }
 
-RtfBand Rtf_GlyphBand(int32_t lh)
+RtfBand Rtf_GlyphBand(const RtfLine &line, int32_t rowsDone)
 {
-    switch (lh) {
-    case 8:
-    case 16:
-    case 24:
-    case 48:
-    case 64:
-        return {lh, 0};
-    case 20:
-    case 22:
-        return {16, 2};
-    case 32:
-    case 34:
-        return {24, 4};
-    case 36:
-        return {32, 2};
-    case 41:
-    case 43:
-        return {32, 5};
-    case 61:
-    case 63:
-        return {48, 7};
-    case 81:
-    case 83:
-        return {64, 9};
-    default:
-        return {nearestInt(0.8 * lh), nearestInt(0.1 * lh)};
+    // A box edge that reaches a quarter of a row or less into a row leaves
+    // that row out: glyphs keep further than that inside their font's
+    // ascent and descent.
+    constexpr double Slack = 0.25;
+    const auto row = [](double v) { return int32_t(std::clamp(v, -double(MaxSide), double(MaxSide))); };
+    int32_t from = row(std::floor(line.boxTop + Slack));
+    int32_t end = std::max(from, row(std::ceil(line.boxBottom - Slack)));
+    if (rowsDone != NoRowsDone) {
+        from = std::clamp(from, rowsDone, std::max(rowsDone, end));
+        end = std::max(end, from);
     }
+    return {from, std::min(end - from, MaxSide)};
 }
 
-std::vector<RtfPage> Rtf_Pages(const std::vector<RtfLine> &lines, double pageHeight)
+std::vector<RtfPage> Rtf_Pages(const std::vector<RtfLine> &lines, double pageHeight, const RtfPageFit &fit)
 {
     std::vector<RtfPage> pages;
     const size_t n = lines.size();
+    // Rows a band takes on the target.
+    const auto shown = [&](const RtfBand &b) {
+        return fit.zoom != 1.0 ? nearestInt(fit.zoom * b.rows) : b.rows;
+    };
     size_t i = 0;
     while (i < n) {
         double used = lines[i].height;
+        RtfBand band = Rtf_GlyphBand(lines[i]);
+        int64_t drawn = int64_t(std::max(fit.spacing, 0)) + shown(band);
         size_t j = i + 1;
         while (j < n && used + lines[j].height <= pageHeight + 1e-6) {
+            const RtfBand next = Rtf_GlyphBand(lines[j], band.end());
+            const int64_t more = drawn + fit.spacing + shown(next);
+            if (fit.height >= 0 && more > fit.height)
+                break;
             used += lines[j].height;
+            drawn = more;
+            band = next;
             ++j;
         }
         pages.push_back({lines[i].start, j < n ? lines[j].start : lines.back().end + 1});
@@ -487,10 +484,11 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     // Paging, at the paging width.
     std::vector<RtfLine> lines = linesAt(doc, pw);
     rtfWork().lastWidth = pw;
-    const std::vector<RtfPage> pages = Rtf_Pages(lines, boxH);
+    const std::vector<RtfPage> pages = Rtf_Pages(lines, boxH, {dh, zoom, ls});
     res.pages = std::clamp<int32_t>(int32_t(pages.size()), 1, 9999);
     const int32_t wanted = std::max(1, job.page);
-    // A page beyond the last shows the last.
+    // A page beyond the last (a text that became shorter while its window
+    // showed a later page) shows the last, whole.
     RtfPage range{0, 0};
     if (!pages.empty())
         range = pages[size_t(std::min<int32_t>(wanted, int32_t(pages.size())) - 1)];
@@ -511,17 +509,17 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         ++k;
     struct Shown {
         size_t line;
-        int32_t lh;
         RtfBand band;
         int32_t rows; // copy height on the target
     };
     std::vector<Shown> shown;
     if (aw > 0) {
+        int32_t rowsDone = NoRowsDone;
         for (; k < lines.size(); ++k) {
             const RtfLine &line = lines[k];
-            const int32_t lh = std::min(nearestInt(line.height), MaxSide);
-            const RtfBand band = Rtf_GlyphBand(lh);
-            shown.push_back({k, lh, band, zoom != 1.0 ? nearestInt(zoom * band.height) : band.height});
+            const RtfBand band = Rtf_GlyphBand(line, rowsDone);
+            rowsDone = band.end();
+            shown.push_back({k, band, zoom != 1.0 ? nearestInt(zoom * band.rows) : band.rows});
             if (k + 1 >= lines.size() || lines[k + 1].start <= line.start || lines[k + 1].start >= range.end)
                 break;
         }
@@ -530,7 +528,7 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
     int32_t lastBand = 0;
     for (const Shown &l : shown) {
         uh += l.rows + ls;
-        lastBand = l.band.height;
+        lastBand = l.band.rows;
     }
     const int32_t x = mx;
     // Only the block that is copied needs the background.
@@ -574,13 +572,13 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
             int32_t y = my + (ls > 0 ? ls : 0);
             for (size_t k = 0; k < shown.size(); ++k) {
                 const Shown &l = shown[k];
-                if (l.lh > 0 && l.band.height > 0 && l.rows > 0 && y < work.height()) {
+                if (l.band.rows > 0 && l.rows > 0 && y < work.height()) {
                     // Only the band is drawn, and of a band taller than what is left
                     // of the work picture (a line of a tall picture) only what shows.
-                    int32_t srcRows = l.band.height, dstRows = l.rows;
+                    int32_t srcRows = l.band.rows, dstRows = l.rows;
                     const int32_t left = work.height() - y;
                     if (dstRows > left) {
-                        srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.height);
+                        srcRows = std::clamp<int32_t>(int32_t(std::ceil(left / zoom)), 1, l.band.rows);
                         dstRows = zoom != 1.0 ? nearestInt(zoom * srcRows) : srcRows;
                     }
                     places[k] = {true, y, srcRows, dstRows};
@@ -619,8 +617,8 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                     break;
                 const RtfWork::DrawnLine &was = w.drawnLines[j];
                 const RtfLine &now = lines[shown[k].line];
-                const double top = std::floor(now.top) + shown[k].band.offset;
-                if (was.y == at.y && was.rows == at.srcRows && was.offset == shown[k].band.offset &&
+                const double top = shown[k].band.from;
+                if (was.y == at.y && was.rows == at.srcRows && was.from == shown[k].band.from &&
                     sameLine(was.line, now, w.change) &&
                     sameRows(w.drawnAll, lines, top - 1, top + at.srcRows + 1, tallest, w.change)) {
                     kept[k] = 1;
@@ -691,7 +689,7 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
             if (!at.drawn)
                 continue;
             if (direct)
-                w.drawnLines.push_back({lines[l.line], at.y, at.srcRows, l.band.offset});
+                w.drawnLines.push_back({lines[l.line], at.y, at.srcRows, l.band.from});
             if (kept[k])
                 continue;
             if (direct) {
@@ -700,10 +698,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
                 if (ls < 0)
                     p.fillRect(x, at.y, std::min(job.drawWidth, aw), at.srcRows,
                                QColor(rgbFromColorRef(job.backColor)));
-                drawLine(p, doc, lines[l.line], aw, l.band.offset, at.srcRows, x, at.y, job.drawWidth);
+                drawLine(p, doc, lines[l.line], aw, l.band.from, at.srcRows, x, at.y, job.drawWidth);
             } else {
-                const QImage img =
-                    renderLine(doc, lines[l.line], aw, l.band.offset, at.srcRows, job.backColor);
+                const QImage img = renderLine(doc, lines[l.line], aw, l.band.from, at.srcRows, job.backColor);
                 if (zoom != 1.0)
                     work.stretchBlt(x, at.y, job.drawWidth, at.dstRows, img, 0, 0, aw, at.srcRows);
                 else
@@ -755,7 +752,9 @@ RtfPrintResult QM_ProPlay_Rtf_Print(RtfPrintJob &job)
         }
     }
 
-    // The stage-text console's move-up step.
+    // The stage-text console's move-up step: without a step of its own, one
+    // line of the text (the band of the last line drawn) and its spacing, at
+    // every zoom.
     const QString moveMode = columns(job.consoleOptions, 23, 1);
     if (moveMode == u"2" || moveMode == u"3") {
         int32_t step = nearestInt(numberAt(job.consoleOptions, 24, 5) * zoom);

@@ -3,8 +3,9 @@
 // its fields expanded, is read into a QTextDocument, laid out at the
 // window's width and cut into pages of the window's height; the page that
 // the window's play status names is drawn line by line into the window,
-// each line cut to the band its glyphs fill so that lines pack tightly, and
-// copied with the item's background colour left out. While the screen plays
+// each line cut to the band its glyphs fill (its own box, whole) so that
+// lines pack tightly, and copied with the item's background colour left out.
+// A page holds no more lines than the window shows whole. While the screen plays
 // the window's page state moves on, so that the play engine shows the pages
 // one after another (and a picture item starts its pages again with each
 // picture of its list).
@@ -40,21 +41,38 @@ struct RtfLine {
 // The lines of a document laid out at a width (layout pixels), from the first.
 std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width);
 
-// Copy height and source row of a rendered line of height lh: the band its
-// glyphs fill (16 rows from row 2 of a 20- or 22-row line, and so on).
+// The document rows a line is drawn from: the band its glyphs fill, its own
+// box whole (the room the layout leaves around it, paragraph and line
+// spacing, is left out). rowsDone is where the band of the line drawn just
+// above it ends (NoRowsDone for the first line of a page): lines set closer
+// than their glyphs start below it, so that no row is drawn twice.
 struct RtfBand {
-    int32_t height = 0, offset = 0;
+    int32_t from = 0, rows = 0;
+    int32_t end() const { return from + rows; }
     bool operator==(const RtfBand &) const = default;
 };
-RtfBand Rtf_GlyphBand(int32_t lineHeight);
+inline constexpr int32_t NoRowsDone = INT32_MIN;
+RtfBand Rtf_GlyphBand(const RtfLine &line, int32_t rowsDone = NoRowsDone);
 
 // A page: its first character and the character after it.
 struct RtfPage {
     int32_t start = 0, end = 0;
 };
-// Cuts the lines into pages of at most pageHeight (layout pixels); every
-// page holds at least one line. An empty document has no page.
-std::vector<RtfPage> Rtf_Pages(const std::vector<RtfLine> &lines, double pageHeight);
+// What a page must fit into besides its layout height: the drawing area's
+// height in display pixels (below 0: no limit), the zoom the bands are
+// scaled by and the spacing drawn between the bands, and above the first
+// when it is positive (FileFont 47-50, scaled).
+struct RtfPageFit {
+    int32_t height = -1;
+    double zoom = 1.0;
+    int32_t spacing = 0;
+};
+// Cuts the lines into pages whose lines take at most pageHeight of the
+// layout (layout pixels) and whose bands, drawn one under the other with the
+// spacing, fit fit.height; every page holds at least one line.
+// An empty document has no page.
+std::vector<RtfPage> Rtf_Pages(const std::vector<RtfLine> &lines, double pageHeight,
+                               const RtfPageFit &fit = {});
 
 // What one rich-text drawing needs.
 struct RtfPrintJob {
@@ -78,7 +96,7 @@ struct RtfPrintResult {
     int32_t pages = 1;     // pages of the text, at least 1
     int32_t pageStart = 0; // first character of the page shown
     int32_t usedHeight = 0;
-    int32_t lastBand = 0; // copy height of the last line drawn, unscaled
+    int32_t lastBand = 0; // rows of the band of the last line drawn, unscaled
     int32_t moveStep = 0; // the stage-text move-up step (only with move modes 2 and 3)
     bool moveStepSet = false;
 };

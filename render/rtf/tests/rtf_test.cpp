@@ -114,7 +114,8 @@ TEST(RtfRead, CodePageBytesUnicodeAndFontCharsets)
     // A Cyrillic font's bytes in its own code page; unknown destinations skipped.
     EXPECT_EQ(b[2].text(), QStringLiteral("АБ cyr"));
     EXPECT_EQ(formatAt(b[0], 0).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
-    EXPECT_EQ(formatOf(b[1], QStringLiteral("snow")).fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+    EXPECT_EQ(formatOf(b[1], QStringLiteral("snow")).fontFamilies().toStringList(),
+              QStringList{QStringLiteral("Arial")});
     EXPECT_EQ(formatOf(b[2], QStringLiteral("cyr")).fontFamilies().toStringList(),
               QStringList{QStringLiteral("Times New Roman Cyr")});
 }
@@ -244,12 +245,46 @@ TEST(RtfRead, PicturesOfEveryKind)
     EXPECT_EQ(p[5].image.size(), QSize(2, 3));
 }
 
+TEST(RtfRead, WordProcessorFilesWithTheirPictureOnce)
+{
+    // LibreOffice Writer (the PNG in a shape picture, a metafile copy beside
+    // it) and WordPad (a plain PNG picture, the file ended by a NUL byte).
+    for (const char *name : {"writer.rtf", "wordpad.rtf"}) {
+        SCOPED_TRACE(name);
+        QTextDocument doc;
+        const rtf::ReadResult r = rtf::read(fixture(name), doc);
+        EXPECT_TRUE(r.clean());
+        EXPECT_EQ(r.pictures, 1);
+        QStringList got;
+        for (const QTextBlock &b : blocks(doc))
+            got << b.text();
+        ASSERT_GE(got.size(), 3);
+        EXPECT_EQ(got[0], QStringLiteral("Hello World 中文字"));
+        EXPECT_EQ(got[1], QString(QChar::ObjectReplacementCharacter));
+        EXPECT_EQ(got[2], QStringLiteral("Quietly jumping gypsy"));
+        for (qsizetype i = 3; i < got.size(); ++i)
+            EXPECT_TRUE(got[i].isEmpty()) << i;
+        const std::vector<QTextBlock> b = blocks(doc);
+        EXPECT_DOUBLE_EQ(formatOf(b[0], QStringLiteral("Hello")).fontPointSize(), 20);
+        EXPECT_EQ(formatOf(b[0], QStringLiteral("World")).foreground().color(), QColor(255, 0, 0));
+        EXPECT_EQ(b[1].blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        EXPECT_TRUE(formatOf(b[2], QStringLiteral("gypsy")).fontItalic());
+        const auto p = pictures(doc);
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(p[0].shown, QSize(40, 40));
+        EXPECT_EQ(p[0].image.size(), QSize(40, 40));
+        EXPECT_EQ(p[0].image.pixel(20, 20), qRgb(0, 0, 255));
+    }
+}
+
 TEST(RtfRead, VectorMetafileIsDrawnAtItsShownSize)
 {
     // Window 200 x 100, a red brush, one rectangle over the whole window.
-    const QByteArray wmf = "010009000003280000000100080000000000050000000b0200000000050000000c026400c80007000000fc020000ff0000000000040000002d010000070000001b046400c80000000000030000000000";
+    const QByteArray wmf = "010009000003280000000100080000000000050000000b0200000000050000000c026400c80007000"
+                           "000fc020000ff0000000000040000002d010000070000001b046400c80000000000030000000000";
     QTextDocument doc;
-    const rtf::ReadResult r = rtf::read("{\\rtf1{\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal1500\\pichgoal750 " + wmf + "}}", doc);
+    const rtf::ReadResult r = rtf::read(
+        "{\\rtf1{\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal1500\\pichgoal750 " + wmf + "}}", doc);
     EXPECT_EQ(r.pictures, 1);
     const auto p = pictures(doc);
     ASSERT_EQ(p.size(), 1u);
@@ -282,8 +317,17 @@ TEST(RtfRead, JpegDeviceBitmapAndEnhancedMetafileBitmap)
     {
         // An enhanced metafile: a header record, a stretch-DIB-bits record of a
         // 1 x 1 red DIB, the end record.
-        const QByteArray bmi = QByteArray::fromHex("28000000" "01000000" "01000000" "0100" "1800" "00000000"
-                                                   "04000000" "00000000" "00000000" "00000000" "00000000");
+        const QByteArray bmi = QByteArray::fromHex("28000000"
+                                                   "01000000"
+                                                   "01000000"
+                                                   "0100"
+                                                   "1800"
+                                                   "00000000"
+                                                   "04000000"
+                                                   "00000000"
+                                                   "00000000"
+                                                   "00000000"
+                                                   "00000000");
         const QByteArray bits = QByteArray::fromHex("0000ff00");
         auto le = [](quint32 v) {
             QByteArray b(4, 0);
@@ -304,7 +348,8 @@ TEST(RtfRead, JpegDeviceBitmapAndEnhancedMetafileBitmap)
 
     // 2 x 2 monochrome, rows of 2 bytes: 10.. / 01..
     QTextDocument doc;
-    rtf::read("{\\rtf1{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 80004000}}", doc);
+    rtf::read("{\\rtf1{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 80004000}}",
+              doc);
     auto p = pictures(doc);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].image.pixel(0, 0), qRgb(255, 255, 255));
@@ -317,7 +362,7 @@ TEST(RtfRead, JpegDeviceBitmapAndEnhancedMetafileBitmap)
 
 TEST(RtfWrite, ReadsBackTheSame)
 {
-    for (const char *name : {"text.rtf", "formats.rtf", "pictures.rtf"}) {
+    for (const char *name : {"text.rtf", "formats.rtf", "pictures.rtf", "writer.rtf", "wordpad.rtf"}) {
         SCOPED_TRACE(name);
         QTextDocument doc, again;
         rtf::read(fixture(name), doc);
@@ -417,11 +462,18 @@ TEST(RtfHostile, FailsCleanlyWithinBounds)
         QString text; // the text read (pictures left out)
     };
     // A PNG header that declares 60000 x 60000.
-    const QByteArray ihdr = QByteArray::fromHex("49484452" "0000ea60" "0000ea60" "0802000000");
+    const QByteArray ihdr = QByteArray::fromHex("49484452"
+                                                "0000ea60"
+                                                "0000ea60"
+                                                "0802000000");
     QByteArray hugePng = QByteArray::fromHex("89504e470d0a1a0a0000000d") + ihdr;
     hugePng += QByteArray::fromHex(QByteArray::number(crc32(ihdr), 16).rightJustified(8, '0'));
     // A DIB header that declares 60000 x 60000 and holds no bits.
-    QByteArray hugeDib = QByteArray::fromHex("28000000" "60ea0000" "60ea0000" "0100" "1800");
+    QByteArray hugeDib = QByteArray::fromHex("28000000"
+                                             "60ea0000"
+                                             "60ea0000"
+                                             "0100"
+                                             "1800");
     hugeDib += QByteArray(24, 0);
     QByteArray junk = "{\\rtf1 ";
     for (int i = 0; i < 20000; ++i)
@@ -431,10 +483,12 @@ TEST(RtfHostile, FailsCleanlyWithinBounds)
         {"2 GB of \\bin declared", "{\\rtf1 a{\\pict\\pngblip\\bin2147483647 xyz}}", "a"},
         {"huge PNG", "{\\rtf1 a{\\pict\\pngblip\\picw60000\\pich60000 " + hugePng.toHex() + "}b}", "ab"},
         {"huge DIB", "{\\rtf1 a{\\pict\\dibitmap0\\picw60000\\pich60000 " + hugeDib.toHex() + "}b}", "ab"},
-        {"huge device bitmap", "{\\rtf1 a{\\pict\\wbitmap0\\picw60000\\pich60000\\wbmbitspixel32 00}b}", "ab"},
+        {"huge device bitmap", "{\\rtf1 a{\\pict\\wbitmap0\\picw60000\\pich60000\\wbmbitspixel32 00}b}",
+         "ab"},
         {"unclosed", "{\\rtf1 a{\\b b", "ab"},
         {"too many closed", "{\\rtf1 a}}}b", "a"},
-        {"huge numbers", "{\\rtf1\\fs99999999999999\\li-99999999999 x\\uc99999999\\u99999999 abcdefghijklmnopqrstuvwxyz}",
+        {"huge numbers",
+         "{\\rtf1\\fs99999999999999\\li-99999999999 x\\uc99999999\\u99999999 abcdefghijklmnopqrstuvwxyz}",
          "xqrstuvwxyz"},
         {"not rtf", QByteArray("\x00\xff\x01junk", 7), QString()},
         {"binary junk", junk, QStringLiteral("*")},
@@ -562,9 +616,9 @@ std::vector<BlockRuns> contentOf(const QTextDocument &doc)
             else
                 r.runs.emplace_back(f.text(), f.charFormat());
             if (f.charFormat().isImageFormat())
-                r.images.push_back(doc.resource(QTextDocument::ImageResource,
-                                                QUrl(f.charFormat().toImageFormat().name()))
-                                       .value<QImage>());
+                r.images.push_back(
+                    doc.resource(QTextDocument::ImageResource, QUrl(f.charFormat().toImageFormat().name()))
+                        .value<QImage>());
         }
         out.push_back(std::move(r));
     }
@@ -596,7 +650,9 @@ TEST(RtfUpdate, AChangedTextGivesTheDocumentOfAFullReadAndKeepsTheBlocksThatStay
                             "\\par "
                             "\\pard\\qc\\sl360\\slmult1 Third {\\i slanted}\\par "
                             "\\pard\\par "
-                            "\\f1\\fs36 Fourth " + red + " after it\\par "
+                            "\\f1\\fs36 Fourth " +
+                            red +
+                            " after it\\par "
                             "\\f0\\fs24 More text of the same kind, and more of it\\par "
                             "Some more text of the same kind, and more of it\\par "
                             "Yet more text of the same kind, and more of it\\par "
@@ -616,18 +672,19 @@ TEST(RtfUpdate, AChangedTextGivesTheDocumentOfAFullReadAndKeepsTheBlocksThatStay
         {"a word in the middle", head + body + "}", head + with("Second", "Altered") + "}", true},
         {"the first paragraph", head + body + "}", head + with("First", "Changed") + "}", true},
         {"the last paragraph, without its mark", head + body + "}", head + with("Last", "Final") + "}", true},
-        {"a paragraph added", head + body + "}", head + with("\\par \\par ", "\\par New one\\par \\par ") + "}",
-         true},
+        {"a paragraph added", head + body + "}",
+         head + with("\\par \\par ", "\\par New one\\par \\par ") + "}", true},
         {"a paragraph taken out", head + body + "}", head + with("\\par \\par ", "\\par ") + "}", true},
-        {"an empty paragraph filled", head + body + "}", head + with("\\pard\\par ", "\\pard Filled\\par ") + "}",
-         true},
+        {"an empty paragraph filled", head + body + "}",
+         head + with("\\pard\\par ", "\\pard Filled\\par ") + "}", true},
         {"the last run's format before an empty paragraph", head + body + "}",
          head + with("{\\i slanted}", "{\\b slanted}") + "}", true},
         {"a paragraph format", head + body + "}", head + with("\\qc\\sl360", "\\qr\\sl480") + "}", true},
         {"a picture replaced", head + body + "}", head + with(red.constData(), blue) + "}", true},
         {"the colour table", head + body + "}", otherHead + body + "}", false},
         {"a paragraph mark at the end", head + body + "}", head + body + "\\par }", true},
-        {"list paragraphs", head + "{\\pntext x}{\\*\\pn\\pnlvlblt}One\\par {\\*\\pn\\pnlvlblt}Two\\par Three}",
+        {"list paragraphs",
+         head + "{\\pntext x}{\\*\\pn\\pnlvlblt}One\\par {\\*\\pn\\pnlvlblt}Two\\par Three}",
          head + "{\\pntext x}{\\*\\pn\\pnlvlblt}One\\par {\\*\\pn\\pnlvlblt}Too\\par Three}", false},
         {"the same text", head + body + "}", head + body + "}", true},
         {"plain text before", "plain words", head + body + "}", false},
@@ -680,7 +737,8 @@ TEST(RtfUpdate, TellsWhichBlocksItReplaced)
 
 TEST(RtfUpdate, ADocumentChangedBehindTheMemoOrKeepingUndoIsReadInFull)
 {
-    const QByteArray a = "{\\rtf1\\ansi One\\par Two\\par Three}", b = "{\\rtf1\\ansi One\\par Too\\par Three}";
+    const QByteArray a = "{\\rtf1\\ansi One\\par Two\\par Three}",
+                     b = "{\\rtf1\\ansi One\\par Too\\par Three}";
     QTextDocument doc;
     doc.documentLayout();
     rtf::ReadMemo memo;
