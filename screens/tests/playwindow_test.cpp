@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -730,6 +732,34 @@ TEST(PlayWindow, ResizeKeepsTheBoxesOnTheClientArea)
     EXPECT_TRUE(w->dragging());
     EXPECT_EQ(menus.size(), 1u);
     mouse(w->PicLook(), QEvent::MouseButtonRelease, Qt::RightButton, Qt::ControlModifier);
+}
+
+TEST(PlayWindow, TrappedErrorShowsThePlainBoxWithTheWarningIconAndText1)
+{
+    // No replacement: the platform's own modal box comes up.
+    screens().plainWarning = nullptr;
+    screens().Playing_Popup[size_t(PlayingMenu::Play)] = [](QPoint) {
+        throw std::runtime_error("menu lost");
+    };
+    qm::sys().Play_State = 1;
+    Form_Playing *w = Screen_FormPlaying(1);
+    struct Seen {
+        bool box = false;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title, text;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = {true, box->icon(), box->windowTitle(), box->text()};
+        box->accept();
+    });
+    mouse(w, QEvent::MouseButtonPress, Qt::RightButton, Qt::NoModifier);
+    ASSERT_TRUE(seen.box) << "no modal box";
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.title, QM_ProPlay_Lang_Text(1));
+    EXPECT_EQ(seen.text, QStringLiteral("menu lost"));
 }
 
 TEST(PlayWindow, PanelTakesTheLanguageFont)
