@@ -3,10 +3,12 @@
 #include "engine/playstate.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
+#include "mainwin/config.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/screenlist.h"
+#include "mainwin/startup.h"
 #include "mainwin/timers.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
@@ -267,12 +269,30 @@ void PlayControl_Window_Install(QM__MDI &window)
         trapped([&] { done = command(array, index); });
         return done;
     };
-    // A double click on a play-out window: the play options (editor and controller).
-    screens::screens().Playing_DblClick = [mdi](int16_t, QPoint global) {
-        const int32_t m = Sys_EditMode();
-        if (mdi && (m == 1 || m == 4))
-            mdi->menus().menu(QStringLiteral("I_SYS_Play"))->popup(global);
+    // What the play-out windows read and open of the main window: its
+    // dialogs' and play options' values, the play bar's screen, the play
+    // menu (right button) and the play options (double click).
+    screens::ScreensState &sc = screens::screens();
+    sc.Main_Values = [] {
+        screens::PlayingMain v;
+        v.Sys_SettingsOpen = timers().Sys_SettingsOpen;
+        v.Sys_TestOpen = timers().Sys_TestOpen;
+        v.Opt_TopMost = cfg().Opt_TopMost;
+        v.Opt_PlayShow = {cfg().Opt_PlayShow[0], cfg().Opt_PlayShow[1]};
+        v.Play_BarScreen = startup().Play_BarScreen;
+        return v;
     };
+    sc.Play_BarScreen_Set = [](int16_t s) { startup().Play_BarScreen = s; };
+    auto popup = [mdi](const char *array) {
+        return [mdi, array](QPoint global) {
+            if (!mdi)
+                return;
+            if (QMenu *m = mdi->menus().menu(QString::fromLatin1(array)))
+                m->popup(global);
+        };
+    };
+    sc.Playing_Popup[size_t(screens::PlayingMenu::Play)] = popup("I_PLAY");
+    sc.Playing_Popup[size_t(screens::PlayingMenu::PlayOptions)] = popup("I_SYS_Play");
     // The editor's play keys.
     struct Key {
         Qt::Key key;

@@ -5,8 +5,9 @@
 // controls locked; the play entries of the menus and tool bar (system menu
 // 0, 3, 4, 5, the play options, the play menu, button 16 and its drop-down);
 // the play keys of the editor (F7 preview, F8 play, F9 play every screen);
-// the double click on a play-out window (the play options); the status
-// bar's marquee and the mouse state for the idle pointer.
+// what a press on a play-out window reads and opens (the play menu, the play
+// options); the status bar's marquee and the mouse state for the idle
+// pointer.
 
 class QM__MDI;
 

@@ -82,14 +82,56 @@ void Screen_FormPlaying_Redim(int16_t n)
     }
 }
 
-int16_t Playing_ScreenOf(const QWidget *window)
+int16_t Playing_ScreenOf(const QWidget *window, int16_t n)
 {
     const ScreensState &st = screens();
-    for (size_t k = 0; k < st.Screen_FormPlaying.size(); ++k) {
+    if (n < 0)
+        return 1;
+    const size_t last = std::min(st.Screen_FormPlaying.size(), size_t(n) + 1);
+    for (size_t k = 0; k < last; ++k) {
         if (window && st.Screen_FormPlaying[k].data() == window)
             return int16_t(k);
     }
     return 1;
+}
+
+PlayingMain Playing_MainValues()
+{
+    if (const auto &values = screens().Main_Values)
+        return values();
+    return PlayingMain{};
+}
+
+namespace {
+
+// Six columns of a place value: zero-padded digits, a negative value as
+// "-" and five digits.
+QString placeColumns(int v)
+{
+    if (v < 0)
+        return u'-' + QString::number(std::min<qint64>(-qint64(v), 99999)).rightJustified(5, u'0');
+    return QString::number(std::min(v, 999999)).rightJustified(6, u'0');
+}
+
+} // namespace
+
+void ScreenInfo_PutPlace(QString &info, const QRect &place)
+{
+    fillTo(info, 24);
+    setColumns(info, 1, 6, placeColumns(place.x()));
+    setColumns(info, 7, 6, placeColumns(place.y()));
+    setColumns(info, 13, 6, placeColumns(place.width()));
+    setColumns(info, 19, 6, placeColumns(place.height()));
+}
+
+QString Form_Draw_Text(int16_t screen, const QRect &place)
+{
+    return QStringLiteral("(%1) X=%2 Y=%3 W=%4 H=%5")
+        .arg(screen)
+        .arg(place.x())
+        .arg(place.y())
+        .arg(place.width())
+        .arg(place.height());
 }
 
 Form_Play_Use *workWindow()

@@ -13,6 +13,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
+#include "mainwin/startup.h"
 #include "mainwin/timers.h"
 #include "platform/clock.h"
 #include "render/controls.h"
@@ -28,6 +29,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -169,6 +172,70 @@ TEST_F(PlayWindowTest, ShiftCtrlF9OnAPlayOutWindowBringsTheEditorBack)
     EXPECT_FALSE(playing(1)->isVisible());
     EXPECT_FALSE(playing(2)->isVisible());
     EXPECT_TRUE(w->ToolbarMenu_Button(1)->isEnabled());
+}
+
+TEST_F(PlayWindowTest, RightPressOnAPlayOutWindowPopsUpThePlayMenu)
+{
+    QM_Playing(0, 0);
+    run(100);
+    screens::Form_Playing *out = playing(2);
+    const QPoint at = out->mapToGlobal(QPoint(20, 15));
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(20, 15), QPointF(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(out, &right);
+    QMenu *play = w->menus().menu(QStringLiteral("I_PLAY"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), play);
+    EXPECT_TRUE(play->isVisible());
+    EXPECT_EQ(startup().Play_BarScreen, 2) << "the pressed screen is the play bar's";
+    EXPECT_EQ(layout().Cur_Screen, 2);
+    play->hide();
+    // A double click in the editor: the play options.
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(20, 15), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(out, &twice);
+    QMenu *options = w->menus().menu(QStringLiteral("I_SYS_Play"));
+    EXPECT_EQ(QApplication::activePopupWidget(), options);
+    options->hide();
+    EXPECT_EQ(sys().Play_State, 1) << "nothing but the menus";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(PlayWindowTest, ShiftCtrlPressOnAPlayOutWindowBringsTheEditorBack)
+{
+    QM_Playing(0, 0);
+    run(100);
+    ASSERT_FALSE(w->isVisible());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(playing(1)->mapToGlobal(QPoint(5, 5))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(playing(1), &press);
+    run(600);
+    EXPECT_EQ(sys().Play_State, 0);
+    EXPECT_EQ(sys().Play_Showing, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(playing(1)->isVisible());
+    EXPECT_FALSE(playing(2)->isVisible());
+    EXPECT_TRUE(w->ToolbarMenu_Button(1)->isEnabled());
+}
+
+TEST_F(PlayWindowTest, ShiftPressOnAPlayOutWindowStopsAndStartsThePlay)
+{
+    QM_Playing(0, 0);
+    run(100);
+    auto shiftPress = [&] {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(playing(2)->mapToGlobal(QPoint(5, 5))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(playing(2), &e);
+    };
+    shiftPress();
+    run(600);
+    EXPECT_EQ(sys().Play_State, 0);
+    EXPECT_EQ(play::Screen_Playing(2), 0);
+    EXPECT_TRUE(playing(2)->isVisible()) << "still the play-out display";
+    shiftPress();
+    run(100);
+    EXPECT_EQ(sys().Play_State, 1);
+    EXPECT_EQ(play::Screen_Playing(2), 1);
 }
 
 TEST_F(PlayWindowTest, F9OnAPlayOutWindowStopsAndStartsThePlay)
