@@ -13,6 +13,8 @@ PACKAGES=(
   libgl-dev
   # headless display and screenshots for window tests
   xvfb xauth x11-utils
+  # real pointer and key events for the play-out window tests
+  xdotool
   # fonts: metric-compatible Latin fonts and a CJK font
   fontconfig libfontconfig-dev fonts-liberation2 fonts-crosextra-carlito fonts-wqy-microhei
   # Windows metafiles in rich text and picture items; libwmf links libjpeg and
