@@ -3,9 +3,6 @@
 #include "engine/playstart.h"
 #include "engine/playstate.h"
 #include "engine/schedule.h"
-#include "mainwin/config.h"
-#include "mainwin/pagelist.h"
-#include "mainwin/shutdown.h"
 #include "render/layers.h"
 #include "services/globals.h"
 #include <utility>
@@ -141,14 +138,16 @@ PageFlow Page_Change(int16_t s)
         if (h.SpinWordPage_Do) {
             h.SpinWordPage_Do(s);
         } else {
-            mainwin::PageList_Select(s);
+            if (h.PageList_Select)
+                h.PageList_Select(s);
             QM_Program_Screen_Show(s);
         }
     } else {
         if (h.SpinWordPage_SpinUp) {
             h.SpinWordPage_SpinUp(s);
-        } else if (mainwin::PageList_TurnUp(s)) {
-            mainwin::PageList_Select(s);
+        } else if (h.PageList_TurnUp && h.PageList_TurnUp(s)) {
+            if (h.PageList_Select)
+                h.PageList_Select(s);
             QM_Program_Screen_Show(s);
         }
     }
@@ -169,19 +168,8 @@ void Play_Tail(int16_t s)
 {
     if (Screen_PlayRequest(s) == 2)
         QM_ZPlaying_Play_Stop(s, 0);
-    mainwin::ExitState &exit = mainwin::exitState();
-    if (mainwin::cfg().Opt_Power == 1 && exit.Sys_ExitAction == 1) {
-        const PlayHooks &h = playState().hooks;
-        if (h.Screen_Black_Win)
-            h.Screen_Black_Win(s);
-        if (h.Monitor_LowPower)
-            h.Monitor_LowPower(s);
-        if (columns(mainwin::cfg().OptionString, 65, 1) == u"1") {
-            exit.Sys_ExitAction = 10;
-            if (h.Exit_Program)
-                h.Exit_Program();
-        }
-    }
+    if (const auto &tail = playState().hooks.Power_PlayTail)
+        tail(s);
 }
 
 } // namespace qm::play

@@ -3,7 +3,6 @@
 #include "engine/playstate.h"
 #include "engine/schedule.h"
 #include "engine/turns.h"
-#include "mainwin/config.h"
 #include "render/itemdraw.h"
 #include "render/layers.h"
 #include "services/globals.h"
@@ -89,7 +88,7 @@ void QM_ZPlaying_Play_Start(int16_t screen)
         if (L == 2) {
             Screen_InsertTurn(s) = 0;
             if (Page_Windows(p, s) > 0 && play::Screen_Playing(s) == 1 && Layer_ScheduleOff(2, s) == 0 &&
-                mainwin::cfg().Opt_NoInsert == 0)
+                !(playState().hooks.Opt_NoInsert && playState().hooks.Opt_NoInsert()))
                 QM_ZPlaying_Insert_Setup(s);
         } else if (L == 4) {
             Screen_NoticeState(s) = 0;

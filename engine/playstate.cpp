@@ -1,7 +1,6 @@
 #include "engine/playstate.h"
 
 #include "engine/playstart.h"
-#include "mainwin/screenlist.h"
 #include "platform/context.h"
 #include "render/itemdraw.h"
 #include "render/tabledraw.h"
@@ -275,9 +274,6 @@ void QM_Engine_Install()
                 st.screens[s] = std::make_unique<ScreenValues>();
         }
     });
-    mainwin::view().QM_ZPlaying_Play_Stop = [](int16_t screen, int16_t mode) {
-        QM_ZPlaying_Play_Stop(screen, mode);
-    };
     tableDraw().Win_Body = [](int16_t w, int16_t L, int16_t s) {
         WinValues &v = winValues(w, L, s);
         return TableBodyRefs{&v.Win_BodyHeight, &v.Win_BodyBottom, &v.Win_BodyWidth, &v.Win_BodyRight};

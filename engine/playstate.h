@@ -105,6 +105,15 @@ struct PlayHooks {
     // the next play page. Without them the headless page list moves.
     std::function<void(int16_t screen)> SpinWordPage_Do;
     std::function<void(int16_t screen)> SpinWordPage_SpinUp;
+    // The headless page list (mainwin's engine link fills these): select the
+    // screen's current page; go to the next play page, true when it moved.
+    std::function<void(int16_t screen)> PageList_Select;
+    std::function<bool(int16_t screen)> PageList_TurnUp;
+    // The main configuration's "no insert area" option; empty: inserts play.
+    std::function<bool()> Opt_NoInsert;
+    // The end of a play step while the timed power-off waits for the play to
+    // end (black screen, monitor low power, perhaps the program's exit).
+    std::function<void(int16_t screen)> Power_PlayTail;
     // The main window's stop command (after a preview has played out).
     std::function<void()> SSCmdPlay_Stop;
     // The play-out window's black panel, and the monitor's low power.
@@ -334,6 +343,6 @@ bool Kind_IsLive(const QString &kind);
 void QM_ZPlaying_Window_Reset(int16_t screen, int16_t layer, int16_t page, int16_t window);
 // Resets every window of page p and the page's layer values.
 void QM_ZPlaying_Page_Reset(int16_t screen, int16_t page);
-// Adds the engine's re-size to the screen-table hooks and the engine's layer
-// stop to the main window's page turns.
+// Adds the engine's re-size to the screen-table hooks (what the engine asks
+// of the main window comes through mainwin's Engine_Link_Install).
 void QM_Engine_Install();

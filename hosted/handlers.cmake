@@ -17,10 +17,10 @@ qm_test(hosted_tests WIDGETS
     tests/mci_test.cpp
     tests/hostframe_test.cpp
     tests/mediaitem_test.cpp
-  DEPS qm_hosted qm_media_fake)
+  DEPS qm_hosted qm_enginelink qm_media_fake)
 
 # The handler on the real media back-end, with generated clips.
 qm_test(hosted_gst_tests WIDGETS
   SOURCES
     tests/mediaitem_gst_test.cpp
-  DEPS qm_hosted)
+  DEPS qm_hosted qm_enginelink)

@@ -7,6 +7,7 @@
 #include "layout/screentables.h"
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
+#include "mainwin/enginelink.h"
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
@@ -490,7 +491,7 @@ void I_PLAY_Click(int16_t index)
 
 void PlayControl_Install()
 {
-    QM_Engine_Install();
+    Engine_Link_Install();
     Timers_Install();
     play::PlayHooks &ph = play::playState().hooks;
     ph.SSCmdPlay_Stop = [] { SSCmdPlay_Click(1); };

@@ -15,6 +15,7 @@
 #include "platform/context.h"
 #include "render/controls.h"
 #include "services/globals.h"
+#include "mainwin/enginelink.h"
 
 #include <QGuiApplication>
 #include <QSize>
@@ -52,7 +53,7 @@ std::unique_ptr<PlayDriver> preparePlay(bool paced, bool fastPath)
     sys().Play_Showing = 1;
     layoutHooks().Screen_Size = [](int16_t) { return QSize(1920, 1080); };
     QM_Render_Install();
-    QM_Engine_Install();
+    mainwin::Engine_Link_Install();
     LayoutState &lay = layout();
     lay.Screen_Count = 4;
     QM_Global_Screen_Redim();

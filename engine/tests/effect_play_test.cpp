@@ -13,6 +13,7 @@
 #include "render/controls.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
+#include "mainwin/enginelink.h"
 
 #include <QSize>
 #include <QStringList>
@@ -46,7 +47,7 @@ protected:
         layoutHooks().Screen_Size = [](int16_t) { return QSize(64, 48); };
         msgBox().show = [this](const QString &text, const QString &title, int32_t) { boxes << title + text; };
         QM_Render_Install();
-        QM_Engine_Install();
+        mainwin::Engine_Link_Install();
         LayoutState &lay = layout();
         lay.Screen_Count = 2;
         QM_Global_Screen_Redim();

@@ -16,6 +16,7 @@
 #include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
+#include "mainwin/enginelink.h"
 
 #include <QSize>
 #include <QStringList>
@@ -113,7 +114,7 @@ protected:
             boxes << title + u'|' + text;
         };
         QM_Render_Install();
-        QM_Engine_Install();
+        mainwin::Engine_Link_Install();
         useStandInEffect();
     }
 

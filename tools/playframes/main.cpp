@@ -33,6 +33,7 @@
 #include "render/paint.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
+#include "mainwin/enginelink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -226,7 +227,7 @@ int main(int argc, char **argv)
     auto sizeOf = [&o](int16_t s) { return o.sizes.size() == 1 ? o.sizes[0] : o.sizes[size_t(s - 1)]; };
     layoutHooks().Screen_Size = sizeOf;
     QM_Render_Install();
-    QM_Engine_Install();
+    mainwin::Engine_Link_Install();
     LayoutState &lay = layout();
     lay.Screen_Count = n;
     QM_Global_Screen_Redim();
