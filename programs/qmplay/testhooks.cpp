@@ -1,36 +1,80 @@
 #include "programs/qmplay/testhooks.h"
 
-#include "services/msgbox.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/playcmd.h"
+#include "services/msgbox.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QWidget>
 
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace qmplay {
 
 namespace {
 
-// The write end of the self-pipe: a signal handler reaches plain data only.
+// The write ends of the self-pipes: a signal handler reaches plain data only.
 int playKeyWriteFd = -1;
+int keysWriteFd = -1;
 
-void onPlayKey(int)
+void poke(int fd)
 {
     const char c = 1;
-    if (playKeyWriteFd >= 0) {
-        const ssize_t r = ::write(playKeyWriteFd, &c, 1);
+    if (fd >= 0) {
+        const ssize_t r = ::write(fd, &c, 1);
         (void)r; // a full pipe already holds a pending request
     }
 }
 
-} // namespace
+void onPlayKey(int)
+{
+    poke(playKeyWriteFd);
+}
 
-void TestHooks_Install()
+void onKeys(int)
+{
+    poke(keysWriteFd);
+}
+
+// A self-pipe whose read end runs f on the event loop once per signal taken.
+template <class F> bool onSignal(int signal, void (*handler)(int), int &writeFd, F f)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    writeFd = fds[1];
+    auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0], f] {
+        char buf[16];
+        ssize_t n;
+        int taken = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            taken += int(n);
+        for (int i = 0; i < taken; ++i) {
+            try {
+                f();
+            } catch (const std::exception &e) {
+                QM_ProPlay_MsgBox_Error(QString::fromLocal8Bit(e.what()));
+            }
+        }
+    });
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(signal, &sa, nullptr);
+    return true;
+}
+
+void installPlayKey()
 {
     const QStringList parts = qEnvironmentVariable("QM_TEST_PLAYKEY").split(u',');
     if (parts.size() != 2)
@@ -40,26 +84,102 @@ void TestHooks_Install()
     const int screen = parts[1].trimmed().toInt(&okScreen);
     if (!okCode || !okScreen || code < 0 || code > 99 || screen < 0 || screen > 100)
         return;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    onSignal(SIGUSR1, onPlayKey, playKeyWriteFd,
+             [code, screen] { QM_ProPlay_Screen_Play_Key(int16_t(code), int16_t(screen)); });
+}
+
+void installKeys(QWidget &mainWindow)
+{
+    const QString keys = qEnvironmentVariable("QM_TEST_KEYS");
+    if (keys.isEmpty())
         return;
-    playKeyWriteFd = fds[1];
-    auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0], code, screen] {
-        char buf[16];
-        while (::read(fd, buf, sizeof buf) > 0) {
+    auto queue = std::make_shared<QStringList>(keys.split(u',', Qt::SkipEmptyParts));
+    QPointer<QWidget> window(&mainWindow);
+    onSignal(SIGUSR2, onKeys, keysWriteFd, [queue, window] {
+        if (queue->isEmpty())
+            return;
+        const QString key = queue->takeFirst().trimmed();
+        if (key == QLatin1String("close")) {
+            if (window)
+                window->close();
+            return;
         }
-        try {
-            QM_ProPlay_Screen_Play_Key(int16_t(code), int16_t(screen));
-        } catch (const std::exception &e) {
-            QM_ProPlay_MsgBox_Error(QString::fromLocal8Bit(e.what()));
-        }
+        bool ok = false;
+        const int entry = key.toInt(&ok);
+        if (ok)
+            qm::mainwin::I_FILE_Click(int16_t(entry));
     });
-    struct sigaction sa {};
-    sa.sa_handler = onPlayKey;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &sa, nullptr);
+}
+
+QString field(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    s.replace(u'\n', QLatin1String("\\n"));
+    s.replace(u'\t', u' ');
+    return s;
+}
+
+void logLine(const QString &file, const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &f : fields)
+        out << field(f);
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write((out.join(u'\t') + u'\n').toUtf8());
+}
+
+void installLog()
+{
+    const QString file = qEnvironmentVariable("QM_TEST_LOG");
+    if (file.isEmpty())
+        return;
+    using namespace qm::mainwin;
+    // Message boxes: logged, then shown as ever.
+    qm::MsgBoxState &mb = qm::msgBox();
+    mb.show = [file, shown = mb.show](const QString &text, const QString &title, int32_t style) {
+        logLine(file, {QStringLiteral("box"), title, text});
+        if (shown)
+            shown(text, title, style);
+    };
+    FileHooks &fh = fileHooks();
+    fh.Message = [file, shown = fh.Message](const QString &text, const QString &title, int32_t style) {
+        logLine(file, {QStringLiteral("box"), title, text});
+        if (shown)
+            shown(text, title, style);
+    };
+    // Questions: answered from the list, nobody asked.
+    auto answers = std::make_shared<QStringList>(
+        qEnvironmentVariable("QM_TEST_ANSWERS").split(u',', Qt::SkipEmptyParts));
+    fh.Ask = [file, answers](const Question &q) {
+        Answer a = q.defaultAnswer;
+        if (!answers->isEmpty()) {
+            const QString w = answers->takeFirst().trimmed().toLower();
+            a = w == QLatin1String("yes")  ? Answer::Yes
+                : w == QLatin1String("no") ? Answer::No
+                                           : Answer::Cancel;
+        }
+        const QString name = a == Answer::Yes  ? QStringLiteral("yes")
+                             : a == Answer::No ? QStringLiteral("no")
+                                               : QStringLiteral("cancel");
+        logLine(file, {QStringLiteral("question"), q.title, q.text, name});
+        return a;
+    };
+    // File dialogs: logged and cancelled.
+    fh.Dialog = [file](const FileDialog &d) -> std::optional<QString> {
+        logLine(file, {QStringLiteral("dialog"), d.save ? QStringLiteral("save") : QStringLiteral("open"),
+                       d.title, d.fileName});
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+void TestHooks_Install(QWidget &mainWindow)
+{
+    installPlayKey();
+    installKeys(mainWindow);
+    installLog();
 }
 
 } // namespace qmplay

@@ -1,12 +1,26 @@
 #pragma once
-// A switch for the tests that run the program: with QM_TEST_PLAYKEY set to
-// "code,screen" (for example "3,0": black screen on every screen), each
-// SIGUSR1 makes the program carry out that play command, as a play control
-// of another front end would. Without the variable nothing is installed and
-// SIGUSR1 keeps its default action.
+// Switches for the tests that run the program, each off unless its variable
+// is set:
+// - QM_TEST_PLAYKEY "code,screen" (for example "3,0": black screen on every
+//   screen): each SIGUSR1 makes the program carry out that play command, as a
+//   play control of another front end would.
+// - QM_TEST_KEYS "n,n,...": each SIGUSR2 carries out the next entry, a file
+//   menu entry by its number (2 save, 13 exit) or "close" (the main window's
+//   close box).
+// - QM_TEST_LOG file: every message box, question and file dialog of the
+//   program is appended to the file as one line of tab-separated fields
+//   ("box", title, text; "question", title, text, answer; "dialog", "open" or
+//   "save", title, file name), line breaks inside written as "\n". Questions
+//   then take the answers of QM_TEST_ANSWERS ("yes,no,cancel", in order; the
+//   default answer once they run out) and file dialogs are cancelled, so
+//   that nothing waits for a person; message boxes are shown as ever.
+// Without the variables nothing is installed and SIGUSR1 and SIGUSR2 keep
+// their default actions.
+
+class QWidget;
 
 namespace qmplay {
 
-void TestHooks_Install();
+void TestHooks_Install(QWidget &mainWindow);
 
 } // namespace qmplay
