@@ -4,9 +4,9 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "render/picturebox.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 #include <cmath>
@@ -50,7 +50,7 @@ bool FilterGraph::RenderFile(const QString &file, QString *error)
         uri = QUrl(file, QUrl::StrictMode);
     else
         uri = QUrl::fromLocalFile(file);
-    if (!uri.isValid() || !uri.isLocalFile() || !QFileInfo(uri.toLocalFile()).isFile()) {
+    if (!uri.isValid() || !uri.isLocalFile() || !file::isRegular(uri.toLocalFile())) {
         if (error)
             *error = QStringLiteral("no such file: ") + file;
         return false;

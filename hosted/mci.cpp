@@ -1,8 +1,7 @@
 #include "hosted/mci.h"
 
 #include "platform/context.h"
-
-#include <QFileInfo>
+#include "platform/files.h"
 
 #include <optional>
 
@@ -148,7 +147,7 @@ int32_t doOpen(const QStringList &w)
     const QString key = alias.toLower();
     if (st.devices.contains(key))
         return Mci_Err_AliasInUse;
-    if (!uri || !QFileInfo(uri->toLocalFile()).isFile()) {
+    if (!uri || !file::isRegular(uri->toLocalFile())) {
         st.Mci_LastError = QStringLiteral("no such file: ") + w[1];
         return Mci_Err_CannotOpen;
     }

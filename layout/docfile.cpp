@@ -3,7 +3,9 @@
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -11,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 #include <utility>
@@ -34,20 +35,18 @@ namespace doc {
 ReadResult readDocumentFile(const QString &path, const ReadOptions &opt, ScreenLayout &out,
                             DocScreenFields &fields)
 {
-    constexpr qint64 kMaxDocument = qint64(1) << 30;
+    constexpr qint64 kMaxDocument = MaxDocumentBytes;
     ReadResult res;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        res.errNumber = 75;
-        res.errText = f.errorString();
+    QFile f;
+    const file::Result opened = file::openRegular(path, kMaxDocument, f);
+    if (!opened.ok()) {
+        res.errNumber = opened.status == file::Status::Missing    ? 53
+                        : opened.status == file::Status::TooLarge ? 7
+                                                                  : 75;
+        res.errText = QM_File_ErrorText(opened, kMaxDocument);
         return res;
     }
     const qint64 size = f.size();
-    if (size > kMaxDocument) {
-        res.errNumber = 7;
-        res.errText = QStringLiteral("File too large");
-        return res;
-    }
     if (size > 0) {
         if (uchar *mapped = f.map(0, size)) {
             res =
@@ -60,7 +59,7 @@ ReadResult readDocumentFile(const QString &path, const ReadOptions &opt, ScreenL
     const QByteArray bytes = f.read(kMaxDocument + 1);
     if (bytes.size() > kMaxDocument) {
         res.errNumber = 7;
-        res.errText = QStringLiteral("File too large");
+        res.errText = QM_File_ErrorText(file::Result{file::Status::TooLarge, {}}, kMaxDocument);
         return res;
     }
     return readDocument(bytes, opt, out, fields);
@@ -81,6 +80,14 @@ QString documentPath(const QString &fileName)
     if (path::lastSeparator(fileName) < 0)
         return path::appPath() + fileName;
     return path::toNative(fileName);
+}
+
+// The key of a document in Doc_Unread: its full path, links resolved.
+QString unreadKey(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
 }
 
 // A new empty document where no main window is there to make one.
@@ -148,6 +155,7 @@ void QMF_Read_File(const QString &fileName, int16_t s)
     LayoutHooks &h = layoutHooks();
     clock::yieldEvents();
     st.Sys_ErrNumber = 0;
+    st.Doc_LastRead = DocRead::Unread;
     QString path;
     try {
         checkScreen(s);
@@ -157,12 +165,14 @@ void QMF_Read_File(const QString &fileName, int16_t s)
             const int32_t edit = Sys_EditMode();
             if ((edit == 1 || edit == 4) && sys().Play_State == 0) {
                 st.Screen_Modified[s] = 0;
+                st.Doc_LastRead = DocRead::New;
                 if (h.File_New)
                     h.File_New(s);
                 else
                     newDocumentHere(s);
                 return;
             }
+            st.Doc_LastRead = DocRead::Missing;
             st.Sys_LoadError = 1;
             st.Sys_ErrNumber = 53;
             QM_ProPlay_MsgBox_Info(text(2813) + path, MB_Warning, text(237));
@@ -191,16 +201,21 @@ void QMF_Read_File(const QString &fileName, int16_t s)
         case doc::ReadStatus::Ok: {
             st.setScreen(s, std::move(fresh));
             st.doc = fields;
+            st.Doc_LastRead = DocRead::Read;
+            st.Doc_Unread.remove(unreadKey(path));
             QString p = path;
             st.Screen_Path[s] = QM_Program_Path_Folder(p);
             afterLoad(s, path, true);
             return;
         }
         case doc::ReadStatus::Refused:
-            // The layout in memory stays as it was.
+            // The layout in memory stays as it was, and it never goes over
+            // the file that was not read.
+            st.Doc_Unread.insert(unreadKey(path));
             afterLoad(s, path, true);
             return;
         case doc::ReadStatus::Error:
+            st.Doc_Unread.insert(unreadKey(path));
             st.Sys_LoadError = 1;
             st.Sys_ErrNumber = r.errNumber;
             QM_ProPlay_MsgBox_Info(text(235) + path + QStringLiteral("\r\n") + r.errText, MB_Warning,
@@ -215,6 +230,19 @@ void QMF_Read_File(const QString &fileName, int16_t s)
     }
 }
 
+bool qm::Doc_IsUnread(const QString &fileName)
+{
+    const LayoutState &st = layout();
+    return !fileName.isEmpty() && !st.Doc_Unread.isEmpty() &&
+           st.Doc_Unread.contains(unreadKey(documentPath(fileName)));
+}
+
+void qm::Doc_NameAgain(const QString &fileName)
+{
+    if (!fileName.isEmpty())
+        layout().Doc_Unread.remove(unreadKey(documentPath(fileName)));
+}
+
 void QMF_Write_File(int16_t index, const QString &fileName, int16_t s)
 {
     if (fileName.isEmpty())
@@ -222,6 +250,10 @@ void QMF_Write_File(int16_t index, const QString &fileName, int16_t s)
     LayoutState &st = layout();
     LayoutHooks &h = layoutHooks();
     const QString path = documentPath(fileName);
+    if (Doc_IsUnread(path)) {
+        QM_ProPlay_MsgBox_Info(text(30025) + path, MB_Stop, text(239));
+        return;
+    }
     QString error;
     try {
         checkScreen(s);
@@ -233,7 +265,7 @@ void QMF_Write_File(int16_t index, const QString &fileName, int16_t s)
             if (!sl.hasPage(p))
                 continue;
             PageRecord &rec = sl.page(p);
-            const int wins = std::clamp<int>(sl.Page_WinCount[p], 0, WinSlots);
+            const int wins = std::clamp<int>(sl.Page_WinCount[p], 0, Max_Win);
             for (int w = 0; w < wins; ++w) {
                 const int items = std::clamp<int>(sl.Win_FileCount[p][w], 0, ItemsPerWin);
                 for (int i = 0; i < items; ++i) {
@@ -259,14 +291,11 @@ void QMF_Write_File(int16_t index, const QString &fileName, int16_t s)
         opt.exportMode = st.Doc_ExportMode > 0;
         const QByteArray bytes = doc::writeDocument(sl, st.doc, opt);
 
-        // Written beside the document and put in its place only when whole.
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            error = f.errorString();
-        else if (f.write(bytes) != bytes.size())
-            error = f.errorString();
-        else if (!f.commit())
-            error = f.errorString();
+        // Written beside the document and put in its place only when whole;
+        // in place where the folder refuses that (the run log says so).
+        const file::SaveResult saved = file::saveWhole(path, bytes);
+        if (!saved.ok)
+            error = saved.error;
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }

@@ -51,11 +51,24 @@ LayoutHooks &layoutHooks();
 int32_t Sys_EditMode();
 
 namespace doc {
+// Largest document read, in bytes.
+inline constexpr qint64 MaxDocumentBytes = qint64(1) << 30;
+
 // Reads a document file into a fresh layout (see readDocument). A file that
-// cannot be opened, or one above 1 GiB, is an error.
+// is no regular file (a folder, a device, a pipe: refused before it is read,
+// without waiting), that cannot be opened, or one above MaxDocumentBytes is
+// an error.
 ReadResult readDocumentFile(const QString &path, const ReadOptions &opt, ScreenLayout &out,
                             DocScreenFields &fields);
 } // namespace doc
+
+// Documents that failed to read in this run (damaged, refused, no regular
+// file). No write replaces one of them, so that the layout left in memory by
+// the failed read never goes over the file; the user lifts that by naming the
+// file again in Save As (Doc_NameAgain). A document read whole later is
+// writable again. Bare names are taken in the program folder.
+bool Doc_IsUnread(const QString &fileName);
+void Doc_NameAgain(const QString &fileName);
 
 } // namespace qm
 
@@ -63,11 +76,17 @@ ReadResult readDocumentFile(const QString &path, const ReadOptions &opt, ScreenL
 // The layout is replaced only when the document was read; a failed read
 // reports the error, sets Sys_LoadError and keeps the previous layout and its
 // modified flag. A missing document becomes a new one in the editor and the
-// controller while nothing plays; elsewhere it is reported.
+// controller while nothing plays; elsewhere it is reported. Doc_LastRead
+// tells the outcome. The caller names the document (Sys_FileName) before the
+// read and takes the name back when it was not read: callers in the main
+// window go through QM__MDI_Document_Read (mainwin/filecmds.h), which does.
 void QMF_Read_File(const QString &fileName, int16_t screen);
 
 // Writes a screen's layout document. index 10 and 11 write an export copy
 // (the modified flag and the caption stay); any other index is a save. The
-// document is replaced only once it was written whole; a failure reports the
-// error and leaves the old document, the modified flag and the caption.
+// document is replaced only once it was written whole (where its folder
+// refuses the temporary file but the document may be written, it is written
+// in place, with a run-log line); a failure reports the error and leaves the
+// old document, the modified flag and the caption. A document that failed to
+// read (Doc_IsUnread) is not written: text 30025 says so.
 void QMF_Write_File(int16_t index, const QString &fileName, int16_t screen);

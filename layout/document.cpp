@@ -627,7 +627,9 @@ QByteArray writeDocument(const ScreenLayout &layout, const DocScreenFields &fiel
 
     for (int p = 0; p <= n + 4; ++p) {
         const PageRecord &rec = layout.page(p);
-        const int wins = std::clamp<int>(layout.Page_WinCount[p], 0, WinSlots);
+        // At most Max_Win windows, as the reader keeps: a window beyond them
+        // would be written and then dropped when the document is read.
+        const int wins = std::clamp<int>(layout.Page_WinCount[p], 0, Max_Win);
         w.number(wins);
         w.text(rec.PageInfo);
         w.endLine();

@@ -8,7 +8,7 @@
 //   header       "product line","NOVK QMPLAY 0008.70","date and time"
 //   screen line  n,"screen text","r1","r2","r3","r4"
 //   per page slot 0 .. n + 4:
-//     page line 1  window count,"PageInfo"
+//     page line 1  window count (at most Max_Win),"PageInfo"
 //     page line 2  "PageInfo1","PageInfo2","PageInfo3"
 //     per window:  item count,"WinInfo",left,top,width,height,"WinPic"
 //       per item:  "FileInfo","FilePath","FileMove","FilePic","FileTitle","FileText","FileFont"

@@ -12,6 +12,7 @@
 // and a zero rectangle. The slot numbering stays that of the stored program:
 // page slots 0 to Max_Page + 4, window slots 0 to 30, item slot i * 31 + w.
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -166,6 +167,15 @@ struct DocScreenFields {
     bool operator==(const DocScreenFields &) const = default;
 };
 
+// How the last read of a document ended (QMF_Read_File).
+enum class DocRead : int16_t {
+    None,    // no document read yet
+    Read,    // the document was read into the screen
+    New,     // it was missing: the screen got a new empty document
+    Missing, // it was missing and reported; the screen keeps its layout
+    Unread,  // damaged, refused, no regular file: the screen keeps its layout
+};
+
 // The layout module state (reached through qm::ctx()).
 struct LayoutState {
     // Counts and selection.
@@ -198,6 +208,8 @@ struct LayoutState {
     QString Sys_ProductLine = QStringLiteral("[QMPLAY] multimedia display system"); // first header field
     QString Sys_VersionText = QStringLiteral("NOVK QMPLAY 0008.70");                // second header field
     DocScreenFields doc; // Doc_ScreenText and Doc_Reserved1 .. 4 of the last document read
+    DocRead Doc_LastRead = DocRead::None; // outcome of the last QMF_Read_File
+    QSet<QString> Doc_Unread; // full paths of documents that failed to read: no write replaces them
 
     // Fill widths of the attribute strings.
     std::array<int, 2> Page_InfoWidth{100, 50};

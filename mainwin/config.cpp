@@ -4,11 +4,11 @@
 #include "mainwin/columns.h"
 #include "mainwin/fieldfile.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 namespace qm::mainwin {
@@ -430,11 +430,11 @@ CfgWrite QM_Config_Write(const QString &pathIn, QString *error)
     col::put(st.Opt_ScreenText, 6, 5, col::digits(lay.Cur_Screen, 5));
     const QByteArray bytes = QM_Config_Bytes();
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    // Whole or not at all; in place where the folder refuses the temporary file.
+    const file::SaveResult saved = file::saveWhole(path, bytes);
+    if (!saved.ok) {
         if (error)
-            *error = f.errorString();
-        f.cancelWriting();
+            *error = saved.error;
         return CfgWrite::Failed;
     }
     return CfgWrite::Written;

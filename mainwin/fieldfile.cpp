@@ -1,10 +1,9 @@
 #include "mainwin/fieldfile.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "services/filemsg.h"
 #include "services/textproc.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace qm::fieldfile {
 
@@ -90,29 +89,22 @@ QByteArray line(const QStringList &fields)
 
 ReadStatus readAll(const QString &path, QByteArray &bytes, QString &error)
 {
-    bytes.clear();
-    QFileInfo info(path);
-    if (!info.exists()) {
+    const file::Result r = file::readRegular(path, MaxFileBytes, bytes);
+    switch (r.status) {
+    case file::Status::Ok:
+        return ReadStatus::Ok;
+    case file::Status::Missing:
         error = QStringLiteral("File not found");
         return ReadStatus::Missing;
-    }
-    QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
-        error = info.isDir() ? QStringLiteral("Path/File access error") : f.errorString();
-        return ReadStatus::Unreadable;
-    }
-    bytes = f.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes) {
-        bytes.clear();
-        error = QStringLiteral("File too large");
+    case file::Status::TooLarge:
+        error = QM_File_ErrorText(r, MaxFileBytes);
         return ReadStatus::TooLarge;
+    case file::Status::NotRegular:
+    case file::Status::Unreadable:
+        break;
     }
-    if (f.error() != QFileDevice::NoError) {
-        bytes.clear();
-        error = f.errorString();
-        return ReadStatus::Unreadable;
-    }
-    return ReadStatus::Ok;
+    error = QM_File_ErrorText(r, MaxFileBytes);
+    return ReadStatus::Unreadable;
 }
 
 } // namespace qm::fieldfile

@@ -37,7 +37,8 @@ QByteArray line(const QStringList &fields);
 
 enum class ReadStatus { Ok, Missing, Unreadable, TooLarge };
 
-// Reads the whole file (at most MaxFileBytes). error receives the reason.
+// Reads the whole file (at most MaxFileBytes), only when it is a regular file:
+// a folder, a device or a pipe is Unreadable at once. error receives the reason.
 ReadStatus readAll(const QString &path, QByteArray &bytes, QString &error);
 
 } // namespace qm::fieldfile

@@ -129,7 +129,11 @@ bool QM__MDI_File_Keep(int16_t s, bool extraBreak)
     case Answer::Cancel:
         return false;
     case Answer::Yes:
-        QMF_Write_File(0, st.Sys_FileName, s);
+        // A document that failed to read is saved only under a name chosen again.
+        if (s == st.Cur_Screen && Doc_IsUnread(st.Sys_FileName))
+            QM__MDI_File_SaveAs();
+        else
+            QMF_Write_File(0, st.Sys_FileName, s);
         return st.Screen_Modified[s] != 1;
     case Answer::No:
         return true;
@@ -215,7 +219,6 @@ void SSCmdOpen_Click(int16_t index)
 
         const QString oldName = st.Sys_FileName;
         const QString oldRecord = recordName(s);
-        st.Sys_FileName = name;
         recordName(s) = name;
 
         if (sys().Play_State != 0) {
@@ -225,22 +228,31 @@ void SSCmdOpen_Click(int16_t index)
             sys().Play_State = 0;
         }
 
-        // The reader replaces the screen's layout only when it read the
-        // document; a document it could not read leaves the old layout, and
-        // that layout keeps its own name.
-        const ScreenLayout *before = &st.screen(s);
-        QMF_Read_File(name, s);
-        const bool replaced = &st.screen(s) != before;
-        if (!replaced && st.Sys_FileName == name) {
-            st.Sys_FileName = oldName;
+        // A document that could not be read leaves the old layout, and that
+        // layout keeps its own name.
+        if (!QM__MDI_Document_Read(s, name, oldName))
             recordName(s) = oldRecord;
-            captionSet(oldName);
-        }
 
         QM__MDI_File_Memo_List(1, name);
     } catch (const std::exception &e) {
         reportError(e);
     }
+}
+
+bool QM__MDI_Document_Read(int16_t s, const QString &name, const QString &unreadName)
+{
+    LayoutState &st = layout();
+    st.Sys_FileName = name;
+    QMF_Read_File(name, s);
+    if (st.Doc_LastRead == DocRead::Read || st.Doc_LastRead == DocRead::New)
+        return true;
+    // The layout in memory is not this document's: it keeps its own name.
+    if (st.Sys_FileName == name) {
+        st.Sys_FileName = unreadName;
+        if (st.Sys_LoadShow == -1)
+            captionSet(unreadName);
+    }
+    return false;
 }
 
 QString File_OpenFilter()
@@ -300,6 +312,8 @@ void QM__MDI_File_SaveAs()
         const std::optional<QString> chosen = dialog ? dialog(d) : std::nullopt;
         if (!chosen || chosen->isEmpty())
             return;
+        // Named here by the user: written even over a document that failed to read.
+        Doc_NameAgain(*chosen);
         st.Sys_FileName = *chosen;
         recordName(s) = st.Sys_FileName;
         QMF_Write_File(0, st.Sys_FileName, s);
@@ -319,8 +333,10 @@ void QM__MDI_File_Save()
     try {
         const QString &name = st.Sys_FileName;
         // A bare new name (whatever its last letter) has no file yet; an
-        // empty name neither.
-        if (name.isEmpty() || name.left(name.size() - 1) == QStringLiteral("Noname.") + st.Sys_FileExt) {
+        // empty name neither. A document that failed to read is written only
+        // under a name the user chooses again.
+        if (name.isEmpty() || name.left(name.size() - 1) == QStringLiteral("Noname.") + st.Sys_FileExt ||
+            Doc_IsUnread(name)) {
             QM__MDI_File_SaveAs();
             return;
         }

@@ -9,11 +9,13 @@
 // menu. Without a hook a question takes its default button, a dialog is
 // cancelled and nothing is shown, so the commands run headless in tests.
 //
-// The open command names the screen's document only once the reader has
-// read it: a document that could not be read (damaged, refused) leaves
-// Sys_FileName, the caption and the screen record on the layout still in
-// memory, so that a later save never writes that layout over the unreadable
-// file.
+// Every command that reads a document (open, the start-up, the screen list)
+// names it only once the reader has read it (QM__MDI_Document_Read): a
+// document that could not be read (damaged, refused, no regular file) leaves
+// Sys_FileName and the caption on the layout still in memory. The writer
+// never writes over a document that failed to read (Doc_IsUnread); save and
+// the keep-or-save question take save as for it, where the user names the
+// file again.
 
 #include <QString>
 
@@ -76,6 +78,13 @@ FileCmdState &fileCmds();
 // Asks a question through FileHooks::Ask (the default answer without it).
 Answer Ask(const Question &q);
 
+// Reads a document into screen s as its current document: Sys_FileName is
+// name during the read (the reader's views show it); when the document was
+// not read (missing and reported, damaged, refused, no regular file) it
+// becomes unreadName again, in the caption too when the views follow. True
+// when the screen holds the document (read, or new in its place when missing).
+bool QM__MDI_Document_Read(int16_t screen, const QString &name, const QString &unreadName);
+
 // The keep-or-save question before a command replaces the screen's layout.
 // True when the command may go on (No, or Yes and the document was saved).
 // extraBreak adds one more line break at the end of the text (the open command).
@@ -89,7 +98,7 @@ bool QM__MDI_File_New(int16_t screen);
 void SSCmdOpen_Click(int16_t index);
 // Save as, through the save dialog, for the current screen.
 void QM__MDI_File_SaveAs();
-// Save; a bare "Noname." document goes to save as.
+// Save; a bare "Noname." document and one that failed to read go to save as.
 void QM__MDI_File_Save();
 // The file menu: 0 new, 1 open, 2 save, 3 save as, 5 USB-disk export,
 // 10 the demo of the current language, 13 exit. Other entries do nothing.

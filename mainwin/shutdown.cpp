@@ -300,7 +300,7 @@ ExitResult IDD_EXIT_Click()
                 if (a != Answer::Yes)
                     return ExitResult::GoesOn;
                 if (cfg().Opt_PassAsk[1] == 1) {
-                    const int16_t ok = QM_ProPlay_PassUser_Check();
+                    const int16_t ok = QM__MDI_Password_Check(1);
                     if (ex.Exit_Ended)
                         return ExitResult::Ended;
                     if (ok == 0)

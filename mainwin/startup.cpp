@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "render/controls.h"
 #include "render/textdraw.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -316,7 +317,7 @@ void step21()
         m != 4 && m != 7 && m >= 0 && m < int32_t(c.Opt_AutoPlay.size()) && c.Opt_AutoPlay[m] == 1;
     if (unattended)
         return;
-    if (QM_ProPlay_PassUser_Check() == 0) {
+    if (QM__MDI_Password_Check(0) == 0) {
         QM_ProPlay_ShareRun_Do(1, m, 0);
         throw Refusal{};
     }
@@ -528,6 +529,9 @@ void runStep(int16_t n)
 void installHeadlessHooks()
 {
     QM_FileCmds_Install();
+    // A file written in place (its folder refused the temporary file) is
+    // noted in the run log.
+    QM_File_Hooks_Install();
     // The renderer's tables follow the screen count from the first re-size
     // on; the text fields read the screens' folders and store their
     // definitions in the layout.
@@ -617,9 +621,12 @@ void QM__MDI_Documents_Load()
         }
         if (m == 3 && name.isEmpty())
             continue;
-        lay.Sys_FileName = name;
         lay.Sys_LoadShow = s == cur ? -1 : 0;
-        QMF_Read_File(name, s);
+        // A document that fails to read leaves the screen's new empty layout
+        // unnamed, so that save asks for a name. The record keeps the name:
+        // the configuration still names the screen's document, and no write
+        // goes over it (Doc_IsUnread).
+        QM__MDI_Document_Read(s, name, QStringLiteral("Noname") + QM_Layout_FileExt(s));
         if (s == cur)
             curName = lay.Sys_FileName;
     }
@@ -628,6 +635,21 @@ void QM__MDI_Documents_Load()
     if (editorUi())
         if (auto caption = layoutHooks().Caption_Set)
             caption(curName);
+}
+
+int16_t QM__MDI_Password_Check(int16_t which)
+{
+    const MsgBoxState &mb = msgBox();
+    if (mb.PassUser_Ask || mb.PassUser_NoPassword)
+        return QM_ProPlay_PassUser_Check();
+    // No password prompt in this program yet: a switch that asks for one
+    // would refuse every start or exit. It is named, and the program goes on
+    // as if no password were set.
+    const QString msg = text(which == 0 ? 30020 : 30021).arg(text(which == 0 ? 3204 : 3205));
+    QM_RunLog_Write(msg);
+    const QString &title = variant().Sys_Title;
+    QM_ProPlay_MsgBox_Info(msg, MB_Warning, title.isEmpty() ? text(1) : title);
+    return 1;
 }
 
 QString Startup_RunLogLine(int32_t textNumber)

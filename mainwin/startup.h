@@ -178,6 +178,13 @@ StartResult MDIForm_Load();
 // as the current screen's document.
 void QM__MDI_Documents_Load();
 
+// The operator check of a password switch: 0 the start password, 1 the exit
+// password; 1 when the program may go on. Until the users' password prompt
+// is installed (MsgBox PassUser_Ask), a switch that is on is named in a box
+// and a run-log line (texts 30020, 30021) and the check passes, as if no
+// password were set.
+int16_t QM__MDI_Password_Check(int16_t which);
+
 // The run-log line of the start (text 2890) and of the exit (text 2888):
 // "(" + general date + ") [" + work-mode text + "] " + text.
 QString Startup_RunLogLine(int32_t textNumber);

@@ -1,13 +1,13 @@
 #include "platform/ini.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 // How the file is taken apart (one pass, line by line, nothing kept per line):
 // - a line is its bytes up to and including "\n"; its content ends before "\r\n" or "\n";
@@ -18,6 +18,8 @@
 // - a line longer than kMaxLine bytes matches nothing (it is kept on writes);
 // - a file that starts with the UTF-8 mark EF BB BF is read and written in UTF-8,
 //   every other file in the ANSI code page.
+// Only a regular file of at most kMaxFile bytes is read or rewritten: a
+// folder, a device or a pipe named as an INI file gives the defaults at once.
 // Module state: none (every call reads the file afresh, like the uncached profile).
 
 namespace qm::ini {
@@ -25,7 +27,7 @@ namespace qm::ini {
 namespace {
 
 constexpr qint64 kMaxLine = 64 * 1024;             // longer lines match nothing
-constexpr qint64 kMaxWriteFile = 64 * 1024 * 1024; // larger files are not rewritten
+constexpr qint64 kMaxFile = 16 * 1024 * 1024;      // larger files are neither read nor rewritten
 
 bool isBlank(char c)
 {
@@ -89,14 +91,15 @@ Parsed parse(const Line &l, qsizetype skip)
 }
 
 // Reads lines from a device with a fixed-size buffer; a line over kMaxLine
-// is skipped to its end without being kept.
+// is skipped to its end without being kept. Nothing is read from kMaxFile
+// bytes on (a file that grew beyond it after it was opened).
 class LineReader {
 public:
     explicit LineReader(QIODevice &dev) : dev_(dev), buf_(int(kMaxLine + 2), Qt::Uninitialized) {}
 
     bool next(Line &l)
     {
-        if (dev_.atEnd())
+        if (dev_.atEnd() || pos_ >= kMaxFile)
             return false;
         l = Line();
         l.start = pos_;
@@ -110,7 +113,7 @@ public:
             // Too long: run to the end of the line.
             l.tooLong = true;
             char last = buf_.at(n - 1);
-            while (!dev_.atEnd()) {
+            while (!dev_.atEnd() && pos_ + total < kMaxFile) {
                 qint64 m = dev_.readLine(buf_.data(), buf_.size());
                 if (m <= 0)
                     break;
@@ -301,8 +304,8 @@ QString getString(const QString &file, const QString &section, const QString &ke
     while (!result.isEmpty() && result.back() == u' ')
         result.chop(1);
     if (!file.isEmpty() && !section.isNull() && !key.isNull()) {
-        QFile f(nativeFile(file));
-        if (f.open(QIODevice::ReadOnly)) {
+        QFile f;
+        if (file::openRegular(nativeFile(file), kMaxFile, f).ok()) {
             Codec codec;
             const Found found = scan(f, section, key, codec, false);
             if (found.key)
@@ -345,12 +348,8 @@ bool writeString(const QString &file, const QString &section, const QString &key
         return false;
 
     QByteArray data;
-    if (info.exists()) {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxWriteFile)
-            return false;
-        data = in.readAll();
-    }
+    if (info.exists() && !file::readRegular(path, kMaxFile, data).ok())
+        return false;
 
     Codec codec;
     Found f;
@@ -392,14 +391,7 @@ bool writeString(const QString &file, const QString &section, const QString &key
     if (info.exists() && out == data)
         return true;
 
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    if (save.write(out) != out.size()) {
-        save.cancelWriting();
-        return false;
-    }
-    return save.commit();
+    return file::saveWhole(path, out).ok;
 }
 
 } // namespace qm::ini

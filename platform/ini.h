@@ -8,7 +8,9 @@
 // (UTF-8 when they start with the UTF-8 mark); "\" in file paths is read as "/".
 // Lines starting with ";" are comments; a line over 64 KB matches nothing (and
 // is kept on writes). A null section or key lists nothing (no enumeration): it
-// gives the default. Writes go through QSaveFile: a failed write leaves the file.
+// gives the default. Only a regular file of at most 16 MB is read or rewritten
+// (a folder, device or pipe gives the default and is never written). Writes
+// replace the file whole (file::saveWhole): a failed write leaves the file.
 
 #include <QString>
 

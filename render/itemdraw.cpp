@@ -4,6 +4,7 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "render/background.h"
 #include "render/dbdraw.h"
@@ -12,18 +13,16 @@
 #include "render/richdraw.h"
 #include "render/tabledraw.h"
 #include "render/textdraw.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 #include "services/textproc.h"
 
-#include <QFile>
 #include <QSize>
 
-#include <cerrno>
 #include <exception>
 #include <stdexcept>
-#include <system_error>
 
 namespace qm {
 
@@ -439,22 +438,14 @@ void QM_Program_Item_TextFile(int16_t screen, int16_t layer, int16_t page, int16
     if (stored.trimmed().isEmpty())
         return;
     const QString path = path::resolve(stored, {layout().Screen_Path.at(size_t(screen))});
-    QFile f(path);
-    QString error;
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
-    } else if (f.size() > maxBytes) {
-        error = QString::fromStdString(std::generic_category().message(EFBIG));
-    } else {
-        const QByteArray bytes = f.read(maxBytes + 1);
-        if (f.error() != QFileDevice::NoError) {
-            error = f.errorString();
-        } else {
-            rec.FileText(slot) = QM_Program_Bytes_To_Text(bytes);
-            return;
-        }
+    // Only a regular file, and never more of it than the cap.
+    QByteArray bytes;
+    const file::Result r = file::readRegular(path, maxBytes, bytes);
+    if (r.ok()) {
+        rec.FileText(slot) = QM_Program_Bytes_To_Text(bytes);
+        return;
     }
-    Item_ErrorBox(window, error + QStringLiteral("\r\n") + path);
+    Item_ErrorBox(window, QM_File_ErrorText(r, maxBytes) + QStringLiteral("\r\n") + path);
     itemDraw().Item_DrawError = 1;
     flag = -1;
     Win_Play(window, layer, screen).Win_FileState = -1;

@@ -2,13 +2,13 @@
 
 #include "layout/layoutmodel.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "render/itemdraw.h"
 #include "render/rtf/pictures.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <utility>
@@ -55,17 +55,24 @@ bool Picture_IsMetafile(const QByteArray &head)
 PictureRead QM_Picture_Read(const QString &file, QImage &img)
 {
     img = QImage();
-    const QFileInfo fi(file);
-    if (!fi.exists() || !fi.isFile())
+    // Only a regular file (anything else counts as missing), within its cap.
+    QFile f;
+    switch (file::openRegular(file, Picture_MaxFileBytes, f).status) {
+    case file::Status::Ok:
+        break;
+    case file::Status::Missing:
+    case file::Status::NotRegular:
         return PictureRead::Missing;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    case file::Status::TooLarge:
+        return PictureRead::TooLarge;
+    case file::Status::Unreadable:
         return PictureRead::Damaged;
+    }
     const QByteArray head = f.peek(64);
     if (Picture_IsMetafile(head)) {
         if (f.size() > MaxMetafileBytes)
             return PictureRead::Damaged;
-        const QByteArray data = f.readAll();
+        const QByteArray data = f.read(MaxMetafileBytes);
         const auto &render = pictureItem().Metafile_Render;
         if (render) {
             img = render(data);

@@ -22,6 +22,9 @@ namespace qm {
 // are not decoded.
 inline constexpr int32_t Picture_MaxSide = 32767;
 inline constexpr qint64 Picture_MaxPixels = qint64(64) * 1024 * 1024;
+// Picture files larger than this are not read: an uncompressed picture of
+// Picture_MaxPixels 32-bit pixels and its headers.
+inline constexpr qint64 Picture_MaxFileBytes = Picture_MaxPixels * 4 + qint64(1024) * 1024;
 
 enum class PictureRead { Loaded, Missing, Damaged, TooLarge };
 

@@ -2,13 +2,16 @@
 
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "render/background.h"
+#include "render/pictureitem.h"
 #include "render/transblt.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/textproc.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -159,10 +162,14 @@ void QM_Program_Window_BackPicture(WinPaintCall &c)
             return;
         work.setImage(img);
     } else {
-        const QFileInfo fi(file);
-        if (!fi.exists() || !fi.isFile())
+        // Only a regular file, within the picture cap.
+        QFile f;
+        const file::Result opened = file::openRegular(file, Picture_MaxFileBytes, f);
+        if (opened.status == file::Status::Missing || opened.status == file::Status::NotRegular)
             return; // an empty picture in the work box: nothing is drawn
-        QImageReader reader(file);
+        if (!opened.ok())
+            throw std::runtime_error(QM_File_ErrorText(opened, Picture_MaxFileBytes).toStdString());
+        QImageReader reader(&f);
         reader.setAutoTransform(false);
         const QImage img = reader.read();
         if (img.isNull())

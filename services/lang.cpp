@@ -1,6 +1,7 @@
 #include "services/lang.h"
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "services/globals.h"
@@ -9,7 +10,6 @@
 #include "services/runlog.h"
 #include "services/textproc.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
@@ -36,11 +36,8 @@ const texts::Table &ownTable()
 // no text at all.
 std::shared_ptr<const texts::Table> loadLibrary(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > texts::kMaxLibraryBytes)
-        return nullptr;
-    const QByteArray data = f.read(texts::kMaxLibraryBytes + 1);
-    if (data.size() > texts::kMaxLibraryBytes)
+    QByteArray data;
+    if (!file::readRegular(path, texts::kMaxLibraryBytes, data).ok())
         return nullptr;
     auto t = std::make_shared<texts::Table>();
     t->parse(data);

@@ -3,6 +3,7 @@
 #include "layout/layoutmodel.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -10,9 +11,6 @@
 #include "services/tabletags.h"
 #include "services/textproc.h"
 #include "tables/tablemodel.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -186,18 +184,19 @@ TableTextLoad TableText_LoadData(int16_t screen)
     st.TableText_Loaded = 0;
     data.clear();
     const QString path = TableText_Path(screen, TableText_File());
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // Only a regular file is read (a folder or a pipe counts as missing).
+    QByteArray bytes;
+    switch (file::readRegular(path, TableText_MaxDataBytes, bytes).status) {
+    case file::Status::Ok:
+        break;
+    case file::Status::Missing:
+    case file::Status::NotRegular:
         return TableTextLoad::Missing;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return TableTextLoad::Unreadable;
-    if (f.size() > TableText_MaxDataBytes)
+    case file::Status::TooLarge:
         return TableTextLoad::TooLarge;
-    const QByteArray bytes = f.read(TableText_MaxDataBytes + 1);
-    if (f.error() != QFileDevice::NoError)
+    case file::Status::Unreadable:
         return TableTextLoad::Unreadable;
-    if (bytes.size() > TableText_MaxDataBytes)
-        return TableTextLoad::TooLarge;
+    }
     data = joinLines(cp::fromAnsi(bytes));
     st.TableText_Loaded = 1;
     return TableTextLoad::Loaded;

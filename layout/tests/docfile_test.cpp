@@ -3,9 +3,11 @@
 #include "layout/docfile.h"
 #include "layout/tests/layouttest.h"
 #include "platform/paths.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "tests/support/fsuser.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -319,4 +326,132 @@ TEST_F(LayoutFile, AFailedSaveNeverDestroysTheSavedDocument)
     QMF_Write_File(0, dir.filePath("no/such/folder/x.zpp"), 1);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(st.Screen_Modified[1], 1);
+}
+
+// A FIFO, a device and a folder named as a document give the reader's error
+// at once (no wait on the FIFO, nothing read from the device) and leave the
+// previous layout.
+TEST_F(LayoutFile, NoRegularFileIsReadAsADocument)
+{
+    LayoutState &st = layout();
+    const QString fifo = dir.filePath("pipe.zpp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder.zpp");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString &path : {fifo, QString("/dev/zero"), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        putPreviousLayout(1);
+        st.Sys_LoadError = 0;
+        auto done = std::async(std::launch::async, [&] { QMF_Read_File(path, 1); });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            done.wait();
+            ::close(fd);
+            FAIL() << "the read blocked";
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QM_ProPlay_Lang_Text(235) + path + "\r\n" + QM_ProPlay_Lang_Text(30022));
+        EXPECT_EQ(boxes[0].title, QM_ProPlay_Lang_Text(237));
+        EXPECT_EQ(st.Sys_LoadError, 1);
+        EXPECT_EQ(st.Doc_LastRead, DocRead::Unread);
+        EXPECT_EQ(st.Page_Rec(1, 1).PageInfo, "KEEP");
+        EXPECT_EQ(st.Screen_Modified[1], 1);
+        // Nothing is ever written over it.
+        EXPECT_TRUE(Doc_IsUnread(path));
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A document that failed to read is never written over by a save, under any
+// name that reaches it, until it is named again (Save As); read whole, it is
+// an ordinary document again.
+TEST_F(LayoutFile, ASaveNeverWritesOverADocumentThatFailedToRead)
+{
+    LayoutState &st = layout();
+    const QByteArray full = fixture("v870.zpp");
+    const QString bad = dir.filePath("cut.zpp");
+    const QByteArray half = full.left(full.size() / 2);
+    ASSERT_TRUE(writeFile(bad, half));
+    ASSERT_TRUE(QFile::link(bad, dir.filePath("link.zpp")));
+    putPreviousLayout(1);
+    QMF_Read_File("cut.zpp", 1);
+    ASSERT_EQ(st.Doc_LastRead, DocRead::Unread);
+    for (const QString &name :
+         {bad, QString("cut.zpp"), dir.filePath("link.zpp"), dir.path() + "/./cut.zpp"}) {
+        SCOPED_TRACE(name.toStdString());
+        boxes.clear();
+        st.Screen_Modified[1] = 1;
+        QMF_Write_File(0, name, 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(QM_ProPlay_Lang_Text(30025)));
+        EXPECT_EQ(boxes[0].title, QM_ProPlay_Lang_Text(239));
+        EXPECT_EQ(st.Screen_Modified[1], 1);
+        EXPECT_EQ(readFile(bad), half);
+    }
+    // Another document is written as ever.
+    boxes.clear();
+    QMF_Write_File(0, dir.filePath("other.zpp"), 1);
+    EXPECT_TRUE(boxes.empty());
+    // Named again: written.
+    Doc_NameAgain("cut.zpp");
+    EXPECT_FALSE(Doc_IsUnread(bad));
+    QMF_Write_File(0, bad, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(st.Screen_Modified[1], 0);
+    EXPECT_TRUE(readBytes(readFile(bad)).result.ok());
+
+    // A refused document is kept the same way; once read, it is writable.
+    const QString odd = dir.filePath("odd.zpp");
+    ASSERT_TRUE(writeFile(odd, "\"?\",\"ABC\"\r\n1\r\n1,\"\"\r\n0,\"\",0,0,1,1,\"\"\r\n0,\"READ\"\r\n"));
+    layoutHooks().Ask_YesNo = [](const QString &, const QString &) { return false; };
+    QMF_Read_File(odd, 1);
+    EXPECT_EQ(st.Doc_LastRead, DocRead::Unread);
+    EXPECT_TRUE(Doc_IsUnread(odd));
+    layoutHooks().Ask_YesNo = [](const QString &, const QString &) { return true; };
+    QMF_Read_File(odd, 1);
+    EXPECT_EQ(st.Doc_LastRead, DocRead::Read);
+    EXPECT_FALSE(Doc_IsUnread(odd));
+}
+
+// A writable document in a folder the user may not write is saved in place,
+// and the run log says so; the test runs with the rights of a plain user.
+TEST_F(LayoutFile, ASaveIntoAReadOnlyFolderOfAWritableDocumentSucceeds)
+{
+    LayoutState &st = layout();
+    QM_File_Hooks_Install();
+    ASSERT_TRUE(FileSystemUser::openForUser(dir.path()));
+    const QString logs = dir.filePath("qmdata");
+    ASSERT_TRUE(QDir().mkdir(logs));
+    ASSERT_EQ(::chmod(QFile::encodeName(logs).constData(), 0777), 0);
+    const QString folder = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + "/doc.zpp";
+    ASSERT_TRUE(writeFile(path, fixture("v870.zpp")));
+    ASSERT_TRUE(FileSystemUser::giveToUser(path));
+    QMF_Read_File(path, 1);
+    ASSERT_EQ(st.Doc_LastRead, DocRead::Read);
+    st.Page_Rec(1, 1).FileText(0) = "changed";
+    st.Screen_Modified[1] = 1;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    {
+        FileSystemUser user;
+        ASSERT_TRUE(user.active());
+        QFile probe(folder + "/probe");
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder is writable: nothing is tested";
+        QMF_Write_File(0, path, 1);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
+    EXPECT_EQ(st.Screen_Modified[1], 0);
+    Read r = readBytes(readFile(path));
+    ASSERT_TRUE(r.result.ok());
+    EXPECT_EQ(r.layout.page(1).FileText(0), "changed");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.zpp"});
+    // The run log notes the write in place.
+    QByteArray log;
+    for (const QString &f : QDir(logs).entryList(QDir::Files))
+        log += readFile(logs + "/" + f);
+    EXPECT_TRUE(QString::fromLocal8Bit(log).contains(path)) << log.toStdString();
 }

@@ -616,3 +616,53 @@ TEST(LayoutDocWrite, ScreenSizeIntoTheScreenText)
     doc::putScreenSize(st, QSize(12000, 10000));
     EXPECT_EQ(st.left(10), "9999999904"); // the design size is limited to 9999
 }
+
+// The writer and the reader keep the same windows per page: a page with the
+// most windows (each with the most items) reads back as written, and a page
+// that holds a window beyond them in memory is written with the windows the
+// reader keeps, so that the document reads back equal and the pages after it
+// stay in place.
+TEST(LayoutDocWrite, MostWindowsPerPageRoundTrip)
+{
+    for (const int inMemory : {int(Max_Win), int(WinSlots)}) {
+        SCOPED_TRACE(inMemory);
+        ScreenLayout l;
+        l.Screen_PageCount = 2;
+        for (int p = 0; p <= 6; ++p) {
+            l.page(p).PageInfo = cols(100, {{1, QStringLiteral("P%1").arg(p)}});
+            l.page(p).PageInfo1 = cols(50);
+        }
+        l.Page_WinCount[1] = int16_t(inMemory);
+        for (int w = 0; w < inMemory; ++w) {
+            PageRecord &rec = l.page(1);
+            rec.WinInfo(w) = cols(50, {{1, QStringLiteral("W%1").arg(w)}});
+            rec.WinLeft(w) = w;
+            rec.WinWidth(w) = 10 + w;
+            l.Win_FileCount[1][w] = ItemsPerWin;
+            for (int i = 0; i < ItemsPerWin; ++i) {
+                const int k = itemSlot(i, w);
+                rec.FileInfo(k) = cols(200, {{1, "01"}});
+                rec.FileMove(k) = cols(50);
+                rec.FileFont(k) = cols(100, {{46, "0"}});
+                rec.FileText(k) = QStringLiteral("%1/%2").arg(w).arg(i);
+            }
+        }
+        l.Page_WinCount[2] = 1;
+        l.page(2).WinInfo(0) = cols(50, {{1, "AFTER"}});
+        DocScreenFields fields;
+        doc::putScreenSize(fields.Doc_ScreenText, QSize(1024, 768));
+        const QByteArray written = doc::writeDocument(l, fields, writeOptions());
+        Read r = readBytes(written);
+        ASSERT_TRUE(r.result.ok()) << r.result.errText.toStdString();
+        EXPECT_EQ(r.layout.Page_WinCount[1], Max_Win);
+        EXPECT_EQ(r.layout.page(1).FileText(itemSlot(ItemsPerWin - 1, Max_Win - 1)),
+                  QStringLiteral("%1/%2").arg(Max_Win - 1).arg(ItemsPerWin - 1));
+        EXPECT_EQ(r.layout.Page_WinCount[2], 1);
+        EXPECT_TRUE(r.layout.page(2).WinInfo(0).startsWith("AFTER"));
+        // What was read writes back byte for byte.
+        EXPECT_EQ(doc::writeDocument(r.layout, r.fields, writeOptions()), written);
+        if (inMemory == Max_Win) {
+            EXPECT_TRUE(r.layout.sameDocument(l));
+        }
+    }
+}

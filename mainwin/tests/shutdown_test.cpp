@@ -366,3 +366,36 @@ TEST(Logind, PowerOffAndRebootWithoutAsking)
     }
     EXPECT_FALSE(QM_ProPlay_Sys_ShutDown(0));
 }
+
+// Without a password prompt an exit-password switch that is on is named (box
+// and run-log line) and the operator's exit goes on as if no password were
+// set: through the file menu and the close box alike.
+TEST_F(Shutdown, ExitPasswordSwitchWithoutAPromptIsNamedAndTheProgramEnds)
+{
+    msgBox().PassUser_Ask = nullptr;
+    cfg().Opt_PassAsk[1] = 1;
+    answers = {Answer::Yes};
+    EXPECT_EQ(IDD_EXIT_Click(), ExitResult::Ended);
+    const QString msg = QM_ProPlay_Lang_Text(30021).arg(QM_ProPlay_Lang_Text(3205));
+    EXPECT_TRUE(msg.contains(QStringLiteral("\"Exit enter password\""))) << msg.toStdString();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, msg);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("[QMPLAY] "));
+    EXPECT_TRUE(events.contains(QStringLiteral("end 0")));
+    const QString log = QString::fromLocal8Bit(test::readFile(QM_RunLog_Path(QDate::currentDate().year())));
+    EXPECT_TRUE(log.contains(msg)) << log.toStdString();
+
+    // With a prompt the password is asked, and a refusal keeps the program.
+    ctx().reset();
+    SetUp();
+    cfg().Opt_PassAsk[1] = 1;
+    int askedFor = 0;
+    msgBox().PassUser_Ask = [&](int16_t, int16_t) {
+        ++askedFor;
+        return int16_t(0);
+    };
+    answers = {Answer::Yes};
+    EXPECT_EQ(IDD_EXIT_Click(), ExitResult::GoesOn);
+    EXPECT_EQ(askedFor, 1);
+    EXPECT_TRUE(boxes.empty());
+}

@@ -11,8 +11,14 @@
 #include "services/restart.h"
 #include "services/runlog.h"
 
+#include "layout/document.h"
+
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -364,4 +370,108 @@ TEST_F(Startup, SignalDuringTheStartUpEndsItThere)
     EXPECT_FALSE(calls.contains(QStringLiteral("Window_Show")));
     EXPECT_FALSE(calls.contains(QStringLiteral("Timers")));
     EXPECT_TRUE(QFile::exists(QM_Config_FileName()));
+}
+
+// Without a password prompt in the program a start-password switch that is
+// on is named (box and run-log line) and the program starts as if no
+// password were set; with a prompt it is asked as before.
+TEST_F(Startup, StartPasswordSwitchWithoutAPromptIsNamedAndStarts)
+{
+    msgBox().PassUser_Ask = nullptr;
+    QString o = col::fixed(QString(), 400);
+    col::put(o, 190, 1, QStringLiteral("1"));
+    installConfig(1, 1, o);
+    sys().Sys_WorkMode = 1;
+    EXPECT_EQ(MDIForm_Load(), StartResult::Started);
+    EXPECT_EQ(startup().Startup_Steps.back(), 33);
+    const QString msg = QM_ProPlay_Lang_Text(30020).arg(QM_ProPlay_Lang_Text(3204));
+    EXPECT_TRUE(msg.contains(QStringLiteral("\"Run enter password\""))) << msg.toStdString();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(), [&](const auto &b) { return b.text == msg; }), 1);
+    const QString log = QString::fromLocal8Bit(test::readFile(QM_RunLog_Path(QDate::currentDate().year())));
+    EXPECT_TRUE(log.contains(msg)) << log.toStdString();
+}
+
+// A document named at start that fails to read (cut in half, a pipe, a
+// device, a folder) leaves the screen's empty layout unnamed: save asks for
+// a name and the file is never written over, whether the configuration or
+// the command line named it. It does not hold up the start.
+TEST_F(Startup, DocumentThatFailsToReadAtStartIsNeverSavedOver)
+{
+    makeLayout(1, 3, QStringLiteral("full"));
+    const QString whole = file(QStringLiteral("whole.zpp"));
+    QMF_Write_File(10, whole, 1);
+    const QByteArray bytes = test::readFile(whole);
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString cut = file(QStringLiteral("cut.zpp"));
+    ASSERT_TRUE(test::writeFile(cut, bytes.left(bytes.size() / 2)));
+    const QString fifo = file(QStringLiteral("pipe.zpp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = file(QStringLiteral("folder.zpp"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+
+    struct Case {
+        const char *name;
+        QString doc;
+        bool commandLine;
+    };
+    const Case cases[] = {
+        {"cut in half, in the configuration", cut, false},
+        {"cut in half, on the command line", cut, true},
+        {"a pipe on the command line", fifo, true},
+        {"a device in the configuration", QStringLiteral("/dev/zero"), false},
+        {"a folder on the command line", folder, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx().reset();
+        SetUp();
+        installConfig(1, 1, QString(), {c.commandLine ? whole : c.doc});
+        if (c.commandLine)
+            msgBox().Command_Line = QStringLiteral("\"") + c.doc + QStringLiteral("\"");
+        sys().Sys_WorkMode = 1;
+        ASSERT_EQ(MDIForm_Load(), StartResult::Started);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(QM_ProPlay_Lang_Text(235) + c.doc))
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(layout().Sys_FileName, QStringLiteral("Noname.zpp"));
+        EXPECT_EQ(caption, QStringLiteral("Noname.zpp"));
+        // The configuration still names the screen's document.
+        EXPECT_EQ(cfg().Screen_Rec[1].File1, c.doc);
+
+        // Save asks for a name; cancelled, nothing is written.
+        dialogs.clear();
+        dialogAnswer.reset();
+        I_FILE_Click(2);
+        EXPECT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(test::readFile(cut), bytes.left(bytes.size() / 2));
+        // The screen list puts the record's name back as the current one
+        // when the screen is chosen again: save still asks.
+        layout().Sys_FileName = cfg().Screen_Rec[1].File1;
+        dialogs.clear();
+        I_FILE_Click(2);
+        EXPECT_EQ(dialogs.size(), 1u);
+        // The exit's save question writes nothing over it either.
+        boxes.clear();
+        layout().Screen_Modified[1] = 1;
+        QMF_Write_File(0, cfg().Screen_Rec[1].File1, 1);
+        EXPECT_EQ(layout().Screen_Modified[1], 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(QM_ProPlay_Lang_Text(30025)));
+        EXPECT_EQ(test::readFile(cut), bytes.left(bytes.size() / 2));
+        EXPECT_FALSE(QFileInfo(fifo).isFile());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+    }
+    // Named again in save as, the damaged file is written.
+    ctx().reset();
+    SetUp();
+    installConfig(1, 1, QString(), {cut});
+    sys().Sys_WorkMode = 1;
+    ASSERT_EQ(MDIForm_Load(), StartResult::Started);
+    dialogAnswer = cut;
+    I_FILE_Click(2);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(layout().Sys_FileName, cut);
+    ScreenLayout back;
+    DocScreenFields fields;
+    EXPECT_TRUE(doc::readDocument(test::readFile(cut), doc::ReadOptions(), back, fields).ok());
 }

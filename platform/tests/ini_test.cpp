@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/ini.h"
+#include "tests/support/fsuser.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -9,8 +10,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qm;
@@ -373,4 +378,65 @@ TEST(Ini, LongLineWithoutLineEnds)
     EXPECT_EQ(ini::getString(file, "a", "", "d"), QString("d"));
     ASSERT_TRUE(ini::writeString(file, "a", "k", "v"));
     EXPECT_EQ(ini::getString(file, "a", "k"), QString("v"));
+}
+
+// An INI name that is not a regular file (a FIFO, a folder, a device) or a
+// file above the INI cap gives the defaults at once and is never written.
+TEST(Ini, OnlyRegularFilesOfTheirSizeAreReadOrWritten)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/pipe.ini";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.path() + "/folder.ini";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    QFile big(dir.path() + "/big.ini");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("[About]\r\nAbout Show=2\r\n");
+    ASSERT_TRUE(big.resize(qint64(17) * 1024 * 1024)); // sparse beyond the 16 MB cap
+    big.close();
+    for (const QString &file : {fifo, folder, QString("/dev/zero"), big.fileName()}) {
+        SCOPED_TRACE(file.toStdString());
+        QString got;
+        bool wrote = true;
+        auto done = std::async(std::launch::async, [&] {
+            got = ini::getString(file, "About", "About Show", "dflt");
+            wrote = ini::writeString(file, "About", "About Show", "1");
+        });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the INI access blocked";
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+            done.wait();
+            ::close(fd);
+            continue;
+        }
+        EXPECT_EQ(got, QString("dflt"));
+        EXPECT_FALSE(wrote);
+    }
+    QFileInfo fi(fifo);
+    EXPECT_FALSE(fi.isFile()); // still the FIFO
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(big.fileName()).size(), qint64(17) * 1024 * 1024);
+}
+
+// A settings INI that the user may write in a folder the user may not write
+// is written in place.
+TEST(Ini, WritableFileInAReadOnlyFolderIsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::FileSystemUser::openForUser(dir.path()));
+    const QString folder = dir.path() + "/ro";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = folder + "/qmplay.ini";
+    ASSERT_TRUE(test::writeFile(file, "[About]\r\nAbout Show=1\r\n"));
+    ASSERT_TRUE(test::FileSystemUser::giveToUser(file));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    bool ok = false;
+    {
+        test::FileSystemUser user;
+        ASSERT_TRUE(user.active());
+        ok = ini::writeString(file, "About", "About Show", "2");
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ini::getString(file, "About", "About Show"), QString("2"));
 }

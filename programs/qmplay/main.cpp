@@ -11,8 +11,8 @@
 //   start-up is complete and the main window painted, what its windows show
 //   (caption, places, menus, tool bars, status bar, page panel, play-out
 //   windows, editor canvases).
-// - QM_TEST_PLAYKEY: a play command that SIGUSR1 carries out
-//   (programs/qmplay/testhooks.h).
+// - QM_TEST_PLAYKEY, QM_TEST_KEYS, QM_TEST_LOG: the switches of the tests
+//   that run the program (programs/qmplay/testhooks.h).
 
 #include "hosted/install.h"
 #include "hosted/refresh.h"
@@ -177,7 +177,7 @@ int main(int argc, char **argv)
     // background music.
     qm::hosted::Hosted_Install();
     QM_Hosted_Timers_Install();
-    qmplay::TestHooks_Install();
+    qmplay::TestHooks_Install(*mdi);
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");
     StartupMark *marker = nullptr;

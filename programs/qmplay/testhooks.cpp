@@ -1,6 +1,7 @@
 #include "programs/qmplay/testhooks.h"
 
 #include "layout/layoutmodel.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcmd.h"
 #include "mainwin/startup.h"
@@ -11,29 +12,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QWidget>
 
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace qmplay {
 
 namespace {
 
-// The write end of the self-pipe: a signal handler reaches plain data only.
-// Each signal writes its own number as one byte.
-int signalWriteFd = -1;
+// The write ends of the self-pipes: a signal handler reaches plain data only.
+int playKeyWriteFd = -1;
+int keysWriteFd = -1;
 
-void onSignal(int sig)
+void poke(int fd)
 {
-    const char c = char(sig);
-    if (signalWriteFd >= 0) {
-        const ssize_t r = ::write(signalWriteFd, &c, 1);
+    const char c = 1;
+    if (fd >= 0) {
+        const ssize_t r = ::write(fd, &c, 1);
         (void)r; // a full pipe already holds a pending request
     }
 }
@@ -81,51 +86,154 @@ void writeState(const QString &path)
     }
 }
 
-} // namespace
-
-void TestHooks_Install()
+void onPlayKey(int)
 {
-    bool playKey = false;
-    int code = 0, screen = 0;
-    const QStringList parts = qEnvironmentVariable("QM_TEST_PLAYKEY").split(u',');
-    if (parts.size() == 2) {
-        bool okCode = false, okScreen = false;
-        code = parts[0].trimmed().toInt(&okCode);
-        screen = parts[1].trimmed().toInt(&okScreen);
-        playKey = okCode && okScreen && code >= 0 && code <= 99 && screen >= 0 && screen <= 100;
-    }
-    const QString statePath = qEnvironmentVariable("QM_TEST_STATE");
-    if (!playKey && statePath.isEmpty())
-        return;
+    poke(playKeyWriteFd);
+}
+
+void onKeys(int)
+{
+    poke(keysWriteFd);
+}
+
+// A self-pipe whose read end runs f on the event loop once per signal taken.
+template <class F> bool onSignal(int signal, void (*handler)(int), int &writeFd, F f)
+{
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    signalWriteFd = fds[1];
+        return false;
+    writeFd = fds[1];
     auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0], code, screen, statePath] {
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0], f] {
         char buf[16];
         ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-            for (ssize_t i = 0; i < n; ++i) {
-                try {
-                    if (buf[i] == char(SIGUSR1))
-                        QM_ProPlay_Screen_Play_Key(int16_t(code), int16_t(screen));
-                    else if (buf[i] == char(SIGUSR2))
-                        writeState(statePath);
-                } catch (const std::exception &e) {
-                    QM_ProPlay_MsgBox_Error(QString::fromLocal8Bit(e.what()));
-                }
+        int taken = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            taken += int(n);
+        for (int i = 0; i < taken; ++i) {
+            try {
+                f();
+            } catch (const std::exception &e) {
+                QM_ProPlay_MsgBox_Error(QString::fromLocal8Bit(e.what()));
             }
         }
     });
     struct sigaction sa {};
-    sa.sa_handler = onSignal;
+    sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    if (playKey)
-        sigaction(SIGUSR1, &sa, nullptr);
-    if (!statePath.isEmpty())
-        sigaction(SIGUSR2, &sa, nullptr);
+    sigaction(signal, &sa, nullptr);
+    return true;
+}
+
+void installPlayKey()
+{
+    const QStringList parts = qEnvironmentVariable("QM_TEST_PLAYKEY").split(u',');
+    if (parts.size() != 2)
+        return;
+    bool okCode = false, okScreen = false;
+    const int code = parts[0].trimmed().toInt(&okCode);
+    const int screen = parts[1].trimmed().toInt(&okScreen);
+    if (!okCode || !okScreen || code < 0 || code > 99 || screen < 0 || screen > 100)
+        return;
+    onSignal(SIGUSR1, onPlayKey, playKeyWriteFd,
+             [code, screen] { QM_ProPlay_Screen_Play_Key(int16_t(code), int16_t(screen)); });
+}
+
+void installKeys(QWidget &mainWindow)
+{
+    const QString keys = qEnvironmentVariable("QM_TEST_KEYS");
+    const QString statePath = qEnvironmentVariable("QM_TEST_STATE");
+    if (keys.isEmpty() && statePath.isEmpty())
+        return;
+    auto queue = std::make_shared<QStringList>(keys.split(u',', Qt::SkipEmptyParts));
+    QPointer<QWidget> window(&mainWindow);
+    onSignal(SIGUSR2, onKeys, keysWriteFd, [queue, window, statePath] {
+        if (!queue->isEmpty()) {
+            const QString key = queue->takeFirst().trimmed();
+            bool ok = false;
+            const int entry = key.toInt(&ok);
+            if (key == QLatin1String("close")) {
+                if (window)
+                    window->close();
+            } else if (ok) {
+                qm::mainwin::I_FILE_Click(int16_t(entry));
+            }
+        }
+        if (!statePath.isEmpty())
+            writeState(statePath);
+    });
+}
+
+QString field(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    s.replace(u'\n', QLatin1String("\\n"));
+    s.replace(u'\t', u' ');
+    return s;
+}
+
+void logLine(const QString &file, const QStringList &fields)
+{
+    QStringList out;
+    for (const QString &f : fields)
+        out << field(f);
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write((out.join(u'\t') + u'\n').toUtf8());
+}
+
+void installLog()
+{
+    const QString file = qEnvironmentVariable("QM_TEST_LOG");
+    if (file.isEmpty())
+        return;
+    using namespace qm::mainwin;
+    // Message boxes: logged, then shown as ever.
+    qm::MsgBoxState &mb = qm::msgBox();
+    mb.show = [file, shown = mb.show](const QString &text, const QString &title, int32_t style) {
+        logLine(file, {QStringLiteral("box"), title, text});
+        if (shown)
+            shown(text, title, style);
+    };
+    FileHooks &fh = fileHooks();
+    fh.Message = [file, shown = fh.Message](const QString &text, const QString &title, int32_t style) {
+        logLine(file, {QStringLiteral("box"), title, text});
+        if (shown)
+            shown(text, title, style);
+    };
+    // Questions: answered from the list, nobody asked.
+    auto answers = std::make_shared<QStringList>(
+        qEnvironmentVariable("QM_TEST_ANSWERS").split(u',', Qt::SkipEmptyParts));
+    fh.Ask = [file, answers](const Question &q) {
+        Answer a = q.defaultAnswer;
+        if (!answers->isEmpty()) {
+            const QString w = answers->takeFirst().trimmed().toLower();
+            a = w == QLatin1String("yes")  ? Answer::Yes
+                : w == QLatin1String("no") ? Answer::No
+                                           : Answer::Cancel;
+        }
+        const QString name = a == Answer::Yes  ? QStringLiteral("yes")
+                             : a == Answer::No ? QStringLiteral("no")
+                                               : QStringLiteral("cancel");
+        logLine(file, {QStringLiteral("question"), q.title, q.text, name});
+        return a;
+    };
+    // File dialogs: logged and cancelled.
+    fh.Dialog = [file](const FileDialog &d) -> std::optional<QString> {
+        logLine(file, {QStringLiteral("dialog"), d.save ? QStringLiteral("save") : QStringLiteral("open"),
+                       d.title, d.fileName});
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+void TestHooks_Install(QWidget &mainWindow)
+{
+    installPlayKey();
+    installKeys(mainWindow);
+    installLog();
 }
 
 } // namespace qmplay

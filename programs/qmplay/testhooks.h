@@ -1,10 +1,15 @@
 #pragma once
-// Two switches for the tests that run the program:
+// Switches for the tests that run the program, each off unless its variable
+// is set:
 // - QM_TEST_PLAYKEY "code,screen" (for example "3,0": black screen on every
-//   screen): each SIGUSR1 makes the program carry out that play command, as
-//   a play control of another front end would.
-// - QM_TEST_STATE <file>: each SIGUSR2 makes the program write into <file>
-//   (whole, replacing it) what its windows are doing, one fact a line:
+//   screen): each SIGUSR1 makes the program carry out that play command, as a
+//   play control of another front end would.
+// - QM_TEST_KEYS "n,n,...": each SIGUSR2 carries out the next entry, a file
+//   menu entry by its number (2 save, 13 exit) or "close" (the main window's
+//   close box).
+// - QM_TEST_STATE <file>: each SIGUSR2 (after its entry of QM_TEST_KEYS, if
+//   any) makes the program write into <file> (whole, replacing it) what its
+//   windows are doing, one fact a line:
 //     main <visible> <x> <y> <width> <height>
 //     play <Play_State> <Play_Showing> <Cur_Screen> <Play_BarScreen>
 //     playout <screen> <visible> <x> <y> <width> <height>
@@ -12,10 +17,20 @@
 //     entry <entry name> <visible> <enabled> <x> <y> <width> <height>   (its entries)
 //     end
 //   with places in global pixels.
-// Without a variable its signal keeps its default action.
+// - QM_TEST_LOG file: every message box, question and file dialog of the
+//   program is appended to the file as one line of tab-separated fields
+//   ("box", title, text; "question", title, text, answer; "dialog", "open" or
+//   "save", title, file name), line breaks inside written as "\n". Questions
+//   then take the answers of QM_TEST_ANSWERS ("yes,no,cancel", in order; the
+//   default answer once they run out) and file dialogs are cancelled, so
+//   that nothing waits for a person; message boxes are shown as ever.
+// Without the variables nothing is installed and SIGUSR1 and SIGUSR2 keep
+// their default actions.
+
+class QWidget;
 
 namespace qmplay {
 
-void TestHooks_Install();
+void TestHooks_Install(QWidget &mainWindow);
 
 } // namespace qmplay

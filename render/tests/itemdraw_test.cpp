@@ -12,11 +12,18 @@
 #include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qm;
 using namespace Qt::StringLiterals;
@@ -551,6 +558,36 @@ TEST_F(ItemDrawTest, MissingTextFileEndsTheWindowsItemWithOneMessage)
     EXPECT_EQ(boxes[0].style, 48);
     EXPECT_EQ(boxes[0].title, QM_ProPlay_Lang_Text(1005) + QStringLiteral("3")); // window slot 2
     EXPECT_TRUE(boxes[0].text.endsWith(u"gone.txt"));
+}
+
+// A FIFO, a device or a folder named as the text file gives its message at
+// once (no wait on the FIFO, nothing read from the device) and keeps the text.
+TEST_F(ItemDrawTest, TextFileThatIsNoRegularFileIsReportedAtOnce)
+{
+    QTemporaryDir dir;
+    layout().Screen_Path[1] = dir.path() + u'/';
+    const QString fifo = dir.path() + "/pipe.txt";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.txt"));
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir.path() + "/folder.txt"}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        rec.FilePath(itemSlot(0, 2)) = path;
+        rec.FileText(itemSlot(0, 2)) = QStringLiteral("old");
+        int16_t flag = 0;
+        auto done = std::async(std::launch::async, [&] { QM_Program_Item_TextFile(1, 1, 1, 2, 0, flag); });
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            done.wait();
+            ::close(fd);
+            FAIL() << "the text file blocked";
+        }
+        EXPECT_EQ(flag, -1);
+        EXPECT_EQ(rec.FileText(itemSlot(0, 2)), u"old");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QM_ProPlay_Lang_Text(30022) + "\r\n" + path);
+    }
 }
 
 // ---- with the renderer's own steps -----------------------------------------------

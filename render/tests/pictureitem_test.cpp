@@ -12,6 +12,12 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -168,6 +174,34 @@ TEST_F(PictureFiles, VectorMetafilesArePlayedAtTheirOwnSize)
     ASSERT_EQ(QM_Picture_Read(write(QStringLiteral("box.wmf"), vectorMetafile()), img), PictureRead::Loaded);
     EXPECT_GT(img.width(), 10);
     EXPECT_TRUE(nearColour(img.pixel(img.width() / 2, img.height() / 2), qRgb(255, 0, 0), 8));
+}
+
+// A FIFO or a folder named as a picture is no picture (missing) and is never
+// opened for reading; a file beyond the picture cap is not read.
+TEST_F(PictureFiles, OnlyRegularFilesWithinTheCapAreRead)
+{
+    const QString fifo = path(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("folder.png"))));
+    QImage img;
+    PictureRead r = PictureRead::Loaded;
+    auto done = std::async(std::launch::async, [&] { r = QM_Picture_Read(fifo, img); });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        done.wait();
+        ::close(fd);
+        FAIL() << "the picture blocked";
+    }
+    EXPECT_EQ(r, PictureRead::Missing);
+    EXPECT_EQ(QM_Picture_Read(path(QStringLiteral("folder.png")), img), PictureRead::Missing);
+    EXPECT_EQ(QM_Picture_Read(QStringLiteral("/dev/zero"), img), PictureRead::Missing);
+    QFile big(path(QStringLiteral("big.bmp")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("BM");
+    ASSERT_TRUE(big.resize(Picture_MaxFileBytes + 1)); // sparse
+    big.close();
+    EXPECT_EQ(QM_Picture_Read(big.fileName(), img), PictureRead::TooLarge);
+    EXPECT_TRUE(img.isNull());
 }
 
 TEST_F(PictureFiles, MetafilesGoThroughTheirHookAndOthersFailCleanly)

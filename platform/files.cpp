@@ -1,0 +1,158 @@
+#include "platform/files.h"
+
+#include "platform/context.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qm::file {
+
+FileHooks &fileHooks()
+{
+    return ctx().get<FileHooks>();
+}
+
+namespace {
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+Result failure(Status status, const QString &error = QString())
+{
+    Result r;
+    r.status = status;
+    r.error = error;
+    return r;
+}
+
+Result fromErrno(int err)
+{
+    return failure(err == ENOENT || err == ENOTDIR ? Status::Missing : Status::Unreadable, systemError(err));
+}
+
+// The check of a file's kind and size, on a path or an open descriptor.
+Result check(const struct stat &st, qint64 maxBytes)
+{
+    if (!S_ISREG(st.st_mode))
+        return failure(Status::NotRegular);
+    if (qint64(st.st_size) > maxBytes)
+        return failure(Status::TooLarge);
+    return {};
+}
+
+} // namespace
+
+bool isRegular(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Result openRegular(const QString &path, qint64 maxBytes, QFile &f)
+{
+    if (f.isOpen())
+        f.close();
+    if (path.isEmpty())
+        return failure(Status::Missing, systemError(ENOENT));
+    const QByteArray native = QFile::encodeName(path);
+    // First by its name, so that a device is not even opened.
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return fromErrno(errno);
+    if (Result r = check(st, maxBytes); !r.ok())
+        return r;
+    // Without waiting: a FIFO put in its place meanwhile must not block here.
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fromErrno(errno);
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failure(Status::Unreadable, systemError(err));
+    }
+    if (Result r = check(st, maxBytes); !r.ok()) {
+        ::close(fd);
+        return r;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failure(Status::Unreadable, f.errorString());
+    }
+    return {};
+}
+
+Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    bytes.clear();
+    QFile f;
+    Result r = openRegular(path, maxBytes, f);
+    if (!r.ok())
+        return r;
+    // Never more than the cap (and one byte to see that it grew beyond it).
+    QByteArray data = f.read(maxBytes + 1);
+    if (f.error() != QFileDevice::NoError)
+        return failure(Status::Unreadable, f.errorString());
+    if (data.size() > maxBytes)
+        return failure(Status::TooLarge);
+    bytes = std::move(data);
+    return r;
+}
+
+SaveResult saveWhole(const QString &path, const QByteArray &bytes)
+{
+    SaveResult res;
+    auto write = [&](QSaveFile &f) {
+        if (f.write(bytes) != bytes.size()) {
+            res.error = f.errorString();
+            f.cancelWriting();
+            return false;
+        }
+        if (!f.commit()) {
+            res.error = f.errorString();
+            return false;
+        }
+        return true;
+    };
+    {
+        QSaveFile f(path);
+        if (f.open(QIODevice::WriteOnly)) {
+            res.ok = write(f);
+            return res;
+        }
+        res.error = f.errorString();
+    }
+    // The temporary file could not be made. An existing regular file is
+    // written in place when it may be written (never a FIFO or a device,
+    // whose opening could wait or do harm).
+    if (!isRegular(path))
+        return res;
+    QSaveFile f(path);
+    f.setDirectWriteFallback(true);
+    if (!f.open(QIODevice::WriteOnly)) {
+        res.error = f.errorString();
+        return res;
+    }
+    res.error.clear();
+    res.inPlace = true;
+    res.ok = write(f);
+    if (res.ok)
+        if (auto h = fileHooks().Written_InPlace)
+            h(path);
+    return res;
+}
+
+} // namespace qm::file

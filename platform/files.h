@@ -1,0 +1,71 @@
+#pragma once
+// Files named from outside (documents, configurations, INI files, text and
+// picture files): they are opened only when they are regular files, and never
+// read beyond a cap that fits their kind. A folder, a device (/dev/zero), a
+// pipe (FIFO) or a socket is refused before a byte is read, and the check
+// never blocks: the file is looked at first and then opened without waiting
+// (a FIFO without a writer would otherwise hold the thread in open), and the
+// open file is checked again, so that a file swapped in between is refused
+// too.
+//
+// Saving: a file is written beside its target and renamed over it once whole
+// (QSaveFile). Where the folder refuses that temporary file but the target is
+// an existing regular file that may be written, it is written in place; the
+// result says so.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QFile;
+
+namespace qm::file {
+
+enum class Status {
+    Ok,
+    Missing,    // no such file (or a folder of its path is missing)
+    NotRegular, // a folder, a device, a pipe or a socket
+    TooLarge,   // larger than the cap of its kind
+    Unreadable, // it exists but cannot be opened or read (rights, I/O error)
+};
+
+struct Result {
+    Status status = Status::Ok;
+    QString error; // the system's error text for Missing and Unreadable, else empty
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Opens path for reading into f when it is a regular file of at most
+// maxBytes bytes. f is closed and left without a file on any other outcome.
+Result openRegular(const QString &path, qint64 maxBytes, QFile &f);
+
+// Reads a whole regular file of at most maxBytes bytes into bytes (empty on
+// any other outcome). A file that grows beyond the cap while it is read is
+// too large.
+Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes);
+
+// True when path names a regular file (following links); nothing is opened.
+bool isRegular(const QString &path);
+
+struct SaveResult {
+    bool ok = false;
+    bool inPlace = false; // written straight into the target: its folder refused a temporary file
+    QString error;        // why it failed
+};
+
+// Writes bytes as the whole content of path: into a temporary file beside it,
+// renamed over it once complete, so that a failed write leaves the old file.
+// Where the temporary file cannot be made but path is an existing regular
+// file that may be written, the bytes are written in place (inPlace).
+SaveResult saveWhole(const QString &path, const QByteArray &bytes);
+
+// What the files need of the rooms above: a file written in place is
+// reported through this hook (the run log installs it).
+struct FileHooks {
+    std::function<void(const QString &path)> Written_InPlace;
+};
+
+FileHooks &fileHooks();
+
+} // namespace qm::file
