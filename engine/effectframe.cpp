@@ -1,13 +1,14 @@
 #include "engine/effectframe.h"
 
-#include "engine/effects/move.h"
+#include "engine/effects/blind.h"
+#include "engine/effects/common.h"
 #include "engine/effects/cover.h"
 #include "engine/effects/display.h"
-#include "engine/effects/rotate.h"
-#include "engine/effects/blind.h"
+#include "engine/effects/move.h"
 #include "engine/effects/pattern.h"
+#include "engine/effects/plan.h"
+#include "engine/effects/rotate.h"
 #include "engine/effects/special.h"
-#include "engine/effects/common.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
@@ -158,6 +159,18 @@ void presentPictures(Call &c, int32_t F, int32_t V, const QString &fileMove)
         if (Win_Kind(c.w, c.L, c.s) == u"03")
             shownBg.fillBox(L, T, L + W - 1, T + H - 1, clear);
     }
+}
+
+// The work pictures at the container's size, and the shown pictures over
+// D in the background and overlay work pictures, for a step drawn into
+// them.
+void prepareWork(EffectFrameState &fs, const PictureBox &box, int32_t L, int32_t T, int32_t W, int32_t H,
+                 const PictureBox &shownBg, const PictureBox &shownOv)
+{
+    for (PictureBox &pic : fs.PicUsePlay)
+        pic.resize(box.width(), box.height());
+    copyRect(fs.PicUsePlay[3], L, T, W, H, shownBg, L, T);
+    copyRect(fs.PicUsePlay[1], L, T, W, H, shownOv, L, T);
 }
 
 // E.2: the random choice of family and variant.
@@ -318,10 +331,12 @@ void QM_ZPlaying_Window_Effect(int16_t screen, int16_t layer, int16_t page, int1
 
     // C. The work pictures and the clear colour.
     c.set = &play::Win_Controls(window, layer, screen);
+    // (The work pictures take the container's size where a step is drawn
+    // into them, below: a step composed straight into the container leaves
+    // them as they are, so that windows of other sizes in turn do not
+    // allocate them anew at every step.)
     WinContainer &box = need(c.set->WinBox);
     EffectFrameState &fs = effectFrame();
-    for (PictureBox &pic : fs.PicUsePlay)
-        pic.resize(box.width(), box.height());
     LayoutState &lay = layout();
     PageRecord &rec = lay.Page_Rec(page, screen);
     const QString fileMove = rec.FileMove(c.slot);
@@ -399,53 +414,69 @@ void QM_ZPlaying_Window_Effect(int16_t screen, int16_t layer, int16_t page, int1
     PictureBox &shownOv = need(c.set->WinPicPlay[1]);
     PictureBox &newBg = need(c.set->WinPicPlay[2]);
     PictureBox &newOv = need(c.set->WinPicBox);
-    copyRect(bgWork, L, T, W, H, shownBg, L, T);
-    copyRect(ovWork, L, T, W, H, shownOv, L, T);
     for (int k = 1; k <= 4; ++k) {
         fs.PicUsePlay[size_t(k)].setFillStyle(PictureBox::FillTransparent);
         fs.PicUsePlay[size_t(k)].setDrawWidth(1);
         fs.PicUsePlay[size_t(k)].setDrawStyle(PictureBox::Solid);
     }
     const EffectFamily *fam = Effect_FamilyOf(F);
-    if (fam && fam->handles(V)) {
-        EffectStep st;
-        st.screen = screen;
-        st.layer = layer;
-        st.page = page;
-        st.window = window;
-        st.item = item;
-        st.F = F;
-        st.V = V;
-        st.L = L;
-        st.T = T;
-        st.W = W;
-        st.H = H;
-        st.S = S;
-        st.P = v.Win_EffectPos;
-        st.E = v.Win_EffectEnd;
-        st.kind = Win_Kind(window, layer, screen);
-        st.clearColor = Play_ClearColor();
-        st.bodyOffset = playState().Play_BodyOffset;
-        st.bodyHeight = v.Win_BodyHeight;
-        st.bodyBottom = v.Win_BodyBottom;
-        st.bodyWidth = v.Win_BodyWidth;
-        st.bodyRight = v.Win_BodyRight;
-        st.effectVal = &Win_Play(window, layer, screen).Win_EffectVal;
-        st.bgWork = &bgWork;
-        st.ovWork = &ovWork;
-        st.bgMask = &fs.PicUsePlay[4];
-        st.ovMask = &fs.PicUsePlay[2];
-        st.shownBg = &shownBg;
-        st.shownOv = &shownOv;
-        st.newBg = &newBg;
-        st.newOv = &newOv;
+    const bool drawn = fam && fam->handles(V);
+    EffectStep st;
+    st.screen = screen;
+    st.layer = layer;
+    st.page = page;
+    st.window = window;
+    st.item = item;
+    st.F = F;
+    st.V = V;
+    st.L = L;
+    st.T = T;
+    st.W = W;
+    st.H = H;
+    st.S = S;
+    st.P = v.Win_EffectPos;
+    st.E = v.Win_EffectEnd;
+    st.kind = Win_Kind(window, layer, screen);
+    st.clearColor = Play_ClearColor();
+    st.bodyOffset = playState().Play_BodyOffset;
+    st.bodyHeight = v.Win_BodyHeight;
+    st.bodyBottom = v.Win_BodyBottom;
+    st.bodyWidth = v.Win_BodyWidth;
+    st.bodyRight = v.Win_BodyRight;
+    st.effectVal = &Win_Play(window, layer, screen).Win_EffectVal;
+    st.bgWork = &bgWork;
+    st.ovWork = &ovWork;
+    st.bgMask = &fs.PicUsePlay[4];
+    st.ovMask = &fs.PicUsePlay[2];
+    st.shownBg = &shownBg;
+    st.shownOv = &shownOv;
+    st.newBg = &newBg;
+    st.newOv = &newOv;
+    // A family that writes its step down is composed straight into the
+    // container where the pictures allow it (the same pixels as the work
+    // pictures composed below); otherwise the step is drawn into the work
+    // pictures, which start from the shown pictures.
+    bool composed = false;
+    if (!drawn || fam->plan) {
+        EffectPlan plan;
+        if (drawn)
+            fam->plan(st, plan);
+        composed = Effect_ComposePlan(box, st, plan, Play_ClearColor());
+        if (!composed) {
+            prepareWork(fs, box, L, T, W, H, shownBg, shownOv);
+            Effect_RunPlan(st, plan);
+        }
+    } else {
+        prepareWork(fs, box, L, T, W, H, shownBg, shownOv);
         fam->step(st);
     }
 
     // H. Composition and completion.
-    copyRect(box, L, T, W, H, bgWork, L, T);
-    if (W > 0 && H > 0)
-        QM_Cap_TransparentBlt(box, L, T, W, H, ovWork, L, T, W, H, Play_ClearColor());
+    if (!composed) {
+        copyRect(box, L, T, W, H, bgWork, L, T);
+        if (W > 0 && H > 0)
+            QM_Cap_TransparentBlt(box, L, T, W, H, ovWork, L, T, W, H, Play_ClearColor());
+    }
     refresh(box);
     if (sys().Sys_WorkMode == 9 && F == Effect_Move) {
         const QString mode = columns(textDraw().Opt_TextConsole, 23, 1);

@@ -8,7 +8,11 @@
 // and exit-move fills, the drawing of the entering item, the end value),
 // paces the steps by the item's interval on the platform clock, prepares the
 // work pictures, composes the family's result onto the window's container,
-// shows the complete item at the end and sets up the stay.
+// shows the complete item at the end and sets up the stay. A family that
+// writes its step down as a plan (engine/effects/plan.h) is composed
+// straight into the container, row by row, without drawing the work
+// pictures, wherever the pictures allow it: the same pixels, at about the
+// cost of one or two plain copies of the window.
 //
 // Families are handlers in a table keyed by their code (1 move, 2 display,
 // 3 cover, 4 rotate, 5 pattern, 6 blind and shape, 7 special). A family
@@ -100,12 +104,19 @@ struct EffectStart {
     int32_t bodyRight = 0;  // Win_BodyRight(1)
 };
 
-// One family of the table.
+struct EffectPlan; // engine/effects/plan.h
+
+// One family of the table. `step` draws a step into the work pictures; a
+// family that can write its step down as a plan (engine/effects/plan.h)
+// also has `plan`, which the frame composes straight into the window where
+// it can (the same pixels as `step` and the composition of the work
+// pictures).
 struct EffectFamily {
     int32_t code = 0;         // 1 .. 7
     int32_t variantCount = 0; // variants 0 .. variantCount - 1 have a drawing and an end value
     std::function<double(const EffectStart &start)> endValue;
     std::function<void(EffectStep &step)> step;
+    std::function<void(const EffectStep &step, EffectPlan &plan)> plan;
 
     bool handles(int32_t variant) const { return step && variant >= 0 && variant < variantCount; }
 };

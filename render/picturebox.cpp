@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -186,6 +189,135 @@ template <class Op> void combineRow(QRgb *d, const QRgb *s, size_t n, Op op)
     for (; i < n; ++i)
         d[i] = opaque(op(s[i], d[i]));
 }
+
+} // namespace
+
+// ---- rows of pixels ---------------------------------------------------------------
+
+namespace pixelrow {
+
+namespace {
+// Four pixels at a time in one vector register where the compiler has
+// vector types; the tails pixel by pixel.
+using V4 = uint32_t __attribute__((vector_size(16)));
+using W8 = uint16_t __attribute__((vector_size(16)));
+using S4 = int32_t __attribute__((vector_size(16)));
+
+inline V4 load(const QRgb *p)
+{
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(QRgb *p, V4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+} // namespace
+
+void keyed(QRgb *d, const QRgb *s, size_t n, QRgb key)
+{
+    key &= 0xFFFFFFu;
+    const S4 keys = S4{} + int32_t(key);
+    auto four = [&keys](V4 a, V4 b) {
+        const V4 keep = (V4)((S4)(a & 0xFFFFFFu) == keys);
+        return (b & keep) | ((a | 0xFF000000u) & ~keep);
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const V4 r0 = four(load(s + i), load(d + i));
+        const V4 r1 = four(load(s + i + 4), load(d + i + 4));
+        store(d + i, r0);
+        store(d + i + 4, r1);
+    }
+    for (; i < n; ++i)
+        if ((s[i] & 0xFFFFFFu) != key)
+            d[i] = s[i] | 0xFF000000u;
+}
+
+void blend(QRgb *d, const QRgb *s, size_t n, int alpha)
+{
+    // Each channel in a 16-bit lane: s * a + d * (255 - a) + 127 is at most
+    // 255 * 255 + 127, and (x + 1 + (x >> 8)) >> 8 is x / 255 for every such
+    // x, so nothing overflows the lane. The channels at the even bytes and
+    // those at the odd bytes go through the lanes apart.
+    const uint16_t a = uint16_t(alpha), na = uint16_t(255 - alpha);
+    auto lanes = [a, na](W8 sv, W8 dv) {
+        const W8 x = sv * a + dv * na + 127;
+        return (W8)((x + 1 + (x >> 8)) >> 8);
+    };
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        W8 sv, dv;
+        std::memcpy(&sv, s + i, sizeof sv);
+        std::memcpy(&dv, d + i, sizeof dv);
+        const W8 even = lanes(sv & 0xFF, dv & 0xFF);
+        const W8 odd = lanes(sv >> 8, dv >> 8);
+        const W8 r = even | (W8)(odd << 8);
+        V4 out;
+        std::memcpy(&out, &r, sizeof out);
+        store(d + i, out | 0xFF000000u);
+    }
+    for (; i < n; ++i) {
+        const uint32_t sv = s[i], dv = d[i];
+        uint32_t rb = (sv & 0xFF00FFu) * a + (dv & 0xFF00FFu) * na + 0x7F007Fu;
+        rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+        uint32_t g = ((sv >> 8) & 0xFFu) * a + ((dv >> 8) & 0xFFu) * na + 0x7Fu;
+        g = (g + 1 + (g >> 8)) >> 8;
+        d[i] = 0xFF000000u | rb | (g << 8);
+    }
+}
+
+void keyedOver(QRgb *d, const QRgb *bg, const QRgb *ov, size_t n, QRgb key)
+{
+    key &= 0xFFFFFFu;
+    const S4 keys = S4{} + int32_t(key);
+    auto one = [key](QRgb b, QRgb o) { return (o & 0xFFFFFFu) != key ? o | 0xFF000000u : b; };
+    auto four = [&keys](V4 a, V4 b) {
+        const V4 keep = (V4)((S4)(a & 0xFFFFFFu) == keys);
+        return (b & keep) | ((a | 0xFF000000u) & ~keep);
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Whole aligned blocks of four go straight to memory.
+    for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15) != 0; ++i)
+        d[i] = one(bg[i], ov[i]);
+    for (; i + 4 <= n; i += 4) {
+        const V4 r = four(load(ov + i), load(bg + i));
+        __m128i m;
+        std::memcpy(&m, &r, sizeof m);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(d + i), m);
+    }
+    _mm_sfence();
+#else
+    for (; i + 4 <= n; i += 4)
+        store(d + i, four(load(ov + i), load(bg + i)));
+#endif
+    for (; i < n; ++i)
+        d[i] = one(bg[i], ov[i]);
+}
+
+bool opaqueCopy(QRgb *d, const QRgb *s, size_t n)
+{
+    V4 seen = {};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const V4 a0 = load(s + i), a1 = load(s + i + 4);
+        seen |= ~a0 | ~a1;
+        store(d + i, a0 | 0xFF000000u);
+        store(d + i + 4, a1 | 0xFF000000u);
+    }
+    uint32_t any = seen[0] | seen[1] | seen[2] | seen[3];
+    for (; i < n; ++i) {
+        any |= ~s[i];
+        d[i] = s[i] | 0xFF000000u;
+    }
+    return (any & 0xFF000000u) != 0;
+}
+
+} // namespace pixelrow
+
+namespace {
 
 QImage asRgb32(const QImage &img)
 {
@@ -475,6 +607,306 @@ bool PictureBox::dashOn(int step) const
     }
 }
 
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+// Outline points of an axis-aligned ellipse, centre (cx, cy), radii rx, ry
+// (doubles), as integer pixels (possibly repeated). Rows and columns are both
+// walked so that the outline is closed.
+void ellipsePoints(double cx, double cy, double rx, double ry, Points &out)
+{
+    if (rx <= 0 && ry <= 0) {
+        out.push_back({nearestInt(cx), nearestInt(cy)});
+        return;
+    }
+    const int iy = int(std::ceil(ry));
+    for (int j = -iy; j <= iy; ++j) {
+        const double t = ry > 0 ? 1.0 - (double(j) * j) / (ry * ry) : 0.0;
+        if (t < 0)
+            continue;
+        const double dx = rx * std::sqrt(t);
+        out.push_back({nearestInt(cx - dx), nearestInt(cy + j)});
+        out.push_back({nearestInt(cx + dx), nearestInt(cy + j)});
+    }
+    const int ix = int(std::ceil(rx));
+    for (int i = -ix; i <= ix; ++i) {
+        const double t = rx > 0 ? 1.0 - (double(i) * i) / (rx * rx) : 0.0;
+        if (t < 0)
+            continue;
+        const double dy = ry * std::sqrt(t);
+        out.push_back({nearestInt(cx + i), nearestInt(cy - dy)});
+        out.push_back({nearestInt(cx + i), nearestInt(cy + dy)});
+    }
+}
+
+void unique(Points &pts)
+{
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+}
+
+// The radii of Circle(x, y), radius, , , , aspect: the radius is the
+// half-length of the longer axis.
+void circleRadii(int radius, double aspect, double &rx, double &ry)
+{
+    if (radius < 0)
+        radius = -radius;
+    if (!(aspect > 0))
+        aspect = 1.0;
+    rx = radius;
+    ry = radius;
+    if (aspect < 1.0)
+        ry = radius * aspect;
+    else if (aspect > 1.0)
+        rx = radius / aspect;
+}
+
+// The runs of a block of pixels, columns xa .. xb and rows ya .. yb, cut to
+// columns 0 .. w - 1 and rows 0 .. h - 1.
+void blockRuns(int64_t xa, int64_t xb, int64_t ya, int64_t yb, int w, int h, PixelSpans &out)
+{
+    xa = std::max<int64_t>(xa, 0);
+    xb = std::min<int64_t>(xb, w - 1);
+    ya = std::max<int64_t>(ya, 0);
+    yb = std::min<int64_t>(yb, h - 1);
+    if (xa > xb)
+        return;
+    for (int64_t y = ya; y <= yb; ++y)
+        out.push_back({int(y), int(xa), int(xb)});
+}
+
+// The pixels that a pen w pixels wide covers along the line from (x1, y1)
+// to (x2, y2), its end point left out (the Bresenham points of the line,
+// each the centre of the pen's square from c - w/2 to c - w/2 + w - 1), row
+// by row, cut to columns colLo .. colHi and rows rowLo .. rowHi. x and y
+// only ever move one way along a line, so the points of one row of the
+// line are one run, and the squares of consecutive points overlap: each
+// row of the picture is covered by one run.
+void lineRuns(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int w, int64_t colLo, int64_t colHi,
+              int64_t rowLo, int64_t rowHi, PixelSpans &out)
+{
+    const int64_t adx = std::llabs(x2 - x1), ady = std::llabs(y2 - y1);
+    if ((adx == 0 && ady == 0) || colLo > colHi || rowLo > rowHi)
+        return;
+    const int64_t half = w / 2;
+    const int64_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    // Only the rows of the line whose squares reach rows rowLo .. rowHi.
+    const int64_t keepLo = std::max(ymin, rowLo - w), keepHi = std::min(ymax, rowHi + w);
+    if (keepLo > keepHi)
+        return;
+    std::vector<int64_t> lo(size_t(keepHi - keepLo + 1), INT64_MAX),
+        hi(size_t(keepHi - keepLo + 1), INT64_MIN);
+    bool endRow = false; // a point of the line lies in the row of its end point
+    {
+        int64_t x = x1, y = y1, err = adx - ady;
+        const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+        while (!(x == x2 && y == y2)) {
+            if (y == y2)
+                endRow = true;
+            if (y >= keepLo && y <= keepHi) {
+                const size_t r = size_t(y - keepLo);
+                lo[r] = std::min(lo[r], x);
+                hi[r] = std::max(hi[r], x);
+            }
+            const int64_t e2 = 2 * err;
+            if (e2 > -ady) {
+                err -= ady;
+                x += sx;
+            }
+            if (e2 < adx) {
+                err += adx;
+                y += sy;
+            }
+        }
+    }
+    int64_t first = ymin, last = ymax;
+    if (!endRow) {
+        if (y2 == ymin)
+            ++first;
+        else
+            --last;
+    }
+    const int64_t rowFrom = std::max(first - half, rowLo);
+    const int64_t rowTo = std::min(last - half + w - 1, rowHi);
+    for (int64_t r = rowFrom; r <= rowTo; ++r) {
+        // The rows of the line whose squares cover row r; their outermost
+        // points are in the first and the last of them.
+        const int64_t ya = std::max(first, r + half - w + 1), yb = std::min(last, r + half);
+        if (ya > yb)
+            continue;
+        const size_t ia = size_t(ya - keepLo), ib = size_t(yb - keepLo);
+        const int64_t xlo = std::min(lo[ia], lo[ib]);
+        const int64_t xhi = std::max(hi[ia], hi[ib]);
+        const int64_t from = std::max(xlo - half, colLo);
+        const int64_t to = std::min(xhi - half + w - 1, colHi);
+        if (from <= to)
+            out.push_back({int(r), int(from), int(to)});
+    }
+}
+
+// The most runs a wide pen's outline may take before the drawing walks its
+// points one by one instead (about 12 MB).
+constexpr uint64_t MaxOutlineRuns = uint64_t(1) << 20;
+
+} // namespace
+
+bool PictureBox::plainPen() const
+{
+    return drawMode_ == CopyPen && clip_.isEmpty();
+}
+
+int PictureBox::pathPoints() const
+{
+    if (drawWidth_ > 1)
+        return 1; // wide pens are always solid
+    switch (drawStyle_) {
+    case Invisible:
+        return 0;
+    case Dash:
+    case Dot:
+    case DashDot:
+    case DashDotDot:
+        return -1;
+    default:
+        return 1;
+    }
+}
+
+void PictureBox::fillSpans(const PixelSpans &spans, QRgb c)
+{
+    const QRgb col = opaque(c);
+    for (const PixelSpan &sp : spans)
+        std::fill_n(reinterpret_cast<QRgb *>(image_.scanLine(sp.y)) + sp.x0, sp.x1 - sp.x0 + 1, col);
+}
+
+bool PictureBox::fillBoxPixels(int x1, int y1, int x2, int y2, PixelSpans &out, QSize area) const
+{
+    area = areaOr(area);
+    if (!plainPen())
+        return false;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    blockRuns(x1, x2, y1, y2, area.width(), area.height(), out);
+    return true;
+}
+
+bool PictureBox::psetPixels(int x, int y, PixelSpans &out, QSize area) const
+{
+    area = areaOr(area);
+    if (!plainPen())
+        return false;
+    const int w = drawWidth_;
+    const int64_t x0 = int64_t(x) - w / 2, y0 = int64_t(y) - w / 2;
+    blockRuns(x0, x0 + w - 1, y0, y0 + w - 1, area.width(), area.height(), out);
+    return true;
+}
+
+bool PictureBox::linePixels(int x1, int y1, int x2, int y2, PixelSpans &out, QSize area) const
+{
+    area = areaOr(area);
+    const int points = pathPoints();
+    if (!plainPen() || points < 0)
+        return false;
+    if (points > 0)
+        lineRuns(x1, y1, x2, y2, drawWidth_, 0, area.width() - 1, 0, area.height() - 1, out);
+    return true;
+}
+
+bool PictureBox::boxPixels(int x1, int y1, int x2, int y2, PixelSpans &out, QSize area) const
+{
+    area = areaOr(area);
+    const int points = pathPoints();
+    if (!plainPen() || points < 0 || fillStyle_ == FillSolid)
+        return false;
+    if (points == 0)
+        return true;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    // The pen's square along each edge, as box() walks them: the top row
+    // with both corners, the right column below it, the bottom row and the
+    // left column between them.
+    const int64_t w = drawWidth_, h = w / 2;
+    const int pw = area.width(), ph = area.height();
+    blockRuns(int64_t(x1) - h, int64_t(x2) - h + w - 1, int64_t(y1) - h, int64_t(y1) - h + w - 1, pw, ph,
+              out);
+    if (y2 > y1)
+        blockRuns(int64_t(x2) - h, int64_t(x2) - h + w - 1, int64_t(y1) + 1 - h, int64_t(y2) - h + w - 1, pw,
+                  ph, out);
+    if (y2 > y1 && x2 > x1)
+        blockRuns(int64_t(x1) - h, int64_t(x2) - 1 - h + w - 1, int64_t(y2) - h, int64_t(y2) - h + w - 1, pw,
+                  ph, out);
+    if (x2 > x1 && y2 - 1 > y1)
+        blockRuns(int64_t(x1) - h, int64_t(x1) - h + w - 1, int64_t(y1) + 1 - h, int64_t(y2) - 1 - h + w - 1,
+                  pw, ph, out);
+    return true;
+}
+
+bool PictureBox::circlePixels(int x, int y, int radius, PixelSpans &out, double aspect, QSize area) const
+{
+    area = areaOr(area);
+    const int points = pathPoints();
+    if (!plainPen() || points < 0 || fillStyle_ == FillSolid)
+        return false;
+    if (points == 0)
+        return true;
+    double rx, ry;
+    circleRadii(radius, aspect, rx, ry);
+    Points pts;
+    ellipsePoints(x, y, rx, ry, pts);
+    const int64_t w = drawWidth_, h = w / 2;
+    if (uint64_t(pts.size()) * uint64_t(w) > MaxOutlineRuns)
+        return false;
+    const int pw = area.width(), ph = area.height();
+    // The pen's square at every point, one run per row of it, sorted into
+    // the rows of the picture and joined where they touch.
+    std::vector<uint32_t> count(size_t(ph) + 1, 0);
+    auto rowsOf = [&](const std::pair<int, int> &p, int64_t &ya, int64_t &yb, int64_t &xa, int64_t &xb) {
+        xa = std::max<int64_t>(int64_t(p.first) - h, 0);
+        xb = std::min<int64_t>(int64_t(p.first) - h + w - 1, pw - 1);
+        ya = std::max<int64_t>(int64_t(p.second) - h, 0);
+        yb = std::min<int64_t>(int64_t(p.second) - h + w - 1, ph - 1);
+        return xa <= xb && ya <= yb;
+    };
+    for (const auto &p : pts) {
+        int64_t ya, yb, xa, xb;
+        if (rowsOf(p, ya, yb, xa, xb))
+            for (int64_t r = ya; r <= yb; ++r)
+                ++count[size_t(r) + 1];
+    }
+    for (size_t r = 1; r < count.size(); ++r)
+        count[r] += count[r - 1];
+    std::vector<std::pair<int, int>> runs(count.back());
+    std::vector<uint32_t> fill(count.begin(), count.end() - 1);
+    for (const auto &p : pts) {
+        int64_t ya, yb, xa, xb;
+        if (rowsOf(p, ya, yb, xa, xb))
+            for (int64_t r = ya; r <= yb; ++r)
+                runs[fill[size_t(r)]++] = {int(xa), int(xb)};
+    }
+    for (int r = 0; r < ph; ++r) {
+        auto a = runs.begin() + count[size_t(r)], b = runs.begin() + count[size_t(r) + 1];
+        if (a == b)
+            continue;
+        std::sort(a, b);
+        PixelSpan cur{r, a->first, a->second};
+        for (auto it = a + 1; it != b; ++it) {
+            if (it->first <= cur.x1 + 1) {
+                cur.x1 = std::max(cur.x1, it->second);
+            } else {
+                out.push_back(cur);
+                cur = {r, it->first, it->second};
+            }
+        }
+        out.push_back(cur);
+    }
+    return true;
+}
+
 void PictureBox::pset(int x, int y, ColorRef c)
 {
     plotPen(x, y, rgbFromColorRef(c));
@@ -492,18 +924,15 @@ ColorRef PictureBox::point(int x, int y) const
 void PictureBox::line(int x1, int y1, int x2, int y2, ColorRef c)
 {
     const QRgb col = rgbFromColorRef(c);
-    if (y1 == y2 && x1 != x2 && drawWidth_ <= 1 && drawStyle_ != Invisible &&
-        (drawStyle_ == Solid || drawStyle_ == InsideSolid) && drawMode_ == CopyPen && clip_.isEmpty()) {
-        // A plain horizontal line: one span, the end point left out.
-        if (y1 >= 0 && y1 < image_.height()) {
-            const int from = x1 < x2 ? x1 : x2 + 1, to = x1 < x2 ? x2 : x1 + 1; // [from, to)
-            QRgb *sl = reinterpret_cast<QRgb *>(image_.scanLine(y1));
-            for (int x = std::max(from, 0); x < std::min(to, image_.width()); ++x)
-                sl[x] = opaque(col);
+    if (plainPen()) {
+        // The common case: the pixels the pen covers, row by row.
+        PixelSpans spans;
+        if (linePixels(x1, y1, x2, y2, spans)) {
+            fillSpans(spans, col);
+            curX_ = x2;
+            curY_ = y2;
+            return;
         }
-        curX_ = x2;
-        curY_ = y2;
-        return;
     }
     // Bresenham from the start point, the end point left out.
     int x = x1, y = y1;
@@ -578,6 +1007,16 @@ void PictureBox::box(int x1, int y1, int x2, int y2, ColorRef c)
             spanH(x1 + 1, x2 - 1, y, fc);
     }
     const QRgb col = rgbFromColorRef(c);
+    if (fillStyle_ != FillSolid && plainPen()) {
+        // The common case: the pixels the pen covers along the four edges.
+        PixelSpans spans;
+        if (boxPixels(x1, y1, x2, y2, spans)) {
+            fillSpans(spans, col);
+            curX_ = ex;
+            curY_ = ey;
+            return;
+        }
+    }
     int step = 0;
     for (int x = x1; x <= x2; ++x, ++step)
         if (dashOn(step))
@@ -595,58 +1034,20 @@ void PictureBox::box(int x1, int y1, int x2, int y2, ColorRef c)
     curY_ = ey;
 }
 
-namespace {
-
-using Points = std::vector<std::pair<int, int>>;
-
-// Outline points of an axis-aligned ellipse, centre (cx, cy), radii rx, ry
-// (doubles), as integer pixels (possibly repeated). Rows and columns are both
-// walked so that the outline is closed.
-void ellipsePoints(double cx, double cy, double rx, double ry, Points &out)
-{
-    if (rx <= 0 && ry <= 0) {
-        out.push_back({nearestInt(cx), nearestInt(cy)});
-        return;
-    }
-    const int iy = int(std::ceil(ry));
-    for (int j = -iy; j <= iy; ++j) {
-        const double t = ry > 0 ? 1.0 - (double(j) * j) / (ry * ry) : 0.0;
-        if (t < 0)
-            continue;
-        const double dx = rx * std::sqrt(t);
-        out.push_back({nearestInt(cx - dx), nearestInt(cy + j)});
-        out.push_back({nearestInt(cx + dx), nearestInt(cy + j)});
-    }
-    const int ix = int(std::ceil(rx));
-    for (int i = -ix; i <= ix; ++i) {
-        const double t = rx > 0 ? 1.0 - (double(i) * i) / (rx * rx) : 0.0;
-        if (t < 0)
-            continue;
-        const double dy = ry * std::sqrt(t);
-        out.push_back({nearestInt(cx + i), nearestInt(cy - dy)});
-        out.push_back({nearestInt(cx + i), nearestInt(cy + dy)});
-    }
-}
-
-void unique(Points &pts)
-{
-    std::sort(pts.begin(), pts.end());
-    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-}
-
-} // namespace
-
 void PictureBox::circle(int x, int y, int radius, ColorRef c, double aspect)
 {
-    if (radius < 0)
-        radius = -radius;
-    if (!(aspect > 0))
-        aspect = 1.0;
-    double rx = radius, ry = radius;
-    if (aspect < 1.0)
-        ry = radius * aspect;
-    else if (aspect > 1.0)
-        rx = radius / aspect;
+    if (fillStyle_ != FillSolid && plainPen()) {
+        // The common case: the pixels the pen covers along the outline.
+        PixelSpans spans;
+        if (circlePixels(x, y, radius, spans, aspect)) {
+            fillSpans(spans, rgbFromColorRef(c));
+            curX_ = x;
+            curY_ = y;
+            return;
+        }
+    }
+    double rx, ry;
+    circleRadii(radius, aspect, rx, ry);
     if (fillStyle_ == FillSolid) {
         const QRgb fc = rgbFromColorRef(fillColor_);
         const int iy = int(std::floor(ry));
@@ -785,8 +1186,8 @@ void PictureBox::stretchBlt(int dx, int dy, int dw, int dh, const QImage &src, i
         // and down): each row a copy of the source row it samples, the same
         // pixels as below.
         const long long x0 = std::max<long long>({0, -(long long)dx, -(long long)sx});
-        const long long x1 = std::min<long long>({(long long)dw, (long long)dst.width() - dx,
-                                                  (long long)s.width() - sx});
+        const long long x1 =
+            std::min<long long>({(long long)dw, (long long)dst.width() - dx, (long long)s.width() - sx});
         const long long y0 = std::max<long long>(0, -(long long)dy);
         const long long y1 = std::min<long long>((long long)dh, (long long)dst.height() - dy);
         for (long long j = y0; j < y1 && x0 < x1; ++j) {
@@ -817,20 +1218,8 @@ void PictureBox::alphaBlend(int dx, int dy, int dw, int dh, const QImage &src, i
     if (dw == sw && dh == sh && dw > 0 && dh > 0 && clip_.isEmpty() && !s.isNull() && !dst.isNull()) {
         // A same-size blend (the fades): whole rows at once, the same pixels
         // as below.
-        const uint32_t a = uint32_t(alpha), na = 255 - a;
-        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy, [&](QRgb *d, const QRgb *sp, size_t n) {
-            for (size_t i = 0; i < n; ++i) {
-                // Red and blue in two 16-bit lanes, green alone; each lane
-                // holds at most 255 * 255 + 127, and (x + 1 + (x >> 8)) >> 8
-                // is x / 255 for every such x.
-                const uint32_t sv = sp[i], dv = d[i];
-                uint32_t rb = (sv & 0xFF00FFu) * a + (dv & 0xFF00FFu) * na + 0x7F007Fu;
-                rb = ((rb + 0x10001u + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
-                uint32_t g = ((sv >> 8) & 0xFFu) * a + ((dv >> 8) & 0xFFu) * na + 0x7Fu;
-                g = (g + 1 + (g >> 8)) >> 8;
-                d[i] = 0xFF000000u | rb | (g << 8);
-            }
-        });
+        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy,
+                        [&](QRgb *d, const QRgb *sp, size_t n) { pixelrow::blend(d, sp, n, alpha); });
         return;
     }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {
@@ -852,11 +1241,8 @@ void PictureBox::transparentBlt(int dx, int dy, int dw, int dh, const QImage &sr
         !s.isNull() && !dst.isNull()) {
         // A same-size transfer (the effects' composition): whole rows at once,
         // the same pixels as below.
-        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy, [&](QRgb *d, const QRgb *sp, size_t n) {
-            for (size_t i = 0; i < n; ++i)
-                if (rgb24(sp[i]) != k)
-                    d[i] = opaque(sp[i]);
-        });
+        forSameSizeRows(dst, s, dx, dy, dw, dh, sx, sy,
+                        [&](QRgb *d, const QRgb *sp, size_t n) { pixelrow::keyed(d, sp, n, k); });
         return;
     }
     mapPixels(dst, clip_, dx, dy, dw, dh, s, sx, sy, sw, sh, [&](int x, int y, QRgb sp) {

@@ -23,7 +23,9 @@
 #include <QRegion>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qm {
 
@@ -83,6 +85,33 @@ inline constexpr uint32_t DSTINVERT = 0x00550009;   // D = ~D
 inline constexpr uint32_t BLACKNESS = 0x00000042;   // D = 0
 inline constexpr uint32_t WHITENESS = 0x00FF0062;   // D = 1
 } // namespace rop
+
+// ---- rows of pixels ---------------------------------------------------------------
+
+// One run of pixels of a row: columns x0 to x1 (both included) of row y.
+struct PixelSpan {
+    int y = 0, x0 = 0, x1 = 0;
+    bool operator==(const PixelSpan &) const = default;
+};
+using PixelSpans = std::vector<PixelSpan>;
+
+// The row work of the transfers, on n pixels of a destination row d and a
+// source row s that do not overlap. The transfers of the picture box use
+// them, and so may a caller that composes whole rows itself.
+namespace pixelrow {
+// The transparent copy: d = s (made opaque) where s is not the key colour
+// (key: 24-bit 0x00RRGGBB of the device, rgbFromColorRef).
+void keyed(QRgb *d, const QRgb *s, size_t n, QRgb key);
+// The constant-alpha blend, alpha 1 .. 255: every channel becomes
+// (s * alpha + d * (255 - alpha)) / 255 rounded to the nearest; opaque.
+void blend(QRgb *d, const QRgb *s, size_t n, int alpha);
+// d = s made opaque; true when some pixel of s was not opaque.
+bool opaqueCopy(QRgb *d, const QRgb *s, size_t n);
+// d = ov (made opaque) where ov is not the key colour, else bg: a row of
+// the transparent copy of ov over bg, written to a third row d past the
+// cache (d is written whole and not read, as a picture about to be shown).
+void keyedOver(QRgb *d, const QRgb *bg, const QRgb *ov, size_t n, QRgb key);
+} // namespace pixelrow
 
 // ---- the picture box ------------------------------------------------------------
 
@@ -199,6 +228,21 @@ public:
     void roundRect(int x1, int y1, int x2, int y2, int ew, int eh, ColorRef c, int penWidth,
                    int penStyle = Solid);
 
+    // Where a drawing call puts its colour with this box's pen: the pixels
+    // it sets, as runs of rows cut to the picture (runs may overlap), added
+    // to `out`; with `area` the pixels it would set in a picture of that
+    // size. Each returns false and adds nothing where the call does more
+    // than set pixels to its colour: a draw mode other than CopyPen, a clip,
+    // a dash pattern of a thin pen, a filled outline (box and circle), or a
+    // wide pen along so long an outline that the runs would take more than
+    // a few megabytes (circle). A thin pen of style Invisible sets nothing.
+    bool fillBoxPixels(int x1, int y1, int x2, int y2, PixelSpans &out, QSize area = QSize()) const;
+    bool psetPixels(int x, int y, PixelSpans &out, QSize area = QSize()) const;
+    bool linePixels(int x1, int y1, int x2, int y2, PixelSpans &out, QSize area = QSize()) const;
+    bool boxPixels(int x1, int y1, int x2, int y2, PixelSpans &out, QSize area = QSize()) const;
+    bool circlePixels(int x, int y, int radius, PixelSpans &out, double aspect = 1.0,
+                      QSize area = QSize()) const;
+
     // Block transfer of (sx, sy, w, h) of src to (dx, dy) with a raster
     // operation; the pattern is the fill colour. The source may be this box.
     void bitBlt(int dx, int dy, int w, int h, const QImage &src, int sx, int sy,
@@ -276,6 +320,10 @@ private:
     bool inClip(int x, int y) const;
     QRgb mix(QRgb pen, QRgb dst) const;
     bool dashOn(int step) const;
+    bool plainPen() const; // CopyPen, no clip
+    QSize areaOr(QSize area) const { return area.isValid() ? area : image_.size(); }
+    int pathPoints() const; // 1 every point of a path drawn, 0 none, -1 a pattern
+    void fillSpans(const PixelSpans &spans, QRgb c);
     void applyRop(int dx, int dy, const QImage &src, uint32_t ropCode); // src already at size
 
     QImage image_;

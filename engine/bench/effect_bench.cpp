@@ -2,7 +2,8 @@
 // in) next to one plain copy of a 1920 x 1080 picture, both timed in every
 // iteration of the same run; reported as the ratio of the step to the copy.
 // One benchmark per family (and for the families whose variants differ in
-// their work, one per kind of variant); the target is at most ten copies.
+// their work, one per kind of variant); the targets, on a loaded machine,
+// are under three copies for the move and under eight for every family.
 #include "engine/effectframe.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"

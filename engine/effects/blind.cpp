@@ -1,5 +1,6 @@
 #include "engine/effects/blind.h"
 #include "engine/effects/common.h"
+#include "engine/effects/plan.h"
 
 #include <cmath>
 
@@ -7,8 +8,6 @@ namespace qm {
 
 namespace {
 
-using effects::Black;
-using effects::White;
 using effects::toInt32;
 
 bool outlineVariant(int32_t v)
@@ -37,10 +36,10 @@ Extents extents(double V, int32_t W, int32_t H)
     return e;
 }
 
-// Draws one step's shapes of variant v in colour c on a picture (its line
-// width already set).
-void drawShapes(PictureBox &pic, ColorRef c, const EffectStep &s)
+// The shapes of one step of variant v, added to the plan's reveal pass.
+void addShapes(EffectPlan &plan, const EffectStep &s)
 {
+    using EP = EffectPlan;
     const int32_t L = s.L, T = s.T, W = s.W, H = s.H;
     const double P = s.P, E = s.E;
     const int32_t Pi = toInt32(P);
@@ -49,57 +48,57 @@ void drawShapes(PictureBox &pic, ColorRef c, const EffectStep &s)
     case Blind_Horizontal:
         for (int j = 0; j <= 9; ++j) {
             const int32_t x = toInt32(j * E + L);
-            pic.fillBox(x, T, x + Pi, T + H, c);
+            plan.shape(EP::FillBox, x, T, x + Pi, T + H);
         }
         break;
     case Blind_Vertical:
         for (int j = 0; j <= 9; ++j) {
             const int32_t y = toInt32(j * E + T);
-            pic.fillBox(L, y, L + W, y + Pi, c);
+            plan.shape(EP::FillBox, L, y, L + W, y + Pi);
         }
         break;
     case Blind_RoundIn: {
         const int32_t r = toInt32(E - P);
         if (r > 0)
-            pic.circle(CX, CY, r, c);
+            plan.shape(EP::Circle, CX, CY, r);
         break;
     }
     case Blind_RoundOut:
         if (Pi > 0)
-            pic.circle(CX, CY, Pi, c);
-        pic.pset(CX, CY, c);
+            plan.shape(EP::Circle, CX, CY, Pi);
+        plan.shape(EP::Point, CX, CY);
         break;
     case Blind_TenIn: {
         const Extents e = extents(P, W, H);
-        pic.fillBox(L, T, L + e.b, T + e.a, c);
-        pic.fillBox(L + W, T, L + W - e.b, T + e.a, c);
-        pic.fillBox(L, T + H, L + e.b, T + H - e.a, c);
-        pic.fillBox(L + W, T + H, L + W - e.b, T + H - e.a, c);
+        plan.shape(EP::FillBox, L, T, L + e.b, T + e.a);
+        plan.shape(EP::FillBox, L + W, T, L + W - e.b, T + e.a);
+        plan.shape(EP::FillBox, L, T + H, L + e.b, T + H - e.a);
+        plan.shape(EP::FillBox, L + W, T + H, L + W - e.b, T + H - e.a);
         break;
     }
     case Blind_TenOut: {
         const Extents e = extents(P, W, H);
-        pic.fillBox(L, CY - e.a, L + W, CY + e.a, c);
-        pic.fillBox(CX - e.b, T, CX + e.b, T + H, c);
+        plan.shape(EP::FillBox, L, CY - e.a, L + W, CY + e.a);
+        plan.shape(EP::FillBox, CX - e.b, T, CX + e.b, T + H);
         break;
     }
     case Blind_DiamondIn:
     case Blind_DiamondOut: {
         const Extents e = extents(s.V == Blind_DiamondIn ? E - P : P, W, H);
-        pic.line(CX - e.b, CY, CX, CY - e.a, c);
-        pic.line(CX + e.b, CY, CX, CY - e.a, c);
-        pic.line(CX - e.b, CY, CX, CY + e.a, c);
-        pic.line(CX + e.b, CY, CX, CY + e.a, c);
+        plan.shape(EP::Line, CX - e.b, CY, CX, CY - e.a);
+        plan.shape(EP::Line, CX + e.b, CY, CX, CY - e.a);
+        plan.shape(EP::Line, CX - e.b, CY, CX, CY + e.a);
+        plan.shape(EP::Line, CX + e.b, CY, CX, CY + e.a);
         break;
     }
     case Blind_RectangleIn: {
         const Extents e = extents(P, W, H);
-        pic.box(L + e.b, T + e.a, L + W - e.b, T + H - e.a, c);
+        plan.shape(EP::Outline, L + e.b, T + e.a, L + W - e.b, T + H - e.a);
         break;
     }
     case Blind_RectangleOut: {
         const Extents e = extents(P, W, H);
-        pic.box(CX - e.b, CY - e.a, CX + e.b, CY + e.a, c);
+        plan.shape(EP::Outline, CX - e.b, CY - e.a, CX + e.b, CY + e.a);
         break;
     }
     default:
@@ -128,40 +127,33 @@ double Effect_BlindEnd(const EffectStart &st)
     }
 }
 
-void Effect_BlindStep(EffectStep &s)
+void Effect_BlindPlan(const EffectStep &s, EffectPlan &plan)
 {
     if (s.V < 0 || s.V >= Blind_VariantCount || s.W <= 0 || s.H <= 0)
         return;
-    PictureBox *const pics[] = {s.ovWork, s.bgWork, s.ovMask, s.bgMask};
     // 1. The pen: S + 2 wide for the outlines, 1 for the filled shapes. The
     // frame holds S to at most 32765, so the width fits its 16 bits.
-    const int width = outlineVariant(s.V) ? s.S + 2 : 1;
-    for (PictureBox *p : pics)
-        p->setDrawWidth(width);
-    // 2. Black holes in the work pictures.
-    drawShapes(*s.ovWork, Black, s);
-    drawShapes(*s.bgWork, Black, s);
-    // 3. The same shapes in white on cleared masks.
-    s.ovMask->setBackColor(Black);
-    s.bgMask->setBackColor(Black);
-    drawShapes(*s.ovMask, White, s);
-    drawShapes(*s.bgMask, White, s);
-    // 4. The new item's pixels into the holes, over the drawing rectangle.
-    const int32_t L = s.L, T = s.T, W = s.W, H = s.H;
-    s.bgMask->bitBlt(L, T, W, H, *s.newBg, L, T, rop::SRCAND);
-    s.bgWork->bitBlt(L, T, W, H, *s.bgMask, L, T, rop::SRCPAINT);
-    s.ovMask->bitBlt(L, T, W, H, *s.newOv, L, T, rop::SRCAND);
-    s.ovWork->bitBlt(L, T, W, H, *s.ovMask, L, T, rop::SRCPAINT);
+    plan.penWidth = outlineVariant(s.V) ? s.S + 2 : 1;
+    // 2. to 4. Black holes in the work pictures, the same shapes in white on
+    // cleared masks, and the new item's pixels into the holes over the
+    // drawing rectangle.
+    plan.reveal();
+    addShapes(plan, s);
     // 5. The outlines drawn so far stay revealed.
-    if (outlineVariant(s.V)) {
-        s.shownBg->bitBlt(L, T, W, H, *s.bgWork, L, T, rop::SRCCOPY);
-        s.shownOv->bitBlt(L, T, W, H, *s.ovWork, L, T, rop::SRCCOPY);
-    }
+    plan.writeBack = outlineVariant(s.V);
+}
+
+void Effect_BlindStep(EffectStep &s)
+{
+    EffectPlan plan;
+    Effect_BlindPlan(s, plan);
+    Effect_RunPlan(s, plan);
 }
 
 EffectFamily Effect_BlindFamily()
 {
-    return effects::family(Effect_Blind, Blind_VariantCount, Effect_BlindEnd, Effect_BlindStep);
+    return effects::family(Effect_Blind, Blind_VariantCount, Effect_BlindEnd, Effect_BlindStep,
+                           Effect_BlindPlan);
 }
 
 } // namespace qm

@@ -35,8 +35,10 @@ enum : int32_t {
 // The end value: W/10, H/10, 2M/3 + 1, M/2 + 1 or M (M the longer side),
 // unrounded.
 double Effect_BlindEnd(const EffectStart &start);
-// One step into the work pictures and the masks (and, for the outline
-// variants, back into the shown pictures).
+// One step, written down (engine/effects/plan.h), and run into the work
+// pictures and the masks (and, for the outline variants, back into the
+// shown pictures).
+void Effect_BlindPlan(const EffectStep &step, EffectPlan &plan);
 void Effect_BlindStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_BlindFamily();

@@ -36,13 +36,15 @@ inline int32_t proportional(int32_t n, double P, int32_t d)
 // The table entry of a family.
 inline EffectFamily family(int32_t code, int32_t variantCount,
                            std::function<double(const EffectStart &start)> endValue,
-                           std::function<void(EffectStep &step)> step)
+                           std::function<void(EffectStep &step)> step,
+                           std::function<void(const EffectStep &step, EffectPlan &plan)> plan = nullptr)
 {
     EffectFamily f;
     f.code = code;
     f.variantCount = variantCount;
     f.endValue = std::move(endValue);
     f.step = std::move(step);
+    f.plan = std::move(plan);
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/effects/cover.h"
 #include "engine/effects/common.h"
+#include "engine/effects/plan.h"
 
 #include <cmath>
 
@@ -7,17 +8,8 @@ namespace qm {
 
 namespace {
 
-using effects::toInt32;
 using effects::proportional;
-
-// A same-size plain copy; an empty or negative extent copies nothing.
-void copyBlock(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t h, const PictureBox &src,
-               int32_t sx, int32_t sy)
-{
-    if (w <= 0 || h <= 0)
-        return;
-    dst.bitBlt(dx, dy, w, h, src, sx, sy, rop::SRCCOPY);
-}
+using effects::toInt32;
 
 // One sliding band: where it goes, where the new overlay (and a picture)
 // comes from, and where the new background is revealed from.
@@ -118,24 +110,33 @@ double Effect_CoverEnd(const EffectStart &st)
     }
 }
 
-void Effect_CoverStep(EffectStep &s)
+void Effect_CoverPlan(const EffectStep &s, EffectPlan &plan)
 {
     Band bd[2];
     const int n = bands(s, s.P, bd);
     const bool picture = s.picture();
+    using EP = EffectPlan;
     for (int i = 0; i < n; ++i) {
         const Band &b = bd[i];
-        copyBlock(*s.ovWork, b.x, b.y, b.w, b.h, *s.newOv, b.sx, b.sy);
+        plan.copy(EP::Overlay, EP::NewOv, b.x, b.y, b.w, b.h, b.sx, b.sy);
         if (picture)
-            copyBlock(*s.bgWork, b.x, b.y, b.w, b.h, *s.newBg, b.sx, b.sy);
+            plan.copy(EP::Background, EP::NewBg, b.x, b.y, b.w, b.h, b.sx, b.sy);
         else
-            copyBlock(*s.bgWork, b.x, b.y, b.w, b.h, *s.newBg, b.bx, b.by);
+            plan.copy(EP::Background, EP::NewBg, b.x, b.y, b.w, b.h, b.bx, b.by);
     }
+}
+
+void Effect_CoverStep(EffectStep &s)
+{
+    EffectPlan plan;
+    Effect_CoverPlan(s, plan);
+    Effect_RunPlan(s, plan);
 }
 
 EffectFamily Effect_CoverFamily()
 {
-    return effects::family(Effect_Cover, Cover_VariantCount, Effect_CoverEnd, Effect_CoverStep);
+    return effects::family(Effect_Cover, Cover_VariantCount, Effect_CoverEnd, Effect_CoverStep,
+                           Effect_CoverPlan);
 }
 
 } // namespace qm

@@ -38,7 +38,9 @@ enum : int32_t {
 // corner variants by the axis their progress runs along), H / 2 + 1 or
 // W / 2 + 1 for the two-band variants (with their fraction).
 double Effect_CoverEnd(const EffectStart &start);
-// One step into the work pictures (the shown pictures are not changed).
+// One step, written down (engine/effects/plan.h), and run into the work
+// pictures (the shown pictures are not changed).
+void Effect_CoverPlan(const EffectStep &step, EffectPlan &plan);
 void Effect_CoverStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_CoverFamily();

@@ -1,19 +1,15 @@
 #include "engine/effects/display.h"
 #include "engine/effects/common.h"
+#include "engine/effects/plan.h"
 
-#include <QRect>
-
-#include <algorithm>
 #include <cmath>
 
 namespace qm {
 
 namespace {
 
-using effects::Black;
-using effects::White;
-using effects::toInt32;
 using effects::proportional;
+using effects::toInt32;
 
 struct Box {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -100,51 +96,31 @@ double Effect_DisplayEnd(const EffectStart &st)
     }
 }
 
-void Effect_DisplayStep(EffectStep &s)
+void Effect_DisplayPlan(const EffectStep &s, EffectPlan &plan)
 {
-    PictureBox &bgWork = *s.bgWork, &ovWork = *s.ovWork;
-    PictureBox &bgMask = *s.bgMask, &ovMask = *s.ovMask;
-    // 1. Black fill on the work pictures, both masks cleared to black, white
-    //    fill on the masks.
-    ovWork.setFillColor(Black);
-    bgWork.setFillColor(Black);
-    ovMask.setBackColor(Black);
-    bgMask.setBackColor(Black);
-    ovMask.setFillColor(White);
-    bgMask.setFillColor(White);
-    // 2. The boxes: black where the new item goes, white on the masks.
+    // 1. Black fill on the work pictures, white fill on the masks (cleared
+    //    to black by the reveal).
+    plan.maskFills = true;
+    // 2. and 3. The boxes, black where the new item goes and white on the
+    //    masks, which cut the new item out and lay it into the black boxes.
     Box bx[2];
     const int n = boxes(s, toInt32(s.P), bx);
-    for (int i = 0; i < n; ++i) {
-        const Box &b = bx[i];
-        ovWork.fillBox(b.x1, b.y1, b.x2, b.y2, Black);
-        bgWork.fillBox(b.x1, b.y1, b.x2, b.y2, Black);
-        ovMask.fillBox(b.x1, b.y1, b.x2, b.y2, White);
-        bgMask.fillBox(b.x1, b.y1, b.x2, b.y2, White);
-    }
-    // 3. The new item cut out by the masks and laid into the black boxes,
-    //    over the drawing rectangle. Outside the boxes the masks are black,
-    //    so the transfers change nothing there: they run over each box's
-    //    part of the rectangle only (twice over an overlap, which gives the
-    //    same pixels again).
-    const QRect D(s.L, s.T, s.W, s.H);
-    for (int i = 0; i < n; ++i) {
-        const Box &b = bx[i];
-        const QRect r = QRect(QPoint(std::min(b.x1, b.x2), std::min(b.y1, b.y2)),
-                              QPoint(std::max(b.x1, b.x2), std::max(b.y1, b.y2)))
-                            .intersected(D);
-        if (r.isEmpty())
-            continue;
-        bgMask.bitBlt(r.x(), r.y(), r.width(), r.height(), *s.newBg, r.x(), r.y(), rop::SRCAND);
-        bgWork.bitBlt(r.x(), r.y(), r.width(), r.height(), bgMask, r.x(), r.y(), rop::SRCPAINT);
-        ovMask.bitBlt(r.x(), r.y(), r.width(), r.height(), *s.newOv, r.x(), r.y(), rop::SRCAND);
-        ovWork.bitBlt(r.x(), r.y(), r.width(), r.height(), ovMask, r.x(), r.y(), rop::SRCPAINT);
-    }
+    plan.reveal();
+    for (int i = 0; i < n; ++i)
+        plan.shape(EffectPlan::FillBox, bx[i].x1, bx[i].y1, bx[i].x2, bx[i].y2);
+}
+
+void Effect_DisplayStep(EffectStep &s)
+{
+    EffectPlan plan;
+    Effect_DisplayPlan(s, plan);
+    Effect_RunPlan(s, plan);
 }
 
 EffectFamily Effect_DisplayFamily()
 {
-    return effects::family(Effect_Display, Display_VariantCount, Effect_DisplayEnd, Effect_DisplayStep);
+    return effects::family(Effect_Display, Display_VariantCount, Effect_DisplayEnd, Effect_DisplayStep,
+                           Effect_DisplayPlan);
 }
 
 } // namespace qm

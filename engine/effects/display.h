@@ -36,8 +36,10 @@ enum : int32_t {
 // progress runs along), H / 2 + 1 or W / 2 + 1 for the two-box variants
 // (with their fraction).
 double Effect_DisplayEnd(const EffectStart &start);
-// One step into the work pictures (the masks serve within the step; the
-// shown pictures are not changed).
+// One step, written down (engine/effects/plan.h), and run into the work
+// pictures (the masks serve within the step; the shown pictures are not
+// changed).
+void Effect_DisplayPlan(const EffectStep &step, EffectPlan &plan);
 void Effect_DisplayStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_DisplayFamily();

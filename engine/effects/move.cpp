@@ -1,18 +1,10 @@
 #include "engine/effects/move.h"
 
+#include "engine/effects/plan.h"
+
 namespace qm {
 
 namespace {
-
-// A same-size plain copy of (sx, sy, w, h) of src to (dx, dy) of dst. An
-// empty or negative extent copies nothing (it never mirrors).
-void copyBlock(PictureBox &dst, int32_t dx, int32_t dy, int32_t w, int32_t h, const PictureBox &src,
-               int32_t sx, int32_t sy)
-{
-    if (w <= 0 || h <= 0)
-        return;
-    dst.bitBlt(dx, dy, w, h, src, sx, sy, rop::SRCCOPY);
-}
 
 struct Rect {
     int32_t x = 0, y = 0, w = 0, h = 0;
@@ -85,22 +77,30 @@ double Effect_MoveEnd(const EffectStart &st)
     }
 }
 
-void Effect_MoveStep(EffectStep &s)
+void Effect_MovePlan(const EffectStep &s, EffectPlan &plan)
 {
     const int32_t P = nearestInt(s.P);
     const MoveRects r = moveRects(s, P);
     const bool picture = s.picture();
+    using EP = EffectPlan;
     // 1. The new background is revealed in place (a picture moves instead).
     if (!picture)
-        copyBlock(*s.bgWork, r.R.x, r.R.y, r.R.w, r.R.h, *s.newBg, r.R.x, r.R.y);
+        plan.copy(EP::Background, EP::NewBg, r.R.x, r.R.y, r.R.w, r.R.h, r.R.x, r.R.y);
     // 2. The shown picture moves on.
-    copyBlock(*s.ovWork, r.A.x, r.A.y, r.A.w, r.A.h, *s.shownOv, r.As.x, r.As.y);
+    plan.copy(EP::Overlay, EP::ShownOv, r.A.x, r.A.y, r.A.w, r.A.h, r.As.x, r.As.y);
     if (picture)
-        copyBlock(*s.bgWork, r.A.x, r.A.y, r.A.w, r.A.h, *s.shownBg, r.As.x, r.As.y);
+        plan.copy(EP::Background, EP::ShownBg, r.A.x, r.A.y, r.A.w, r.A.h, r.As.x, r.As.y);
     // 3. The new item comes in behind it.
-    copyBlock(*s.ovWork, r.N.x, r.N.y, r.N.w, r.N.h, *s.newOv, r.Ns.x, r.Ns.y);
+    plan.copy(EP::Overlay, EP::NewOv, r.N.x, r.N.y, r.N.w, r.N.h, r.Ns.x, r.Ns.y);
     if (picture)
-        copyBlock(*s.bgWork, r.N.x, r.N.y, r.N.w, r.N.h, *s.newBg, r.Ns.x, r.Ns.y);
+        plan.copy(EP::Background, EP::NewBg, r.N.x, r.N.y, r.N.w, r.N.h, r.Ns.x, r.Ns.y);
+}
+
+void Effect_MoveStep(EffectStep &s)
+{
+    EffectPlan plan;
+    Effect_MovePlan(s, plan);
+    Effect_RunPlan(s, plan);
 }
 
 EffectFamily Effect_MoveFamily()
@@ -110,6 +110,7 @@ EffectFamily Effect_MoveFamily()
     f.variantCount = Move_VariantCount;
     f.endValue = Effect_MoveEnd;
     f.step = Effect_MoveStep;
+    f.plan = Effect_MovePlan;
     return f;
 }
 

@@ -26,8 +26,9 @@ enum : int32_t { Move_Up = 0, Move_Down = 1, Move_Left = 2, Move_Right = 3, Move
 // The end value of a move: up and down H + 1 - m - body bottom, left
 // W + 1 - m - body right, right W + 1 - body right.
 double Effect_MoveEnd(const EffectStart &start);
-// One step of a move into the work pictures (the shown pictures are not
-// changed).
+// One step of a move, written down (engine/effects/plan.h), and run into
+// the work pictures (the shown pictures are not changed).
+void Effect_MovePlan(const EffectStep &step, EffectPlan &plan);
 void Effect_MoveStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_MoveFamily();

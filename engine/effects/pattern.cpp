@@ -1,5 +1,6 @@
 #include "engine/effects/pattern.h"
 #include "engine/effects/common.h"
+#include "engine/effects/plan.h"
 
 namespace qm {
 
@@ -10,21 +11,19 @@ struct Rect {
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// A same-size plain copy of r of src to the same place of dst.
-void copyIn(PictureBox &dst, const PictureBox &src, const Rect &r)
+using EP = EffectPlan;
+
+// A same-size plain copy of r of a source to the same place of a layer.
+void copyIn(EffectPlan &plan, EP::Layer layer, EP::Source src, const Rect &r)
 {
-    if (r.empty())
-        return;
-    dst.bitBlt(r.x, r.y, r.w, r.h, src, r.x, r.y, rop::SRCCOPY);
+    plan.copy(layer, src, r.x, r.y, r.w, r.h, r.x, r.y);
 }
 
-// A plain stretch of `from` of src onto `to` of dst; an empty source or
-// target changes nothing (it never mirrors).
-void stretch(PictureBox &dst, const Rect &to, const PictureBox &src, const Rect &from)
+// A plain stretch of `from` of a source onto `to` of a layer; an empty
+// source or target changes nothing (it never mirrors).
+void stretch(EffectPlan &plan, EP::Layer layer, const Rect &to, EP::Source src, const Rect &from)
 {
-    if (to.empty() || from.empty())
-        return;
-    dst.stretchBlt(to.x, to.y, to.w, to.h, src, from.x, from.y, from.w, from.h, rop::SRCCOPY);
+    plan.stretch(layer, src, to.x, to.y, to.w, to.h, from.x, from.y, from.w, from.h);
 }
 
 // The rectangles of an Extend step: R the revealed band of the new
@@ -106,37 +105,35 @@ FlowRects flowRects(const EffectStep &s, int32_t P)
     return r;
 }
 
-void extendStep(EffectStep &s, int32_t P)
+void extendPlan(const EffectStep &s, int32_t P, EffectPlan &plan)
 {
     const ExtendRects r = extendRects(s, P);
     const bool picture = s.picture();
     if (!picture)
-        copyIn(*s.bgWork, *s.newBg, r.R);
-    stretch(*s.ovWork, r.At, *s.newOv, r.As);
+        copyIn(plan, EP::Background, EP::NewBg, r.R);
+    stretch(plan, EP::Overlay, r.At, EP::NewOv, r.As);
     if (picture)
-        stretch(*s.bgWork, r.At, *s.newBg, r.As);
-    stretch(*s.ovWork, r.Bt, *s.newOv, r.Bs);
+        stretch(plan, EP::Background, r.At, EP::NewBg, r.As);
+    stretch(plan, EP::Overlay, r.Bt, EP::NewOv, r.Bs);
     if (picture)
-        stretch(*s.bgWork, r.Bt, *s.newBg, r.Bs);
+        stretch(plan, EP::Background, r.Bt, EP::NewBg, r.Bs);
 }
 
-void flowStep(EffectStep &s, int32_t P)
+void flowPlan(const EffectStep &s, int32_t P, EffectPlan &plan)
 {
     const FlowRects r = flowRects(s, P);
     const bool picture = s.picture();
     if (!picture)
-        copyIn(*s.bgWork, *s.newBg, r.R);
-    copyIn(*s.ovWork, *s.newOv, r.D);
+        copyIn(plan, EP::Background, EP::NewBg, r.R);
+    copyIn(plan, EP::Overlay, EP::NewOv, r.D);
     if (picture)
-        copyIn(*s.bgWork, *s.newBg, r.D);
+        copyIn(plan, EP::Background, EP::NewBg, r.D);
     if (picture)
-        stretch(*s.bgWork, r.F, *s.newBg, r.D);
+        stretch(plan, EP::Background, r.F, EP::NewBg, r.D);
     else
-        stretch(*s.ovWork, r.F, *s.newOv, r.D);
+        stretch(plan, EP::Overlay, r.F, EP::NewOv, r.D);
     // The next step starts from this step's picture.
-    const Rect D{s.L, s.T, s.W, s.H};
-    copyIn(*s.shownBg, *s.bgWork, D);
-    copyIn(*s.shownOv, *s.ovWork, D);
+    plan.writeBack = true;
 }
 
 } // namespace
@@ -154,21 +151,29 @@ double Effect_PatternEnd(const EffectStart &st)
     }
 }
 
-void Effect_PatternStep(EffectStep &s)
+void Effect_PatternPlan(const EffectStep &s, EffectPlan &plan)
 {
     if (s.W <= 0 || s.H <= 0)
         return;
     const int32_t P = nearestInt(s.P);
     if (s.V >= Pattern_ExtendUp && s.V <= Pattern_ExtendRight)
-        extendStep(s, P);
+        extendPlan(s, P, plan);
     else if (s.V >= Pattern_FlowUp && s.V <= Pattern_FlowRight)
-        flowStep(s, P);
+        flowPlan(s, P, plan);
     // Any other variant draws nothing.
+}
+
+void Effect_PatternStep(EffectStep &s)
+{
+    EffectPlan plan;
+    Effect_PatternPlan(s, plan);
+    Effect_RunPlan(s, plan);
 }
 
 EffectFamily Effect_PatternFamily()
 {
-    return effects::family(Effect_Pattern, Pattern_VariantCount, Effect_PatternEnd, Effect_PatternStep);
+    return effects::family(Effect_Pattern, Pattern_VariantCount, Effect_PatternEnd, Effect_PatternStep,
+                           Effect_PatternPlan);
 }
 
 } // namespace qm

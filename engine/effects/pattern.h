@@ -35,8 +35,9 @@ enum : int32_t {
 
 // The end value: H for the variants moving up or down, W for the others.
 double Effect_PatternEnd(const EffectStart &start);
-// One step into the work pictures (and, for the Flow variants, back into
-// the shown pictures).
+// One step, written down (engine/effects/plan.h), and run into the work
+// pictures (and, for the Flow variants, back into the shown pictures).
+void Effect_PatternPlan(const EffectStep &step, EffectPlan &plan);
 void Effect_PatternStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_PatternFamily();

@@ -48,12 +48,13 @@ double Effect_RotateEnd(const EffectStart &start);
 // even.
 int Effect_RotateLines(int32_t v, int32_t L, int32_t T, int32_t W, int32_t H, double P,
                        std::array<RotateLine, 2> &lines);
-// The picture boxes' line drawing in the box's line width and colour, with
-// the wide pen's square swept along the line row by row (the same pixels as
-// PictureBox::line, at a cost that grows with the rows and not with the
-// square of the width).
+// The picture boxes' line drawing in the box's line width and colour
+// (PictureBox::line, which sweeps a wide pen's square along the line row by
+// row).
 void Effect_RotateDrawLine(PictureBox &pic, int32_t x1, int32_t y1, int32_t x2, int32_t y2, ColorRef c);
-// One step into the work pictures, written back into the shown pictures.
+// One step, written down (engine/effects/plan.h), and run into the work
+// pictures, written back into the shown pictures.
+void Effect_RotatePlan(const EffectStep &step, EffectPlan &plan);
 void Effect_RotateStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_RotateFamily();

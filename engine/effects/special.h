@@ -28,7 +28,9 @@ enum : int32_t {
 double Effect_SpecialEnd(const EffectStart &start);
 // The opacity of a fade step, 0 .. 255.
 int32_t Effect_FadeOpacity(const EffectStep &step);
-// One step into the work pictures (the shown pictures are not changed).
+// One step, written down (engine/effects/plan.h), and run into the work
+// pictures (the shown pictures are not changed).
+void Effect_SpecialPlan(const EffectStep &step, EffectPlan &plan);
 void Effect_SpecialStep(EffectStep &step);
 // The family's entry of the family table.
 EffectFamily Effect_SpecialFamily();

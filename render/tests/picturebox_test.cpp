@@ -19,6 +19,19 @@ std::vector<ColorRef> row(const PictureBox &b, int y)
     return out;
 }
 
+// A picture as rows of '#' (white) and '.' (anything else), '/' between.
+std::string pixelMap(const PictureBox &b)
+{
+    std::string out;
+    for (int y = 0; y < b.height(); ++y) {
+        if (y)
+            out += '/';
+        for (int x = 0; x < b.width(); ++x)
+            out += b.point(x, y) == White ? '#' : '.';
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(PictureBoxColours, WindowsValuesMapExactlyAndColourOneIsAKey)
@@ -341,5 +354,179 @@ TEST(PictureBoxTransfer, SameSizeTransfersGiveThePixelsOfTheGeneralPath)
         fast.fillBox(pl[0] + 3, pl[1] + 3, pl[0], pl[1], Red);
         slow.fillBox(pl[0] + 3, pl[1] + 3, pl[0], pl[1], Red);
         EXPECT_EQ(fast.image(), slow.image()) << "box at " << pl[0] << "," << pl[1];
+    }
+}
+
+// The pixel runs of a drawing call are the pixels the call sets: drawn
+// through a clip over the whole picture (the drawing walks its points one
+// by one then) and drawn plainly (whole runs at once), every shape with
+// thin and wide pens, whole, cut at the edges and wholly outside.
+TEST(PictureBoxCoverage, RunsOfAShapeAreThePixelsItDraws)
+{
+    enum Kind { FillBox, Point, Line, Box, Circle };
+    struct Shape {
+        Kind kind;
+        int a, b, c, d;
+    };
+    const Shape shapes[] = {
+        {FillBox, 3, 4, 9, 8},   {FillBox, 9, 8, 3, 4},  {FillBox, -4, -2, 2, 30}, {FillBox, 5, 5, 5, 5},
+        {FillBox, 30, 2, 40, 9}, {Point, 7, 6, 0, 0},    {Point, 0, 16, 0, 0},     {Point, -3, 4, 0, 0},
+        {Line, 2, 3, 15, 9},     {Line, 15, 9, 2, 3},    {Line, 4, 1, 6, 13},      {Line, 0, 7, 19, 7},
+        {Line, 19, 7, 0, 7},     {Line, 9, 0, 9, 14},    {Line, -5, -3, 25, 18},   {Line, 3, 3, 3, 3},
+        {Line, 22, 16, 0, 0},    {Line, -40, 2, -30, 9}, {Box, 2, 3, 15, 11},      {Box, 15, 11, 2, 3},
+        {Box, 4, 4, 4, 9},       {Box, 4, 4, 9, 4},      {Box, 6, 6, 6, 6},        {Box, 5, 5, 6, 6},
+        {Box, -3, -2, 24, 18},   {Circle, 11, 8, 5, 0},  {Circle, 11, 8, 0, 0},    {Circle, 2, 15, 9, 0},
+        {Circle, 11, 8, -4, 0},  {Circle, 40, 8, 3, 0},  {Circle, 11, 8, 30, 0},
+    };
+    const int widths[] = {1, 2, 3, 4, 7, 12, 40};
+    auto draw = [](PictureBox &p, const Shape &s) {
+        switch (s.kind) {
+        case FillBox:
+            p.fillBox(s.a, s.b, s.c, s.d, White);
+            break;
+        case Point:
+            p.pset(s.a, s.b, White);
+            break;
+        case Line:
+            p.line(s.a, s.b, s.c, s.d, White);
+            break;
+        case Box:
+            p.box(s.a, s.b, s.c, s.d, White);
+            break;
+        case Circle:
+            p.circle(s.a, s.b, s.c, White);
+            break;
+        }
+    };
+    auto runs = [](const PictureBox &p, const Shape &s, PixelSpans &out) {
+        switch (s.kind) {
+        case FillBox:
+            return p.fillBoxPixels(s.a, s.b, s.c, s.d, out);
+        case Point:
+            return p.psetPixels(s.a, s.b, out);
+        case Line:
+            return p.linePixels(s.a, s.b, s.c, s.d, out);
+        case Box:
+            return p.boxPixels(s.a, s.b, s.c, s.d, out);
+        default:
+            return p.circlePixels(s.a, s.b, s.c, out);
+        }
+    };
+    for (const Shape &s : shapes) {
+        for (int w : widths) {
+            PictureBox walked(23, 17), plain(23, 17), painted(23, 17);
+            for (PictureBox *p : {&walked, &plain, &painted}) {
+                p->setBackColor(Black);
+                p->setDrawWidth(w);
+            }
+            walked.setClip(QRegion(0, 0, 23, 17));
+            draw(walked, s);
+            draw(plain, s);
+            PixelSpans spans;
+            ASSERT_TRUE(runs(painted, s, spans));
+            painted.setDrawWidth(1);
+            for (const PixelSpan &sp : spans) {
+                ASSERT_TRUE(sp.y >= 0 && sp.y < 17 && sp.x0 >= 0 && sp.x0 <= sp.x1 && sp.x1 < 23);
+                for (int x = sp.x0; x <= sp.x1; ++x)
+                    painted.pset(x, sp.y, White);
+            }
+            const std::string what =
+                "shape " + std::to_string(int(&s - shapes)) + " width " + std::to_string(w);
+            EXPECT_EQ(pixelMap(plain), pixelMap(walked)) << what;
+            EXPECT_EQ(pixelMap(painted), pixelMap(walked)) << what;
+        }
+    }
+}
+
+// Where a call does more than set pixels to its colour there are no runs.
+TEST(PictureBoxCoverage, MixingPensPatternsAndFillsHaveNoRuns)
+{
+    PictureBox p(10, 10);
+    PixelSpans spans;
+    p.setDrawMode(PictureBox::XorPen);
+    EXPECT_FALSE(p.fillBoxPixels(1, 1, 5, 5, spans));
+    EXPECT_FALSE(p.linePixels(1, 1, 5, 5, spans));
+    p.setDrawMode(PictureBox::CopyPen);
+    p.setDrawStyle(PictureBox::Dot);
+    EXPECT_FALSE(p.linePixels(1, 1, 5, 5, spans));
+    EXPECT_FALSE(p.boxPixels(1, 1, 5, 5, spans));
+    p.setDrawWidth(3); // wide pens are solid
+    EXPECT_TRUE(p.linePixels(1, 1, 5, 5, spans));
+    spans.clear();
+    p.setDrawWidth(1);
+    p.setDrawStyle(PictureBox::Invisible);
+    EXPECT_TRUE(p.circlePixels(5, 5, 3, spans));
+    EXPECT_TRUE(spans.empty());
+    p.setDrawStyle(PictureBox::Solid);
+    p.setFillStyle(PictureBox::FillSolid);
+    EXPECT_FALSE(p.boxPixels(1, 1, 5, 5, spans));
+    EXPECT_FALSE(p.circlePixels(5, 5, 3, spans));
+    EXPECT_TRUE(p.fillBoxPixels(1, 1, 5, 5, spans)); // the filled box has its line colour
+    spans.clear();
+    p.setFillStyle(PictureBox::FillTransparent);
+    p.setClip(QRegion(0, 0, 5, 5));
+    EXPECT_FALSE(p.psetPixels(1, 1, spans));
+    EXPECT_TRUE(spans.empty());
+}
+
+// The row work of the blend and the transparent copy takes eight pixels at
+// a time: rows of every length up to two blocks and a tail, against the
+// pixel-by-pixel path (a clip over the whole picture), for every kind of
+// opacity.
+TEST(PictureBoxTransfer, RowWorkOfBlendAndKeyGivesThePixelsOfTheGeneralPath)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int n = 1; n <= 19; ++n) {
+        PictureBox src(n, 2), base(n, 2);
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < 2; ++y) {
+                src.pset(x, y, ColorRef(next() & 0xFFFFFF));
+                base.pset(x, y, ColorRef(next() & 0xFFFFFF));
+            }
+        src.pset(n / 2, 1, 0x123456);
+        for (int alpha : {1, 2, 63, 127, 128, 129, 200, 254, 255}) {
+            PictureBox fast = base, slow = base;
+            slow.setClip(QRegion(0, 0, n, 2));
+            fast.alphaBlend(0, 0, n, 2, src, 0, 0, n, 2, alpha);
+            slow.alphaBlend(0, 0, n, 2, src, 0, 0, n, 2, alpha);
+            EXPECT_EQ(fast.image(), slow.image()) << "blend of " << n << " at " << alpha;
+        }
+        PictureBox fast = base, slow = base;
+        slow.setClip(QRegion(0, 0, n, 2));
+        fast.transparentBlt(0, 0, n, 2, src, 0, 0, n, 2, 0x123456);
+        slow.transparentBlt(0, 0, n, 2, src, 0, 0, n, 2, 0x123456);
+        EXPECT_EQ(fast.image(), slow.image()) << "key of " << n;
+        EXPECT_EQ(fast.point(n / 2, 1), base.point(n / 2, 1));
+        // The same laid over a third row, which is written whole, from every
+        // place in a block of four.
+        for (int at = 0; at < 4; ++at) {
+            std::vector<QRgb> out(size_t(n + 4), 0x11111111u);
+            for (int y = 0; y < 2; ++y) {
+                pixelrow::keyedOver(out.data() + at,
+                                    reinterpret_cast<const QRgb *>(base.image().constScanLine(y)),
+                                    reinterpret_cast<const QRgb *>(src.image().constScanLine(y)), size_t(n),
+                                    rgbFromColorRef(0x123456));
+                const QRgb *want = reinterpret_cast<const QRgb *>(fast.image().constScanLine(y));
+                EXPECT_TRUE(std::equal(want, want + n, out.data() + at)) << "over of " << n << " at " << at;
+                EXPECT_EQ(out[size_t(at + n)], 0x11111111u);
+            }
+        }
+    }
+    // An opaque copy says whether a pixel was not opaque.
+    const QRgb row[9] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0xFF000005,
+                         0xFF000006, 0xFF000007, 0xFF000008, 0xFF000009};
+    QRgb out[9];
+    EXPECT_FALSE(pixelrow::opaqueCopy(out, row, 9));
+    QRgb seeThrough[9];
+    std::copy(row, row + 9, seeThrough);
+    for (int i : {3, 8}) {
+        seeThrough[i] &= 0xFFFFFF;
+        EXPECT_TRUE(pixelrow::opaqueCopy(out, seeThrough, 9)) << i;
+        EXPECT_EQ(out[i], row[i]);
+        seeThrough[i] = row[i];
     }
 }
