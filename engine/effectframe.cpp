@@ -482,7 +482,7 @@ void QM_ZPlaying_Window_Effect(int16_t screen, int16_t layer, int16_t page, int1
         const QString mode = columns(textDraw().Opt_TextConsole, 23, 1);
         if (mode == u"2" || mode == u"3") {
             PlayState &ps = playState();
-            if (ps.Text_MovedPixels < ps.Text_StepPixels) {
+            if (ps.Text_MovedPixels < textDraw().Text_LineStep) {
                 ps.Text_MovedPixels = int16_t(std::min<int32_t>(ps.Text_MovedPixels + S, 32767));
             } else {
                 ps.Text_MovedPixels = int16_t(S);

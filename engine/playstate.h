@@ -145,8 +145,7 @@ struct PlayState {
     int16_t Play_VariantMax = 0;  // highest variant the random effect choice draws
     int16_t Play_ErrorFlag = 0;   // 1 after the play step trapped an error; the queue manager clears it
     QString Play_ErrorText;       // the last error trapped by the play step
-    int16_t Text_StepPixels = 0;  // stage-text console: distance after which the pause button is pressed
-    int16_t Text_MovedPixels = 0; // distance moved since the last press
+    int16_t Text_MovedPixels = 0; // stage-text console: distance moved since the last pause (its step: textDraw().Text_LineStep)
 
     PlayHooks hooks;
     // The effect step the play step calls; empty: QM_ZPlaying_Window_Effect

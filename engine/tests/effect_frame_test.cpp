@@ -11,6 +11,7 @@
 #include "engine/tests/effect_window.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
+#include "render/textdraw.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,23 @@ TEST_F(EffectFrameTest, StopShortKeepsTheLastStepAndTheNextPartGoesOnFromIt)
     EXPECT_EQ(run(), frames({"A3 A4 B0 B1 B2", "A4 B0 B1 B2 C0", "B0 B1 B2 C0 C1", "B1 B2 C0 C1 C2",
                              "B2 C0 C1 C2 C3", "C0 C1 C2 C3 C4"}));
     EXPECT_EQ(rows(), labels("C0 C1 C2 C3 C4"));
+}
+
+// The stage-text console's line modes: the text stops (the play bar's pause)
+// each time it has moved on by the line step the drawing worked out.
+TEST_F(EffectFrameTest, StageTextPausesAfterEveryLineStep)
+{
+    H = 6;
+    setItems({"0100"});
+    sys().Sys_WorkMode = 9;
+    textDraw().Opt_TextConsole[22] = u'2';
+    textDraw().Text_LineStep = 2;
+    std::vector<double> pausedAt;
+    playState().hooks.Text_PauseKey = [&] { pausedAt.push_back(Win_EffectPos(Wn, Lyr, S)); };
+    loadItem(0);
+    run();
+    // Steps of one pixel: the pause comes after the second, fourth and sixth.
+    EXPECT_EQ(pausedAt, (std::vector<double>{2, 4, 6}));
 }
 
 TEST_F(EffectFrameTest, ExitMoveTakesThePictureOutAndEndsTheStay)
