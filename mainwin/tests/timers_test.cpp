@@ -8,9 +8,14 @@
 #include "mainwin/tests/play_fixture.h"
 
 #include "mainwin/variant.h"
+#include "render/paint.h"
+#include "services/textfields.h"
+
+#include <QImage>
 
 using namespace qm;
 using namespace qm::mainwin;
+using qm::test::cols;
 using qm::test::MoveParams;
 using qm::test::PageSetup;
 
@@ -259,3 +264,37 @@ TEST_F(TimersTest, StartRecordIsWrittenOnceByTheFirstStepAfterAStart)
 }
 
 } // namespace
+
+TEST_F(TimersTest, ClockOnTheEditorsCanvasShowsItsTimeWhileNothingPlays)
+{
+    screens(1, 1, QSize(240, 60));
+    window(1, 0, 1);
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.WinWidth(0) = 240;
+    rec.WinHeight(0) = 60;
+    ItemTexts &it = rec.item(itemSlot(0, 0));
+    it.FileInfo = cols(200, {{1, QStringLiteral("10")}, {4, QStringLiteral("00000000")}});
+    it.FileFont = cols(100, {{1, QStringLiteral("Arial")},
+                             {21, QStringLiteral("024")},
+                             {28, QStringLiteral("00FFFFFF")},
+                             {45, QStringLiteral("22")}});
+    it.FileText = QStringLiteral("#H:#N:#S");
+    textFields().Now = [this] {
+        return QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)).addMSecs(qint64(now()));
+    };
+    ASSERT_EQ(Screen_FormKind(), Form_Canvas);
+    QM_Program_Screen_Controls(1, 0);
+    Win_Controls(0, 1, 1).WinBox->setVisible(true);
+    const ControlForm &canvas = Screen_Form(1, Form_Canvas);
+    timersOn();
+    run(1000); // the first refresh tick after the build passes the screen over
+    std::vector<QImage> seen;
+    for (int k = 0; k < 4; ++k) {
+        run(1000);
+        seen.push_back(QM_Render_Form_Image(canvas, QSize(240, 60)));
+    }
+    ASSERT_EQ(sys().Play_State, 0);
+    for (size_t k = 1; k < seen.size(); ++k)
+        EXPECT_NE(seen[k], seen[k - 1]) << k;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
