@@ -27,8 +27,10 @@
 // largest distance of a page change from its place on a 10-second grid
 // counted from the first change) and period_ms (the mean page time);
 // cpu_s (CPU seconds of the run), to_compositions (against the 600
-// compositions measured in the same run; the target is at most 2),
-// frames_per_s (presents of the frame timer).
+// compositions at 60 a second measured in the same run; the target is at
+// most 2), to_back_to_back (against the same compositions one after the
+// other, which find their pictures in the caches), frames_per_s (presents of
+// the frame timer).
 // QM_BENCH_SECONDS shortens the runs (default 30 s, the baseline a third);
 // the effect play always plays 10 s.
 #include "engine/playstate.h"
@@ -229,7 +231,7 @@ std::unique_ptr<QM__MDI> prepareEffects(bool pacedPresents)
     return mdi;
 }
 
-double compositionsCpu = 0; // measured first
+double compositionsCpu = 0, compositionsTightCpu = 0; // measured first
 
 void effectCompositions(benchmark::State &state)
 {
@@ -276,6 +278,7 @@ void effectCompositions(benchmark::State &state)
         tight += cpuSeconds() - c1;
     }
     compositionsCpu = cpu;
+    compositionsTightCpu = tight;
     state.counters["cpu_s"] = cpu;
     state.counters["cpu_back_to_back_s"] = tight;
     mdi.reset();
@@ -302,6 +305,8 @@ void effectPlay(benchmark::State &state, bool paced)
     state.counters["frames_per_s"] = double(frames) / wall;
     if (compositionsCpu > 0)
         state.counters["to_compositions"] = cpu / compositionsCpu;
+    if (compositionsTightCpu > 0)
+        state.counters["to_back_to_back"] = cpu / compositionsTightCpu;
     if (steps < 1000 || (paced && frames < 100))
         state.SkipWithError("the effects did not play");
     mdi.reset();
