@@ -7,9 +7,11 @@
 // Play timers. Each tick of a screen's play timer runs one play step of the
 // screen, as a 1 ms timer would, but the timer fires only when the engine
 // next needs a step (engine/playstep.h QM_ZPlaying_Step_Due): at most
-// Step_Poll ms after the last step, at once after a wake, every millisecond
-// while an effect steps every millisecond. A screen with nothing to step so
-// costs a few cheap calls a second, and no core is kept busy.
+// Step_Poll ms after the last step, at once after a wake (yet a tick a
+// millisecond at most), every millisecond while an effect draws each of its
+// steps every millisecond, once a display frame while its steps are left
+// undrawn (paced presents). A screen with nothing to step so costs a few
+// cheap calls a second, and no core is kept busy.
 //
 // The service timers keep a fixed schedule (each due time the last one plus
 // the interval, whatever the lateness of a tick), so that page times do not
