@@ -7,6 +7,8 @@
 #include "engine/stay.h"
 #include "engine/turns.h"
 #include "platform/clock.h"
+#include "platform/context.h"
+#include "render/controls.h"
 #include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -16,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace qm::play {
 
@@ -112,6 +116,246 @@ uint64_t signature(int16_t s)
     return m.h;
 }
 
+// ---- undrawn effect steps ---------------------------------------------------------------
+
+// A window whose effect steps are left undrawn (paced presents).
+struct UndrawnStep {
+    int16_t L = 0, w = 0, p = 0, item = 0;
+    int32_t code = 0;    // Win_EffectCode of the effect
+    double every = 1;    // ms from one step to the next (the interval, at least 1)
+    double size = 1;     // progress of one step
+    double from = 0;     // Win_EffectPos before the latest undrawn step
+    double to = 0;       // and after it
+    bool pending = true; // the latest step's pictures are not drawn yet
+    bool live = true;    // the window's effect steps on: the next full step catches it up
+    bool seen = false;   // the running step reached the window's effect
+};
+
+// The undrawn steps of every screen.
+struct UndrawnSteps {
+    std::array<std::vector<UndrawnStep>, ScreenSlots> screens;
+};
+
+UndrawnSteps &undrawnSteps()
+{
+    return ctx().get<UndrawnSteps>();
+}
+
+std::vector<UndrawnStep> &undrawnOf(int16_t s)
+{
+    return undrawnSteps().screens.at(size_t(s));
+}
+
+UndrawnStep *undrawnFind(int16_t s, int16_t L, int16_t w)
+{
+    for (UndrawnStep &u : undrawnOf(s)) {
+        if (u.L == L && u.w == w)
+            return &u;
+    }
+    return nullptr;
+}
+
+void undrawnForget(int16_t s, int16_t L, int16_t w)
+{
+    std::vector<UndrawnStep> &list = undrawnOf(s);
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const UndrawnStep &u) { return u.L == L && u.w == w; }),
+        list.end());
+}
+
+// Whether the window is still where its latest undrawn step left it.
+bool undrawnValid(int16_t s, const UndrawnStep &u)
+{
+    const WinValues &v = winValues(u.w, u.L, s);
+    return v.Win_Phase == 0 && v.Win_Step == 1 && v.Win_EffectPos == u.to && v.Win_EffectCode == u.code &&
+           Win_CurFile(u.w, u.L, s) == u.item && Layer_Page(s, u.L) == u.p;
+}
+
+// Steps of the effect from progress P (end E, step size S) that are not its
+// last: the last step is the first that reaches E.
+int64_t stepsBeforeLast(double P, double E, double S)
+{
+    if (!(P + S < E))
+        return 0;
+    double n = std::ceil((E - P) / S) - 1;
+    if (!(n >= 0))
+        return 0;
+    n = std::min(n, 1e12);
+    int64_t k = int64_t(n);
+    while (k > 0 && !(P + double(k) * S < E))
+        --k;
+    while (P + double(k + 1) * S < E)
+        ++k;
+    return k;
+}
+
+// Whether family F draws every step from the window's pictures and the
+// progress alone (what it leaves in the shown pictures does not depend on
+// its earlier steps).
+bool drawsFromProgress(int32_t F)
+{
+    return F == Effect_Move || F == Effect_Display || F == Effect_Cover || F == Effect_Special;
+}
+
+// At the start of a full step: every window whose effect stepped on
+// undrawn at the last full step is moved on by the steps that fell due
+// since, up to now, as calls of the step at those moments would have moved
+// it (before anything this step sees changed); never by its last step.
+void undrawnCatchUp(int16_t s, uint64_t now)
+{
+    for (UndrawnStep &u : undrawnOf(s)) {
+        u.seen = false;
+        if (!u.live)
+            continue;
+        if (!undrawnValid(s, u)) {
+            u.live = false;
+            u.pending = false;
+            continue;
+        }
+        WinValues &v = winValues(u.w, u.L, s);
+        const double t0 = v.Win_EffectTime;
+        if (double(now) < t0 + u.every)
+            continue;
+        const double byTime = std::floor((double(now) - t0) / u.every);
+        const int64_t k = std::min<int64_t>(int64_t(std::min(byTime, 1e12)),
+                                            stepsBeforeLast(v.Win_EffectPos, v.Win_EffectEnd, u.size));
+        if (k <= 0)
+            continue;
+        v.Win_EffectPos += double(k - 1) * u.size;
+        u.from = v.Win_EffectPos;
+        v.Win_EffectPos += u.size;
+        u.to = v.Win_EffectPos;
+        v.Win_EffectTime = t0 + double(k) * u.every;
+        u.pending = true;
+        Present_Request();
+    }
+}
+
+// At the end of a full step: a window whose effect the step did not reach
+// no longer steps on undrawn (it is caught up no further); its pictures
+// are still drawn at the frame.
+void undrawnSettle(int16_t s)
+{
+    std::vector<UndrawnStep> &list = undrawnOf(s);
+    for (UndrawnStep &u : list) {
+        if (!u.seen)
+            u.live = false;
+    }
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](const UndrawnStep &u) { return !u.live && !u.pending; }),
+        list.end());
+}
+
+// With paced presents, window w's effect step when it is neither the
+// effect's first nor its last and its family draws from the progress alone:
+// the progress and the step time move on as the effect step moves them and
+// the drawing is left for the frame. True when the step was taken here
+// (also when it was not due).
+bool undrawnStep(int16_t s, int16_t L, int16_t p, int16_t w, int16_t item)
+{
+    if (!Present_Paced())
+        return false;
+    WinValues &v = winValues(w, L, s);
+    if (v.Win_Phase != 0 || v.Win_Step != 1)
+        return false;
+    if (Win_FileState(w, L, s) == -1 && Layer_PageLeft(L, s) == 0)
+        return false; // the effect step does nothing itself
+    if (sys().Sys_WorkMode == 9 || Kind_IsLive(Win_Kind(w, L, s)))
+        return false;
+    const int32_t F = v.Win_EffectCode / 100, V = v.Win_EffectCode % 100;
+    const EffectFamily *fam = drawsFromProgress(F) ? Effect_FamilyOf(F) : nullptr;
+    if (!fam || !fam->handles(V))
+        return false;
+    const PageRecord &rec = std::as_const(layout()).Page_Rec(p, s);
+    const int slot = itemSlot(item, w);
+    const QString &info = rec.FileInfo(slot);
+    if (info.size() >= 2 && info.at(0) == u'1' && info.at(1) == u'0')
+        return false; // a clock draws its time at every step
+    const QString &ws = Win_State(w, L, s);
+    if (F == Effect_Move && ws.size() >= 14 && ws.at(13) == u'1')
+        return false; // the exit move begins at this step
+    const WinControlSet &set = Win_Controls(w, L, s);
+    if (!set.WinBox || !set.WinPicBox || !set.WinPicPlay[0] || !set.WinPicPlay[1] || !set.WinPicPlay[2])
+        return false; // the effect step reports what is missing
+    // The timing and the step size, as the effect step works them out.
+    const QString &fileMove = rec.FileMove(slot);
+    const float zoom = sys().Play_Zoom;
+    const double interval = textValue(columns(fileMove, 13, 4)) / double(zoom);
+    const double now = double(clock::tick64());
+    UndrawnStep *u = undrawnFind(s, L, w);
+    if (u && !undrawnValid(s, *u))
+        u = nullptr;
+    if (u && u->live) {
+        if (now < v.Win_EffectTime + u->every) {
+            u->seen = true; // what was due is taken (a step a millisecond at most)
+            return true;
+        }
+    } else if (now - v.Win_EffectTime < interval) {
+        return false; // the effect step finds nothing due
+    }
+    const double step = std::clamp(std::nearbyint(textValue(columns(fileMove, 27, 4)) * double(zoom)), 1.0,
+                                   double(Effect_MaxStep));
+    const double S = std::isnan(step) ? 1.0 : double(int32_t(step));
+    if (!(v.Win_EffectPos + S < v.Win_EffectEnd))
+        return false; // the last step draws the complete item
+    if (!u) {
+        undrawnForget(s, L, w);
+        undrawnOf(s).push_back(UndrawnStep());
+        u = &undrawnOf(s).back();
+    }
+    u->L = L;
+    u->w = w;
+    u->p = p;
+    u->item = item;
+    u->code = v.Win_EffectCode;
+    // One step a call at most, and a call a millisecond at most.
+    u->every = interval > 1 ? std::ceil(interval) : 1.0;
+    u->size = S;
+    u->from = v.Win_EffectPos;
+    v.Win_EffectInterval = interval;
+    v.Win_EffectTime = now;
+    v.Win_EffectPos += S;
+    u->to = v.Win_EffectPos;
+    u->pending = true;
+    u->live = true;
+    u->seen = true;
+    Present_Request();
+    return true;
+}
+
+void effectStep(int16_t s, int16_t L, int16_t p, int16_t w, int16_t item)
+{
+    if (const auto &stub = playState().effectStep) {
+        stub(s, L, p, w, item);
+        return;
+    }
+    if (undrawnStep(s, L, p, w, item))
+        return;
+    const WinValues &v = winValues(w, L, s);
+    const double before = v.Win_EffectTime;
+    QM_ZPlaying_Window_Effect(s, L, p, w, item);
+    // A step drawn here comes after any undrawn one (a call with nothing due
+    // leaves an undrawn step for the frame).
+    if (v.Win_EffectTime != before || v.Win_Phase != 0 || v.Win_Step != 1)
+        undrawnForget(s, L, w);
+}
+
+// The clock reading at which a window that steps on undrawn needs its next
+// step: the first display frame at or after its next step, or its last step.
+bool undrawnDue(int16_t s, int16_t L, int16_t w, uint64_t &due)
+{
+    const UndrawnStep *u = undrawnFind(s, L, w);
+    if (!u || !u->live || !u->seen)
+        return false;
+    const WinValues &v = winValues(w, L, s);
+    const double next = v.Win_EffectTime + u->every;
+    const double last =
+        v.Win_EffectTime + double(stepsBeforeLast(v.Win_EffectPos, v.Win_EffectEnd, u->size) + 1) * u->every;
+    const double frame = double(Present_FrameNext(uint64_t(std::max(0.0, next))));
+    due = uint64_t(std::min(frame, last));
+    return true;
+}
+
 // When window w needs its next step, after this step stepped it.
 void windowDue(StepRun &r, int16_t L, int16_t p, int16_t w, int16_t item)
 {
@@ -124,6 +368,11 @@ void windowDue(StepRun &r, int16_t L, int16_t p, int16_t w, int16_t item)
     switch (v.Win_Phase) {
     case 0:
         if (v.Win_Step == 1) {
+            uint64_t undrawn = 0;
+            if (undrawnDue(s, L, w, undrawn)) {
+                r.dueAt(std::max(undrawn, r.now));
+                return;
+            }
             const double t = v.Win_EffectTime + v.Win_EffectInterval;
             r.dueAt(t <= double(r.now) ? r.now : uint64_t(std::ceil(t)));
         } else {
@@ -194,14 +443,6 @@ void noticeRequests(StepRun &r, int16_t p)
 int16_t noticeRequest(int16_t w, int16_t s)
 {
     return w < 3 ? Screen_NoticeWin(w, s) : int16_t(0);
-}
-
-void effectStep(int16_t s, int16_t L, int16_t p, int16_t w, int16_t item)
-{
-    if (const auto &stub = playState().effectStep)
-        stub(s, L, p, w, item);
-    else
-        QM_ZPlaying_Window_Effect(s, L, p, w, item);
 }
 
 Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
@@ -474,6 +715,7 @@ void QM_ZPlaying_Play_Step(int16_t screen)
             v->Screen_LastStep = r.now;
             return;
         }
+        undrawnCatchUp(screen, r.now);
         Flow f = Flow::Go;
         for (int16_t L = 0; L < LayerCount; ++L) {
             f = layerStep(r, L);
@@ -505,6 +747,10 @@ void QM_ZPlaying_Play_Step(int16_t screen)
     if (!v)
         return;
     try {
+        undrawnSettle(screen);
+    } catch (...) {
+    }
+    try {
         // Whatever changed here may be due again at once.
         const uint64_t sigAfter = signature(screen);
         if (sigAfter != sigBefore)
@@ -526,4 +772,67 @@ uint64_t QM_ZPlaying_Step_Due(int16_t screen)
 void QM_ZPlaying_Step_Wake(int16_t screen)
 {
     screenValues(screen).Screen_NextDue = 0;
+}
+
+void QM_ZPlaying_Present_Draw()
+{
+    // The pending steps of every screen, those of windows of one size one
+    // after the other (the effect step's work pictures keep their size). The
+    // list is taken first: a drawing that reports an error may let other
+    // steps run before the next one.
+    struct Draw {
+        int16_t s = 0;
+        UndrawnStep u;
+        int w = 0, h = 0;
+    };
+    std::vector<Draw> draws;
+    UndrawnSteps &all = undrawnSteps();
+    for (int16_t s = 0; s < ScreenSlots; ++s) {
+        for (UndrawnStep &u : all.screens[size_t(s)]) {
+            if (!u.pending)
+                continue;
+            u.pending = false;
+            const WinContainer *box = Win_Controls(u.w, u.L, s).WinBox;
+            draws.push_back({s, u, box ? box->width() : 0, box ? box->height() : 0});
+        }
+    }
+    std::stable_sort(draws.begin(), draws.end(),
+                     [](const Draw &a, const Draw &b) { return a.w != b.w ? a.w < b.w : a.h < b.h; });
+    for (const Draw &d : draws) {
+        const UndrawnStep &u = d.u;
+        StepRun r;
+        r.s = d.s;
+        r.window = u.w;
+        try {
+            // Only the step left undrawn: a window that has moved on since
+            // (a later step drew, the effect ended or the window started
+            // afresh) has pictures of its own, and a stop shows what it shows.
+            if (play::Screen_Playing(d.s) == 0 || !undrawnValid(d.s, u)) {
+                if (UndrawnStep *x = undrawnFind(d.s, u.L, u.w))
+                    x->live = false;
+                continue;
+            }
+            // The effect step draws the step again from where it began, due
+            // at once; the step time stays that of the step.
+            WinValues &v = winValues(u.w, u.L, d.s);
+            const double at = v.Win_EffectTime;
+            v.Win_EffectPos = u.from;
+            v.Win_EffectTime = -std::numeric_limits<double>::infinity();
+            try {
+                QM_ZPlaying_Window_Effect(d.s, u.L, u.p, u.w, u.item);
+            } catch (...) {
+                v.Win_EffectTime = at;
+                throw;
+            }
+            v.Win_EffectTime = at;
+        } catch (const std::exception &e) {
+            report(r, QString::fromUtf8(e.what()));
+        } catch (...) {
+            report(r, QString());
+        }
+    }
+    for (std::vector<UndrawnStep> &list : all.screens)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const UndrawnStep &u) { return !u.live && !u.pending; }),
+                   list.end());
 }

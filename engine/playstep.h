@@ -13,6 +13,23 @@
 // that may do something; a change from outside (a request, a page move, a
 // notice, a stay or page time counted down) is seen at the latest
 // Step_Poll ms after the last call, or at once after QM_ZPlaying_Step_Wake.
+//
+// Undrawn steps. While presents are paced (render/controls.h
+// Present_Paced: the windows repaint at most once a display frame), an
+// effect step that a later step of the same effect supersedes before any
+// frame shows it need not compose the window's picture. The play step then
+// moves the effect's progress and step time on exactly as the effect step
+// would, and leaves the pictures to QM_ZPlaying_Present_Draw, which the
+// frame timer calls before each present, or to the effect's next drawn step.
+// Such a window needs a step only at the first display frame at or after
+// its next step (or at its last step): the steps that fell due in between
+// are taken at the start of that step, as calls at their own moments would
+// have taken them. This holds only for the families that draw every step
+// from the window's pictures and the progress alone (move, display, cover,
+// special); the families that build each step on the one before (rotate,
+// pattern, blind and shape) draw every step, and so do the first and the
+// last step of every effect, clocks (they draw their time at each step) and
+// the text console's moves (counted by the pixels drawn).
 
 #include <cstdint>
 
@@ -30,3 +47,7 @@ void QM_ZPlaying_Play_Step(int16_t screen);
 uint64_t QM_ZPlaying_Step_Due(int16_t screen);
 // Something outside changed the screen's play state: its next step is due at once.
 void QM_ZPlaying_Step_Wake(int16_t screen);
+// Draws the pictures of the undrawn effect steps of every screen (see
+// above), as their own steps would have drawn them; the play state is left
+// as it is. An error is reported as the play step reports its own.
+void QM_ZPlaying_Present_Draw();

@@ -6,6 +6,8 @@
 #include "render/itemdraw.h"
 #include "services/globals.h"
 
+#include <utility>
+
 namespace qm::play {
 
 bool Half_Serves(int16_t s, int16_t L)
@@ -57,10 +59,20 @@ void QM_ZPlaying_Timer_Half(int16_t screen)
                 v.Win_StayLeft -= 1;
                 changed = true;
             }
-            if (playing && systemPlays && Win_Kind(w, L, s) == u"10" && v.Win_Phase == 1 &&
-                Win_Suspend(w, L, s) == 0) {
-                int16_t mode = 2;
-                QM_Program_Item_Draw(s, p, w, Win_CurFile(w, L, s), mode);
+            if (systemPlays) {
+                if (playing && Win_Kind(w, L, s) == u"10" && v.Win_Phase == 1 && Win_Suspend(w, L, s) == 0) {
+                    int16_t mode = 2;
+                    QM_Program_Item_Draw(s, p, w, Win_CurFile(w, L, s), mode);
+                }
+            } else if (Win_Controls(w, L, s).WinBox) {
+                // Nothing plays: the clocks of the page on the editor's canvas
+                // show their time.
+                const int16_t item = Win_CurFile(w, L, s);
+                const PageRecord &rec = std::as_const(layout()).Page_Rec(p, s);
+                if (item >= 0 && item < ItemsPerWin && columns(rec.FileInfo(itemSlot(item, w)), 1, 2) == u"10") {
+                    int16_t mode = 0;
+                    QM_Program_Item_Draw(s, p, w, item, mode);
+                }
             }
         }
     }

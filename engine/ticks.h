@@ -18,10 +18,12 @@ bool Half_Serves(int16_t s, int16_t L);
 } // namespace qm::play
 
 // The 500 ms share for screen s: the end of a timed insert turn, the stays
-// counted down by one half second, and the clocks redrawn. While the system
-// plays a screen with a stop request, a pause already carried out or a
-// pending page move is passed over; a screen whose controls were just built
-// is passed over once.
+// counted down by one half second, and the clocks redrawn: while the system
+// plays, the clocks of a playing screen that stay (in place); while nothing
+// plays, every clock of the screen's pages on the editor's canvas (drawn
+// afresh). While the system plays a screen with a stop request, a pause
+// already carried out or a pending page move is passed over; a screen whose
+// controls were just built is passed over once.
 void QM_ZPlaying_Timer_Half(int16_t screen);
 // The 1 s share for screen s: the seconds of a page in seconds mode and the
 // hold seconds after a page's rounds (the layer without the turn keeps its

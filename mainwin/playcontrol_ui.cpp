@@ -120,6 +120,8 @@ bool command(const char *array, int16_t index)
 void PlayControl_Window_Install(QM__MDI &window)
 {
     PlayControl_Install();
+    // The play-out windows and the canvas repaint once a display frame.
+    TimerFrame_Install();
     QPointer<QM__MDI> mdi(&window);
 
     PlayControlHooks &h = playControlHooks();

@@ -72,7 +72,7 @@ TimersState &timers()
 namespace {
 
 // Timer slots: the play timers by screen number, then the service timers.
-enum : int { Slot_Page = ScreenSlots, Slot_Refresh, Slot_Move, Slot_System, Slot_Count };
+enum : int { Slot_Page = ScreenSlots, Slot_Refresh, Slot_Move, Slot_System, Slot_Frame, Slot_Count };
 
 void fire(int slot);
 
@@ -93,6 +93,8 @@ uint64_t *dueOf(int slot)
         return &t.moveDue;
     case Slot_System:
         return &t.systemDue;
+    case Slot_Frame:
+        return &t.frameDue;
     default:
         return &t.playDue.at(size_t(slot));
     }
@@ -110,6 +112,8 @@ bool isOn(int slot)
         return t.moveOn;
     case Slot_System:
         return t.systemOn;
+    case Slot_Frame:
+        return t.frameOn;
     default:
         return t.playOn.at(size_t(slot));
     }
@@ -158,6 +162,9 @@ void setOn(int slot, bool on, uint64_t due)
     case Slot_System:
         t.systemOn = on;
         break;
+    case Slot_Frame:
+        t.frameOn = on;
+        break;
     default:
         t.playOn.at(size_t(slot)) = on;
         break;
@@ -178,13 +185,14 @@ uint64_t stepDue(int16_t s, uint64_t earliest)
 }
 
 // After the service timers: a screen whose step has become due earlier
-// than its timer would fire is fired sooner.
+// than its timer would fire is fired sooner (a tick a millisecond at most,
+// as a 1 ms timer ticks).
 void rearm(int16_t s)
 {
     TimersState &t = timers();
     if (!t.playOn.at(size_t(s)))
         return;
-    const uint64_t due = stepDue(s, now());
+    const uint64_t due = stepDue(s, std::max(now(), t.playLast[size_t(s)] + 1));
     if (due < t.playDue[size_t(s)]) {
         t.playDue[size_t(s)] = due;
         arm(s);
@@ -215,12 +223,18 @@ void fire(int slot)
         return;
     if (slot < ScreenSlots) {
         const int16_t s = int16_t(slot);
+        timers().playLast[size_t(s)] = now();
         TimerPlayRun_Timer(s);
         TimersState &t = timers();
         if (t.playOn[size_t(s)]) {
             t.playDue[size_t(s)] = stepDue(s, now() + 1);
             arm(slot);
         }
+        return;
+    }
+    if (slot == Slot_Frame) {
+        setOn(Slot_Frame, false, 0);
+        TimerFrame_Timer();
         return;
     }
     uint64_t &due = *dueOf(slot);
@@ -569,6 +583,28 @@ void TimerSystem_Timer()
     }
 }
 
+void TimerFrame_Timer()
+{
+    TimersState &t = timers();
+    if (t.framePresenting)
+        return;
+    t.framePresenting = true;
+    t.frameLast = now();
+    try {
+        // A play step due by now belongs in this frame (a late timer).
+        for (int16_t s = 1; s < ScreenSlots; ++s) {
+            if (t.playOn[size_t(s)] && t.playDue[size_t(s)] <= t.frameLast)
+                fire(s);
+        }
+        QM_ZPlaying_Present_Draw();
+        Form_Present();
+    } catch (const std::exception &e) {
+        errorBox(e, QM_ProPlay_Lang_Text(1));
+    }
+    t.framePresenting = false;
+    ++t.Frames;
+}
+
 // ---- switching -------------------------------------------------------------------------
 
 void TimerPlayRun_Enable(int16_t s, bool on)
@@ -586,11 +622,24 @@ void TimerPlayRun_Wake(int16_t s)
     TimersState &t = timers();
     if (!t.playOn[size_t(s)])
         return;
-    const uint64_t n = now();
+    const uint64_t n = std::max(now(), t.playLast[size_t(s)] + 1);
     if (t.playDue[size_t(s)] > n) {
         t.playDue[size_t(s)] = n;
         arm(s);
     }
+}
+
+void TimerFrame_Request()
+{
+    TimersState &t = timers();
+    if (t.frameOn || t.framePresenting)
+        return;
+    // At once when nothing was presented in this frame yet (also when the
+    // step that asks came a little late), else at the next frame.
+    const uint64_t n = now();
+    const uint64_t frame = Present_FrameBegin(n);
+    const bool presented = t.Frames > 0 && t.frameLast >= frame;
+    setOn(Slot_Frame, true, presented ? Present_FrameNext(frame + 1) : n);
 }
 
 void TimerPlayPage_Enable()
@@ -629,6 +678,11 @@ void Timers_Install()
     playCmdHooks().PlayTimer_Wake = [](int16_t s) { TimerPlayRun_Wake(s); };
 }
 
+void TimerFrame_Install()
+{
+    renderState().hooks.Present_Request = [] { TimerFrame_Request(); };
+}
+
 void Timers_RunUntil(uint64_t target)
 {
     if (!clock::isVirtual())
@@ -649,12 +703,18 @@ void Timers_RunUntil(uint64_t target)
         if (next > n)
             clock::advance(next - n);
         // Every slot due now, in slot order: the play timers by screen, then
-        // the page, refresh, Flash and system timers.
+        // the page, refresh, Flash and system timers; the frame once nothing
+        // else is due any more at this moment (it shows what they did).
         const uint64_t at = now();
-        for (int slot = 1; slot < Slot_Count; ++slot) {
-            if (isOn(slot) && *dueOf(slot) <= at)
+        bool others = false;
+        for (int slot = 1; slot < Slot_Frame; ++slot) {
+            if (isOn(slot) && *dueOf(slot) <= at) {
                 fire(slot);
+                others = true;
+            }
         }
+        if (!others && isOn(Slot_Frame) && *dueOf(Slot_Frame) <= at)
+            fire(Slot_Frame);
     }
 }
 

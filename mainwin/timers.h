@@ -7,13 +7,26 @@
 // Play timers. Each tick of a screen's play timer runs one play step of the
 // screen, as a 1 ms timer would, but the timer fires only when the engine
 // next needs a step (engine/playstep.h QM_ZPlaying_Step_Due): at most
-// Step_Poll ms after the last step, at once after a wake, every millisecond
-// while an effect steps every millisecond. A screen with nothing to step so
-// costs a few cheap calls a second, and no core is kept busy.
+// Step_Poll ms after the last step, at once after a wake (yet a tick a
+// millisecond at most), every millisecond while an effect draws each of its
+// steps every millisecond, once a display frame while its steps are left
+// undrawn (paced presents). A screen with nothing to step so costs a few
+// cheap calls a second, and no core is kept busy.
 //
 // The service timers keep a fixed schedule (each due time the last one plus
 // the interval, whatever the lateness of a tick), so that page times do not
 // drift.
+//
+// Frame timer. A display shows a new picture once a frame (60 a second),
+// while an effect may step every millisecond. The frame timer paces the
+// presents: a form whose pictures changed asks for the next frame
+// (render/controls.h Present_Request), and at that frame the timer first
+// runs any play timer that is due by then, lets the engine draw the effect
+// steps it left undrawn (engine/playstep.h QM_ZPlaying_Present_Draw), and
+// then asks each changed form's window to repaint, once (Form_Present). It
+// is armed only while something waits for a frame: at once when nothing was
+// presented in the frame of the request yet, else for the next frame; frames
+// fall on a fixed grid of the clock (render/controls.h Present_FrameNext).
 //
 // Time. While the platform clock is real, every timer is a single-shot
 // QTimer armed for its next due time, run by the event loop. On the virtual
@@ -97,6 +110,11 @@ struct TimersState {
     uint64_t pageDue = 0, refreshDue = 0, moveDue = 0, systemDue = 0;
     std::array<bool, ScreenSlots> playOn{};      // TimerPlayRun(s) enabled
     std::array<uint64_t, ScreenSlots> playDue{}; // when it fires next
+    std::array<uint64_t, ScreenSlots> playLast{}; // when it fired last (once a millisecond at most)
+    bool frameOn = false;                         // the frame timer waits for its frame
+    uint64_t frameDue = 0;                        // that frame
+    uint64_t frameLast = 0;                       // clock of the last present
+    bool framePresenting = false;                 // inside the frame timer's present
     std::shared_ptr<TimerBackend> backend;       // the QTimers (real clock only)
 
     // Play-log hand-over.
@@ -129,6 +147,7 @@ struct TimersState {
 
     // Counts (tests and benchmarks).
     uint64_t Play_Steps = 0; // play steps run by the play timers
+    uint64_t Frames = 0;     // frames presented by the frame timer
 
     TimersState() { pointerShown.fill(-1); }
 };
@@ -145,6 +164,7 @@ void TimerPlayPage_Timer();
 void TimerPlay_Timer();
 void TimerMove_Timer();
 void TimerSystem_Timer();
+void TimerFrame_Timer();
 
 // ---- switching ----------------------------------------------------------------------
 
@@ -152,6 +172,9 @@ void TimerSystem_Timer();
 void TimerPlayRun_Enable(int16_t screen, bool on);
 // The screen's play timer fires at once (something outside changed).
 void TimerPlayRun_Wake(int16_t screen);
+// Something waits for the next display frame (the renderer's present
+// request): the frame timer is armed for it.
+void TimerFrame_Request();
 // The page timer on (early in the start-up), the other service timers on
 // (at the end of the start-up).
 void TimerPlayPage_Enable();
@@ -162,6 +185,9 @@ void Timers_Disable();
 // Installs the timers into the start-up (LaterHooks) and the engine (its
 // play timer hook).
 void Timers_Install();
+// The frame timer paces the renderer's presents (the program's windows:
+// installed with the play control's windows).
+void TimerFrame_Install();
 
 // Virtual time: runs every timer due up to clock reading t in time order
 // (the clock moves to each due time, and to t at the end). Nothing when the

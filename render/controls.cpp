@@ -297,17 +297,61 @@ int16_t Screen_FormKind()
     return Sys_EditMode() == 1 && sys().Play_Showing == 0 ? Form_Canvas : Form_PlayOut;
 }
 
+namespace {
+void formUpdate(const RenderHooks &h, ControlForm &form)
+{
+    if (!h.Form_Update)
+        return;
+    try {
+        h.Form_Update(form);
+    } catch (...) {
+        // A repaint request reports nothing.
+    }
+}
+} // namespace
+
 void Form_Changed(ControlForm *form)
 {
     if (!form)
         return;
     const RenderHooks &h = renderState().hooks;
-    if (!h.Form_Update)
+    if (h.Present_Request) {
+        form->presentDue = true;
+        Present_Request();
+        return;
+    }
+    formUpdate(h, *form);
+}
+
+bool Present_Paced()
+{
+    return bool(renderState().hooks.Present_Request);
+}
+
+void Present_Request()
+{
+    const RenderHooks &h = renderState().hooks;
+    if (!h.Present_Request)
         return;
     try {
-        h.Form_Update(*form);
+        h.Present_Request();
     } catch (...) {
-        // A repaint request reports nothing.
+        // A frame request reports nothing.
+    }
+}
+
+void Form_Present()
+{
+    RenderState &st = renderState();
+    for (auto &screen : st.screens) {
+        if (!screen)
+            continue;
+        for (auto &form : screen->forms) {
+            if (form && form->presentDue) {
+                form->presentDue = false;
+                formUpdate(st.hooks, *form);
+            }
+        }
     }
 }
 

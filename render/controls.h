@@ -189,6 +189,9 @@ public:
     // Containers made on this form since it was created (for the checks
     // that a rebuild finds its controls again instead of making new ones).
     int containersMade = 0;
+    // Paced presents: the form changed since its window was last asked to
+    // repaint (Form_Present clears it).
+    bool presentDue = false;
 
 private:
     struct Entry {
@@ -270,6 +273,12 @@ struct RenderHooks {
     // What a form shows has changed: the window showing it repaints (a
     // deferred update, never a paint from inside the drawing).
     std::function<void(ControlForm &form)> Form_Update;
+    // Paced presents, installed by the main window's frame timer: asks for
+    // the next display frame. While it is installed, Form_Changed only marks
+    // the form and asks for a frame, and the frame timer calls Form_Present,
+    // so that a window repaints at most once a frame however often its
+    // pictures change in between.
+    std::function<void()> Present_Request;
 };
 
 // The renderer's state (reached through qm::ctx()).
@@ -309,8 +318,33 @@ ControlForm &Screen_Form(int s, int16_t kind);
 int16_t Screen_FormKind();
 
 // Asks the window of a form to repaint (RenderHooks::Form_Update); nothing
-// for a null form.
+// for a null form. With paced presents the form is marked and repaints at
+// the next display frame (Form_Present).
 void Form_Changed(ControlForm *form);
+// Display frames a second while presents are paced.
+inline constexpr uint64_t Present_FrameRate = 60;
+// The first display frame at or after clock reading t (qm::clock::tick64,
+// ms): frame k falls at floor(k * 1000 / Present_FrameRate).
+inline uint64_t Present_FrameNext(uint64_t t)
+{
+    // The first k with k * 1000 >= t * rate.
+    const uint64_t k = (t * Present_FrameRate + 999) / 1000;
+    return k * 1000 / Present_FrameRate;
+}
+// The display frame that clock reading t falls in: the last frame at or
+// before t.
+inline uint64_t Present_FrameBegin(uint64_t t)
+{
+    const uint64_t k = ((t + 1) * Present_FrameRate + 999) / 1000 - 1;
+    return k * 1000 / Present_FrameRate;
+}
+// Whether presents are paced (RenderHooks::Present_Request installed).
+bool Present_Paced();
+// Asks for the next display frame (nothing when presents are not paced).
+void Present_Request();
+// The display frame: every marked form's window is asked to repaint once
+// (RenderHooks::Form_Update) and the marks are cleared.
+void Form_Present();
 
 // Per-screen play values of the layout module's tables, 0 (or empty) when
 // the tables are not sized for that screen.

@@ -8,10 +8,18 @@
 #include "mainwin/tests/play_fixture.h"
 
 #include "mainwin/variant.h"
+#include "render/paint.h"
+#include "services/textfields.h"
+
+#include <QImage>
+
+#include <array>
 
 using namespace qm;
 using namespace qm::mainwin;
+using qm::test::cols;
 using qm::test::MoveParams;
+using qm::test::moveText;
 using qm::test::PageSetup;
 
 namespace {
@@ -255,6 +263,211 @@ TEST_F(TimersTest, StartRecordIsWrittenOnceByTheFirstStepAfterAStart)
         QM_ProPlay_Screen_Play_Key(2, 0);
         run(10);
         QM_Playing(1, 0);
+    }
+}
+
+} // namespace
+
+TEST_F(TimersTest, ClockOnTheEditorsCanvasShowsItsTimeWhileNothingPlays)
+{
+    screens(1, 1, QSize(240, 60));
+    window(1, 0, 1);
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.WinWidth(0) = 240;
+    rec.WinHeight(0) = 60;
+    ItemTexts &it = rec.item(itemSlot(0, 0));
+    it.FileInfo = cols(200, {{1, QStringLiteral("10")}, {4, QStringLiteral("00000000")}});
+    it.FileFont = cols(100, {{1, QStringLiteral("Arial")},
+                             {21, QStringLiteral("024")},
+                             {28, QStringLiteral("00FFFFFF")},
+                             {45, QStringLiteral("22")}});
+    it.FileText = QStringLiteral("#H:#N:#S");
+    textFields().Now = [this] {
+        return QDateTime(QDate(2024, 5, 7), QTime(10, 0, 0)).addMSecs(qint64(now()));
+    };
+    ASSERT_EQ(Screen_FormKind(), Form_Canvas);
+    QM_Program_Screen_Controls(1, 0);
+    Win_Controls(0, 1, 1).WinBox->setVisible(true);
+    const ControlForm &canvas = Screen_Form(1, Form_Canvas);
+    timersOn();
+    run(1000); // the first refresh tick after the build passes the screen over
+    std::vector<QImage> seen;
+    for (int k = 0; k < 4; ++k) {
+        run(1000);
+        seen.push_back(QM_Render_Form_Image(canvas, QSize(240, 60)));
+    }
+    ASSERT_EQ(sys().Play_State, 0);
+    for (size_t k = 1; k < seen.size(); ++k)
+        EXPECT_NE(seen[k], seen[k - 1]) << k;
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+// ---- the frame timer -----------------------------------------------------------------
+
+namespace {
+
+// A play of two screens of 240 x 60, each a page that repeats with three
+// windows of two items; every item brings its own colour and white text.
+struct FramePlay {
+    const char *name;
+    std::array<std::array<int, 2>, 3> effects; // per window, per item
+    int interval = 0;                          // ms between steps
+    int pixels = 1;                            // a step
+    int seconds = 0;                           // stay
+    int stayMode = 0;                          // 1 blink
+    float zoom = 1;
+    // Every family draws its steps from the progress alone and steps every
+    // millisecond: the play timers tick far less often than every step.
+    bool fewerTicks = false;
+    // Screen 1 paused at this moment (ms from the start) for this long.
+    uint64_t pauseAt = 0, pauseFor = 0;
+};
+
+const FramePlay FramePlays[] = {
+    {"MoveEveryMillisecond", {{{100, 102}, {101, 103}, {103, 100}}}, 0, 1, 0, 0, 1, true},
+    {"DisplayAndCover", {{{200, 311}, {205, 302}, {210, 306}}}, 0, 2, 0, 0, 1, true},
+    {"FadesAndStill", {{{700, 701}, {703, 700}, {701, 1}}}, 0, 9, 0, 0, 1, true},
+    {"BuiltOnEarlierSteps", {{{400, 503}, {605, 601}, {406, 500}}}, 0, 2},
+    {"IntervalBetweenFrames", {{{102, 207}, {300, 101}, {704, 100}}}, 7, 3},
+    {"IntervalAboveAFrame", {{{100, 200}, {301, 103}, {700, 102}}}, 23, 4},
+    {"RandomChoice", {{{0, 21}, {25, 0}, {27, 23}}}, 0, 2},
+    {"StaysAndBlinks", {{{101, 1}, {202, 100}, {1, 300}}}, 0, 3, 1, 1},
+    {"Zoomed", {{{100, 203}, {302, 102}, {700, 101}}}, 5, 2, 0, 0, 1.5f},
+    {"PausedInTheMiddleOfAnEffect", {{{100, 201}, {700, 103}, {305, 102}}}, 0, 1, 0, 0, 1, false, 1207, 733},
+};
+
+class FramesTest : public qm::test::PlayTest {
+protected:
+    static constexpr QSize Size{240, 60};
+
+    void layoutFor(const FramePlay &c)
+    {
+        screens(2, 1, Size);
+        sys().Play_Zoom = c.zoom;
+        const QRect places[3] = {QRect(0, 0, 120, 60), QRect(120, 0, 120, 30), QRect(120, 30, 120, 30)};
+        const char *backs[2][3] = {{"000000FF", "00FF0000", "0000FF00"},
+                                   {"0000FFFF", "00FF00FF", "00808080"}};
+        for (int16_t s = 1; s <= 2; ++s) {
+            setPage(1, {.mode = QStringLiteral("2")}, s);
+            for (int16_t w = 0; w < 3; ++w) {
+                window(1, w, 2, {}, s);
+                PageRecord &rec = layout().Page_Rec(1, s);
+                rec.WinLeft(w) = places[w].x();
+                rec.WinTop(w) = places[w].y();
+                rec.WinWidth(w) = places[w].width();
+                rec.WinHeight(w) = places[w].height();
+                for (int i = 0; i < 2; ++i) {
+                    ItemTexts &it = rec.item(itemSlot(i, w));
+                    it.FileInfo =
+                        cols(200, {{1, QStringLiteral("01")}, {4, QString::fromLatin1(backs[i][w])}});
+                    it.FileMove = moveText({.effect = c.effects[size_t(w)][size_t(i)],
+                                            .stayMode = c.stayMode,
+                                            .interval = c.interval,
+                                            .seconds = c.seconds,
+                                            .pixels = c.pixels});
+                    it.FileFont = cols(100, {{1, QStringLiteral("Arial")},
+                                             {21, QStringLiteral("016")},
+                                             {28, QStringLiteral("00FFFFFF")},
+                                             {45, QStringLiteral("22")}});
+                    it.FileText = QStringLiteral("s%1 w%2 i%3").arg(s).arg(w).arg(i);
+                }
+            }
+        }
+    }
+
+    // Screen 1's pause, as the play command gives it.
+    void events(const FramePlay &c, uint64_t t)
+    {
+        if (c.pauseFor == 0)
+            return;
+        if (t == c.pauseAt || t == c.pauseAt + c.pauseFor) {
+            play::Play_Request(1, t == c.pauseAt ? 1 : 0);
+            mainwin::TimerPlayRun_Wake(1);
+        }
+    }
+
+    static ControlForm *shownForm(int16_t s)
+    {
+        const auto &forms = screenRender(s).forms;
+        return forms[size_t(Screen_FormKind())].get();
+    }
+};
+
+// The pictures the windows show at each display frame are those the play
+// shows when every step presents at once, at the same moment; a window
+// repaints at most once a frame.
+TEST_F(FramesTest, FramesShowWhatEveryStepShowsAtTheSameMoments)
+{
+    constexpr uint64_t Length = 4000;
+    for (const FramePlay &c : FramePlays) {
+        SCOPED_TRACE(c.name);
+        // Presents paced by the frame timer: the picture of each present.
+        struct Present {
+            uint64_t at;
+            QImage picture;
+        };
+        std::array<std::vector<Present>, 3> paced;
+        qm::ctx().reset();
+        SetUp();
+        layoutFor(c);
+        mainwin::TimerFrame_Install();
+        renderState().hooks.Form_Update = [&](ControlForm &form) {
+            if (form.kind == Screen_FormKind() && form.screen >= 1 && form.screen <= 2)
+                paced[size_t(form.screen)].push_back({now(), QM_Render_Form_Image(form, Size)});
+        };
+        timersOn();
+        QM_Playing(0, 0);
+        const uint64_t start = now();
+        for (uint64_t t = start; t < start + Length; ++t) {
+            run(1);
+            events(c, now() - start);
+        }
+        const uint64_t steps = timers().Play_Steps;
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+        // Every step presented at once, looked at every millisecond.
+        qm::ctx().reset();
+        SetUp();
+        layoutFor(c);
+        timersOn();
+        QM_Playing(0, 0);
+        ASSERT_EQ(now(), start);
+        std::array<size_t, 3> next{};
+        std::array<QImage, 3> shown, before;
+        int frames = 0, changes = 0;
+        for (uint64_t t = start; t < start + Length; ++t) {
+            run(1);
+            events(c, now() - start);
+            if (Present_FrameNext(t0 + now()) != t0 + now())
+                continue;
+            ++frames;
+            for (int16_t s = 1; s <= 2; ++s) {
+                // The picture shown at this frame: the last present up to now.
+                const std::vector<Present> &list = paced[size_t(s)];
+                size_t &k = next[size_t(s)];
+                while (k < list.size() && list[k].at <= now())
+                    shown[size_t(s)] = list[k++].picture;
+                ControlForm *form = shownForm(s);
+                ASSERT_NE(form, nullptr);
+                const QImage every = QM_Render_Form_Image(*form, Size);
+                ASSERT_EQ(shown[size_t(s)], every) << "screen " << s << " at " << now() << " ms";
+                changes += every != before[size_t(s)];
+                before[size_t(s)] = every;
+            }
+        }
+        EXPECT_GT(frames, int(Length) * 59 / 1000);
+        // The play moved: new pictures at many frames.
+        EXPECT_GT(changes, 16);
+        // At most one present a frame for each screen.
+        for (int16_t s = 1; s <= 2; ++s) {
+            const std::vector<Present> &list = paced[size_t(s)];
+            for (size_t k = 1; k < list.size(); ++k)
+                EXPECT_GT(Present_FrameBegin(t0 + list[k].at), Present_FrameBegin(t0 + list[k - 1].at))
+                    << "screen " << s << " presents at " << list[k - 1].at << " and " << list[k].at << " ms";
+        }
+        if (c.fewerTicks) {
+            EXPECT_LT(steps, timers().Play_Steps / 2);
+        }
     }
 }
 

@@ -1,0 +1,123 @@
+// The editor program on a virtual X display with a clock on its canvas:
+// while nothing plays, the clock shows its time (the canvas picture of the
+// clock changes from one second to the next).
+
+#include "layout/document.h"
+#include "layout/layoutmodel.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+const QSize ScreenSize(320, 120);
+const QRect MainPlace(0, 0, 1200, 900);
+
+// One page with one window over the screen: a clock of hours, minutes and
+// seconds in large white letters on black.
+QByteArray document()
+{
+    ScreenLayout l;
+    l.Screen_PageCount = 1;
+    for (int p = 0; p <= 5; ++p) {
+        l.page(p).PageInfo = QString(100, u' ');
+        l.page(p).PageInfo1 = QString(50, u' ');
+    }
+    PageRecord &rec = l.page(1);
+    setColumns(rec.PageInfo, 11, 13, QStringLiteral("0010000000000"));
+    rec.WinInfo(0) = QString(50, u' ');
+    setColumns(rec.WinInfo(0), 16, 8, QStringLiteral("00000000"));
+    rec.WinLeft(0) = 0;
+    rec.WinTop(0) = 0;
+    rec.WinWidth(0) = ScreenSize.width();
+    rec.WinHeight(0) = ScreenSize.height();
+    l.Page_WinCount[1] = 1;
+    l.Win_FileCount[1][0] = 1;
+    ItemTexts &it = rec.item(itemSlot(0, 0));
+    it.FileInfo = QString(200, u' ');
+    setColumns(it.FileInfo, 1, 2, QStringLiteral("10"));
+    setColumns(it.FileInfo, 4, 8, QStringLiteral("00000000"));
+    it.FileMove = QString(50, u' ');
+    setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
+    QString ff(100, u' ');
+    setColumns(ff, 1, 20, fixedWidth(QStringLiteral("Arial"), 20));
+    setColumns(ff, 21, 3, QStringLiteral("048"));
+    setColumns(ff, 28, 8, QStringLiteral("00FFFFFF"));
+    setColumns(ff, 45, 2, QStringLiteral("22"));
+    it.FileFont = ff;
+    it.FileText = QStringLiteral("#H:#N:#S");
+    DocScreenFields f;
+    doc::putScreenSize(f.Doc_ScreenText, ScreenSize);
+    return doc::writeDocument(l, f, doc::WriteOptions{});
+}
+
+// Pixels of the picture brighter than mid grey (the clock's letters).
+int lit(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) > 128;
+    return n;
+}
+
+} // namespace
+
+TEST(QmplayOnXvfb, ClockOnTheCanvasShowsItsTimeWhileNothingPlays)
+{
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start()) << "no Xvfb";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+    const QString doc = folder + QStringLiteral("clock.zpp");
+    ASSERT_TRUE(test::writeFile(doc, document()));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::screensConfig({QRect(QPoint(1240, 0), ScreenSize)}, MainPlace)));
+
+    const QProcessEnvironment env = test::reportingEnvironment(x, folder);
+    QProcess qmplay;
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env, {doc}));
+    const QStringList lines = test::waitForReport(test::reportFile(folder), qmplay);
+    ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
+    const QStringList canvas = lines.filter(QStringLiteral("canvas 1 ")).value(0).split(u' ');
+    ASSERT_EQ(canvas.size(), 7) << lines.join(u'\n').toStdString();
+    const QRect area(QPoint(canvas.value(2).toInt(), canvas.value(3).toInt()), ScreenSize);
+
+    // Pictures of the canvas for a few seconds: the clock's letters show,
+    // and they change as the seconds go by.
+    const QString shot = QDir::tempPath() + QStringLiteral("/qmplay-clock-%1.png").arg(qmplay.processId());
+    std::vector<QImage> seen;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 6000) {
+        QProcess grab;
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral(QM_XSHOT), {shot});
+        ASSERT_TRUE(grab.waitForFinished(20000));
+        ASSERT_EQ(grab.exitCode(), 0);
+        const QImage img = QImage(shot).copy(area);
+        QFile::remove(shot);
+        ASSERT_FALSE(img.isNull());
+        if (lit(img) > 200 && (seen.empty() || img != seen.back()))
+            seen.push_back(img);
+        QThread::msleep(400);
+    }
+    EXPECT_GE(seen.size(), 3u) << "the clock on the canvas did not change its picture from second to second";
+
+    qmplay.terminate();
+    ASSERT_TRUE(qmplay.waitForFinished(15000));
+}
