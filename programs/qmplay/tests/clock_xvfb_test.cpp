@@ -29,38 +29,15 @@ const QRect MainPlace(0, 0, 1200, 900);
 // seconds in large white letters on black.
 QByteArray document()
 {
-    ScreenLayout l;
-    l.Screen_PageCount = 1;
-    for (int p = 0; p <= 5; ++p) {
-        l.page(p).PageInfo = QString(100, u' ');
-        l.page(p).PageInfo1 = QString(50, u' ');
-    }
-    PageRecord &rec = l.page(1);
-    setColumns(rec.PageInfo, 11, 13, QStringLiteral("0010000000000"));
-    rec.WinInfo(0) = QString(50, u' ');
-    setColumns(rec.WinInfo(0), 16, 8, QStringLiteral("00000000"));
-    rec.WinLeft(0) = 0;
-    rec.WinTop(0) = 0;
-    rec.WinWidth(0) = ScreenSize.width();
-    rec.WinHeight(0) = ScreenSize.height();
-    l.Page_WinCount[1] = 1;
-    l.Win_FileCount[1][0] = 1;
-    ItemTexts &it = rec.item(itemSlot(0, 0));
-    it.FileInfo = QString(200, u' ');
+    ScreenLayout l = test::fullScreenPages(ScreenSize, 1, 0);
+    setColumns(l.page(1).PageInfo, 11, 13, QStringLiteral("0010000000000"));
+    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
     setColumns(it.FileInfo, 1, 2, QStringLiteral("10"));
     setColumns(it.FileInfo, 4, 8, QStringLiteral("00000000"));
-    it.FileMove = QString(50, u' ');
     setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
-    QString ff(100, u' ');
-    setColumns(ff, 1, 20, fixedWidth(QStringLiteral("Arial"), 20));
-    setColumns(ff, 21, 3, QStringLiteral("048"));
-    setColumns(ff, 28, 8, QStringLiteral("00FFFFFF"));
-    setColumns(ff, 45, 2, QStringLiteral("22"));
-    it.FileFont = ff;
+    it.FileFont = test::fontColumns(48, QStringLiteral("00FFFFFF"));
     it.FileText = QStringLiteral("#H:#N:#S");
-    DocScreenFields f;
-    doc::putScreenSize(f.Doc_ScreenText, ScreenSize);
-    return doc::writeDocument(l, f, doc::WriteOptions{});
+    return test::documentBytes(l, ScreenSize);
 }
 
 // Pixels of the picture brighter than mid grey (the clock's letters).

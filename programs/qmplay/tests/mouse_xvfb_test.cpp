@@ -44,60 +44,22 @@ constexpr ColorRef Green = 0x00FF00;
 // on green.
 QByteArray document()
 {
-    ScreenLayout l;
-    l.Screen_PageCount = 1;
-    for (int p = 0; p <= 7; ++p) {
-        l.page(p).PageInfo = QString(100, u' ');
-        l.page(p).PageInfo1 = QString(50, u' ');
-    }
-    PageRecord &rec = l.page(1);
-    setColumns(rec.PageInfo, 11, 1, QStringLiteral("1"));
-    setColumns(rec.PageInfo, 12, 2, QStringLiteral("00"));
-    setColumns(rec.PageInfo, 14, 8, col::digits(60, 8));
-    setColumns(rec.PageInfo, 22, 9, QStringLiteral("000000000"));
-    rec.WinInfo(0) = QString(50, u' ');
-    setColumns(rec.WinInfo(0), 16, 8, QStringLiteral("00000000"));
-    rec.WinLeft(0) = 0;
-    rec.WinTop(0) = 0;
-    rec.WinWidth(0) = ScreenSize.width();
-    rec.WinHeight(0) = ScreenSize.height();
-    l.Page_WinCount[1] = 1;
-    l.Win_FileCount[1][0] = 1;
-    ItemTexts &it = rec.item(itemSlot(0, 0));
-    it.FileInfo = QString(200, u' ');
+    ScreenLayout l = test::fullScreenPages(ScreenSize);
+    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
     setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
     setColumns(it.FileInfo, 4, 8, QStringLiteral("0000FF00"));
-    it.FileMove = QString(50, u' ');
     setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
     setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
     setColumns(it.FileMove, 13, 4, QStringLiteral("0030"));
     setColumns(it.FileMove, 21, 6, QStringLiteral("000060"));
     setColumns(it.FileMove, 27, 4, QStringLiteral("0004"));
     setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
-    QString ff(100, u' ');
-    setColumns(ff, 1, 20, fixedWidth(QStringLiteral("Arial"), 20));
-    setColumns(ff, 21, 3, QStringLiteral("012"));
-    setColumns(ff, 24, 3, QStringLiteral("100"));
-    setColumns(ff, 28, 8, QStringLiteral("00FFFFFF"));
-    setColumns(ff, 36, 8, QStringLiteral("00000001"));
-    setColumns(ff, 45, 2, QStringLiteral("22"));
-    setColumns(ff, 47, 8, QStringLiteral("00000000"));
-    it.FileFont = ff;
+    it.FileFont = test::fontColumns(12, QStringLiteral("00FFFFFF"));
+    setColumns(it.FileFont, 24, 3, QStringLiteral("100"));
+    setColumns(it.FileFont, 36, 8, QStringLiteral("00000001"));
+    setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
     it.FileText = QStringLiteral("P1");
-    DocScreenFields f;
-    doc::putScreenSize(f.Doc_ScreenText, ScreenSize);
-    return doc::writeDocument(l, f, doc::WriteOptions{});
-}
-
-// Both screens play the document, automatically at start.
-QByteArray config(const QString &doc)
-{
-    QList<QByteArray> lines = test::screensConfig({Screen1, Screen2}, MainPlace).split('\n');
-    lines[2][1] = '1'; // OptionString, column 1: automatic play at start
-    const QByteArray files = test::quoted(doc).toLocal8Bit() + ",\"\",\"\"\r";
-    for (int i : {7, 9})
-        lines[i] = files;
-    return lines.join('\n');
+    return test::documentBytes(l, ScreenSize);
 }
 
 // Share of the pixels of r (inside the picture) in colour c.
@@ -168,7 +130,8 @@ protected:
         ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
         const QString doc = folder + QStringLiteral("green.zpp");
         ASSERT_TRUE(test::writeFile(doc, document()));
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config(doc)));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                    test::autoPlayConfig({Screen1, Screen2}, MainPlace, doc)));
         statePath = folder + QStringLiteral("state.txt");
         env = test::reportingEnvironment(x, folder);
         env.insert(QStringLiteral("QM_TEST_STATE"), statePath);

@@ -37,11 +37,6 @@ const QRect Screen2(QPoint(1400, 400), ScreenSize);
 // Item colours of the three pages (Windows values 0x00BBGGRR).
 constexpr ColorRef Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
 
-QString digits(int value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-
 QString hex8(ColorRef c)
 {
     return QStringLiteral("%1").arg(quint32(c), 8, 16, QLatin1Char('0')).toUpper();
@@ -53,71 +48,29 @@ QString hex8(ColorRef c)
 // once and last a minute.
 QByteArray document()
 {
-    ScreenLayout l;
-    l.Screen_PageCount = 3;
-    for (int p = 0; p <= 7; ++p) {
-        l.page(p).PageInfo = QString(100, u' ');
-        l.page(p).PageInfo1 = QString(50, u' ');
-    }
+    ScreenLayout l = test::fullScreenPages(ScreenSize, 3);
+    setColumns(l.page(1).PageInfo, 14, 8, col::digits(6, 8));
     const ColorRef colours[] = {Red, Green, Blue};
     for (int p = 1; p <= 3; ++p) {
-        PageRecord &rec = l.page(p);
-        setColumns(rec.PageInfo, 11, 1, QStringLiteral("1"));
-        setColumns(rec.PageInfo, 12, 2, QStringLiteral("00"));
-        setColumns(rec.PageInfo, 14, 8, digits(p == 1 ? 6 : 60, 8));
-        setColumns(rec.PageInfo, 22, 9, QStringLiteral("000000000"));
-        rec.WinInfo(0) = QString(50, u' ');
-        setColumns(rec.WinInfo(0), 16, 8, hex8(0));
-        rec.WinLeft(0) = 0;
-        rec.WinTop(0) = 0;
-        rec.WinWidth(0) = ScreenSize.width();
-        rec.WinHeight(0) = ScreenSize.height();
-        l.Page_WinCount[p] = 1;
-        l.Win_FileCount[p][0] = 1;
         // Page 1: large red letters on no background of their own, so that
         // they move in over the window's black; pages 2 and 3: white
         // letters on the page's colour.
-        ItemTexts &it = rec.item(itemSlot(0, 0));
-        it.FileInfo = QString(200, u' ');
+        ItemTexts &it = l.page(p).item(itemSlot(0, 0));
         setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
         setColumns(it.FileInfo, 4, 8, hex8(p == 1 ? Color_None : colours[p - 1]));
-        it.FileMove = QString(50, u' ');
         setColumns(it.FileMove, 1, 4, p == 1 ? QStringLiteral("0102") : QStringLiteral("0001"));
         setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
         setColumns(it.FileMove, 13, 4, QStringLiteral("0030")); // ms between steps
         setColumns(it.FileMove, 21, 6, QStringLiteral("000060"));
         setColumns(it.FileMove, 27, 4, QStringLiteral("0004")); // pixels a step
         setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
-        QString ff(100, u' ');
-        setColumns(ff, 1, 20, fixedWidth(QStringLiteral("Arial"), 20));
-        setColumns(ff, 21, 3, p == 1 ? QStringLiteral("072") : QStringLiteral("012"));
-        setColumns(ff, 24, 3, QStringLiteral("100")); // bold
-        setColumns(ff, 28, 8, hex8(p == 1 ? Red : 0xFFFFFF));
-        setColumns(ff, 36, 8, hex8(Color_None));
-        setColumns(ff, 45, 2, QStringLiteral("22"));
-        setColumns(ff, 47, 8, QStringLiteral("00000000"));
-        it.FileFont = ff;
+        it.FileFont = test::fontColumns(p == 1 ? 72 : 12, hex8(p == 1 ? Red : 0xFFFFFF));
+        setColumns(it.FileFont, 24, 3, QStringLiteral("100")); // bold
+        setColumns(it.FileFont, 36, 8, hex8(Color_None));
+        setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
         it.FileText = p == 1 ? QStringLiteral("HHHH") : QStringLiteral("P%1").arg(p);
     }
-    DocScreenFields f;
-    doc::putScreenSize(f.Doc_ScreenText, ScreenSize);
-    return doc::writeDocument(l, f, doc::WriteOptions{});
-}
-
-// The configuration of the two screens, both playing the document, with
-// automatic play at start.
-QByteArray config(const QString &doc)
-{
-    QByteArray cfg = test::screensConfig({Screen1, Screen2}, QRect(0, 0, 1000, 700));
-    QList<QByteArray> lines = cfg.split('\n');
-    // Line 3: OptionString, column 1 automatic play at start.
-    QByteArray &options = lines[2];
-    options[1] = '1';
-    // The file lines of both screens name the document.
-    const QByteArray files = test::quoted(doc).toLocal8Bit() + ",\"\",\"\"\r";
-    for (int i : {7, 9})
-        lines[i] = files;
-    return lines.join('\n');
+    return test::documentBytes(l, ScreenSize);
 }
 
 // A picture of the display.
@@ -159,7 +112,8 @@ TEST(QmplayOnXvfb, PlaysTheDocumentOnBothScreensAndBlacksThem)
     ASSERT_TRUE(test::writeFile(doc, document()));
     // The document beside the pictures, for a look with the frame tool.
     test::writeFile(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-play.zpp"), document());
-    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config(doc)));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::autoPlayConfig({Screen1, Screen2}, QRect(0, 0, 1000, 700), doc)));
 
     QProcessEnvironment env = test::reportingEnvironment(x, folder);
     env.insert(QStringLiteral("QM_TEST_PLAYKEY"), QStringLiteral("3,0"));

@@ -3,6 +3,8 @@
 // itself (Xvfb, started by the test), a program folder with the program and
 // its language file, a main configuration with given screens, and helpers to
 // run tools on the display and to wait for the program's report.
+#include "layout/document.h"
+#include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
 #include "tests/support/testsupport.h"
 
@@ -54,6 +56,72 @@ inline QByteArray screensConfig(const QList<QRect> &screens, const QRect &mainPl
         l << quoted(QString()) + QStringLiteral(",\"\",\"\"");
     }
     return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+// A main configuration of screensConfig's form whose screens all play the
+// document `doc` automatically at start.
+inline QByteArray autoPlayConfig(const QList<QRect> &screens, const QRect &mainPlace, const QString &doc)
+{
+    QList<QByteArray> lines = screensConfig(screens, mainPlace).split('\n');
+    lines[2][1] = '1'; // OptionString, column 1: automatic play at start
+    const QByteArray files = quoted(doc).toLocal8Bit() + ",\"\",\"\"\r";
+    for (int i = 0; i < int(screens.size()); ++i)
+        lines[7 + 2 * i] = files;
+    return lines.join('\n');
+}
+
+// A layout of `pages` pages (the records 0 .. 7 blank), each a page of
+// `seconds` seconds (0: a page that plays its windows out) with one black
+// window over the whole screen of `size` and one item with blank columns.
+inline ScreenLayout fullScreenPages(const QSize &size, int pages = 1, int seconds = 60)
+{
+    ScreenLayout l;
+    l.Screen_PageCount = int16_t(pages);
+    for (int p = 0; p <= 7; ++p) {
+        l.page(p).PageInfo = QString(100, u' ');
+        l.page(p).PageInfo1 = QString(50, u' ');
+    }
+    for (int p = 1; p <= pages; ++p) {
+        PageRecord &rec = l.page(p);
+        if (seconds > 0) {
+            setColumns(rec.PageInfo, 11, 1, QStringLiteral("1"));
+            setColumns(rec.PageInfo, 12, 2, QStringLiteral("00"));
+            setColumns(rec.PageInfo, 14, 8, col::digits(seconds, 8));
+            setColumns(rec.PageInfo, 22, 9, QStringLiteral("000000000"));
+        }
+        rec.WinInfo(0) = QString(50, u' ');
+        setColumns(rec.WinInfo(0), 16, 8, QStringLiteral("00000000"));
+        rec.WinLeft(0) = 0;
+        rec.WinTop(0) = 0;
+        rec.WinWidth(0) = size.width();
+        rec.WinHeight(0) = size.height();
+        l.Page_WinCount[p] = 1;
+        l.Win_FileCount[p][0] = 1;
+        ItemTexts &it = rec.item(itemSlot(0, 0));
+        it.FileInfo = QString(200, u' ');
+        it.FileMove = QString(50, u' ');
+    }
+    return l;
+}
+
+// The document of layout `l` for a screen of `size`.
+inline QByteArray documentBytes(const ScreenLayout &l, const QSize &size)
+{
+    DocScreenFields f;
+    doc::putScreenSize(f.Doc_ScreenText, size);
+    return doc::writeDocument(l, f, doc::WriteOptions{});
+}
+
+// An item's font columns: `font` at `points`, text colour `color`, the
+// other columns as an item of the editor has them.
+inline QString fontColumns(int points, const QString &color, const QString &font = QStringLiteral("Arial"))
+{
+    QString ff(100, u' ');
+    setColumns(ff, 1, 20, fixedWidth(font, 20));
+    setColumns(ff, 21, 3, col::digits(points, 3));
+    setColumns(ff, 28, 8, color);
+    setColumns(ff, 45, 2, QStringLiteral("22"));
+    return ff;
 }
 
 // A program folder: the program, its language file and the settings INI
