@@ -543,8 +543,15 @@ void TimerSystem_Timer()
         if (g.Play_State == 1 && h.Background_Music)
             h.Background_Music();
         // 8. The start actions of the work mode, once after each start-up.
-        if (v.Sys_Ready != 0)
+        // They yield, and this timer may fire again meanwhile (it is armed
+        // before its tick runs): such a tick leaves them to this one.
+        if (v.Sys_Ready != 0 || t.Start_Running != 0)
             return;
+        t.Start_Running = 1;
+        struct Done {
+            int16_t &running;
+            ~Done() { running = 0; }
+        } done{t.Start_Running};
         clock::yieldEvents();
         const int32_t m = g.Sys_WorkMode;
         const auto option = [m](const std::array<int16_t, 21> &a) {

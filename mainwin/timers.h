@@ -144,6 +144,7 @@ struct TimersState {
     int16_t Queue_Running = 0;                  // 1 while the queue player's queue runs
     int16_t Queue_HandOverMark = 0;             // "PlayFile Mark" of the network INI
     std::array<int16_t, 21> Opt_QueueAtStart{}; // queue player: start the queue at start
+    int16_t Start_Running = 0;                  // 1 while the start actions run (they yield)
 
     // Counts (tests and benchmarks).
     uint64_t Play_Steps = 0; // play steps run by the play timers

@@ -117,6 +117,42 @@ TEST_F(TimersTest, StartActionsRunAtTheFirstSystemTickAfterEachStartUp)
     EXPECT_EQ(view().Sys_Ready, -1);
 }
 
+// The start actions yield before they start the play; a system tick that
+// falls due meanwhile (a start-up that kept the tick late on a loaded
+// machine) leaves them to the tick that runs them: the play starts once, and
+// the play-out windows are not built and started a second time under the
+// picture the first start already shows.
+TEST_F(TimersTest, StartActionsRunOnceWhenTheSystemTimerFiresAgainWhileTheyYield)
+{
+    screens(1, 1);
+    everywhere();
+    view().Sys_Ready = 0;
+    cfg().Opt_AutoPlay[1] = 1;
+    int ticksInside = 0;
+    clock::setYieldHook([&] {
+        if (ticksInside == 0 && sys().Play_State == 0 && view().Sys_Ready == 0) {
+            ++ticksInside;
+            TimerSystem_Timer();
+        }
+    });
+    timersOn();
+    run(500);
+    ASSERT_EQ(ticksInside, 1);
+    EXPECT_EQ(sys().Play_State, 1);
+    EXPECT_EQ(calls.filter(QStringLiteral("show 1")).size(), 1) << qPrintable(calls.join(u'\n'));
+    EXPECT_EQ(view().Sys_Ready, -1);
+    // The next start-up's actions run again.
+    clock::setYieldHook(nullptr);
+    QM_ProPlay_Screen_Play_Key(2, 0);
+    run(1000);
+    ASSERT_EQ(sys().Play_State, 0);
+    calls.clear();
+    view().Sys_Ready = 0;
+    run(500);
+    EXPECT_EQ(sys().Play_State, 1);
+    EXPECT_EQ(calls.filter(QStringLiteral("show 1")).size(), 1) << qPrintable(calls.join(u'\n'));
+}
+
 TEST_F(TimersTest, MarqueeTurnsOneCharacterATick)
 {
     variant().Sys_Marquee = QStringLiteral("ABC");
