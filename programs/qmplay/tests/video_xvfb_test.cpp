@@ -33,53 +33,21 @@ const QRect Screen1(QPoint(1400, 40), ScreenSize);
 // end.
 QByteArray document(const QStringList &files)
 {
-    ScreenLayout l;
-    l.Screen_PageCount = 1;
-    for (int p = 0; p <= 7; ++p) {
-        l.page(p).PageInfo = QString(100, u' ');
-        l.page(p).PageInfo1 = QString(50, u' ');
-    }
-    PageRecord &rec = l.page(1);
-    setColumns(rec.PageInfo, 11, 1, QStringLiteral("1"));
-    setColumns(rec.PageInfo, 12, 2, QStringLiteral("00"));
-    setColumns(rec.PageInfo, 14, 8, col::digits(60, 8));
-    setColumns(rec.PageInfo, 22, 9, QStringLiteral("000000000"));
-    rec.WinInfo(0) = QString(50, u' ');
-    setColumns(rec.WinInfo(0), 16, 8, QStringLiteral("00000000"));
-    rec.WinLeft(0) = 0;
-    rec.WinTop(0) = 0;
-    rec.WinWidth(0) = ScreenSize.width();
-    rec.WinHeight(0) = ScreenSize.height();
-    l.Page_WinCount[1] = 1;
-    l.Win_FileCount[1][0] = 1;
-    ItemTexts &it = rec.item(itemSlot(0, 0));
-    it.FileInfo = QString(200, u' ');
+    ScreenLayout l = test::fullScreenPages(ScreenSize);
+    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
     setColumns(it.FileInfo, 1, 2, QStringLiteral("07"));
     setColumns(it.FileInfo, 31, 8, col::digits(0, 8)); // length: found on opening
     setColumns(it.FileInfo, 39, 8, col::digits(0, 8)); // start
     setColumns(it.FileInfo, 47, 8, col::digits(0, 8)); // end: the file's
     setColumns(it.FileInfo, 55, 3, QStringLiteral("000"));
-    setColumns(it.FileInfo, 58, 1, QStringLiteral("1")); // mute
-    setColumns(it.FileInfo, 60, 1, QStringLiteral("0")); // stretched
-    setColumns(it.FileInfo, 61, 1, QStringLiteral("0")); // no repeat
+    setColumns(it.FileInfo, 58, 1, QStringLiteral("1"));   // mute
+    setColumns(it.FileInfo, 60, 1, QStringLiteral("0"));   // stretched
+    setColumns(it.FileInfo, 61, 1, QStringLiteral("0"));   // no repeat
     setColumns(it.FileInfo, 62, 3, QStringLiteral("000")); // normal speed
-    it.FileMove = QString(50, u' ');
     setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
     setColumns(it.FileMove, 21, 6, QStringLiteral("000000")); // until the content ends
     it.FilePath = col::digits(int(files.size()), 3) + files.join(QChar(1));
-    DocScreenFields f;
-    doc::putScreenSize(f.Doc_ScreenText, ScreenSize);
-    return doc::writeDocument(l, f, doc::WriteOptions{});
-}
-
-// The configuration of the one screen playing the document, with automatic
-// play at start.
-QByteArray config(const QString &doc)
-{
-    QList<QByteArray> lines = test::screensConfig({Screen1}, QRect(0, 0, 1000, 700)).split('\n');
-    lines[2][1] = '1'; // OptionString, column 1: automatic play at start
-    lines[7] = test::quoted(doc).toLocal8Bit() + ",\"\",\"\"\r";
-    return lines.join('\n');
+    return test::documentBytes(l, ScreenSize);
 }
 
 struct Grab {
@@ -107,9 +75,9 @@ TEST(QmplayOnXvfb, PlaysAListOfVideosWithoutBlackBetweenThem)
     QStringList files;
     QString why;
     for (const char *colour : {"#FF0000", "#00FF00", "#0000FF"}) {
-        files << test::makeClip(test::ClipRecipe{2000, ScreenSize, QString::fromLatin1(colour),
-                                               QStringLiteral("mp4"), false},
-                                &why);
+        files << test::makeClip(
+            test::ClipRecipe{2000, ScreenSize, QString::fromLatin1(colour), QStringLiteral("mp4"), false},
+            &why);
         if (files.back().isEmpty())
             FAIL() << "cannot make the test clip: " << qPrintable(why);
     }
@@ -122,7 +90,8 @@ TEST(QmplayOnXvfb, PlaysAListOfVideosWithoutBlackBetweenThem)
     ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
     const QString doc = folder + QStringLiteral("videos.zpp");
     ASSERT_TRUE(test::writeFile(doc, document(files)));
-    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config(doc)));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::autoPlayConfig({Screen1}, QRect(0, 0, 1000, 700), doc)));
 
     // The watch starts before the program, so that the first file's first
     // pictures are not missed; it stops a second and a half after blue has
