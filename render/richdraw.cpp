@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/context.h"
 #include "render/controls.h"
+#include "render/fonts.h"
 #include "render/itemdraw.h"
 #include "render/rtf/rtf.h"
 #include "render/textdraw.h"
@@ -101,6 +102,15 @@ struct RtfWork {
 RtfWork &rtfWork()
 {
     return ctx().get<RtfWork>();
+}
+
+// The reader's options for a rich text item: the document's fonts drawn in
+// the families that stand in for them here.
+rtf::ReadOptions readOptions()
+{
+    rtf::ReadOptions o;
+    o.fontFamily = [](const QString &name) { return fontFamilyFor(name); };
+    return o;
 }
 
 void useLayoutDevice(QTextDocument &doc)
@@ -365,7 +375,7 @@ void Rtf_ReadText(const QString &text, QTextDocument &doc)
         st.Rtf_Read(bytes, doc);
         return;
     }
-    rtf::read(bytes, doc);
+    rtf::read(bytes, doc, readOptions());
 }
 
 std::vector<RtfLine> Rtf_Lines(QTextDocument &doc, double width)
@@ -873,7 +883,7 @@ void QM_Program_Item_Rtf(int16_t screen, int16_t layer, int16_t page, int16_t wi
                 setUpLayout(*rw.doc, rw.lastWidth);
             }
             if (ownReader)
-                rtf::update(cp::toAnsi(expanded), *rw.doc, rw.memo);
+                rtf::update(cp::toAnsi(expanded), *rw.doc, rw.memo, readOptions());
             else
                 Rtf_ReadText(expanded, *rw.doc);
             rw.change = ownReader ? rw.memo.lastChange() : rtf::ReadChange();

@@ -563,11 +563,15 @@ int Reader::fontCodePage(int font) const
     return docCodePage_;
 }
 
-QTextCharFormat charFormat(const FormatKey &k)
+QTextCharFormat charFormat(const FormatKey &k, const ReadOptions &opt)
 {
     QTextCharFormat f;
-    if (!k.family.isEmpty())
-        f.setFontFamilies(QStringList{k.family});
+    if (!k.family.isEmpty()) {
+        const QString drawn = opt.fontFamily ? opt.fontFamily(k.family) : k.family;
+        f.setFontFamilies(QStringList{drawn.isEmpty() ? k.family : drawn});
+        if (!drawn.isEmpty() && drawn != k.family)
+            f.setProperty(DocumentFamilyProperty, k.family);
+    }
     f.setFontPointSize(k.halfPoints / 2.0);
     if (k.bold)
         f.setFontWeight(QFont::Bold);
@@ -606,7 +610,7 @@ int Reader::formatIndex(const CharState &ch)
     for (size_t i = out_.keys.size(); i-- > 0;)
         if (out_.keys[i] == k)
             return int(i);
-    out_.formats.push_back(charFormat(k));
+    out_.formats.push_back(charFormat(k, opt_));
     out_.keys.push_back(std::move(k));
     return int(out_.keys.size()) - 1;
 }

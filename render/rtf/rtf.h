@@ -14,7 +14,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
+#include <QTextFormat>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -32,7 +35,16 @@ struct ReadOptions {
     qint64 maxPicturePixels = 64LL * 1024 * 1024;
     // Pixels of all pictures of one document together.
     qint64 maxDocumentPixels = 128LL * 1024 * 1024;
+    // The installed family that draws a font named in the document ("宋体",
+    // "Times New Roman"); empty: the name as it stands. A text drawn in
+    // another family keeps the document's name for the writer
+    // (DocumentFamilyProperty).
+    std::function<QString(const QString &name)> fontFamily;
 };
+
+// The character-format property that holds a font's name in the document
+// where the format draws it in another family.
+constexpr int DocumentFamilyProperty = QTextFormat::UserProperty + 1;
 
 struct ReadResult {
     bool isRtf = false;        // the bytes start as RTF ("{\rtf"); else read as plain text

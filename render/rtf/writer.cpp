@@ -25,6 +25,9 @@ int twips(qreal px) { return int(std::lround(px * 15.0)); }
 
 QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 {
+    const QString named = f.stringProperty(DocumentFamilyProperty);
+    if (!named.isEmpty())
+        return named;
     const QStringList families = f.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty())
         return families.first();

@@ -498,7 +498,7 @@ struct WholeText {
     int top = 0;
     WholeText(const QString &text, int width)
     {
-        rtf::read(cp::toAnsi(text), doc);
+        Rtf_ReadText(text, doc);
         lines = Rtf_Lines(doc, width);
         int bottom = 1;
         for (const RtfLine &l : lines) {

@@ -404,6 +404,32 @@ TEST(RtfWrite, ReadsBackTheSame)
     }
 }
 
+// The fonts a document names are drawn in the families that stand in for
+// them, and written back under the document's own names.
+TEST(RtfWrite, FontsDrawnInStandInFamiliesKeepTheirDocumentNames)
+{
+    const QByteArray in =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+        "{\\f1\\fswiss Arial;}{\\f2\\fswiss Unmapped;}}\\f0 a\\f1 b\\f2 c\\par}";
+    rtf::ReadOptions opt;
+    opt.fontFamily = [](const QString &name) {
+        return name == QString::fromUtf8("宋体") ? QStringLiteral("WenQuanYi Micro Hei")
+               : name == u"Arial"                ? QStringLiteral("Liberation Sans")
+                                                 : QString();
+    };
+    QTextDocument doc;
+    rtf::read(in, doc, opt);
+    const QTextBlock b = doc.begin();
+    EXPECT_EQ(formatAt(b, 0).fontFamilies().toStringList(), QStringList{"WenQuanYi Micro Hei"});
+    EXPECT_EQ(formatAt(b, 1).fontFamilies().toStringList(), QStringList{"Liberation Sans"});
+    EXPECT_EQ(formatAt(b, 2).fontFamilies().toStringList(), QStringList{"Unmapped"});
+    const QByteArray out = rtf::write(doc);
+    EXPECT_TRUE(out.contains("\\'cb\\'ce\\'cc\\'e5;")) << out.constData(); // 宋体 in code page 936
+    EXPECT_TRUE(out.contains(" Arial;")) << out.constData();
+    EXPECT_FALSE(out.contains("Liberation")) << out.constData();
+    EXPECT_FALSE(out.contains("WenQuanYi")) << out.constData();
+}
+
 TEST(RtfWrite, CodePageBytesAndUnicodeForWhatItLacks)
 {
     QTextDocument doc;
