@@ -148,7 +148,7 @@ TEST(Files, UnreadableFileIsReported)
     file::Result r;
     QByteArray bytes;
     {
-        test::FileSystemUser user;
+        test::FileSystemUser user(false);
         ASSERT_TRUE(user.active());
         r = file::readRegular(path, 100, bytes);
     }

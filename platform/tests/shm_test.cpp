@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/shm.h"
+#include "tests/support/fsuser.h"
 #include "tests/support/testsupport.h"
 
 #include <QProcess>
@@ -193,10 +194,7 @@ constexpr uid_t Nobody = 65534;
 int runHelperAs(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                   QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                                   QStringLiteral(QM_SHM_HELPER)} +
-                                           args);
+    p.start(QStringLiteral("setpriv"), test::FileSystemUser::otherUserCommand(QStringLiteral(QM_SHM_HELPER), args));
     if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();

@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "services/machine.h"
 #include "services/tests/printers.h"
+#include "tests/support/fsuser.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -33,10 +34,8 @@ Child runChild(const QStringList &args, bool asNobody = false)
 {
     QProcess p;
     if (asNobody)
-        p.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                       QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                                                       QStringLiteral(QM_RESTART_CHILD)} +
-                                               args);
+        p.start(QStringLiteral("setpriv"),
+                qm::test::FileSystemUser::otherUserCommand(QStringLiteral(QM_RESTART_CHILD), args));
     else
         p.start(QStringLiteral(QM_RESTART_CHILD), args);
     Child c;
