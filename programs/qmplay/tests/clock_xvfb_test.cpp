@@ -59,17 +59,13 @@ TEST(QmplayOnXvfb, ClockOnTheCanvasShowsItsTimeWhileNothingPlays)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + u'/';
-    ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
-    const QString doc = folder + QStringLiteral("clock.zpp");
-    ASSERT_TRUE(test::writeFile(doc, document()));
-    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
-                                test::screensConfig({QRect(QPoint(1240, 0), ScreenSize)}, MainPlace)));
-
-    const QProcessEnvironment env = test::reportingEnvironment(x, folder);
     QProcess qmplay;
-    ASSERT_TRUE(test::startProgram(qmplay, folder, env, {doc}));
-    const QStringList lines = test::waitForReport(test::reportFile(folder), qmplay);
-    ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
+    QString why;
+    const QStringList lines =
+        test::startOnDocument(qmplay, x, folder, QStringLiteral("clock.zpp"), document(),
+                              test::screensConfig({QRect(QPoint(1240, 0), ScreenSize)}, MainPlace), &why);
+    ASSERT_FALSE(lines.isEmpty()) << why.toStdString();
+    const QProcessEnvironment env = test::reportingEnvironment(x, folder);
     const QStringList canvas = lines.filter(QStringLiteral("canvas 1 ")).value(0).split(u' ');
     ASSERT_EQ(canvas.size(), 7) << lines.join(u'\n').toStdString();
     const QRect area(QPoint(canvas.value(2).toInt(), canvas.value(3).toInt()), ScreenSize);

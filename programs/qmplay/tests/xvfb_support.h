@@ -237,4 +237,28 @@ inline QStringList waitForReport(const QString &report, const QProcess &program)
     return QString::fromUtf8(readFile(report)).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// Prepares the program folder `folder` with the document `docName` holding
+// `document` and the main configuration `config`, starts the program on it
+// on display x and waits for its report; the report's lines, empty (with
+// `why`) when something failed.
+inline QStringList startOnDocument(QProcess &program, const VirtualDisplay &x, const QString &folder,
+                                   const QString &docName, const QByteArray &document,
+                                   const QByteArray &config, QString *why)
+{
+    const QString doc = folder + docName;
+    if (!prepareProgramFolder(folder, 1) || !writeFile(doc, document) ||
+        !writeFile(folder + QStringLiteral("qmconfig.cfg"), config)) {
+        *why = QStringLiteral("cannot prepare the program folder ") + folder;
+        return {};
+    }
+    if (!startProgram(program, folder, reportingEnvironment(x, folder), {doc})) {
+        *why = QStringLiteral("qmplay did not start");
+        return {};
+    }
+    const QStringList lines = waitForReport(reportFile(folder), program);
+    if (lines.isEmpty())
+        *why = QStringLiteral("no report from qmplay");
+    return lines;
+}
+
 } // namespace qm::test
