@@ -2,7 +2,7 @@
 # The main job: installs what is missing, builds, and starts the editor
 # qmplay on the demo layout of its program folder (build/programs/01demo.zpp),
 # or on the documents given as arguments. It runs on the user's display; where
-# there is none, on a virtual display (xvfb-run). The editor ends through its
+# there is none, on a virtual display of its own (Xvfb). The editor ends through its
 # File menu's exit, its close box, or Ctrl-C (SIGINT) and SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,4 +16,31 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$program" "$@"
 fi
 echo "run: no display, starting qmplay on a virtual display (Ctrl-C ends it)"
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$program" "$@"
+# A display of our own (the first free number, told on descriptor 3); the
+# editor and then the display end before this script does, however it is
+# ended, so that nothing of the run is left behind.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 150); do
+  [ -s "$display_file" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+number=$(head -n 1 "$display_file")
+rm -f "$display_file"
+if [ -z "$number" ]; then
+  echo "run: the virtual display (Xvfb) did not start"
+  kill "$xvfb" 2>/dev/null || true
+  exit 1
+fi
+DISPLAY=":$number" "$program" "$@" &
+editor=$!
+trap 'kill -TERM "$editor" 2>/dev/null || true' INT TERM
+status=0
+while kill -0 "$editor" 2>/dev/null; do
+  wait "$editor" && status=0 || status=$?
+done
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
+exit "$status"
