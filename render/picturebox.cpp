@@ -662,6 +662,27 @@ void circleRadii(int radius, double aspect, double &rx, double &ry)
         rx = radius / aspect;
 }
 
+// Visits the points of the line from (x1, y1) to (x2, y2) as Bresenham
+// steps them from the start, its end point left out: visit(x, y, step).
+template <class Int, class Visit> void bresenham(Int x1, Int y1, Int x2, Int y2, Visit visit)
+{
+    const Int adx = x2 > x1 ? x2 - x1 : x1 - x2, ady = y2 > y1 ? y2 - y1 : y1 - y2;
+    const Int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    Int x = x1, y = y1, err = adx - ady;
+    for (int64_t step = 0; !(x == x2 && y == y2); ++step) {
+        visit(x, y, step);
+        const Int e2 = 2 * err;
+        if (e2 > -ady) {
+            err -= ady;
+            x += sx;
+        }
+        if (e2 < adx) {
+            err += adx;
+            y += sy;
+        }
+    }
+}
+
 // The runs of a block of pixels, columns xa .. xb and rows ya .. yb, cut to
 // columns 0 .. w - 1 and rows 0 .. h - 1.
 void blockRuns(int64_t xa, int64_t xb, int64_t ya, int64_t yb, int w, int h, PixelSpans &out)
@@ -698,28 +719,15 @@ void lineRuns(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int w, int64_t col
     std::vector<int64_t> lo(size_t(keepHi - keepLo + 1), INT64_MAX),
         hi(size_t(keepHi - keepLo + 1), INT64_MIN);
     bool endRow = false; // a point of the line lies in the row of its end point
-    {
-        int64_t x = x1, y = y1, err = adx - ady;
-        const int64_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-        while (!(x == x2 && y == y2)) {
-            if (y == y2)
-                endRow = true;
-            if (y >= keepLo && y <= keepHi) {
-                const size_t r = size_t(y - keepLo);
-                lo[r] = std::min(lo[r], x);
-                hi[r] = std::max(hi[r], x);
-            }
-            const int64_t e2 = 2 * err;
-            if (e2 > -ady) {
-                err -= ady;
-                x += sx;
-            }
-            if (e2 < adx) {
-                err += adx;
-                y += sy;
-            }
+    bresenham(x1, y1, x2, y2, [&](int64_t x, int64_t y, int64_t) {
+        if (y == y2)
+            endRow = true;
+        if (y >= keepLo && y <= keepHi) {
+            const size_t r = size_t(y - keepLo);
+            lo[r] = std::min(lo[r], x);
+            hi[r] = std::max(hi[r], x);
         }
-    }
+    });
     int64_t first = ymin, last = ymax;
     if (!endRow) {
         if (y2 == ymin)
@@ -935,23 +943,10 @@ void PictureBox::line(int x1, int y1, int x2, int y2, ColorRef c)
         }
     }
     // Bresenham from the start point, the end point left out.
-    int x = x1, y = y1;
-    const int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = adx - ady;
-    for (int step = 0; !(x == x2 && y == y2); ++step) {
-        if (dashOn(step))
+    bresenham(x1, y1, x2, y2, [&](int x, int y, int64_t step) {
+        if (dashOn(int(step)))
             plotPen(x, y, col);
-        const int e2 = 2 * err;
-        if (e2 > -ady) {
-            err -= ady;
-            x += sx;
-        }
-        if (e2 < adx) {
-            err += adx;
-            y += sy;
-        }
-    }
+    });
     curX_ = x2;
     curY_ = y2;
 }
