@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "services/playlog.h"
 
 #include <exception>
 
@@ -72,7 +73,7 @@ void QM_Global_Screen_Redim()
         // log rows, the screen records (they keep their elements up to n).
         for (const auto &resize : t.Resize_Tables)
             resize(n);
-        fresh(t.PlayLog_Row, size);
+        fresh(playLog().PlayLog_Row, size);
         for (size_t s = 0; s < st.Screen_Path.size(); ++s)
             st.Screen_Path[s] = s < size ? path::appPath() : QString();
         if (t.Screen_CreateWindows) {

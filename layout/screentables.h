@@ -24,12 +24,6 @@ namespace qm {
 inline constexpr int LayerCount = 5;     // layer codes 0 .. 4
 inline constexpr int WinTableSlots = 31; // window 0 .. 30
 
-// One element of the play log's per-screen rows.
-struct PlayLogRow {
-    int32_t row = 0;   // row number in the play table
-    int64_t start = 0; // start time
-};
-
 // Per-window values of every layer of one screen.
 template <class T> using WinLayerTable = std::array<std::array<T, WinTableSlots>, LayerCount>;
 
@@ -46,7 +40,6 @@ struct ScreenTables {
     std::vector<int16_t> Play_NoticeState;   // notice of the text notice area, 0 idle
     std::vector<std::array<int16_t, 3>> Play_NoticeSlot;       // (slot 0 .. 2)
     std::vector<std::array<int32_t, LayerCount>> Play_PageEnd; // (layer) 0 runs, 1 and 2 played out
-    std::vector<std::array<PlayLogRow, 11>> PlayLog_Row;       // (0 .. 10)
     std::vector<WinLayerTable<int32_t>> Win_DrawLeft, Win_DrawTop, Win_DrawWidth, Win_DrawHeight;
     std::vector<WinLayerTable<QString>> Win_Kind;
     std::vector<WinLayerTable<double>> Win_TimeStart; // -1 = nothing started

@@ -20,6 +20,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "services/playlog.h"
 #include "mainwin/playcmd.h"
 
 #include <algorithm>
@@ -227,7 +228,7 @@ void QM_Playing(int16_t mode, int16_t /*screen*/)
                 play::Play_Timer(s, true);
             }
             startup().Sys_TimeStart = clock::tick64();
-            timers().Play_LogPending = 1;
+            playLog().Play_LogPending = 1;
         } else if (mode == 1) {
             g.Play_State = 0;
             v.Play_AllScreens = 0;
@@ -264,8 +265,7 @@ void QM_Playing(int16_t mode, int16_t /*screen*/)
                     screenShow(s);
                 }
             }
-            pc.PlayLog_TimeNow = clock::tick64();
-            timers().Play_LogStop = pc.PlayLog_TimeNow;
+            playLog().Play_LogStop = clock::tick64();
             if (cfg().Opt_Log == 1)
                 call(h.PlayLog_End);
         }

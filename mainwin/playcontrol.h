@@ -111,7 +111,6 @@ struct PlayControlState {
     int16_t Score_StopFlag = 0;   // 1 ends the score exchange's waits (set at a stop)
     int16_t PlayBar_Choice = 0;   // the play bar's screen choice while it is shown (0 all screens)
     QPoint Play_PointerPos;       // pointer position when the windows were shown
-    uint64_t PlayLog_TimeNow = 0; // clock of the last stop of all screens (the end-of-play record)
 };
 
 PlayControlState &playControl();

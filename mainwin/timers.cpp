@@ -21,6 +21,7 @@
 #include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/playlog.h"
 #include "services/msgbox.h"
 #include "mainwin/playcmd.h"
 
@@ -301,16 +302,17 @@ void TimerPlayRun_Timer(int16_t i)
     TimersState &t = timers();
     QM_ZPlaying_Play_Step(i);
     ++t.Play_Steps;
-    if (t.Play_LogPending >= 1) {
-        t.Play_LogPending = 0;
+    PlayLogState &pl = playLog();
+    if (pl.Play_LogPending >= 1) {
+        pl.Play_LogPending = 0;
         const uint64_t n = now();
-        t.Play_LogStart = n;
-        t.Play_LogStop = n;
+        pl.Play_LogStart = n;
+        pl.Play_LogStop = n;
         if (cfg().Opt_Log == 1) {
             if (const auto &add = timerHooks().PlayLog_Add)
-                add(0, QString(), t.Play_LogText);
+                add(0, QString(), pl.Play_LogText);
         }
-        t.Play_LogTextLast = col::fixed(t.Play_LogText, 150);
+        pl.Play_LogTextLast = col::fixed(pl.Play_LogText, 150);
     }
 }
 

@@ -117,13 +117,6 @@ struct TimersState {
     bool framePresenting = false;                 // inside the frame timer's present
     std::shared_ptr<TimerBackend> backend;       // the QTimers (real clock only)
 
-    // Play-log hand-over.
-    int16_t Play_LogPending = 0; // 1: a play start whose start record is not written yet
-    QString Play_LogText;        // the queue entry the next start record describes (150 columns)
-    QString Play_LogTextLast;    // copy taken when the start record is written
-    uint64_t Play_LogStart = 0;  // clock at the play start
-    uint64_t Play_LogStop = 0;   // clock at the last stop
-
     // Page timer.
     int32_t Back_SwitchTime = 0;  // workspace background switch seconds (the background dialog)
     int32_t Back_SwitchCount = 0; // its countdown

@@ -8,6 +8,7 @@
 #include "mainwin/shutdown.h"
 #include "render/layers.h"
 #include "services/lang.h"
+#include "services/playlog.h"
 
 #include <stdexcept>
 
@@ -48,12 +49,12 @@ TEST_F(PlayControlTest, PlayAllPreparesEveryEnabledScreenBeforeTheFirstStarts)
     EXPECT_FALSE(timerOn(2));
     EXPECT_EQ(startup().Play_ScreenFirst, 1);
     EXPECT_EQ(startup().Play_ScreenLast, 3);
-    EXPECT_EQ(timers().Play_LogPending, 1);
+    EXPECT_EQ(playLog().Play_LogPending, 1);
     run(50);
     EXPECT_TRUE(shown(1));
     EXPECT_FALSE(shown(2));
     EXPECT_TRUE(shown(3));
-    EXPECT_EQ(timers().Play_LogPending, 0);
+    EXPECT_EQ(playLog().Play_LogPending, 0);
 }
 
 TEST_F(PlayControlTest, EveryScreenStartsOnItsOwnFirstPlayPage)

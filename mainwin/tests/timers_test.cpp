@@ -9,6 +9,7 @@
 
 #include "mainwin/variant.h"
 #include "render/paint.h"
+#include "services/playlog.h"
 #include "services/textfields.h"
 
 #include <QImage>
@@ -277,7 +278,7 @@ TEST_F(TimersTest, StartRecordIsWrittenOnceByTheFirstStepAfterAStart)
 {
     screens(2, 1);
     everywhere();
-    timers().Play_LogText = QStringLiteral("entry");
+    playLog().Play_LogText = QStringLiteral("entry");
     int records = 0;
     timerHooks().PlayLog_Add = [&](int16_t code, const QString &, const QString &entry) {
         EXPECT_EQ(code, 0);
@@ -288,14 +289,14 @@ TEST_F(TimersTest, StartRecordIsWrittenOnceByTheFirstStepAfterAStart)
         SCOPED_TRACE(log);
         cfg().Opt_Log = log;
         records = 0;
-        timers().Play_LogStart = 0;
-        timers().Play_LogTextLast.clear();
+        playLog().Play_LogStart = 0;
+        playLog().Play_LogTextLast.clear();
         QM_Playing(0, 0);
         run(10);
         EXPECT_EQ(records, log);
-        EXPECT_EQ(timers().Play_LogStart, t0 + now() - 10 + 1);
-        EXPECT_EQ(timers().Play_LogStop, timers().Play_LogStart);
-        EXPECT_EQ(timers().Play_LogTextLast, col::fixed(QStringLiteral("entry"), 150));
+        EXPECT_EQ(playLog().Play_LogStart, t0 + now() - 10 + 1);
+        EXPECT_EQ(playLog().Play_LogStop, playLog().Play_LogStart);
+        EXPECT_EQ(playLog().Play_LogTextLast, col::fixed(QStringLiteral("entry"), 150));
         QM_ProPlay_Screen_Play_Key(2, 0);
         run(10);
         QM_Playing(1, 0);
