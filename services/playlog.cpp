@@ -190,6 +190,23 @@ QString writeRows(QSqlDatabase &db, const QString &path, const RowValues &v, std
     return {};
 }
 
+// A rollback journal that is kept beside the database and emptied (its header
+// zeroed and synced) at each commit, in place of one created and deleted by
+// every call: the same durability for fewer file-system changes, which is
+// most of what a call costs beyond the rows themselves. A database in another
+// journal mode (write-ahead, set by someone else) is left as it is; a failure
+// here is no error, the transaction reports its own.
+void keepJournal(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next() &&
+        q.value(0).toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) == 0) {
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA journal_mode=PERSIST"));
+    }
+    q.finish();
+}
+
 // Opens a connection of the call's own on the database file (created with its
 // folder when missing), writes, and removes the connection again.
 QString writeLog(const RowValues &v, std::vector<ScreenJob> &jobs)
@@ -204,10 +221,12 @@ QString writeLog(const RowValues &v, std::vector<ScreenJob> &jobs)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (!db.open())
+        if (!db.open()) {
             error = sqlFailure(db.lastError(), path);
-        else
+        } else {
+            keepJournal(db);
             error = writeRows(db, path, v, jobs);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
