@@ -1,5 +1,7 @@
 #include "platform/shm.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -59,6 +61,11 @@ QByteArray Block::objectName(const QString &name, uid_t uid)
 QByteArray Block::objectName(const QString &name)
 {
     return objectName(name, geteuid());
+}
+
+QString Block::objectPath(const QString &name)
+{
+    return QStringLiteral("/dev/shm") + QString::fromUtf8(objectName(name));
 }
 
 Block::Block(Block &&other) noexcept
@@ -156,7 +163,7 @@ bool Block::create(const QString &name, std::size_t size)
         if (errno == EACCES) {
             // Not even this user may open it: someone else's.
             struct stat st {};
-            if (stat(QByteArray("/dev/shm" + object).constData(), &st) == 0)
+            if (stat(QFile::encodeName(objectPath(name)).constData(), &st) == 0)
                 refusal_ = {true, st.st_uid, st.st_mode};
             return false;
         }
@@ -176,7 +183,7 @@ bool Block::open(const QString &name, std::size_t size)
     const int fd = shm_open(object.constData(), O_RDWR, 0);
     if (fd < 0) {
         struct stat st {};
-        if (errno == EACCES && stat(QByteArray("/dev/shm" + object).constData(), &st) == 0)
+        if (errno == EACCES && stat(QFile::encodeName(objectPath(name)).constData(), &st) == 0)
             refusal_ = {true, st.st_uid, st.st_mode};
         return false;
     }

@@ -85,6 +85,8 @@ public:
     // + name + "." + uid), and for the user this program runs as.
     static QByteArray objectName(const QString &name, uid_t uid);
     static QByteArray objectName(const QString &name);
+    // Where the object of block `name` of this user lies ("/dev/shm" + its name).
+    static QString objectPath(const QString &name);
 
 private:
     void close();

@@ -224,6 +224,7 @@ TEST_F(ShmTest, EachUserHasObjectsOfTheirOwn)
     EXPECT_EQ(shm::Block::objectName(QStringLiteral("QMPLAY_ZNet"), 0), prefix + "QMPLAY_ZNet.0");
     EXPECT_EQ(shm::Block::objectName(QStringLiteral("a/b\\c"), 7), prefix + "a_b_c.7");
     EXPECT_EQ(shm::Block::objectName(name_), shm::Block::objectName(name_, geteuid()));
+    EXPECT_EQ(shm::Block::objectPath(name_), QString::fromUtf8("/dev/shm" + shm::Block::objectName(name_)));
     shm::Block b;
     ASSERT_TRUE(b.create(name_, 100));
     struct stat st {};
