@@ -41,6 +41,12 @@ status=0
 while kill -0 "$editor" 2>/dev/null; do
   wait "$editor" && status=0 || status=$?
 done
+# The restart watchdog that the editor started from its folder goes with the
+# display it would start the editor on again.
+watchdog=$(cd "$BUILD_DIR/programs" && pwd)/QMPLAY_Run
+for pid in $(pgrep -x QMPLAY_Run 2>/dev/null || true); do
+  [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$watchdog" ] && kill "$pid" 2>/dev/null || true
+done
 kill "$xvfb" 2>/dev/null || true
 wait "$xvfb" 2>/dev/null || true
 exit "$status"
