@@ -1,7 +1,12 @@
 #include "platform/shm.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +25,22 @@ bool validName(const QString &name)
     return !name.isEmpty() && name.size() < 200;
 }
 
-// An object under this user's name that another user made (to feed this
-// user's programs or watch them) is not used.
-bool ownObject(int fd, struct stat &st)
+// This user's alone: a plain object of this user with no right beyond 0600
+// (no rights of group or others, no execute, set-id or sticky bits). Any
+// other could be fed or read by someone else.
+bool ownObject(const struct stat &st)
 {
-    return fstat(fd, &st) == 0 && st.st_uid == geteuid();
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777 & ~mode_t(0600)) == 0;
+}
+
+// Runs a call again when a signal broke into it.
+template <class F> int retrying(F call)
+{
+    int rc;
+    do {
+        rc = call();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
 }
 
 } // namespace
@@ -47,10 +63,17 @@ QByteArray Block::objectName(const QString &name)
     return objectName(name, geteuid());
 }
 
-Block::Block(Block &&other) noexcept : data_(other.data_), size_(other.size_)
+QString Block::objectPath(const QString &name)
+{
+    return QStringLiteral("/dev/shm") + QString::fromUtf8(objectName(name));
+}
+
+Block::Block(Block &&other) noexcept
+    : data_(other.data_), size_(other.size_), fd_(other.fd_), refusal_(other.refusal_)
 {
     other.data_ = nullptr;
     other.size_ = 0;
+    other.fd_ = -1;
 }
 
 Block &Block::operator=(Block &&other) noexcept
@@ -59,8 +82,11 @@ Block &Block::operator=(Block &&other) noexcept
         close();
         data_ = other.data_;
         size_ = other.size_;
+        fd_ = other.fd_;
+        refusal_ = other.refusal_;
         other.data_ = nullptr;
         other.size_ = 0;
+        other.fd_ = -1;
     }
     return *this;
 }
@@ -70,60 +96,98 @@ Block::~Block()
     close();
 }
 
+// Unmaps and closes the object: its locks of both kinds end with it.
 void Block::close()
 {
     if (data_)
         munmap(data_, size_);
+    if (fd_ >= 0)
+        ::close(fd_);
     data_ = nullptr;
     size_ = 0;
+    fd_ = -1;
+}
+
+// Maps the open object `fd` (size 0: its own size); `grow` gives a smaller
+// object the size, else a smaller one is refused. Keeps fd, or closes it.
+bool Block::adopt(int fd, std::size_t size, bool grow)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!ownObject(st)) {
+        refusal_ = {true, st.st_uid, st.st_mode};
+        ::close(fd);
+        return false;
+    }
+    if (size == 0)
+        size = std::size_t(st.st_size);
+    bool ok = size > 0;
+    // A new object is empty: give it its size. An existing smaller one grows
+    // (create) or is refused (open), so that no part of the view lies beyond
+    // its end.
+    if (ok && std::size_t(st.st_size) < size)
+        ok = grow && ftruncate(fd, off_t(size)) == 0;
+    void *p = ok ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    data_ = static_cast<char *>(p);
+    size_ = size;
+    fd_ = fd;
+    return true;
 }
 
 bool Block::create(const QString &name, std::size_t size)
 {
     close();
+    refusal_ = {};
     if (!validName(name) || size == 0)
         return false;
-    const int fd = shm_open(objectName(name).constData(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ownObject(fd, st);
-    // A new object is empty: give it its size. An existing smaller one grows,
-    // so that no part of the view lies beyond its end.
-    if (ok && std::size_t(st.st_size) < size)
-        ok = ftruncate(fd, off_t(size)) == 0;
-    void *p = ok ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    ::close(fd); // the view keeps the object open
-    if (p == MAP_FAILED)
-        return false;
-    data_ = static_cast<char *>(p);
-    size_ = size;
-    return true;
+    const QByteArray object = objectName(name);
+    // A new object, or else the existing one (gone in between: made anew).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = shm_open(object.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            fchmod(fd, 0600); // whatever the umask left of it
+            return adopt(fd, size, true);
+        }
+        if (errno != EEXIST)
+            return false;
+        fd = shm_open(object.constData(), O_RDWR, 0);
+        if (fd >= 0)
+            return adopt(fd, size, true);
+        if (errno == EACCES) {
+            // Not even this user may open it: someone else's.
+            struct stat st {};
+            if (stat(QFile::encodeName(objectPath(name)).constData(), &st) == 0)
+                refusal_ = {true, st.st_uid, st.st_mode};
+            return false;
+        }
+        if (errno != ENOENT)
+            return false;
+    }
+    return false;
 }
 
 bool Block::open(const QString &name, std::size_t size)
 {
     close();
+    refusal_ = {};
     if (!validName(name))
         return false;
-    const int fd = shm_open(objectName(name).constData(), O_RDWR, 0);
-    if (fd < 0)
+    const QByteArray object = objectName(name);
+    const int fd = shm_open(object.constData(), O_RDWR, 0);
+    if (fd < 0) {
+        struct stat st {};
+        if (errno == EACCES && stat(QFile::encodeName(objectPath(name)).constData(), &st) == 0)
+            refusal_ = {true, st.st_uid, st.st_mode};
         return false;
-    struct stat st {};
-    void *p = MAP_FAILED;
-    if (ownObject(fd, st)) {
-        // Size 0 takes the object's own size; a larger size than the object's is refused.
-        if (size == 0)
-            size = std::size_t(st.st_size);
-        if (size > 0 && size <= std::size_t(st.st_size))
-            p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     }
-    ::close(fd);
-    if (p == MAP_FAILED)
-        return false;
-    data_ = static_cast<char *>(p);
-    size_ = size;
-    return true;
+    return adopt(fd, size, false);
 }
 
 QByteArray Block::read() const
@@ -139,6 +203,66 @@ bool Block::write(const QByteArray &image)
         return false;
     std::memcpy(data_, image.constData(), std::min<std::size_t>(size_, std::size_t(image.size())));
     return true;
+}
+
+bool Block::lockShared(bool wait)
+{
+    return fd_ >= 0 && retrying([&] { return flock(fd_, LOCK_SH | (wait ? 0 : LOCK_NB)); }) == 0;
+}
+
+bool Block::tryLockExclusive()
+{
+    return fd_ >= 0 && retrying([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) == 0;
+}
+
+bool Block::downgradeToShared()
+{
+    // Nobody else holds it while this block holds it exclusively: no wait.
+    return fd_ >= 0 && retrying([&] { return flock(fd_, LOCK_SH | LOCK_NB); }) == 0;
+}
+
+void Block::unlock()
+{
+    if (fd_ >= 0)
+        flock(fd_, LOCK_UN);
+}
+
+namespace {
+
+int setBytesLock(int fd, short type, int command)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0; // to the end, however large the object grows
+    fl.l_pid = 0; // open-file-description locks take no pid
+    return retrying([&] { return fcntl(fd, command, &fl); });
+}
+
+} // namespace
+
+bool Block::lockBytes(Lock kind)
+{
+    return fd_ >= 0 && setBytesLock(fd_, kind == Lock::Write ? F_WRLCK : F_RDLCK, F_OFD_SETLKW) == 0;
+}
+
+void Block::unlockBytes()
+{
+    if (fd_ >= 0)
+        setBytesLock(fd_, F_UNLCK, F_OFD_SETLK);
+}
+
+BytesLock::BytesLock(Block &block, Block::Lock kind)
+{
+    if (block.lockBytes(kind))
+        fd_ = block.fd();
+}
+
+BytesLock::~BytesLock()
+{
+    if (fd_ >= 0)
+        setBytesLock(fd_, F_UNLCK, F_OFD_SETLK);
 }
 
 bool Block::unlink(const QString &name)

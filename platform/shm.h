@@ -7,8 +7,16 @@
 // user 1000 is "/QMPLAY_Run1.1000" (the user's id in the name, as in the
 // runtime folder /run/user/1000). A second user's programs thus create their
 // own blocks instead of meeting the first user's (which their mode 0600
-// keeps from them), and an object under a user's name that another user made
-// is refused.
+// keeps from them). An object under a user's name that another user made, or
+// one open to other users (any mode bit beyond 0600), is refused: it could
+// feed this user's programs or watch them.
+//
+// A block keeps its object open while it is mapped, so that its programs can
+// lock it: a lock on the whole object (flock: shared or exclusive, held as
+// long as the program wants) and a lock on its bytes (fcntl locks of the open
+// file description: read or write, for the span of a copy). The two kinds do
+// not meet each other. Both end with the view (destructor, move, a new
+// create() or open()).
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +33,7 @@ public:
     Block &operator=(const Block &) = delete;
     Block(Block &&other) noexcept;
     Block &operator=(Block &&other) noexcept;
-    ~Block(); // unmaps; the object itself stays until unlink()
+    ~Block(); // unmaps and closes; the object itself stays until unlink()
 
     // Creates the block of the given size, or opens it when it exists already.
     bool create(const QString &name, std::size_t size);
@@ -34,13 +42,41 @@ public:
     bool open(const QString &name, std::size_t size);
     bool isOpen() const { return data_ != nullptr; }
 
+    // The last create() or open() found an object that is not this user's
+    // alone and left it as it was (it returned false).
+    struct Refusal {
+        bool refused = false;
+        uid_t owner = 0; // the object's owner
+        mode_t mode = 0; // its type and mode bits (st_mode)
+    };
+    const Refusal &refusal() const { return refusal_; }
+
     char *data() { return data_; }
     const char *data() const { return data_; }
     std::size_t size() const { return size_; }
+    // The open object (-1 when none).
+    int fd() const { return fd_; }
 
     // Copies between the block and a byte image of its size.
     QByteArray read() const;
     bool write(const QByteArray &image); // writes min(size, image.size()) bytes
+
+    // Lock on the whole object (flock), held until unlocked or closed.
+    // Shared: waits while another holds it exclusively when `wait`.
+    bool lockShared(bool wait = true);
+    // Exclusive without waiting: false at once while anyone else holds it.
+    bool tryLockExclusive();
+    // From exclusive to shared. Not atomic: the lock is let go for a moment,
+    // so callers that test for other holders do so under a write lock of
+    // the bytes (lockBytes).
+    bool downgradeToShared();
+    void unlock();
+
+    // Lock on all bytes of the object (fcntl, of this open file description:
+    // two blocks of one process exclude each other too), waiting for it.
+    enum class Lock { Read, Write };
+    bool lockBytes(Lock kind);
+    void unlockBytes();
 
     // Removes the named object of this user (tests and clean-up).
     static bool unlink(const QString &name);
@@ -49,11 +85,31 @@ public:
     // + name + "." + uid), and for the user this program runs as.
     static QByteArray objectName(const QString &name, uid_t uid);
     static QByteArray objectName(const QString &name);
+    // Where the object of block `name` of this user lies ("/dev/shm" + its name).
+    static QString objectPath(const QString &name);
 
 private:
     void close();
+    bool adopt(int fd, std::size_t size, bool grow);
     char *data_ = nullptr;
     std::size_t size_ = 0;
+    int fd_ = -1;
+    Refusal refusal_;
+};
+
+// Holds a lock of a block's bytes for its own lifetime (false when it could
+// not be had). It keeps the object's descriptor, so that a block moved while
+// it is held is still unlocked; the block stays open meanwhile.
+class BytesLock {
+public:
+    BytesLock(Block &block, Block::Lock kind);
+    ~BytesLock();
+    BytesLock(const BytesLock &) = delete;
+    BytesLock &operator=(const BytesLock &) = delete;
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
 };
 
 } // namespace qm::shm

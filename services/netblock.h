@@ -72,6 +72,12 @@ struct NetBlockState {
     std::array<QString, 2> Net_PeerInfo; // (0) the peer whose command is carried out
     shm::Block block;                    // held, with its shared lock, for the program's lifetime
     bool refusedLogged = false;          // the run-log line of a refused block is written once
+
+    // The block as this program last read or wrote it (its byte 10 is
+    // Net_BlockSeen's): a write-back is refused also when another program
+    // changed any byte but 200-299 meanwhile, such as a second command of
+    // the same state.
+    QByteArray seenBlock;
 };
 
 NetBlockState &netBlock();
@@ -83,8 +89,15 @@ QString NetBlock_Text(const QByteArray &image, int offset, int len);
 // the rest of the field 0.
 void NetBlock_SetText(QByteArray &image, int offset, int len, const QString &text);
 
-// Lets go of the block (its lock and view); the image stays. Tests.
+// Lets go of the block (its lock and view); the image stays, a write-back
+// waits for the next read. Tests.
 void NetBlock_Release();
+
+// Copies the block into `image` without taking part in its lifetime: false
+// (image unchanged) when there is none, it is refused, or no program holds
+// it (the next program to use such a block takes it as new, so it holds
+// nothing). For tools that look on.
+bool NetBlock_Peek(QByteArray &image);
 
 } // namespace qm
 
@@ -96,5 +109,6 @@ bool QM_ProPlay_ShareNet_Write();
 // when it is not 0.
 bool QM_ProPlay_ShareNet_Read(int16_t raw);
 // The player's write-back: byte 10 and bytes 200-299 of the image, only
-// while the block's byte 10 still holds Net_BlockSeen. True when written.
+// while the block's byte 10 still holds Net_BlockSeen (and no other byte
+// changed since this program's last read or write). True when written.
 bool QM_ProPlay_ShareNet_WriteBack();

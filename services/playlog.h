@@ -21,6 +21,7 @@
 // takes its place, and a play row that is gone (deleted in the log manager)
 // is left gone, no row is added for it.
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -36,9 +37,10 @@ struct PlayLogHooks {
     std::function<int16_t()> Screen_Count;
     std::function<bool(int16_t screen)> Screen_Disabled; // ScreenInfo column 25 "1"
     std::function<QString(int16_t screen)> Screen_Name;
-    std::function<QString()> Sys_FileName;               // the current layout document
-    std::function<QString()> User_Name;                  // current operator (columns 1-10 of User_Rec), trimmed
-    std::function<int16_t()> Cur_User;                   // its number; 0 the super administrator
+    std::function<QString()> Sys_FileName; // the current layout document
+    std::function<QString()> User_Name;    // current operator (columns 1-10 of User_Rec), trimmed
+    std::function<int16_t()> Cur_User;     // its number; 0 the super administrator
+    std::function<QDateTime()> Now;        // the wall clock (timebegin, timeend); unset: the system's
 };
 
 PlayLogHooks &playLogHooks();
@@ -70,6 +72,10 @@ PlayLogState &playLog();
 
 // The database file the log writes.
 QString PlayLog_Path();
+
+// The label of a command code (the info of a command row): "play", "pause",
+// "stop", ... for the codes 0 to 5 and 10 to 16, empty for every other code.
+QString PlayLog_CommandLabel(int code);
 
 } // namespace qm
 

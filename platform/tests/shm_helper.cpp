@@ -1,7 +1,10 @@
 // Second process of the shared-memory tests: writes a restart block
-// (restart-block layout) into the named block and exits.
+// (restart-block layout) into the named block and exits, or tries the
+// block's exclusive lock.
 //   qm_shm_helper create|open <name> <handle> <program name>
-// Exit code 0 when written, 1 when the block could not be had, 2 on bad arguments.
+//   qm_shm_helper tryex <name>
+// Exit code 0 when written (or locked), 1 when the block could not be had,
+// 2 on bad arguments, 3 when another holds the lock.
 #include "platform/codepage.h"
 #include "platform/shm.h"
 
@@ -10,6 +13,12 @@
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && QByteArray(argv[1]) == "tryex") {
+        qm::shm::Block block;
+        if (!block.open(QString::fromUtf8(argv[2]), 0))
+            return 1;
+        return block.tryLockExclusive() ? 0 : 3;
+    }
     if (argc != 5)
         return 2;
     const QByteArray mode = argv[1];

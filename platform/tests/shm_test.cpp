@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -40,8 +43,51 @@ protected:
         return p.exitCode();
     }
 
+    // Runs the helper with these arguments; its exit code (-1 when it did not run).
+    static int runHelperWith(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral(QM_SHM_HELPER), args);
+        if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return p.exitCode();
+    }
+
+    // Makes this user's object of the block by hand with that mode (and
+    // content), as a program of another kind could.
+    void makeObject(mode_t mode, const QByteArray &content)
+    {
+        const int fd = shm_open(shm::Block::objectName(name_).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, content.size()), 0);
+        ASSERT_EQ(pwrite(fd, content.constData(), content.size(), 0), content.size());
+        ASSERT_EQ(fchmod(fd, mode), 0);
+        ::close(fd);
+    }
+
+    struct stat objectStat() const
+    {
+        struct stat st {};
+        stat("/dev/shm" + shm::Block::objectName(name_), &st);
+        return st;
+    }
+
     QString name_;
 };
+
+// The conflicting lock of the bytes that a lock of `type` on fd would meet
+// (F_UNLCK when none).
+short bytesConflict(int fd, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return -1;
+    return fl.l_type;
+}
 
 } // namespace
 
@@ -178,6 +224,7 @@ TEST_F(ShmTest, EachUserHasObjectsOfTheirOwn)
     EXPECT_EQ(shm::Block::objectName(QStringLiteral("QMPLAY_ZNet"), 0), prefix + "QMPLAY_ZNet.0");
     EXPECT_EQ(shm::Block::objectName(QStringLiteral("a/b\\c"), 7), prefix + "a_b_c.7");
     EXPECT_EQ(shm::Block::objectName(name_), shm::Block::objectName(name_, geteuid()));
+    EXPECT_EQ(shm::Block::objectPath(name_), QString::fromUtf8("/dev/shm" + shm::Block::objectName(name_)));
     shm::Block b;
     ASSERT_TRUE(b.create(name_, 100));
     struct stat st {};
@@ -249,9 +296,135 @@ TEST_F(ShmTest, AnObjectUnderThisUsersNameMadeByAnotherIsRefused)
     ::close(fd);
     shm::Block b;
     EXPECT_FALSE(b.create(name_, 100));
+    EXPECT_TRUE(b.refusal().refused);
+    EXPECT_EQ(b.refusal().owner, Nobody);
     EXPECT_FALSE(b.open(name_, 100));
     EXPECT_FALSE(b.open(name_, 0));
+    EXPECT_TRUE(b.refusal().refused);
+    // Another user's object of mode 0600 is refused as well.
+    ASSERT_EQ(chmod("/dev/shm" + mineName, 0600), 0);
+    EXPECT_FALSE(b.open(name_, 0));
+    EXPECT_TRUE(b.refusal().refused);
+    EXPECT_EQ(b.refusal().mode & 07777, 0600u);
     // Once it is gone, this user's own block is made.
     EXPECT_TRUE(shm::Block::unlink(name_));
     EXPECT_TRUE(b.create(name_, 100));
+}
+
+TEST_F(ShmTest, ObjectLockHeldUntilTheViewEnds)
+{
+    shm::Block a, b;
+    ASSERT_TRUE(a.create(name_, 100));
+    ASSERT_TRUE(b.open(name_, 100));
+    EXPECT_GE(a.fd(), 0);
+    EXPECT_NE(a.fd(), b.fd());
+
+    // Nobody holds it: exclusive at once, and then nobody else gets it.
+    ASSERT_TRUE(a.tryLockExclusive());
+    EXPECT_FALSE(b.tryLockExclusive());
+    EXPECT_FALSE(b.lockShared(false));
+    EXPECT_EQ(runHelperWith({"tryex", name_}), 3); // nor another process
+
+    // Downgraded: others share it, nobody has it alone.
+    ASSERT_TRUE(a.downgradeToShared());
+    EXPECT_TRUE(b.lockShared(false));
+    EXPECT_EQ(runHelperWith({"tryex", name_}), 3);
+    b.unlock();
+
+    // The lock moves with the view and ends with it.
+    shm::Block c(std::move(a));
+    EXPECT_EQ(a.fd(), -1);
+    EXPECT_FALSE(b.tryLockExclusive());
+    c = shm::Block();
+    EXPECT_EQ(runHelperWith({"tryex", name_}), 0);
+    EXPECT_TRUE(b.tryLockExclusive());
+    b.unlock();
+    EXPECT_EQ(runHelperWith({"tryex", name_}), 0);
+
+    shm::Block closed;
+    EXPECT_EQ(closed.fd(), -1);
+    EXPECT_FALSE(closed.lockShared());
+    EXPECT_FALSE(closed.tryLockExclusive());
+    EXPECT_FALSE(closed.lockBytes(shm::Block::Lock::Read));
+}
+
+TEST_F(ShmTest, BytesLocksOfTwoViewsExcludeEachOther)
+{
+    shm::Block a, b;
+    ASSERT_TRUE(a.create(name_, 100));
+    ASSERT_TRUE(b.open(name_, 100));
+
+    ASSERT_TRUE(a.lockBytes(shm::Block::Lock::Read));
+    EXPECT_EQ(bytesConflict(b.fd(), F_RDLCK), F_UNLCK); // readers share
+    EXPECT_EQ(bytesConflict(b.fd(), F_WRLCK), F_RDLCK);
+    a.unlockBytes();
+    EXPECT_EQ(bytesConflict(b.fd(), F_WRLCK), F_UNLCK);
+
+    // A writer waits for the holder; the held lock ends with its guard, also
+    // when the view moved meanwhile.
+    std::atomic<bool> got{false};
+    std::thread writer;
+    {
+        shm::BytesLock held(a, shm::Block::Lock::Write);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(bytesConflict(b.fd(), F_RDLCK), F_WRLCK);
+        writer = std::thread([&] { got = b.lockBytes(shm::Block::Lock::Write); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(got.load());
+        shm::Block moved(std::move(a));
+        a = std::move(moved);
+    }
+    writer.join();
+    EXPECT_TRUE(got.load());
+    EXPECT_EQ(bytesConflict(a.fd(), F_RDLCK), F_WRLCK);
+    b.unlockBytes();
+    EXPECT_EQ(bytesConflict(a.fd(), F_WRLCK), F_UNLCK);
+}
+
+TEST_F(ShmTest, ObjectsOpenToOthersAreRefusedAndLeftAlone)
+{
+    struct Case {
+        const char *name;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"group read", 0640}, {"group write", 0620},   {"others read", 0604},  {"others write", 0602},
+        {"all", 0666},        {"owner execute", 0700}, {"set-user-id", 04600}, {"sticky", 01600},
+    };
+    const QByteArray content("written by someone else");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shm::Block::unlink(name_);
+        makeObject(c.mode, content);
+        shm::Block b;
+        EXPECT_FALSE(b.create(name_, 100));
+        EXPECT_TRUE(b.refusal().refused);
+        EXPECT_EQ(b.refusal().mode & 07777, c.mode);
+        EXPECT_EQ(b.refusal().owner, geteuid());
+        EXPECT_FALSE(b.open(name_, 0));
+        EXPECT_TRUE(b.refusal().refused);
+        EXPECT_FALSE(b.isOpen());
+        EXPECT_EQ(b.fd(), -1);
+        const struct stat st = objectStat();
+        EXPECT_EQ(st.st_mode & 07777, c.mode); // neither repaired
+        EXPECT_EQ(st.st_size, content.size()); // nor grown
+    }
+    // Mode 0600: used, and no refusal stays behind.
+    shm::Block::unlink(name_);
+    makeObject(0600, content);
+    shm::Block b;
+    EXPECT_FALSE(b.refusal().refused);
+    ASSERT_TRUE(b.open(name_, 0));
+    EXPECT_FALSE(b.refusal().refused);
+    EXPECT_EQ(b.read(), content);
+}
+
+TEST_F(ShmTest, CreateIgnoresTheUmask)
+{
+    const mode_t old = umask(0277);
+    shm::Block b;
+    const bool made = b.create(name_, 10);
+    umask(old);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(objectStat().st_mode & 07777, 0600u);
 }

@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -150,6 +152,27 @@ TEST_F(RestartBlockTest, ClearWithoutSetAndFieldCuts)
     EXPECT_EQ(field(image, 31, 20),
               qm::test::hex("61 D2 BB B6 FE C8 FD CB C4 CE E5 C1 F9 C6 DF B0 CB BE C5 CA"));
     EXPECT_EQ(image.at(51), 0);
+}
+
+TEST_F(RestartBlockTest, ABlockOpenToOthersIsNotUsed)
+{
+    // A block of this user's name that others may read and write: neither
+    // set nor read, and left as it was.
+    const int32_t mode = testMode(0);
+    const QByteArray object = qm::shm::Block::objectName(qm::RestartBlockName(mode));
+    const int fd = shm_open(object.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, qm::kRestartBlockSize), 0);
+    ASSERT_EQ(fchmod(fd, 0666), 0);
+    ::close(fd);
+    qm::restart().Run_Block[5] = 'x';
+    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(0, mode, 1));
+    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(5, mode, 0));
+    EXPECT_EQ(qm::restart().Run_Block.at(5), 'x');
+    EXPECT_EQ(runChild({"read", QString::number(mode)}).exitCode, 1);
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/shm" + object, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
 }
 
 TEST(ProgramRun, StartsExistingProgramsOnly)
