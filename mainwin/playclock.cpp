@@ -614,11 +614,15 @@ void PlayClock_Install()
     playControlHooks().PlayLog_End = [] { QM_ProPlay_PlayLog_Add(2, playLog().Play_LogText); };
 
     play::PlayHooks &ph = play::playState().hooks;
-    // A pass end of the queue manager's (installed before) is kept.
-    ph.Run_PassEnd = [before = ph.Run_PassEnd](int16_t s) {
-        const bool ends = before && before(s);
-        return passEnd(s) || ends;
-    };
+    // A pass end of the queue manager's (installed before) is kept; a second
+    // installation does not count each pass twice.
+    if (!playClock().Clock_Installed) {
+        playClock().Clock_Installed = true;
+        ph.Run_PassEnd = [before = ph.Run_PassEnd](int16_t s) {
+            const bool ends = before && before(s);
+            return passEnd(s) || ends;
+        };
+    }
 
     PlayLogHooks &lh = playLogHooks();
     lh.Screen_Count = [] { return screenCount(); };

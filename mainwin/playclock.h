@@ -100,6 +100,7 @@ struct PlayClockState {
     std::vector<int32_t> Net_PassesLeft; // by screen: passes still to play, -1 not counted
     QString Net_SavedLayout;             // the layout kept in bytes 200-299 for the limited play
     int16_t Clock_Running = 0;           // 1 while a call runs (a tick inside it does nothing)
+    bool Clock_Installed = false;        // PlayClock_Install ran (the pass end is chained once)
 };
 
 PlayClockState &playClock();

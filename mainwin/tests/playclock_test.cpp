@@ -340,6 +340,7 @@ TEST_F(PlayClockTest, PassesAreCountedOnTheAddressedScreenOnly)
     screensWithA(2, 1);
     playAll();
     timers().Queue_Running = 1;
+    PlayClock_Install(); // installed twice: each pass still counts once
     QList<int16_t> ends;
     play::PlayHooks &ph = play::playState().hooks;
     ph.Run_PassEnd = [inner = ph.Run_PassEnd, &ends](int16_t s) {
