@@ -116,14 +116,16 @@ struct PlayHooks {
     std::function<void(int16_t screen)> Power_PlayTail;
     // The main window's stop command (after a preview has played out).
     std::function<void()> SSCmdPlay_Stop;
-    // The play-out window's black panel, and the monitor's low power.
+    // The play-out window's black panel; the monitor of a screen's play-out
+    // window on, and to low power (nothing where none is installed).
     std::function<void(int16_t screen)> Screen_Black_Win;
+    std::function<void(int16_t screen)> Monitor_On;
     std::function<void(int16_t screen)> Monitor_LowPower;
     // The program's exit: the queue manager's in work mode 3, else the main window's.
     std::function<void()> Exit_Program;
     // At the end of the last play page: true when the run ends (the queue
-    // manager counts its entry's passes, the play control the passes of a
-    // play-control command of code 40).
+    // manager counts its entry's passes, the play clock the passes of a file
+    // that the play-control block plays for a number of passes, state 40).
     std::function<bool(int16_t screen)> Run_PassEnd;
     // The serial services are on: close every open port (the play stop).
     std::function<void()> Com_CloseAll;

@@ -15,6 +15,8 @@ struct ClockState {
     bool virtualOn = false;     // tick32/tick64 read virtualNow while set
     uint64_t virtualNow = 0;    // the virtual 64-bit reading in ms
     std::function<void()> hook; // called by every yieldEvents() (tests)
+    QDateTime wallBase;         // virtual wall time at wallTick; invalid: the system's time
+    uint64_t wallTick = 0;      // tick64 reading when wallBase was set
 };
 
 ClockState &state()
@@ -78,6 +80,21 @@ void advance(uint64_t ms)
 void setYieldHook(std::function<void()> hook)
 {
     state().hook = std::move(hook);
+}
+
+QDateTime wallNow()
+{
+    const ClockState &s = state();
+    if (!s.wallBase.isValid())
+        return QDateTime::currentDateTime();
+    return s.wallBase.addMSecs(qint64(tick64() - s.wallTick));
+}
+
+void setVirtualWallTime(const QDateTime &at)
+{
+    ClockState &s = state();
+    s.wallBase = at;
+    s.wallTick = tick64();
 }
 
 } // namespace qm::clock

@@ -2,6 +2,8 @@
 // The millisecond clock (GetTickCount and GetTickCount64) and the waits that
 // keep the event loop alive. Tests install a virtual clock and drive it.
 
+#include <QDateTime>
+
 #include <cstdint>
 #include <functional>
 
@@ -27,5 +29,13 @@ bool isVirtual();
 void advance(uint64_t ms);
 // Called by every yieldEvents(); tests use it to move virtual time on.
 void setYieldHook(std::function<void()> hook);
+
+// The local date and time (the wall clock). While a virtual wall time is
+// set, it is that time moved on with the millisecond clock since it was set,
+// so that tests drive the time of day with the virtual clock.
+QDateTime wallNow();
+// Sets the virtual wall time at the present clock reading; an invalid time
+// returns to the system's.
+void setVirtualWallTime(const QDateTime &at);
 
 } // namespace qm::clock

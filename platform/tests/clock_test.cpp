@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace qm;
 
@@ -53,6 +54,19 @@ TEST(Clock, VirtualClockReadsAndAdvances)
     EXPECT_FALSE(clock::isVirtual());
     clock::advance(1000); // no effect on the real clock
     EXPECT_LT(clock::tick64() - clock::tick64(), 1000u);
+}
+
+TEST(Clock, VirtualWallTimeMovesWithTheVirtualClockAcrossMidnight)
+{
+    clock::useVirtualClock(5000);
+    const QDateTime at(QDate(2026, 3, 1), QTime(23, 55, 0));
+    clock::setVirtualWallTime(at);
+    EXPECT_EQ(clock::wallNow(), at);
+    clock::advance(10 * 60 * 1000);
+    EXPECT_EQ(clock::wallNow(), QDateTime(QDate(2026, 3, 2), QTime(0, 5, 0)));
+    // Unset: the system's time again.
+    clock::setVirtualWallTime(QDateTime());
+    EXPECT_LT(std::abs(clock::wallNow().msecsTo(QDateTime::currentDateTime())), 60000);
 }
 
 TEST(Clock, Elapsed32AcrossWrap)

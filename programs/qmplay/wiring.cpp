@@ -5,10 +5,14 @@
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/playclock.h"
 #include "mainwin/startup.h"
 #include "screens/playwindow.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+
+#include <exception>
 
 using namespace qm;
 using namespace qm::mainwin;
@@ -62,6 +66,20 @@ void Wire(QM__MDI &mdi)
         // The play-out windows wait on their rectangles until the screens play.
         if (Sys_EditMode() == 1)
             Playout_Place(*w, false);
+    };
+    // The play-control block of the network receiver and the play log.
+    PlayClock_Install();
+    playClockHooks().Playing_Raise = [w](int16_t s) {
+        if (!w)
+            return;
+        try {
+            screens::Form_Playing *f = w->Form_Playing(s);
+            // The offscreen platform of the tests has no stacking.
+            if (f && f->isVisible() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+                f->raise();
+        } catch (const std::exception &) {
+            // No play-out window (no window system, a screen beyond the table).
+        }
     };
 }
 
