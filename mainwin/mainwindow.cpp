@@ -494,7 +494,6 @@ void QM__MDI::Hooks_Install_Sequences()
     st.Screen_List = [this] { Screen_List(); };
     st.Window_Minimise = [this] { setWindowState(windowState() | Qt::WindowMinimized); };
     st.Toolbar_Refresh = [this] { toolbarMenu_->update(); };
-    st.Window_Handle = [this] { return int32_t(winId()); };
 
     // The file commands' boxes, dialogs and recent entries.
     FileHooks &fh = fileHooks();
@@ -578,7 +577,6 @@ void QM__MDI::Hooks_Remove()
     st.I_SYS_Use_Click = nullptr;
     st.Window_Place = nullptr;
     st.Form_Play_Show = nullptr;
-    st.Window_Handle = nullptr;
     FileHooks &fh = fileHooks();
     fh.Ask = nullptr;
     fh.Dialog = nullptr;

@@ -216,7 +216,7 @@ void cleanUp()
         ignoringFailures([&] { later.Office_Quit(1); });
     if (later.Com_Close_All)
         ignoringFailures([&] { later.Com_Close_All(); });
-    ignoringFailures([] { QM_ProPlay_ShareRun_Do(1, sys().Sys_WorkMode, 0); });
+    ignoringFailures([] { QM_ProPlay_ShareRun_Do(1, sys().Sys_WorkMode); });
     if (sys().Sys_Variant == 24 && later.Shift_Close)
         ignoringFailures([&] { later.Shift_Close(); });
 }

@@ -318,7 +318,7 @@ void step21()
     if (unattended)
         return;
     if (QM__MDI_Password_Check(0) == 0) {
-        QM_ProPlay_ShareRun_Do(1, m, 0);
+        QM_ProPlay_ShareRun_Do(1, m);
         throw Refusal{};
     }
 }
@@ -398,8 +398,7 @@ void step30()
 
 void step31()
 {
-    auto handle = startupHooks().Window_Handle;
-    QM_ProPlay_ShareRun_Do(0, workMode(), handle ? handle() : 0);
+    QM_ProPlay_ShareRun_Do(0, workMode());
 }
 
 void step32()

@@ -43,7 +43,6 @@ struct StartupHooks {
     std::function<void()> Screen_List;                  // places the canvases or play-out windows
     std::function<void()> Window_Minimise;              // minimises the main window
     std::function<void()> Toolbar_Refresh;              // main tool bar button 1 image 1, cool bar refresh
-    std::function<int32_t()> Window_Handle;             // the main window's handle (restart block)
 };
 
 StartupHooks &startupHooks();

@@ -29,8 +29,9 @@ ProcessState &state()
     return ctx().get<ProcessState>();
 }
 
-// Start time of a live process, 0 when it has none (gone, or a zombie).
-quint64 startTimeOf(qint64 pid)
+} // namespace
+
+uint64_t startTimeOf(int64_t pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
@@ -48,8 +49,6 @@ quint64 startTimeOf(qint64 pid)
     const quint64 t = fields.at(19).toULongLong(&ok);
     return ok ? t : 0;
 }
-
-} // namespace
 
 int64_t start(const QString &program, const QStringList &arguments)
 {

@@ -17,4 +17,9 @@ int64_t start(const QString &program, const QStringList &arguments = {});
 // and processes that have ended since (their id perhaps reused), are refused.
 bool terminateStarted(int64_t pid);
 
+// Start time of a live process in clock ticks since boot (/proc/<pid>/stat
+// field 22): with the pid it names one process for good. 0 when there is
+// none (gone, or a zombie).
+uint64_t startTimeOf(int64_t pid);
+
 } // namespace qm::process

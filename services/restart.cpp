@@ -10,8 +10,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+#include <QtEndian>
 
+#include <cstring>
+#include <ctime>
 #include <exception>
+#include <unistd.h>
 
 namespace qm {
 
@@ -60,11 +65,67 @@ QString locateProgram(const QString &stored)
     return matches == 1 ? found : QString();
 }
 
+// The heartbeat: a new beat into the block that mode 0 wrote, bytes 56-63
+// only, as one aligned 64-bit store (the block's view starts on a page).
+void storeBeat()
+{
+    RestartState &s = restart();
+    const auto it = s.blocks.find(s.beatBlock);
+    if (s.beatBlock.isEmpty() || it == s.blocks.end() || !it->second.isOpen() ||
+        it->second.size() < std::size_t(kRestartBlockSize))
+        return;
+    const uint64_t le = qToLittleEndian<quint64>(RestartBeatNow());
+    __atomic_store_n(reinterpret_cast<uint64_t *>(it->second.data() + kRunBeat), le, __ATOMIC_RELAXED);
+}
+
+void startBeat(const QString &name)
+{
+    RestartState &s = restart();
+    s.beatBlock = name;
+    if (!QCoreApplication::instance())
+        return; // no event loop to beat from
+    if (!s.beatTimer) {
+        s.beatTimer = std::make_shared<QTimer>();
+        s.beatTimer->setInterval(kRunBeatMs);
+        QObject::connect(s.beatTimer.get(), &QTimer::timeout, [] { storeBeat(); });
+    }
+    s.beatTimer->start();
+}
+
+void stopBeat()
+{
+    RestartState &s = restart();
+    s.beatBlock.clear();
+    if (s.beatTimer)
+        s.beatTimer->stop();
+}
+
 } // namespace
 
 QString RestartBlockName(int32_t workMode)
 {
     return QStringLiteral("QMPLAY_Run") + QString::number(workMode);
+}
+
+uint64_t RestartBeatNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
+uint64_t RestartBlockNumber(const QByteArray &image, int offset)
+{
+    if (offset < 0 || image.size() < offset + 8)
+        return 0;
+    return qFromLittleEndian<quint64>(image.constData() + offset);
+}
+
+void RestartBlockSetNumber(QByteArray &image, int offset, uint64_t value)
+{
+    if (offset < 0 || image.size() < offset + 8)
+        return;
+    qToLittleEndian<quint64>(value, image.data() + offset);
 }
 
 } // namespace qm
@@ -82,7 +143,7 @@ QString QM_ProPlay_Program_Name()
     return qm::path::dropWindowsSuffix(qm::path::fileName(file));
 }
 
-bool QM_ProPlay_ShareRun_Do(int16_t mode, int32_t workMode, int32_t windowHandle)
+bool QM_ProPlay_ShareRun_Do(int16_t mode, int32_t workMode)
 {
     try {
         qm::RestartState &s = qm::restart();
@@ -90,16 +151,25 @@ bool QM_ProPlay_ShareRun_Do(int16_t mode, int32_t workMode, int32_t windowHandle
         QByteArray &image = s.Run_Block;
 
         if (mode == 0 || mode == 1) {
-            image[20] = mode == 0 ? char(1) : char(0);
+            if (mode == 1)
+                qm::stopBeat();
+            image[qm::kRunFlag] = mode == 0 ? char(1) : char(0);
             if (mode == 0) {
-                qm::putField(image, 21, 10, QString::number(windowHandle));
-                qm::putField(image, 31, 20, QM_ProPlay_Program_Name());
+                const int64_t pid = int64_t(getpid());
+                qm::putField(image, qm::kRunPid, qm::kRunPidLen, QString::number(pid));
+                qm::putField(image, qm::kRunName, qm::kRunNameLen, QM_ProPlay_Program_Name());
+                qm::RestartBlockSetNumber(image, qm::kRunBeat, qm::RestartBeatNow());
+                qm::RestartBlockSetNumber(image, qm::kRunStart, qm::process::startTimeOf(pid));
             }
             // The block stays open for the program's lifetime.
             qm::shm::Block &b = s.blocks[name];
             if (!b.isOpen() && !b.create(name, qm::kRestartBlockSize))
                 return false;
-            return b.write(image);
+            if (!b.write(image))
+                return false;
+            if (mode == 0)
+                qm::startBeat(name);
+            return true;
         }
 
         // Read: an existing block only; its handle is held from now on.

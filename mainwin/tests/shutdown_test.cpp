@@ -37,10 +37,10 @@ protected:
             cfg().Screen_Rec[s].File1 = file(QStringLiteral("doc%1.zpp").arg(s));
             cfg().Screen_Rec[s].File2 = file(QStringLiteral("text%1.ztp").arg(s));
         }
-        ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 1, 77));
+        ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 1));
         exitHooks().Process_End = [this](int code) { events << QStringLiteral("end %1").arg(code); };
         exitHooks().Sys_ShutDown = [this](int32_t mode) {
-            QM_ProPlay_ShareRun_Do(2, 1, 0);
+            QM_ProPlay_ShareRun_Do(2, 1);
             events << QStringLiteral("power %1, block %2").arg(mode).arg(int(restart().Run_Block.at(20)));
             return true;
         };
@@ -58,7 +58,7 @@ protected:
     }
     bool blockActive(int32_t mode = 1)
     {
-        EXPECT_TRUE(QM_ProPlay_ShareRun_Do(2, mode, 0));
+        EXPECT_TRUE(QM_ProPlay_ShareRun_Do(2, mode));
         return restart().Run_Block.at(20) == 1;
     }
     bool configWritten() const { return QFile::exists(QM_Config_FileName()); }
@@ -175,7 +175,7 @@ TEST_F(Shutdown, ReceiverWritesTheConfigurationWithoutPlaces)
     col::put(o, 2, 1, QStringLiteral("7"));
     col::put(o, 7, 5, QStringLiteral("abcde"));
     cfg().Opt_TopMost = 1;
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 5, 1));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 5));
     EXPECT_EQ(IDD_EXIT_Click(), ExitResult::Ended);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(configWritten());
@@ -189,7 +189,7 @@ TEST_F(Shutdown, StageTextSavesItsPageFile)
     sys().Sys_WorkMode = 9;
     layout().Screen_Modified[1] = 1;
     answers = {Answer::Yes, Answer::Yes};
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 9, 1));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 9));
     EXPECT_EQ(IDD_EXIT_Click(), ExitResult::Ended);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_TRUE(asked[1].text.contains(cfg().Screen_Rec[1].File2));

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -101,10 +102,6 @@ protected:
         h.Screen_List = rec("Screen_List");
         h.Window_Minimise = rec("Window_Minimise");
         h.Toolbar_Refresh = rec("Toolbar_Refresh");
-        h.Window_Handle = [this] {
-            calls << QStringLiteral("Window_Handle");
-            return 4242;
-        };
         LaterHooks &l = laterHooks();
         l.Users_Read_File_CFG = rec("Users");
         l.TimerPlayPage_Enable = rec("TimerPlayPage");
@@ -157,24 +154,24 @@ TEST_F(Startup, StepsRunByWorkMode)
                               "InitMode", "Variant_Menus", "I_SYS_Use_Click 2", "Window_Place 0,0 0x0 normal",
                               "Window_Show", "Opt_Tools_Open", "Form_Play_Show 1", "Screen_List",
                               "Toolbar_Refresh", "Win_PageList 1", "Play_Back_Show", "Play_Bar_Load",
-                              "Window_Handle", "Timers"}},
+                              "Timers"}},
         {3, allBut({23}),
          common + QStringList{"About_Show", "Queue_Rec_Dim", "Users", "Screen_Add 0", "Options_Show",
                               "TimerPlayPage", "InitMode", "Variant_Menus", "Screen_Playing", "Screen_List",
-                              "Win_PageList 1", "Play_Bar_Load", "Window_Handle", "Timers"}},
+                              "Win_PageList 1", "Play_Bar_Load", "Timers"}},
         {4, allBut({23, 28}),
          common + QStringList{"About_Show", "Net_Link_Dim", "Users", "Screen_Add 0", "Options_Show",
                               "TimerPlayPage", "InitMode", "PassUser_Ask", "Variant_Menus", "Screen_Playing",
-                              "Screen_List", "Play_Bar_Load", "Window_Handle", "Timers"}},
+                              "Screen_List", "Play_Bar_Load", "Timers"}},
         {5, allBut({11, 23, 25, 26, 27, 28}),
          common + QStringList{"Net_Link_Dim", "Users", "Screen_Add 0", "Options_Show", "TimerPlayPage",
-                              "InitMode", "Variant_Menus", "Play_Bar_Load", "Window_Handle", "Timers"}},
+                              "InitMode", "Variant_Menus", "Play_Bar_Load", "Timers"}},
         {8, allBut({}),
          common + QStringList{"About_Show", "Users", "Screen_Add 0", "Options_Show", "TimerPlayPage",
                               "InitMode", "Variant_Menus", "I_SYS_Use_Click 2", "Window_Place 0,0 0x0 normal",
                               "Window_Show", "Opt_Tools_Open", "Form_Play_Show 1", "Screen_List",
                               "Toolbar_Refresh", "Win_PageList 1", "Play_Back_Show", "Play_Bar_Load",
-                              "Window_Handle", "Timers"}},
+                              "Timers"}},
     };
     // The queue player reads only named documents: screen 1 has one.
     makeLayout(1, 2, QStringLiteral("q"));
@@ -259,7 +256,7 @@ TEST_F(Startup, StartPasswordByWorkModeAndOptions)
         const std::vector<int16_t> &ran = startup().Startup_Steps;
         if (c.result == StartResult::Refused) {
             EXPECT_EQ(ran.back(), 21); // nothing after the password
-            ASSERT_TRUE(QM_ProPlay_ShareRun_Do(2, c.workMode, 0));
+            ASSERT_TRUE(QM_ProPlay_ShareRun_Do(2, c.workMode));
             EXPECT_EQ(restart().Run_Block.at(20), 0); // cleared: the watchdog leaves it ended
         } else {
             EXPECT_EQ(ran.back(), 33);
@@ -349,9 +346,9 @@ TEST_F(Startup, RunLogRestartBlockAndReadyWithoutTimers)
     EXPECT_TRUE(log.endsWith("[QMPLAY] The software is runing!\r\n")) << log.toStdString();
     EXPECT_TRUE(log.startsWith("(")) << log.toStdString();
     EXPECT_EQ(sys().Net_Message.trimmed(), QString::fromLatin1(log.trimmed()));
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(2, 1, 0));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(2, 1));
     EXPECT_EQ(restart().Run_Block.at(20), 1);
-    EXPECT_EQ(restart().Run_Block.mid(21, 10).trimmed(), QByteArray("4242"));
+    EXPECT_EQ(restart().Run_Block.mid(21, 10).trimmed(), QByteArray::number(qint64(getpid())));
     // No system timer yet: the start actions' marks are set at once.
     EXPECT_EQ(view().Sys_Ready, -1);
     EXPECT_EQ(sys().Sys_Started, -1);

@@ -1,12 +1,15 @@
 #include "services/restart.h"
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "services/machine.h"
 #include "services/tests/printers.h"
 #include "tests/support/fsuser.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,6 +32,7 @@ int32_t testMode(int k)
 struct Child {
     int exitCode = -1;
     QByteArray out;
+    qint64 pid = 0;
 };
 
 // The child as this user, or as user 65534 through setpriv (`asNobody`).
@@ -41,6 +45,7 @@ Child runChild(const QStringList &args, bool asNobody = false)
     else
         p.start(QStringLiteral(QM_RESTART_CHILD), args);
     Child c;
+    c.pid = p.processId();
     if (!p.waitForFinished(10000))
         return c;
     c.exitCode = p.exitCode();
@@ -51,6 +56,23 @@ Child runChild(const QStringList &args, bool asNobody = false)
 QByteArray field(const QByteArray &image, int offset, int n)
 {
     return image.mid(offset, n);
+}
+
+// The process id as the block holds it: decimal, blank-padded to 10 bytes.
+QByteArray pidField(qint64 pid)
+{
+    return QByteArray::number(pid).leftJustified(10, ' ');
+}
+
+// Runs the event loop for ms.
+void runEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
 }
 
 class RestartBlockTest : public ::testing::Test {
@@ -68,39 +90,123 @@ TEST_F(RestartBlockTest, WrittenByOneProcessReadByAnother)
     const QString m = QString::number(mode);
 
     // The other program sets its block and ends; the block keeps its content.
-    ASSERT_EQ(runChild({"set", m, "1234567"}).exitCode, 0);
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode, 0));
+    const Child set = runChild({"set", m});
+    ASSERT_EQ(set.exitCode, 0);
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
     const QByteArray image = qm::restart().Run_Block;
     ASSERT_EQ(image.size(), 100);
     EXPECT_EQ(field(image, 0, 20), QByteArray(20, '\0'));
     EXPECT_EQ(image.at(20), 1);
-    EXPECT_EQ(field(image, 21, 10), QByteArray("1234567   "));
+    EXPECT_EQ(field(image, 21, 10), pidField(set.pid));
     EXPECT_EQ(field(image, 31, 20), QByteArray("qm_restart_child    "));
-    EXPECT_EQ(field(image, 51, 49), QByteArray(49, '\0'));
+    EXPECT_EQ(field(image, 51, 5), QByteArray(5, '\0'));
+    EXPECT_NE(qm::RestartBlockNumber(image, 56), 0u); // beat
+    EXPECT_NE(qm::RestartBlockNumber(image, 64), 0u); // start time
+    EXPECT_EQ(field(image, 72, 28), QByteArray(28, '\0'));
 
-    // A second program of the same work mode overwrites handle and name.
+    // A second program of the same work mode overwrites pid, name, beat and start time.
     qm::restart().programName = QStringLiteral("qmshow");
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode, -5));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode));
     Child c = runChild({"read", m});
     ASSERT_EQ(c.exitCode, 0);
     ASSERT_EQ(c.out.size(), 100);
     EXPECT_EQ(c.out.at(20), 1);
-    EXPECT_EQ(field(c.out, 21, 10), QByteArray("-5        "));
+    EXPECT_EQ(field(c.out, 21, 10), pidField(getpid()));
     EXPECT_EQ(field(c.out, 31, 20), QByteArray("qmshow              "));
+    EXPECT_EQ(qm::RestartBlockNumber(c.out, 64), qm::process::startTimeOf(getpid()));
 
     // Clearing rewrites only the flag.
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(1, mode, 0));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(1, mode));
     c = runChild({"read", m});
     ASSERT_EQ(c.exitCode, 0);
     EXPECT_EQ(c.out.at(20), 0);
-    EXPECT_EQ(field(c.out, 21, 30), field(qm::restart().Run_Block, 21, 30));
+    EXPECT_EQ(field(c.out, 21, 79), field(qm::restart().Run_Block, 21, 79));
     EXPECT_EQ(field(c.out, 31, 6), QByteArray("qmshow"));
 
     // The child clears it too, and this program's read sees it.
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode, 9));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode));
     ASSERT_EQ(runChild({"clear", m}).exitCode, 0);
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode, 0));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
     EXPECT_EQ(qm::restart().Run_Block.at(20), 0);
+}
+
+// Another program's event loop beats into its block: the beat is the
+// machine's monotonic clock and moves on, the start time names that process;
+// once the program has ended the beat stands still.
+TEST_F(RestartBlockTest, AnotherProgramsEventLoopBeats)
+{
+    const int32_t mode = testMode(0);
+    const QString m = QString::number(mode);
+    QProcess p;
+    p.start(QStringLiteral(QM_RESTART_CHILD), {"set", m, "4000"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const qint64 pid = p.processId();
+    const uint64_t startTime = qm::process::startTimeOf(pid);
+    ASSERT_NE(startTime, 0u);
+
+    // Its block appears; then its beat moves on while its loop runs.
+    QElapsedTimer t;
+    t.start();
+    uint64_t first = 0;
+    while (t.elapsed() < 10000 && p.state() == QProcess::Running) {
+        if (QM_ProPlay_ShareRun_Do(5, mode) && qm::restart().Run_Block.mid(21, 10) == pidField(pid)) {
+            first = qm::RestartBlockNumber(qm::restart().Run_Block, 56);
+            break;
+        }
+        QThread::msleep(20);
+    }
+    ASSERT_NE(first, 0u) << "no block of the child";
+    EXPECT_EQ(qm::RestartBlockNumber(qm::restart().Run_Block, 64), startTime);
+    uint64_t later = first;
+    while (t.elapsed() < 10000 && p.state() == QProcess::Running && later == first) {
+        QThread::msleep(50);
+        ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
+        later = qm::RestartBlockNumber(qm::restart().Run_Block, 56);
+    }
+    EXPECT_GT(later, first);
+    EXPECT_LE(later, qm::RestartBeatNow());
+    EXPECT_GT(later + 5000, qm::RestartBeatNow()); // the monotonic clock of this process too
+
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
+    const QByteArray ended = qm::restart().Run_Block;
+    QThread::msleep(600);
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
+    EXPECT_EQ(qm::restart().Run_Block, ended);
+}
+
+// This program's own beat: every 250 ms from its event loop while the flag
+// is 1, bytes 56-63 only; clearing the flag stops it.
+TEST_F(RestartBlockTest, BeatWhileSetStoppedByClear)
+{
+    const int32_t mode = testMode(1);
+    qm::restart().programName = QStringLiteral("qmplay");
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode));
+    const QByteArray written = qm::restart().Run_Block;
+    const uint64_t first = qm::RestartBlockNumber(written, 56);
+    EXPECT_LE(first, qm::RestartBeatNow());
+
+    qm::shm::Block other;
+    ASSERT_TRUE(other.open(qm::RestartBlockName(mode), 100));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && qm::RestartBlockNumber(other.read(), 56) == first)
+        runEvents(50);
+    const QByteArray beating = other.read();
+    EXPECT_GT(qm::RestartBlockNumber(beating, 56), first);
+    EXPECT_EQ(beating.left(56), written.left(56));
+    EXPECT_EQ(beating.mid(64), written.mid(64));
+
+    // No loop, no beat: the block stands still while nothing runs the events.
+    const uint64_t held = qm::RestartBlockNumber(other.read(), 56);
+    QThread::msleep(600);
+    EXPECT_EQ(qm::RestartBlockNumber(other.read(), 56), held);
+
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(1, mode));
+    const QByteArray cleared = other.read();
+    EXPECT_EQ(cleared.at(20), 0);
+    runEvents(700);
+    EXPECT_EQ(other.read(), cleared);
 }
 
 TEST_F(RestartBlockTest, EveryUserHasARestartBlockOfTheirOwn)
@@ -112,18 +218,19 @@ TEST_F(RestartBlockTest, EveryUserHasARestartBlockOfTheirOwn)
     const QByteArray other = qm::shm::Block::objectName(qm::RestartBlockName(mode), 65534);
     shm_unlink(other.constData());
     qm::restart().programName = QStringLiteral("qmplay");
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode, 111));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode));
 
     // A program of the same work mode started by another user has no block
     // until it sets its own, and that one is apart from this user's.
     EXPECT_EQ(runChild({"read", m}, true).exitCode, 1);
-    ASSERT_EQ(runChild({"set", m, "222"}, true).exitCode, 0);
+    const Child set = runChild({"set", m}, true);
+    ASSERT_EQ(set.exitCode, 0);
     const Child c = runChild({"read", m}, true);
     ASSERT_EQ(c.exitCode, 0);
-    EXPECT_EQ(field(c.out, 21, 10), QByteArray("222       "));
+    EXPECT_EQ(field(c.out, 21, 10), pidField(set.pid));
     EXPECT_EQ(field(c.out, 31, 20), QByteArray("qm_restart_child    "));
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode, 0));
-    EXPECT_EQ(field(qm::restart().Run_Block, 21, 10), QByteArray("111       "));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
+    EXPECT_EQ(field(qm::restart().Run_Block, 21, 10), pidField(getpid()));
     EXPECT_EQ(field(qm::restart().Run_Block, 31, 20), QByteArray("qmplay              "));
     EXPECT_EQ(shm_unlink(other.constData()), 0);
 }
@@ -132,23 +239,22 @@ TEST_F(RestartBlockTest, ReadOfMissingBlockLeavesTheImage)
 {
     QByteArray &image = qm::restart().Run_Block;
     image[5] = 'x';
-    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(-1, testMode(1), 0));
+    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(-1, testMode(1)));
     EXPECT_EQ(image.at(5), 'x');
     EXPECT_EQ(runChild({"read", QString::number(testMode(1))}).exitCode, 1);
 }
 
 TEST_F(RestartBlockTest, ClearWithoutSetAndFieldCuts)
 {
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(1, testMode(2), 0));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(1, testMode(2)));
     Child c = runChild({"read", QString::number(testMode(2))});
     ASSERT_EQ(c.exitCode, 0);
     EXPECT_EQ(c.out, QByteArray(100, '\0'));
 
-    // 11 characters of handle keep 10; a 21-byte name keeps 20 bytes, half a character included.
+    // A 21-byte name keeps 20 bytes, half a character included.
     qm::restart().programName = QStringLiteral("a一二三四五六七八九十");
-    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, testMode(3), INT32_MIN));
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, testMode(3)));
     const QByteArray image = qm::restart().Run_Block;
-    EXPECT_EQ(field(image, 21, 10), QByteArray("-214748364"));
     EXPECT_EQ(field(image, 31, 20),
               qm::test::hex("61 D2 BB B6 FE C8 FD CB C4 CE E5 C1 F9 C6 DF B0 CB BE C5 CA"));
     EXPECT_EQ(image.at(51), 0);
