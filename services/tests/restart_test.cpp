@@ -272,8 +272,8 @@ TEST_F(RestartBlockTest, ABlockOpenToOthersIsNotUsed)
     ASSERT_EQ(fchmod(fd, 0666), 0);
     ::close(fd);
     qm::restart().Run_Block[5] = 'x';
-    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(0, mode, 1));
-    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(5, mode, 0));
+    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(0, mode));
+    EXPECT_FALSE(QM_ProPlay_ShareRun_Do(5, mode));
     EXPECT_EQ(qm::restart().Run_Block.at(5), 'x');
     EXPECT_EQ(runChild({"read", QString::number(mode)}).exitCode, 1);
     struct stat st {};

@@ -9,14 +9,16 @@
 // Input, a run of steps, each (bytes taken from the front, 0 once used up):
 //   kind (u8 % 4): 0 raw block (100 bytes), 1 block built from fields, 2 the
 //     same with one byte changed (position u8 % 100, value u8), 3 no block;
+//   time advance u16 (x 4 ms);
 //   fields (kinds 1, 2): flag u8; pid u8 (% 4: 100, 200, 300, or u32 text);
 //     name u8 (% 8 of the names below); beat age u16 (ms); start u8 (% 4:
 //     1, 2, 3, or u64);
-//   time advance u16 (x 4 ms); per /proc role (block, ending, started) u8:
-//     bits 0-1 start time (none, the expected one, another, a random u64),
-//     bits 2-5 program file (% 8 of the files below); u8 bit 0: first
-//     look of the pass; after a start u8: the started pid (% 4: none,
-//     100, 200, 300) and its start time (bits 2-3: 1, 2, 3, 4).
+//   per /proc role (block, ending, started) u8: bits 0-1 start time (none,
+//     the expected one, another, a random u64), bits 2-5 program file (% 8
+//     of the files below); u8 bit 0: first look of the pass; u8: after a
+//     start, the started pid (bits 0-1: none, 100, 200, 300) and its start
+//     time (bits 2-3: 1, 2, 3, 4).
+// QM_FUZZ_TRACE=1 prints each step's action (to check what a seed reaches).
 #include "services/restart.h"
 #include "watchdog/runauto.h"
 
@@ -165,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QSet<QPair<int64_t, uint64_t>> terminated;
     for (int step = 0; step < 256 && !r.empty(); ++step) {
         const uint8_t kind = r.u8() % 4;
+        now += int64_t(r.u16()) * 4;
         std::optional<QByteArray> block;
         if (kind == 0) {
             block = r.bytes(100);
@@ -175,7 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 (*block)[pos] = char(r.u8());
             }
         }
-        now += int64_t(r.u16()) * 4;
         const std::optional<RunBlock> parsed = block ? RunAuto_Parse(*block) : std::nullopt;
         if (parsed && parsed->active && (parsed->pid <= 0 || !RunAuto_NameAllowed(parsed->name)))
             fail("a malformed block was read as one");
@@ -184,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         f.ending = procOf(r, seen.endStart);
         f.started = procOf(r, seen.startedStart);
         const bool lookStart = r.u8() & 1;
+        const uint8_t startedSel = r.u8();
 
         const std::array<int64_t, 3> ids = RunAuto_Pids(block ? &*block : nullptr, seen);
         if (ids[1] != seen.endPid || ids[2] != seen.startedPid)
@@ -222,12 +225,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case RunDo::Starting:
             break;
         }
+        if (std::getenv("QM_FUZZ_TRACE")) // to see what a seed reaches
+            std::fprintf(stderr, "step %d kind %d: action %d pid %lld\n", step, kind, int(st.what),
+                         static_cast<long long>(st.pid));
         if (st.seen.restarts < 0 || st.seen.restarts > kRestartsMax)
             fail("restarts out of range");
         if (st.what == RunDo::Start) {
-            const uint8_t sel = r.u8();
             const int64_t pids[] = {0, 100, 200, 300};
-            RunAuto_Started(st.seen, pids[sel & 3], uint64_t(((sel >> 2) & 3) + 1));
+            RunAuto_Started(st.seen, pids[startedSel & 3], uint64_t(((startedSel >> 2) & 3) + 1));
         }
         seen = st.seen;
     }
