@@ -142,13 +142,13 @@ std::optional<RunBlock> RunAuto_Parse(const QByteArray &bytes)
         return std::nullopt;
     RunBlock b;
     b.active = bytes.at(kRunFlag) != 0;
-    if (!b.active)
-        return b;
     b.pid = parsePid(fieldText(bytes, kRunPid, kRunPidLen));
     b.name = fieldText(bytes, kRunName, kRunNameLen);
     b.beat = RestartBlockNumber(bytes, kRunBeat);
     b.startTime = RestartBlockNumber(bytes, kRunStart);
-    if (b.pid <= 0 || !RunAuto_NameAllowed(b.name) || b.startTime == 0)
+    // A cleared block keeps the identity its program wrote (it tells whose
+    // exit cleared it); an active one must name a process and a program.
+    if (b.active && (b.pid <= 0 || !RunAuto_NameAllowed(b.name) || b.startTime == 0))
         return std::nullopt;
     return b;
 }
@@ -221,7 +221,10 @@ RunStep RunAuto_Decide(const QByteArray *block, const RunFacts &facts, const Run
     // 3. A program started for it: the block shows a new process once it has
     // written it; until then it has its time while it runs.
     if (s.startedAt >= 0) {
-        if (running && !sameAs(*parsed, s.oldPid, s.oldStart)) {
+        // The block names another process than the one replaced: the new
+        // one has written it (and may have ended itself since, between two
+        // passes, clearing its flag: then it is left ended below).
+        if (parsed->pid > 0 && !sameAs(*parsed, s.oldPid, s.oldStart)) {
             s.startedAt = -1;
         } else {
             const bool startedRuns =

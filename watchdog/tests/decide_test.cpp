@@ -278,6 +278,30 @@ TEST(DecisionFlow, EndedByTheWatchdogIsStartedAgainThoughItClearedItsFlag)
     EXPECT_EQ(st.what, RunDo::Start);
 }
 
+// The program started in place of an ended one writes its block and ends
+// itself through its own exit before the next pass: it is left ended,
+// nothing is started again.
+TEST(DecisionFlow, StartedProgramThatEndedItselfBetweenPassesIsLeftEnded)
+{
+    RunFacts f;
+    f.block = proc();
+    RunSeen s = decide(healthy(), f, {}).seen;
+    RunStep st = decide(healthy(kOld), f, s, kNow);
+    st = decide(healthy(kOld), f, st.seen, kNow + 1000, false);
+    ASSERT_EQ(st.what, RunDo::Term);
+    f = RunFacts{};
+    st = decide(blockOf(0, "4321", "qmplay", kOld, kStart), f, st.seen, kNow + 1100, false);
+    ASSERT_EQ(st.what, RunDo::Start);
+    RunAuto_Started(st.seen, 5000, 999);
+    // Next pass: the new process is gone, its own exit cleared the block it wrote.
+    st = decide(blockOf(0, "5000", "qmplay", kNow + 2000, 999), f, st.seen, kNow + 3000);
+    EXPECT_EQ(st.what, RunDo::Skip);
+    EXPECT_FALSE(st.active);
+    st = decide(blockOf(0, "5000", "qmplay", kNow + 2000, 999), f, st.seen, kNow + 4500);
+    EXPECT_EQ(st.what, RunDo::Skip);
+    EXPECT_EQ(st.seen.restarts, 0);
+}
+
 // Someone started the program again while the hung one was being ended:
 // nothing more is started.
 TEST(DecisionFlow, BroughtBackMeanwhileIsNotStartedTwice)
