@@ -131,6 +131,7 @@ protected:
         // The watchdog (started by the program with its environment) looks
         // every 1.5 s in place of every minute.
         env.insert(QStringLiteral("QM_WATCHDOG_PASS_MS"), QStringLiteral("1500"));
+        env.insert(QStringLiteral("QM_WATCHDOG_TRACE"), folder + QStringLiteral("trace.txt"));
     }
 
     void TearDown() override
@@ -152,6 +153,7 @@ protected:
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                     autoPlay ? test::autoPlayConfig({Screen1, Screen2}, MainPlace, doc)
                                              : test::screensConfig({Screen1, Screen2}, MainPlace)));
+        qmplay.setStandardOutputFile(QProcess::nullDevice());
         ASSERT_TRUE(test::startProgram(qmplay, folder, env, autoPlay ? QStringList() : QStringList{doc}));
         ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty())
             << "no report from qmplay";
@@ -242,7 +244,11 @@ protected:
         return {};
     }
 
-    QString watchdogLog() { return QString::fromLocal8Bit(test::readFile(folder + QStringLiteral("qmdata/QMPLAY_Run.log"))); }
+    QString watchdogLog()
+    {
+        return QString::fromLocal8Bit(test::readFile(folder + QStringLiteral("qmdata/QMPLAY_Run.log"))) +
+               QStringLiteral("--- trace\n") + QString::fromLocal8Bit(test::readFile(folder + QStringLiteral("trace.txt")));
+    }
 };
 
 } // namespace
