@@ -62,19 +62,7 @@ QByteArray document()
     return test::documentBytes(l, ScreenSize);
 }
 
-// Share of the pixels of r (inside the picture) in colour c.
-double share(const QImage &img, const QRect &r, ColorRef c)
-{
-    const QRgb want = rgbFromColorRef(c) | 0xFF000000u;
-    const QRect in = r & img.rect();
-    if (in.isEmpty())
-        return 0;
-    int n = 0;
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += (img.pixel(x, y) | 0xFF000000u) == want;
-    return double(n) / (in.width() * in.height());
-}
+using test::share;
 
 // What the program's state report says, one fact a line, split at blanks.
 struct State {
@@ -203,15 +191,9 @@ protected:
     // of the tests when a name is given.
     QImage shot(const QString &name = QString())
     {
-        QDir().mkpath(QStringLiteral(QM_XVFB_SHOT_DIR));
-        const QString file = name.isEmpty() ? folder + QStringLiteral("shot.png")
-                                            : QStringLiteral(QM_XVFB_SHOT_DIR "/") + name;
-        QProcess grab;
-        grab.setProcessEnvironment(env);
-        grab.start(QStringLiteral(QM_XSHOT), {file});
-        if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
-            return QImage();
-        return QImage(file);
+        return test::grabDisplay(QStringLiteral(QM_XSHOT), env,
+                                 name.isEmpty() ? folder + QStringLiteral("shot.png")
+                                                : QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
     }
 
     // Pictures until one satisfies `ok` (within `ms`), that one kept under `name`.

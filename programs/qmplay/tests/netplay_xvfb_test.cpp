@@ -71,15 +71,7 @@ QByteArray document(ColorRef c)
     return test::documentBytes(l, ScreenSize);
 }
 
-double share(const QImage &img, const QRect &r, ColorRef c)
-{
-    const QRgb want = rgbFromColorRef(c) | 0xFF000000u;
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (img.pixel(x, y) | 0xFF000000u) == want;
-    return double(n) / (r.width() * r.height());
-}
+using test::share;
 
 // The processes whose program file is `exe`.
 QList<qint64> processesOf(const QString &exe)
@@ -194,15 +186,9 @@ protected:
 
     QImage shot(const QString &name = QString())
     {
-        QDir().mkpath(QStringLiteral(QM_XVFB_SHOT_DIR));
-        const QString file = name.isEmpty() ? folder + QStringLiteral("shot.png")
-                                            : QStringLiteral(QM_XVFB_SHOT_DIR "/") + name;
-        QProcess grab;
-        grab.setProcessEnvironment(env);
-        grab.start(QStringLiteral(QM_XSHOT), {file});
-        if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
-            return QImage();
-        return QImage(file);
+        return test::grabDisplay(QStringLiteral(QM_XSHOT), env,
+                                 name.isEmpty() ? folder + QStringLiteral("shot.png")
+                                                : QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
     }
 
     // Pictures until one satisfies `ok` (within `ms`), that one kept under `name`.

@@ -76,26 +76,10 @@ QByteArray document()
 // A picture of the display.
 QImage shot(const QProcessEnvironment &env, const QString &name)
 {
-    const QString file = QStringLiteral(QM_XVFB_SHOT_DIR "/") + name;
-    QDir().mkpath(QStringLiteral(QM_XVFB_SHOT_DIR));
-    QProcess grab;
-    grab.setProcessEnvironment(env);
-    grab.start(QStringLiteral(QM_XSHOT), {file});
-    if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
-        return QImage();
-    return QImage(file);
+    return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
 }
 
-// Share of the pixels of r in colour c.
-double share(const QImage &img, const QRect &r, ColorRef c)
-{
-    const QRgb want = rgbFromColorRef(c) | 0xFF000000u;
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (img.pixel(x, y) | 0xFF000000u) == want;
-    return double(n) / (r.width() * r.height());
-}
+using test::share;
 
 } // namespace
 

@@ -6,11 +6,14 @@
 #include "layout/document.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
+#include "render/picturebox.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -137,6 +140,33 @@ inline bool prepareProgramFolder(const QString &folder, int language)
                        folder + QStringLiteral("qmnet/qmplay.lang")) &&
            writeFile(folder + QStringLiteral("qmplay.ini"),
                      QStringLiteral("[About]\r\nAbout Show=%1\r\n").arg(language).toLatin1());
+}
+
+// Share of the pixels of r (inside the picture) in colour c.
+inline double share(const QImage &img, const QRect &r, ColorRef c)
+{
+    const QRgb want = rgbFromColorRef(c) | 0xFF000000u;
+    const QRect in = r & img.rect();
+    if (in.isEmpty())
+        return 0;
+    int n = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += (img.pixel(x, y) | 0xFF000000u) == want;
+    return double(n) / (in.width() * in.height());
+}
+
+// A picture of the display of `env` taken by the screenshot tool `xshot`
+// into `file` (its folder made when missing); null when it failed.
+inline QImage grabDisplay(const QString &xshot, const QProcessEnvironment &env, const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).path());
+    QProcess grab;
+    grab.setProcessEnvironment(env);
+    grab.start(xshot, {file});
+    if (!grab.waitForFinished(20000) || grab.exitCode() != 0)
+        return QImage();
+    return QImage(file);
 }
 
 // Runs a program to its end; its standard output.
