@@ -3,8 +3,10 @@
 #include "hosted/filtergraph.h"
 #include "hosted/hoststate.h"
 #include "hosted/mci.h"
+#include "hosted/mediahelpers.h"
 #include "hosted/mediaitem.h"
 #include "layout/screentables.h"
+#include "mainwin/menucmds.h"
 #include "render/controls.h"
 #include "render/itemdraw.h"
 
@@ -20,6 +22,11 @@ void Hosted_Install()
         if (before)
             before(form);
         Hosted_Resync();
+    };
+    // The size menu of the main window tells the current window's live media.
+    mainwin::menuCmdHooks().Mci_Window_Put = [](int16_t resizeMark) {
+        hostedState().Win_ResizeMark = resizeMark;
+        QM_ProPlay_Mci_Window_Put();
     };
 }
 

@@ -6,6 +6,7 @@
 #include "mainwin/canvasview.h"
 #include "mainwin/config.h"
 #include "mainwin/filecmds.h"
+#include "mainwin/menucmds_ui.h"
 #include "mainwin/pagelist.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
@@ -193,16 +194,12 @@ QM__MDI::QM__MDI(QWidget *parent) : QMainWindow(parent)
     m.setHandler(QStringLiteral("I_OPT_MODE"), [this](int16_t i) { I_OPT_MODE_Click(i); });
     m.setHandler(QStringLiteral("I_WIN_LIST"), [this](int16_t i) { I_WIN_LIST_Click(i); });
     m.setHandler(QStringLiteral("I_PLAY"), [this](int16_t i) { I_PLAY_Click(i); });
-    for (const char *later : {"I_EDIT_TOOLS",       "I_EDIT_Page",         "I_TOOLS_Point",
-                              "I_SYS_Play",         "I_SYS_Pass",          "I_HELP",
-                              "I_WIN_Place",        "I_WIN_Size",          "I_EDIT_ADD",
-                              "I_EDIT_IN0",         "I_EDIT_IN0_IN0",      "I_EDIT_IN1",
-                              "I_EDIT_IN2",         "I_EDIT_IN3",          "I_EDIT_IN4",
-                              "I_EDIT_IN5",         "I_EDIT_IN6",          "I_EDIT_IN7",
-                              "IDD_FILE_TABLE",     "IDD_FILE_TABLE_List", "IDD_FILE_TABLE_Mode",
-                              "IDD_FILE_TABLE_Show"}) {
+    for (const char *later :
+         {"I_EDIT_TOOLS", "I_EDIT_Page", "I_TOOLS_Point", "I_SYS_Play", "I_SYS_Pass", "I_HELP"}) {
         m.setHandler(QString::fromLatin1(later), [this, later](int16_t i) { Command_NotYet(later, i); });
     }
+    // The effect, display, place, size and table menus.
+    MenuCmds_Install(m, [this](const char *array, int16_t i) { Command_NotYet(array, i); });
 
     QM_ProPlay_Window_Register(
         this, QStringLiteral("QM__MDI"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });

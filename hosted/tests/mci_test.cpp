@@ -1,7 +1,9 @@
 // The media string commands over the fake back-end, and the helpers that
 // the media editor calls for the current window.
+#include "hosted/install.h"
 #include "hosted/mediahelpers.h"
 #include "hosted/tests/media_fixture.h"
+#include "mainwin/menucmds.h"
 
 using namespace qm;
 using namespace qm::hosted;
@@ -210,6 +212,20 @@ TEST_F(MciHelpersTest, WindowPutOfAWindowNotLive)
     EXPECT_EQ(mciState().Mci_Command, u"before");
     EXPECT_EQ(hostedState().Win_ResizeMark, 0);
     EXPECT_EQ(layout().Text_RefreshMark[0], 2);
+}
+
+TEST_F(MciHelpersTest, TheSizeMenuHandsItsResizeMarkToTheMedia)
+{
+    Hosted_Install();
+    layout().Cur_FileKind = QStringLiteral("02");
+    int margins = 0;
+    hostedState().Rtf_CheckPage = [&] { ++margins; };
+    ASSERT_TRUE(mainwin::menuCmdHooks().Mci_Window_Put);
+    mainwin::menuCmdHooks().Mci_Window_Put(2); // height only: no new margin
+    EXPECT_EQ(margins, 0);
+    mainwin::menuCmdHooks().Mci_Window_Put(1);
+    EXPECT_EQ(margins, 1);
+    EXPECT_EQ(hostedState().Win_ResizeMark, 0);
 }
 
 struct AudioCase {
