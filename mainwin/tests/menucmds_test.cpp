@@ -6,6 +6,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
 #include "mainwin/editmenus.h"
+#include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/menucmds_ui.h"
 #include "mainwin/menus.h"
@@ -13,6 +14,7 @@
 #include "mainwin/screenlist.h"
 #include "mainwin/tablemenus.h"
 #include "platform/paths.h"
+#include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 #include "tables/tablemodel.h"
@@ -649,3 +651,51 @@ TEST_F(MenuCmdTest, BackgroundPicturesAndTheirToolTip)
 }
 
 } // namespace
+
+// ---- The main window's menus ------------------------------------------------------------
+
+TEST_F(MenuCmdTest, TheMainWindowsMenusRunTheCommandsAndHandOnlyLaterWindowsOn)
+{
+    sys().Sys_WorkMode = 1;
+    QM__MDI w;
+    std::vector<std::pair<QString, int16_t>> later;
+    w.Command_Later = [&](const char *array, int16_t index) {
+        later.emplace_back(QString::fromLatin1(array), index);
+        return true;
+    };
+    menuCmdHooks().Item_Draw = [this](int16_t s, int16_t p, int16_t wn, int16_t f) {
+        draws.push_back({s, p, wn, f});
+    };
+    Menus &m = w.menus();
+
+    m.click(QStringLiteral("I_EDIT_IN0_IN0"), 0);
+    EXPECT_EQ(move(1, 4), u"0021");
+    m.click(QStringLiteral("I_EDIT_ADD"), 1);
+    EXPECT_EQ(move(9, 4), u"0001");
+    m.click(QStringLiteral("I_WIN_Size"), 4);
+    EXPECT_EQ(page().WinWidth(0), 640);
+    m.click(QStringLiteral("I_WIN_Place"), 0);
+    EXPECT_TRUE(m.isChecked(QStringLiteral("I_WIN_Place"), 0)) << "marks go to the window's own menus";
+    m.click(QStringLiteral("IDD_FILE_TABLE_List"), 4);
+    EXPECT_EQ(columns(page().FileText(0), 19, 1), u"1");
+    EXPECT_TRUE(m.isChecked(QStringLiteral("IDD_FILE_TABLE_List"), 4));
+    m.click(QStringLiteral("IDD_FILE_TABLE_Mode"), 3);
+    EXPECT_EQ(columns(page().FileInfo(0), 3, 1), u"1");
+    EXPECT_TRUE(later.empty());
+
+    // What needs the page tree editor, the table editor or the file chooser.
+    for (const auto &[array, index] :
+         std::vector<std::pair<QString, int16_t>>{{QStringLiteral("I_WIN_Place"), 11},
+                                                  {QStringLiteral("I_WIN_Place"), 14},
+                                                  {QStringLiteral("IDD_FILE_TABLE"), 0},
+                                                  {QStringLiteral("IDD_FILE_TABLE_List"), 0},
+                                                  {QStringLiteral("IDD_FILE_TABLE_Show"), 3}})
+        m.click(array, index);
+    m.click(QStringLiteral("IDD_FILE_TABLE_Mode"), 0);
+    EXPECT_EQ(later, (std::vector<std::pair<QString, int16_t>>{{QStringLiteral("I_WIN_Place"), 11},
+                                                               {QStringLiteral("I_WIN_Place"), 14},
+                                                               {QStringLiteral("IDD_FILE_TABLE"), 0},
+                                                               {QStringLiteral("IDD_FILE_TABLE_List"), 0},
+                                                               {QStringLiteral("IDD_FILE_TABLE_Show"), 3},
+                                                               {QStringLiteral("SSCmdPic"), 0}}));
+}
