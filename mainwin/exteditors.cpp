@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "services/textproc.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,6 +177,24 @@ const char *ExtEditor_Name(ExtEditor kind)
     static constexpr std::array<const char *, 6> names = {"MyPicture_List", "MyText_List",  "MyWord_List",
                                                           "MyExcel_List",   "MyPoint_List", "MyAccess_List"};
     return names[size_t(kind)];
+}
+
+QString ExtEditor_ItemFile()
+{
+    const LayoutState &st = std::as_const(layout());
+    try {
+        checkScreen(st.Cur_Screen);
+        checkPage(st.Cur_Page);
+        checkItem(itemSlot(st.Cur_File, st.Cur_Win));
+    } catch (const std::exception &) {
+        return QString();
+    }
+    if (!st.hasScreen(st.Cur_Screen))
+        return QString();
+    const QString &list = st.Page_Rec(st.Cur_Page, st.Cur_Screen).FilePath(itemSlot(st.Cur_File, st.Cur_Win));
+    // Only a list with its separator is read as a counted list: a single
+    // path may well start with three digits ("100 news.txt").
+    return list.contains(QChar(1)) ? QM_Program_List_Item(list, 1) : list;
 }
 
 QString ExtEditor_FullName(const QString &file)

@@ -67,6 +67,11 @@ QString ExtEditor_FilePath(ExtEditor kind, const QString &file);
 // The item's file name with the folder put in front, before the ending test.
 QString ExtEditor_FullName(const QString &file);
 
+// The current item's file (FilePath of item Cur_File of window Cur_Win of
+// page Cur_Page of screen Cur_Screen), the first one of a list of files;
+// empty when there is no such item.
+QString ExtEditor_ItemFile();
+
 // The program and its arguments for the picture or text editor on path:
 // the key's program and options, then path as one argument. Empty for the
 // other kinds.

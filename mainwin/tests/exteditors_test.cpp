@@ -325,6 +325,24 @@ TEST_F(ExtEditors, DatabaseFilesSayOpenFileErrorAndThePath)
     EXPECT_EQ(boxes[1].text, QStringLiteral("open file error!\r\n") + screen2);
 }
 
+TEST_F(ExtEditors, TheCurrentItemsFile)
+{
+    layout().Cur_File = 2;
+    QString &path = layout().Page_Rec(1, 2).FilePath(itemSlot(2, 3));
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("news.txt"), QStringLiteral("news.txt")},
+        {QStringLiteral("100 news.txt"), QStringLiteral("100 news.txt")},
+        {QStringLiteral("002a.bmp") + QChar(1) + QStringLiteral("b.bmp"), QStringLiteral("a.bmp")},
+        {QString(), QString()},
+    };
+    for (const auto &[stored, file] : cases) {
+        path = stored;
+        EXPECT_EQ(ExtEditor_ItemFile(), file) << stored.toStdString();
+    }
+    layout().Cur_Page = -1;
+    EXPECT_EQ(ExtEditor_ItemFile(), QString());
+}
+
 TEST(ExtEditorWordPage, PageArithmetic)
 {
     struct Case {
