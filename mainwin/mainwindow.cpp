@@ -1035,8 +1035,8 @@ void QM__MDI::Tools_DateTime_Check()
     QAction *a = menus_->entry(QStringLiteral("I_TOOLS"), 13);
     a->setEnabled(known);
     const QString why = known ? QString() : QM_ProPlay_Lang_Text(30070).arg(Lang_IniPlayPath());
-    a->setToolTip(why);
-    a->setStatusTip(why);
+    a->setToolTip(why); // the menu shows it over the disabled entry
+    menus_->menu(QStringLiteral("I_TOOLS"))->setToolTipsVisible(!known);
 }
 
 void QM__MDI::Program_Run(const QStringList &command)
