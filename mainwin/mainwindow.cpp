@@ -1,5 +1,7 @@
 #include "mainwin/mainwindow.h"
 
+#include "mainwin/exteditors.h"
+
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
@@ -12,6 +14,8 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "mainwin/variant.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "render/controls.h"
 #include "render/layers.h"
 #include "render/paint.h"
@@ -24,8 +28,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +44,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -194,10 +201,22 @@ QM__MDI::QM__MDI(QWidget *parent) : QMainWindow(parent)
     m.setHandler(QStringLiteral("I_OPT_MODE"), [this](int16_t i) { I_OPT_MODE_Click(i); });
     m.setHandler(QStringLiteral("I_WIN_LIST"), [this](int16_t i) { I_WIN_LIST_Click(i); });
     m.setHandler(QStringLiteral("I_PLAY"), [this](int16_t i) { I_PLAY_Click(i); });
-    for (const char *later :
-         {"I_EDIT_TOOLS", "I_EDIT_Page", "I_TOOLS_Point", "I_SYS_Play", "I_SYS_Pass", "I_HELP"}) {
-        m.setHandler(QString::fromLatin1(later), [this, later](int16_t i) { Command_NotYet(later, i); });
-    }
+    m.setHandler(QStringLiteral("I_EDIT_TOOLS"), [this](int16_t i) { ToolbarTools_ButtonClick(i + 1); });
+    m.setHandler(QStringLiteral("I_EDIT_Page"), [this](int16_t i) { I_EDIT_Page_Click(i); });
+    m.setHandler(QStringLiteral("I_SYS_Pass"), [this](int16_t i) { I_SYS_Pass_Click(i); });
+    m.setHandler(QStringLiteral("I_HELP"), [this](int16_t i) { I_HELP_Click(i); });
+    // The play options go to the play control (Command_Later), the
+    // presentation entries to the external editors.
+    // The presentation program: opened through the external editors, played
+    // with the office programs.
+    m.setHandler(QStringLiteral("I_TOOLS_Point"), [this](int16_t i) {
+        if (i == 0)
+            MyPoint_List(ExtEditor_ItemFile());
+        else
+            Command_NotYet("I_TOOLS_Point", i);
+    });
+    m.setHandler(QStringLiteral("I_SYS_Play"), [this](int16_t i) { Command_NotYet("I_SYS_Play", i); });
+    extEditorHooks().Command_NotYet = [this](const char *array, int16_t i) { Command_NotYet(array, i); };
     // The effect, display, place, size and table menus.
     MenuCmds_Install(m, [this](const char *array, int16_t i) { Command_NotYet(array, i); });
 
@@ -659,21 +678,44 @@ void QM__MDI::Command_NotYet(const char *array, int16_t index)
 {
     if (Command_Later && Command_Later(array, index))
         return;
-    // The commands behind these entries come with their windows and dialogs:
-    //   I_FILE 5 (U-disk export), 10 (demo file) and the file commands until
-    //     they are installed; I_FILE_Memo (recent documents);
-    //   I_EDIT 2-5, 8, 10-13 and its submenus (layout editor);
-    //   I_TOOLS 1, 3-13 and I_TOOLS_Point (consoles, external editors);
-    //   I_SYS 0, 3-5 (play control), 7, 10, 13-15 (settings, users, test,
-    //     LED controller), I_SYS_Play, I_SYS_Pass;
-    //   I_HELP (help, about, update, logs, background);
-    //   I_OPT_MODE 1, 3-8, I_WIN_LIST 0-11, 13, I_WIN_Place, I_WIN_Size
-    //     (tree and property editors, templates, page timing);
-    //   I_PLAY 0, 3-8 and I_PLAY_Show (play control, play bar, consoles);
-    //   I_EDIT_ADD, I_EDIT_IN*, IDD_FILE_TABLE* (property and table editors);
-    //   tool-bar buttons 5, 6, 16, 18, the item tool bar, panel clicks, PicAbout.
-    Q_UNUSED(array);
-    Q_UNUSED(index);
+    // The commands that come with their windows and dialogs, by what brings
+    // them (array or opener, entry). Every other entry of the window runs
+    // its command here or in the module it calls.
+    //   layout editor (tree, property and item editors, apply dialog, page
+    //     timing): I_EDIT 3-5, 12; I_EDIT_Page 2-4; I_OPT_MODE 3, 4, 5,
+    //     8; I_WIN_LIST 0, 8-10; ToolbarTools 1-20 (and I_EDIT_TOOLS 0-19,
+    //     which press them); IDD_QM_Opt_Mode 0 (I_EDIT_Page 0, I_OPT_MODE 1,
+    //     I_WIN_LIST 13, status panel 3, scroll button 2, a double click on
+    //     the workspace); IDD_QM_Apply 0 (I_EDIT 11, I_WIN_LIST 6); status panel 2
+    //     reaches I_WIN_LIST 0;
+    //   templates: I_OPT_MODE 7 (page template gallery);
+    //   consoles: I_TOOLS 1 (notice manager; tool button 9), 3 (media
+    //     player), 4 (queue calling), 5 (score console); I_PLAY_Show 0-5;
+    //     I_SYS 0 in work modes 7, 8 and 9 (the console's own play);
+    //     I_FILE 5 (U-disk export) until the export installs its hook;
+    //   settings (settings, screen test, display functions, LED controller,
+    //     workspace background): IDD_QM_Sys 0 (I_SYS 7, tool button 6,
+    //     status panel 1), IDD_QM_Test 0 (I_SYS 13), IDD_QM_WorkInfo 0
+    //     (I_SYS 14), I_SYS 15, I_HELP 8 (and status panel 4 with the
+    //     variant's no-update switch);
+    //   logs and users (user manager, logs, about, update): IDD_QM_PassUser
+    //     0 (I_SYS 10), IDD_QM_SysLog 0 (I_HELP 7 but variant 24),
+    //     I_HELP 7 (variant 24), IDD_QM_About 0 (I_HELP 1, PicAbout, status
+    //     panel 5), IDD_QM_Update 0 (I_HELP 5, status panel 4),
+    //     StatusBarList 5 (the advertising window of variant 2);
+    //   layout editor, page tree: I_WIN_Place 11-14 (layer order, after
+    //     the selection marks are set); table editors: IDD_FILE_TABLE 0,
+    //     IDD_FILE_TABLE_List 0-1, IDD_FILE_TABLE_Show 0, 1, 3-6 (while a
+    //     table or database editor is open);
+    //   office programs (word processor, spreadsheet, presentations):
+    //     MyWord_List 0 (I_TOOLS 10), MyExcel_List 0 (I_TOOLS 11),
+    //     MyPoint_List 0 (I_TOOLS_Point 0), I_TOOLS_Point 2 (play a
+    //     presentation);
+    //   file chooser: SSCmdPic 0 (the background picture's choice).
+    // The dialog openers ask the operator check first; a refused check ends
+    // the command before it gets here.
+    if (auto seen = menuHooks().NotYet_Seen)
+        seen(array, index);
 }
 
 // ---- Start-up helpers -------------------------------------------------------------
@@ -825,6 +867,7 @@ void QM__MDI::Variant_Menus()
         default:
             break;
         }
+        Tools_DateTime_Check();
     } catch (const std::exception &e) {
         Error_Show(e);
     }
@@ -854,6 +897,10 @@ void QM__MDI::I_FILE_Click(int16_t index)
             Command_NotYet("I_FILE", index);
         return;
     }
+    if (index == 5 && !laterHooks().Udisk_Show) {
+        Command_NotYet("I_FILE", index); // the U-disk export comes with the play queue
+        return;
+    }
     if (auto cmd = v.File_Command)
         cmd(index);
     else
@@ -872,8 +919,47 @@ void QM__MDI::I_EDIT_Click(int16_t index)
     case 7:
         IDD_QM_Opt_Tools(0);
         break;
+    case 10:
+        Edit_Lock_Toggle();
+        break;
+    case 11:
+        IDD_QM_Apply();
+        break;
     default:
         Command_NotYet("I_EDIT", index);
+    }
+}
+
+void QM__MDI::Edit_Lock_Toggle()
+{
+    ConfigState &c = cfg();
+    if (menus_->isChecked(QStringLiteral("I_EDIT"), 10)) {
+        c.Opt_EditLock = 0;
+    } else {
+        c.Opt_EditLock = 1;
+        // The play-out windows show the plain arrow while the editor is locked.
+        for (int16_t s = 1; s <= qm::layout().Screen_Count; ++s) {
+            try {
+                Form_Playing(s)->setCursor(Qt::ArrowCursor);
+            } catch (const std::exception &) {
+                // no play-out window without the window system
+            }
+        }
+    }
+    menus_->setChecked(QStringLiteral("I_EDIT"), 10, c.Opt_EditLock == 1);
+    if (QToolButton *lock = toolsMenu_.at(4)) { // pressed while the editor is locked
+        lock->setCheckable(c.Opt_EditLock == 1);
+        lock->setChecked(c.Opt_EditLock == 1);
+    }
+}
+
+void QM__MDI::I_EDIT_Page_Click(int16_t index)
+{
+    if (index == 0) {
+        view().Cur_OptLevel = 0;
+        IDD_QM_Opt_Mode();
+    } else {
+        Command_NotYet("I_EDIT_Page", index);
     }
 }
 
@@ -934,31 +1020,290 @@ void QM__MDI::I_TOOLS_Click(int16_t index)
             SpinWordPage_Do(s);
             return;
         }
+        if (index == 13) {
+            // The desktop's date and time settings (no shell).
+            const QStringList tool = Menu_DateTimeTool();
+            if (tool.isEmpty()) {
+                QM_ProPlay_MsgBox_Info(QM_ProPlay_Lang_Text(30070).arg(Lang_IniPlayPath()), MB_Warning,
+                                       QM_ProPlay_Lang_Text(1));
+                Tools_DateTime_Check();
+                return;
+            }
+            Program_Run(tool);
+            return;
+        }
+        if (index == 6)
+            return; // reserved
+        // The desktop's programs: the text and picture editors, the word
+        // processor and the spreadsheet (those two hand on until the office
+        // programs come).
+        switch (index) {
+        case 8:
+            MyText_List(ExtEditor_ItemFile());
+            return;
+        case 9:
+            MyPicture_List(QString());
+            return;
+        case 10:
+            MyWord_List(QString());
+            return;
+        case 11:
+            MyExcel_List(ExtEditor_ItemFile());
+            return;
+        default:
+            break;
+        }
+        // 1, 3-5 consoles.
         Command_NotYet("I_TOOLS", index);
     } catch (const std::exception &e) {
         Error_Show(e);
     }
 }
 
+void QM__MDI::Tools_DateTime_Check()
+{
+    const bool known = !Menu_DateTimeTool().isEmpty();
+    QAction *a = menus_->entry(QStringLiteral("I_TOOLS"), 13);
+    a->setEnabled(known);
+    const QString why = known ? QString() : QM_ProPlay_Lang_Text(30070).arg(Lang_IniPlayPath());
+    a->setToolTip(why); // the menu shows it over the disabled entry
+    menus_->menu(QStringLiteral("I_TOOLS"))->setToolTipsVisible(!known);
+}
+
+void QM__MDI::Program_Run(const QStringList &command)
+{
+    const QString program = command.value(0);
+    const QStringList args = command.mid(1);
+    const auto &start = menuHooks().Program_Start;
+    const int64_t pid = start ? start(program, args) : qm::process::start(program, args);
+    if (pid <= 0)
+        QM_ProPlay_MsgBox_Info(QM_ProPlay_Lang_Text(30072).arg(program), MB_Warning, QM_ProPlay_Lang_Text(1));
+}
+
 void QM__MDI::I_SYS_Click(int16_t index)
 {
-    Command_NotYet("I_SYS", index);
+    switch (index) {
+    case 7:
+        IDD_QM_Sys();
+        break;
+    case 8:
+        break; // reserved
+    case 10:
+        IDD_QM_PassUser();
+        break;
+    case 13:
+        IDD_QM_Test();
+        break;
+    case 14:
+        IDD_QM_WorkInfo();
+        break;
+    default:
+        // 0 and 3-5 the play control (through Command_Later); 15 the LED
+        // controller's hardware settings (variant 21).
+        Command_NotYet("I_SYS", index);
+    }
+}
+
+void QM__MDI::I_SYS_Pass_Click(int16_t index)
+{
+    try {
+        if (index < 0 || index > 3)
+            throw std::out_of_range(QM_ProPlay_Lang_Text(30071).arg(index).toStdString());
+        const QString arr = QStringLiteral("I_SYS_Pass");
+        const bool now = !menus_->isChecked(arr, index);
+        menus_->setChecked(arr, index, now);
+        ConfigState &c = cfg();
+        c.Opt_PassAsk[size_t(index)] = now ? 1 : 0;
+        const QString digit = now ? QStringLiteral("1") : QStringLiteral("0");
+        if (sys().Sys_WorkMode == 4) {
+            QString &net = sys().Net_Setting;
+            fillTo(net, 400);
+            setColumns(net, 40 + index, 1, digit);
+        } else {
+            QString &opt = c.OptionString;
+            fillTo(opt, OptionString_Width);
+            setColumns(opt, 190 + index, 1, digit);
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::I_HELP_Click(int16_t index)
+{
+    try {
+        switch (index) {
+        case 0:
+            IDD_QM_Help();
+            break;
+        case 1:
+            IDD_QM_About();
+            break;
+        case 5:
+            IDD_QM_Update();
+            break;
+        case 6:
+            // Variant 17's LED manager, only from the program folder.
+            if (sys().Sys_Variant == 17) {
+                const QString program = qm::path::appPath() + QStringLiteral("led_Manager");
+                if (!QFileInfo(program).isFile())
+                    throw std::runtime_error(
+                        (QM_ProPlay_Lang_Text(221) + QLatin1Char('\n') + program).toStdString());
+                Program_Run({program});
+            }
+            break;
+        case 7:
+            if (sys().Sys_Variant == 24)
+                Command_NotYet("I_HELP", 7); // the kanban log library
+            else
+                IDD_QM_SysLog();
+            break;
+        default:
+            Command_NotYet("I_HELP", index); // 8 the workspace background dialog
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+// ---- Dialog openers ------------------------------------------------------------
+
+namespace {
+
+// The operator check of an opener: level 0 the first-level password, 1 the
+// second; without a password window it passes only when no password is set.
+bool passUser(int16_t level, int16_t action)
+{
+    const MsgBoxState &b = msgBox();
+    if (!b.PassUser_Ask)
+        return b.PassUser_NoPassword;
+    auto ask = b.PassUser_Ask;
+    return ask(level, action) == 1;
+}
+
+} // namespace
+
+void QM__MDI::IDD_QM_WorkInfo()
+{
+    if (passUser(1, 0))
+        Command_NotYet("IDD_QM_WorkInfo", 0);
+}
+
+void QM__MDI::IDD_QM_PassUser()
+{
+    if (passUser(0, 1))
+        Command_NotYet("IDD_QM_PassUser", 0);
+}
+
+void QM__MDI::IDD_QM_Sys()
+{
+    // The settings dialog stops the play and hides the front end itself.
+    if (passUser(0, 0))
+        Command_NotYet("IDD_QM_Sys", 0);
+}
+
+void QM__MDI::IDD_QM_SysLog()
+{
+    if (passUser(0, 0))
+        Command_NotYet("IDD_QM_SysLog", 0);
+}
+
+void QM__MDI::IDD_QM_Test()
+{
+    if (passUser(1, 0))
+        Command_NotYet("IDD_QM_Test", 0);
+}
+
+void QM__MDI::IDD_QM_Opt_Mode()
+{
+    Command_NotYet("IDD_QM_Opt_Mode", 0);
+}
+
+void QM__MDI::IDD_QM_About()
+{
+    Command_NotYet("IDD_QM_About", 0);
+}
+
+void QM__MDI::IDD_QM_Update()
+{
+    if (variant().Sys_VariantFlags[6] != 1)
+        Command_NotYet("IDD_QM_Update", 0);
+}
+
+void QM__MDI::IDD_QM_Help()
+{
+    try {
+        // Only an existing local page is opened.
+        const QString page = qm::path::appPath() + QStringLiteral("help/") + lang().Sys_LangKey +
+                             QStringLiteral("help/index.htm");
+        const QFileInfo f(page);
+        const auto &open = menuHooks().File_Open;
+        const bool opened =
+            f.isFile() && (open ? open(f.absoluteFilePath())
+                                : QDesktopServices::openUrl(QUrl::fromLocalFile(f.absoluteFilePath())));
+        if (!opened)
+            QM_ProPlay_MsgBox_Info(QM_ProPlay_Lang_Text(221) + QLatin1Char('\n') + page, MB_Warning,
+                                   QM_ProPlay_Lang_Text(1));
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void QM__MDI::IDD_QM_Apply()
+{
+    Command_NotYet("IDD_QM_Apply", 0);
 }
 
 void QM__MDI::I_OPT_MODE_Click(int16_t index)
 {
-    if (index == 0)
+    if (index == 0) {
         IDD_QM_Opt_Tools(0);
-    else
+    } else if (index == 1) {
+        view().Cur_OptLevel = 0;
+        IDD_QM_Opt_Mode();
+    } else {
         Command_NotYet("I_OPT_MODE", index);
+    }
 }
 
 void QM__MDI::I_WIN_LIST_Click(int16_t index)
 {
-    if (index == 12)
-        IDD_QM_Opt_Tools(0);
-    else
-        Command_NotYet("I_WIN_LIST", index);
+    try {
+        switch (index) {
+        case 1:
+        case 2: {
+            // The previous or next item of the current window, round.
+            LayoutState &st = qm::layout();
+            const int16_t count = st.Win_FileCount(
+                st.Cur_Win, QM_Global_Page_Slot(1, st.Cur_Screen, st.Cur_Page), st.Cur_Screen);
+            if (count <= 0)
+                return;
+            if (index == 1)
+                st.Cur_File = st.Cur_File <= 0 ? int16_t(count - 1) : int16_t(st.Cur_File - 1);
+            else
+                st.Cur_File = st.Cur_File >= count - 1 ? int16_t(0) : int16_t(st.Cur_File + 1);
+            if (auto select = view().TreeViewFile_NodeClick)
+                select(int16_t(st.Cur_File + 1));
+            else if (Sys_EditMode() == 1)
+                StatusBar_Texts();
+            break;
+        }
+        case 6:
+            IDD_QM_Apply();
+            break;
+        case 12:
+            IDD_QM_Opt_Tools(0);
+            break;
+        case 13:
+            view().Cur_OptLevel = 0;
+            IDD_QM_Opt_Mode();
+            break;
+        default:
+            Command_NotYet("I_WIN_LIST", index); // 0 the item editor, 8-10 delete, copy, paste
+        }
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
 }
 
 void QM__MDI::I_PLAY_Click(int16_t index)
@@ -1007,6 +1352,9 @@ void QM__MDI::ToolbarMenu_ButtonClick(int b)
     case 5:
         I_EDIT_Click(10);
         break;
+    case 6:
+        IDD_QM_Sys();
+        break;
     case 7:
         // The user levels, at 3050, 620 twips of the main window.
         menus_->menu(QStringLiteral("I_SYS_Use"))->popup(mapToGlobal(QPoint(px(3050), px(620))));
@@ -1023,11 +1371,14 @@ void QM__MDI::ToolbarMenu_ButtonClick(int b)
     case 13:
         SpinWordPage_SpinUp(qm::layout().Cur_Screen);
         break;
+    case 16:
+        Command_NotYet("ToolbarMenu", 16); // the play control plays the current screen
+        break;
     case 18:
         I_SYS_Click(0);
         break;
     default:
-        Command_NotYet("ToolbarMenu", int16_t(b)); // 6 settings, 16 play the current screen
+        break; // separators and place holders
     }
 }
 
@@ -1038,6 +1389,10 @@ void QM__MDI::ToolbarMenu_ButtonMenuClick(int entry)
 
 void QM__MDI::ToolbarTools_ButtonClick(int b)
 {
+    // The page dialogs close before an item is added.
+    ViewState &v = view();
+    if ((v.Apply_Shown == 1 || v.ModePage_Shown == 1 || v.ModeTime_Shown == 1) && v.Page_Dialogs_Close)
+        v.Page_Dialogs_Close();
     Command_NotYet("ToolbarTools", int16_t(b)); // adds an item of kind b (tree editor)
 }
 
@@ -1057,17 +1412,37 @@ void QM__MDI::StatusBarList_PanelClick(int panel)
     if (v.Status_HotPanel == 0)
         return;
     v.Status_HotPanel = 0;
-    if (panel == 2)
+    const VariantState &var = variant();
+    switch (panel) {
+    case 1:
+        IDD_QM_Sys();
+        break;
+    case 2:
         I_WIN_LIST_Click(0);
-    else if (panel == 3)
+        break;
+    case 3:
         I_WIN_LIST_Click(13);
-    else
-        Command_NotYet("StatusBarList", int16_t(panel)); // settings, update, about
+        break;
+    case 4:
+        if (var.Sys_VariantFlags[6] == 1)
+            I_HELP_Click(8);
+        else
+            Command_NotYet("IDD_QM_Update", 0); // shown without waiting
+        break;
+    case 5:
+        if (var.Sys_VariantFlags[5] == 1 || sys().Sys_Variant != 2)
+            I_HELP_Click(1);
+        else
+            Command_NotYet("StatusBarList", 5); // the advertising window
+        break;
+    default:
+        break;
+    }
 }
 
 void QM__MDI::PicAbout_Click()
 {
-    Command_NotYet("PicAbout", 0);
+    IDD_QM_About();
 }
 
 bool QM__MDI::eventFilter(QObject *watched, QEvent *e)
@@ -1095,7 +1470,7 @@ bool QM__MDI::eventFilter(QObject *watched, QEvent *e)
     }
     if (watched == centre_ && e->type() == QEvent::MouseButtonDblClick) {
         view().Cur_OptLevel = 0;
-        Command_NotYet("MDIForm_DblClick", 0); // the property tool window at the page level
+        IDD_QM_Opt_Mode(); // the property tool window at the page level
         return true;
     }
     if (watched == toolbarMenu_ && e->type() == QEvent::MouseButtonDblClick) {
@@ -1380,7 +1755,7 @@ void QM__MDI::ToolbarScroll_ButtonClick(int b)
     if (b == 1)
         IDD_QM_Opt_Tools(0);
     else if (b == 2)
-        Command_NotYet("ToolbarScroll", 2); // the property tool window
+        IDD_QM_Opt_Mode(); // the property tool window
 }
 
 void QM__MDI::MDIForm_MouseDown(Qt::MouseButton button, const QPoint &global)

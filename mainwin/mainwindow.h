@@ -105,6 +105,24 @@ public:
     void I_OPT_MODE_Click(int16_t index);
     void I_WIN_LIST_Click(int16_t index);
     void I_PLAY_Click(int16_t index);
+    void I_SYS_Pass_Click(int16_t index);
+    void I_HELP_Click(int16_t index);
+    void I_EDIT_Page_Click(int16_t index);
+
+    // ---- Dialog openers (the operator check first where they ask it) ---------
+    void IDD_QM_WorkInfo();
+    void IDD_QM_PassUser();
+    void IDD_QM_Sys();
+    void IDD_QM_SysLog();
+    void IDD_QM_Test();
+    void IDD_QM_Opt_Mode();
+    void IDD_QM_About();
+    void IDD_QM_Update();
+    void IDD_QM_Help();
+    void IDD_QM_Apply();
+    // "Open regulate time": enabled when a date and time tool is known, its
+    // tool tip telling otherwise (start-up, after the variant menus).
+    void Tools_DateTime_Check();
 
     // ---- Access for the other modules and the tests --------------------------
     qm::mainwin::Menus &menus() { return *menus_; }
@@ -161,6 +179,10 @@ private:
     void Hooks_Remove();
     void Hooks_Install_Sequences();
     void StatusBar_Texts();
+    // The edit lock toggle (Edit menu entry 10, lock button).
+    void Edit_Lock_Toggle();
+    // Starts a program for a menu entry; its failure is shown.
+    void Program_Run(const QStringList &command);
     // A command whose window or dialog comes with a later part of the system.
     void Command_NotYet(const char *array, int16_t index);
     // Shows the error of a trapped failure (text 1 as title, warning style).

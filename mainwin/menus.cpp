@@ -1,10 +1,15 @@
 #include "mainwin/menus.h"
 
+#include "platform/context.h"
+#include "platform/ini.h"
 #include "services/lang.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
 #include <stdexcept>
 
 namespace qm::mainwin {
@@ -342,6 +347,37 @@ constexpr MenuFixedState kFixed[] = {
 };
 
 } // namespace
+
+MenuHooks &menuHooks()
+{
+    return ctx().get<MenuHooks>();
+}
+
+QStringList Menu_DateTimeTool()
+{
+    const QString set = ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"),
+                                       QStringLiteral("DateTimeTool"), QString(), 1024)
+                            .trimmed();
+    if (!set.isEmpty())
+        return QProcess::splitCommand(set);
+    // The date and time settings of the usual desktops.
+    const QStringList known[] = {
+        {QStringLiteral("gnome-control-center"), QStringLiteral("datetime")},
+        {QStringLiteral("kcmshell6"), QStringLiteral("kcm_clock")},
+        {QStringLiteral("kcmshell5"), QStringLiteral("clock")},
+        {QStringLiteral("time-admin")},
+        {QStringLiteral("lxqt-config-datetime")},
+    };
+    for (const QStringList &k : known) {
+        const QString found = QStandardPaths::findExecutable(k.first());
+        if (!found.isEmpty()) {
+            QStringList run = k;
+            run.first() = found;
+            return run;
+        }
+    }
+    return {};
+}
 
 std::span<const MenuEntryDef> Menu_Tree()
 {

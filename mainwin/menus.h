@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,26 @@ struct MenuFixedState {
     bool hide;           // true hide, false disable
 };
 std::span<const MenuFixedState> Menu_Fixed();
+
+// What the menus start outside the program; the window installs the real
+// ones, tests their fakes.
+struct MenuHooks {
+    // Starts a program detached with an argument list (never a shell); the
+    // process id, 0 when it did not start. Unset: qm::process::start.
+    std::function<int64_t(const QString &program, const QStringList &arguments)> Program_Start;
+    // Opens an existing local file in the desktop's program for it; false
+    // when nothing opened it. Unset: the desktop's URL handler.
+    std::function<bool(const QString &path)> File_Open;
+    // Told of every command that reached the "not yet" list (array, index).
+    std::function<void(const char *array, int16_t index)> NotYet_Seen;
+};
+MenuHooks &menuHooks();
+
+// The program that "Open regulate time" runs: key "DateTimeTool" of section
+// "Linux" of the settings INI (program and arguments, split without a
+// shell), else the first date and time tool of the desktop found on PATH.
+// Empty when there is none.
+QStringList Menu_DateTimeTool();
 
 class Menus : public QObject {
     Q_OBJECT

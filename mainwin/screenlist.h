@@ -41,6 +41,7 @@ struct ViewState {
     std::function<void(int16_t screen, int16_t layer)> QM_ZPlaying_Play_Stop; // engine: reset one layer
     std::function<void(int16_t screen)> Tools_Add_TreePage;                   // tree editor: rebuild pages
     std::function<void()> TreeViewPage_NodeClick;                             // tree editor: select node
+    std::function<void(int16_t node)> TreeViewFile_NodeClick;                 // tree editor: select an item
     std::function<void()> Opt_Tools_LIST_UpDn;                                // tree editor: refresh
     std::function<void()> Opt_Mode_LIST_UpDn;                                 // property editor: reload
     std::function<bool()> Opt_Mode_Visible;                                   // property editor shown

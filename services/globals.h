@@ -20,6 +20,7 @@ struct SysGlobals {
     float Play_Zoom = 1.0f;     // zoom of the editor canvases, display scale of window sizes and line widths
     int32_t Play_StopMode = 0;  // pending stop: 1 stop once the play timers are off, 2 stop, 3 black screen
     QString Net_Message;        // network status text shown and logged by the network windows
+    QString Net_Setting;        // network settings, 400 columns (work mode 4: 40-43 the password switches)
 };
 
 inline SysGlobals &sys();

@@ -66,6 +66,15 @@ void writeReport(QM__MDI &mdi, const QString &path)
                    .arg(t->objectName())
                    .arg(t->isVisible())
                    .arg(t->actions().size());
+    // The main tool bar's buttons: their place on the display (global pixels).
+    for (int b = 1; b <= 18; ++b) {
+        const QWidget *w = mdi.ToolbarMenu()->widgetForAction(mdi.ToolbarMenu_Button(b));
+        if (!w)
+            continue;
+        out << QStringLiteral("button ToolbarMenu %1 ").arg(b) +
+                   rectText(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) +
+                   QStringLiteral(" visible=%1 enabled=%2").arg(w->isVisible()).arg(w->isEnabled());
+    }
     out << QStringLiteral("statusbar visible=%1").arg(mdi.statusBar()->isVisible());
     out << QStringLiteral("pagepanel ") + (mdi.SSpPageNo() ? mdi.SSpPageNo()->text() : QString());
     // The editor canvases: their place on the display (global pixels).

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -54,6 +55,13 @@ void writeState(const QString &path)
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *mdi = qobject_cast<QM__MDI *>(top))
             out << QStringLiteral("main %1 ").arg(int(mdi->isVisible())) + place(mdi->geometry());
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *mdi = qobject_cast<QM__MDI *>(top)) {
+            for (QAction *a : mdi->menuBar()->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    out << QStringLiteral("menubar ") + a->objectName();
+        }
     }
     const qm::SysGlobals &g = qm::sys();
     out << QStringLiteral("play %1 %2 %3 %4")

@@ -1,0 +1,185 @@
+// The editor program on a virtual X display under real pointer events (the
+// X test extension, driven by xdotool): the main tool bar's "Type" button,
+// found at its place in the start-up report, opens the user levels, and
+// "Simple" leaves the File, System and Help menus in the menu bar. What the
+// program's windows do comes from its test switch QM_TEST_STATE (SIGUSR2).
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+using namespace qm;
+
+namespace {
+
+const QRect Screen1(QPoint(1400, 40), QSize(320, 180));
+const QRect MainPlace(0, 0, 1000, 700);
+
+// Lines of a report, split at blanks.
+using Lines = QList<QStringList>;
+
+Lines split(const QByteArray &text)
+{
+    Lines out;
+    for (const QByteArray &line : text.split('\n'))
+        if (!line.isEmpty())
+            out << QString::fromUtf8(line).split(u' ');
+    return out;
+}
+
+std::optional<QStringList> find(const Lines &lines, const QStringList &head)
+{
+    for (const QStringList &l : lines)
+        if (l.mid(0, head.size()) == head)
+            return l;
+    return std::nullopt;
+}
+
+QRect rectAt(const QStringList &l, int from)
+{
+    return QRect(l.value(from).toInt(), l.value(from + 1).toInt(), l.value(from + 2).toInt(),
+                 l.value(from + 3).toInt());
+}
+
+QString text(const Lines &lines)
+{
+    QStringList all;
+    for (const QStringList &l : lines)
+        all << l.join(u' ');
+    return all.join(u'\n');
+}
+
+class QmplayMenusOnXvfb : public ::testing::Test {
+protected:
+    test::VirtualDisplay x;
+    QTemporaryDir dir;
+    QString folder, statePath, xdotool;
+    QProcessEnvironment env;
+    QProcess qmplay;
+    Lines report;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty())
+            << "xdotool (Debian package xdotool) is needed for the pointer events";
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u'/';
+        ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+        // User level 2 (standard): every menu of the menu bar.
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                    test::screensConfig({Screen1}, MainPlace)));
+        statePath = folder + QStringLiteral("state.txt");
+        env = test::reportingEnvironment(x, folder);
+        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
+        ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+        const QStringList lines = test::waitForReport(test::reportFile(folder), qmplay);
+        ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
+        for (const QString &l : lines)
+            report << l.split(u' ');
+    }
+    void TearDown() override
+    {
+        if (qmplay.state() == QProcess::NotRunning)
+            return;
+        qmplay.terminate();
+        if (!qmplay.waitForFinished(15000)) {
+            qmplay.kill();
+            qmplay.waitForFinished();
+        }
+    }
+
+    // The program's state now (empty when it did not answer in 10 s).
+    Lines state()
+    {
+        QFile::remove(statePath);
+        if (qmplay.state() != QProcess::Running || ::kill(pid_t(qmplay.processId()), SIGUSR2) != 0)
+            return {};
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            const QByteArray bytes = test::readFile(statePath);
+            if (bytes.endsWith("end\n"))
+                return split(bytes);
+            QThread::msleep(50);
+        }
+        return {};
+    }
+    Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        Lines s;
+        while (t.elapsed() < ms && qmplay.state() == QProcess::Running) {
+            s = state();
+            if (ok(s))
+                return s;
+            QThread::msleep(100);
+        }
+        return s;
+    }
+    void clickAt(const QPoint &p)
+    {
+        QProcess xdo;
+        xdo.setProcessEnvironment(env);
+        xdo.start(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                            QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(xdo.waitForFinished(20000));
+        EXPECT_EQ(xdo.exitCode(), 0);
+    }
+    static QStringList menuBar(const Lines &s)
+    {
+        QStringList out;
+        for (const QStringList &l : s)
+            if (l.value(0) == u"menubar")
+                out << l.value(1);
+        return out;
+    }
+};
+
+TEST_F(QmplayMenusOnXvfb, TypeThenSimpleLeavesFileSystemAndHelp)
+{
+    const auto type =
+        find(report, {QStringLiteral("button"), QStringLiteral("ToolbarMenu"), QStringLiteral("7")});
+    ASSERT_TRUE(type) << text(report).toStdString();
+    EXPECT_EQ(type->value(7), u"visible=1");
+    const QRect button = rectAt(*type, 3);
+    ASSERT_FALSE(button.isEmpty());
+    const Lines before = waitForState([](const Lines &s) { return !menuBar(s).isEmpty(); });
+    EXPECT_EQ(menuBar(before), (QStringList{QStringLiteral("CM_MENU_0"), QStringLiteral("CM_MENU_1"),
+                                            QStringLiteral("CM_MENU_2"), QStringLiteral("CM_MENU_3"),
+                                            QStringLiteral("CM_MENU_4")}));
+
+    // "Type": the user levels pop up.
+    clickAt(button.center());
+    const Lines open = waitForState([](const Lines &s) { return bool(find(s, {QStringLiteral("popup")})); });
+    const auto popup = find(open, {QStringLiteral("popup")});
+    ASSERT_TRUE(popup) << "no menu opened\n" << text(open).toStdString();
+    EXPECT_EQ(popup->value(1), u"I_SYS_Use");
+    const auto simple = find(open, {QStringLiteral("entry"), QStringLiteral("I_SYS_Use_0")});
+    ASSERT_TRUE(simple) << text(open).toStdString();
+    EXPECT_EQ(simple->mid(2, 2), (QStringList{QStringLiteral("1"), QStringLiteral("1")}))
+        << "shown and enabled";
+
+    // "Simple": File, System and Help stay.
+    clickAt(rectAt(*simple, 4).center());
+    const Lines after = waitForState(
+        [](const Lines &s) { return !find(s, {QStringLiteral("popup")}) && menuBar(s).size() == 3; });
+    EXPECT_EQ(menuBar(after), (QStringList{QStringLiteral("CM_MENU_0"), QStringLiteral("CM_MENU_3"),
+                                           QStringLiteral("CM_MENU_4")}))
+        << text(after).toStdString();
+}
+
+} // namespace
