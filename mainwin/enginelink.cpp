@@ -14,13 +14,16 @@ namespace qm::mainwin {
 namespace {
 
 // The timed power-off's end of play: once the countdown is over (power
-// state 1, mainwin/power.h) the screen goes black and its monitor to low
-// power; with the option's column 65 "1" the program ends as well (exit
-// cause 10).
+// state 1, mainwin/power.h) the stopped screen goes black and its monitor to
+// low power, once a power-off; with the option's column 65 "1" the program
+// ends as well (exit cause 10).
 void Power_PlayTail(int16_t s)
 {
-    if (cfg().Opt_Power != 1 || powerState().Power_State != 1)
+    PowerState &p = powerState();
+    if (cfg().Opt_Power != 1 || p.Power_State != 1 || s < 0 || s >= ScreenSlots ||
+        play::Screen_Playing(s) != 0 || p.Power_TailDone[size_t(s)] != 0)
         return;
+    p.Power_TailDone[size_t(s)] = 1;
     ExitState &exit = exitState();
     const play::PlayHooks &h = play::playState().hooks;
     if (h.Screen_Black_Win)

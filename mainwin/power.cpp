@@ -144,6 +144,7 @@ void QM__MDI_Power_Timer()
             break;
         }
         p.Power_State = 1;
+        p.Power_TailDone.fill(0);
         eachScreen([&](int16_t s) { call(h.Panel_Hide, s); });
         if (g.Play_State == 1)
             stopPlaying();

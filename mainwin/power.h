@@ -16,7 +16,11 @@
 //             running queue through the queue, else every screen). Each
 //             screen's stopped step then goes black, its monitor to low
 //             power, and with column 65 "1" the program ends (exit cause 10,
-//             which shuts the machine down): mainwin/enginelink.cpp
+//             which shuts the machine down): mainwin/enginelink.cpp. Each
+//             screen does so once a power-off, and only once it has stopped:
+//             a screen started again while the monitors are off (by the
+//             play-control block, or the editor's own play) plays on, and its
+//             later stop neither blacks it nor ends the program.
 //   state 1   an on time: state 0, every monitor of the play range on, and
 //             playing starts again when nothing plays
 // The state is Power_State, a value of its own. (Mended: it used to share the
@@ -41,6 +45,7 @@
 // for the play-out window of a screen; where it is not available nothing is
 // switched and the run log says so once a run.
 
+#include "layout/layoutmodel.h"
 #include "platform/context.h"
 
 #include <QString>
@@ -76,8 +81,9 @@ struct PowerState {
     double Power_OffDeadline = 0; // end of the countdown, clock seconds (clock::tick64 / 1000)
     std::array<int16_t, 5> Bright_RowSent{}; // 1 for the brightness row sent last
     int16_t Bright_Value = 0;                // brightness handed to the LED controller link
-    int32_t Bright_Auto = 0;     // 1: the value comes from the schedule (the link shows no box, clears it)
-    bool Monitor_Logged = false; // the run log said this run that monitor power is not available
+    int32_t Bright_Auto = 0; // 1: the value comes from the schedule (the link shows no box, clears it)
+    std::array<int16_t, ScreenSlots> Power_TailDone{}; // 1 once the screen went black for this power-off
+    bool Monitor_Logged = false;     // the run log said this run that monitor power is not available
     bool Monitor_FailLogged = false; // ... that a monitor power command failed
 };
 

@@ -137,6 +137,35 @@ TEST_F(PowerTest, OffActionOneEndsTheProgramWithCauseTen)
     EXPECT_EQ(monitors->calls.front(), 1);
 }
 
+// A screen started again while the monitors are off (as the play-control
+// block starts one) plays on, and its later stop neither blacks it, nor
+// switches the monitors again, nor ends the program.
+TEST_F(PowerTest, ScreenStartedWhileTheMonitorsAreOffIsNotBlackedAgain)
+{
+    pair(0, "08:00", "22:00");
+    col::put(cfg().OptionString, 65, 1, QStringLiteral("1"));
+    at(QTime(21, 59, 59));
+    playOut();
+    run(13000);
+    ASSERT_EQ(powerState().Power_State, 1);
+    const size_t switched = monitors->calls.size();
+    const int blacked = blacks(1);
+    exits.clear();
+    exitState().Sys_ExitAction = 0;
+    play::Screen_Playing(1) = 1;
+    QM_ZPlaying_Play_Start(1);
+    play::Play_Timer(1, true);
+    run(2000);
+    EXPECT_GT(play::Screen_Playing(1), 0);
+    QM_ProPlay_Screen_Play_Key(2, 1);
+    run(2000);
+    EXPECT_EQ(play::Screen_Playing(1), 0);
+    EXPECT_EQ(blacks(1), blacked);
+    EXPECT_EQ(monitors->calls.size(), switched);
+    EXPECT_TRUE(exits.isEmpty());
+    EXPECT_EQ(exitState().Sys_ExitAction, 0);
+}
+
 // Times that never act: a pair of equal times, an off time while nothing
 // plays, and the power function switched off.
 TEST_F(PowerTest, EqualPairNothingPlayingOrSwitchOffDoNothing)
