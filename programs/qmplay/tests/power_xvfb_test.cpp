@@ -54,9 +54,10 @@ QByteArray document()
     return test::documentBytes(l, ScreenSize);
 }
 
-QImage shot(const QProcessEnvironment &env, const QString &name)
+// A picture of the display, taken into a file of the test's own folder.
+QImage shot(const QProcessEnvironment &env, const QString &file)
 {
-    return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
+    return test::grabDisplay(QStringLiteral(QM_XSHOT), env, file);
 }
 
 using test::share;
@@ -103,7 +104,7 @@ TEST(QmplayOnXvfb, TimedPowerOffCountsDownOnEveryScreenThenBlacksThem)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 90000 && qmplay.state() == QProcess::Running) {
-        const QImage img = shot(env, QStringLiteral("qmplay-power-last.png"));
+        const QImage img = shot(env, folder + QStringLiteral("shot.png"));
         ASSERT_FALSE(img.isNull());
         const double g1 = share(img, Screen1, Green), g2 = share(img, Screen2, Green);
         const double p1 = share(img, panelOf(Screen1), Green), p2 = share(img, panelOf(Screen2), Green);
