@@ -5,6 +5,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
 #include "mainwin/pagelist.h"
+#include "mainwin/power.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
 
@@ -12,14 +13,18 @@ namespace qm::mainwin {
 
 namespace {
 
-// The timed power-off's end of play: once the play has ended (exit action 1)
-// the screen goes black and its monitor to low power; with the option's
-// column 65 "1" the program ends as well (exit action 10).
+// The timed power-off's end of play: once the countdown is over (power
+// state 1, mainwin/power.h) the stopped screen goes black and its monitor to
+// low power, once a power-off; with the option's column 65 "1" the program
+// ends as well (exit cause 10).
 void Power_PlayTail(int16_t s)
 {
-    ExitState &exit = exitState();
-    if (cfg().Opt_Power != 1 || exit.Sys_ExitAction != 1)
+    PowerState &p = powerState();
+    if (cfg().Opt_Power != 1 || p.Power_State != 1 || s < 0 || s >= ScreenSlots ||
+        play::Screen_Playing(s) != 0 || p.Power_TailDone[size_t(s)] != 0)
         return;
+    p.Power_TailDone[size_t(s)] = 1;
+    ExitState &exit = exitState();
     const play::PlayHooks &h = play::playState().hooks;
     if (h.Screen_Black_Win)
         h.Screen_Black_Win(s);

@@ -9,6 +9,7 @@
 #include "mainwin/config.h"
 #include "mainwin/enginelink.h"
 #include "mainwin/pagelist.h"
+#include "mainwin/power.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
@@ -202,6 +203,7 @@ void QM_Playing(int16_t mode, int16_t /*screen*/)
             g.Play_State = 1;
             v.Play_AllScreens = 1;
             exitState().Sys_ExitAction = 0;
+            Power_PlayStart();
             QM_PLAY_Init();
             if (Sys_EditMode() == 1) {
                 pc.Play_SavedScreen = lay.Cur_Screen;
@@ -493,6 +495,7 @@ void PlayControl_Install()
 {
     Engine_Link_Install();
     Timers_Install();
+    Power_Install();
     play::PlayHooks &ph = play::playState().hooks;
     ph.SSCmdPlay_Stop = [] { SSCmdPlay_Click(1); };
     ph.Screen_Black_Win = [](int16_t s) { Screen_Black_Win(s); };

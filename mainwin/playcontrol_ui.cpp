@@ -7,6 +7,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
+#include "mainwin/power_ui.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
@@ -122,6 +123,7 @@ void PlayControl_Window_Install(QM__MDI &window)
     PlayControl_Install();
     // The play-out windows and the canvas repaint once a display frame.
     TimerFrame_Install();
+    Power_Window_Install(window);
     QPointer<QM__MDI> mdi(&window);
 
     PlayControlHooks &h = playControlHooks();

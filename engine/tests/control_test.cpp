@@ -5,6 +5,7 @@
 #include "engine/ticks.h"
 #include "mainwin/config.h"
 #include "mainwin/pagelist.h"
+#include "mainwin/power.h"
 #include "mainwin/shutdown.h"
 #include "services/lang.h"
 #include "mainwin/playcmd.h"
@@ -277,7 +278,9 @@ TEST_F(ControlTest, TimedPowerOffBlacksTheScreenAndEndsTheProgram)
     play();
     run(10);
     EXPECT_TRUE(calls.empty());
-    mainwin::exitState().Sys_ExitAction = 1;
+    // The countdown is over (power state 1); the exit cause is another value.
+    mainwin::exitState().Sys_ExitAction = 3;
+    mainwin::powerState().Power_State = 1;
     Play_Request(1, 2);
     run(1);
     EXPECT_EQ(calls, (std::vector<QString>{"black 1", "monitor 1", "exit"}));

@@ -13,15 +13,19 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
+#include "mainwin/power.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "render/controls.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "services/runlog.h"
+#include "tests/support/testsupport.h"
 #include "mainwin/playcmd.h"
 
 #include <QAction>
@@ -29,8 +33,10 @@
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -156,6 +162,40 @@ TEST_F(PlayWindowTest, BlackScreenCoversThePlayOutWindows)
     // Playing again hides it.
     QM_Playing(0, 0);
     EXPECT_FALSE(playing(1)->WinBoxPlaying()->isVisible());
+}
+
+// The timed power-off on the play-out windows: each message panel counts
+// down at the window's top right corner, then the screens go black; without
+// monitor power (offscreen: no X display) the run log says so.
+TEST_F(PlayWindowTest, TimedPowerOffCountsDownInEveryPanelThenBlacks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    path::setAppPath(dir.path());
+    cfg().Opt_Power = 1;
+    col::put(cfg().OptionString, 70, 10, QStringLiteral("08:0022:00"));
+    clock::setVirtualWallTime(QDateTime(QDate(2026, 3, 2), QTime(21, 59, 59)));
+    QM_Playing(0, 0);
+    run(1500);
+    ASSERT_EQ(powerState().Power_State, 11);
+    run(3000);
+    const QString left = QStringLiteral(" 7 ") + QM_ProPlay_Lang_Text(1587);
+    for (int16_t s = 1; s <= 2; ++s) {
+        QLabel *panel = playing(s)->SspShow();
+        EXPECT_TRUE(panel->isVisible()) << "screen " << s;
+        EXPECT_EQ(panel->geometry(), QRect(120 - 261, 0, 261, 45));
+        EXPECT_EQ(panel->text(), left);
+    }
+    run(8000);
+    EXPECT_EQ(powerState().Power_State, 1);
+    EXPECT_EQ(sys().Play_State, 0);
+    for (int16_t s = 1; s <= 2; ++s) {
+        EXPECT_FALSE(playing(s)->SspShow()->isVisible());
+        EXPECT_TRUE(playing(s)->isVisible());
+        EXPECT_GT(share(playing(s), qRgb(0, 0, 0)), 0.99) << "screen " << s;
+    }
+    const QString log = QString::fromLocal8Bit(qm::test::readFile(QM_RunLog_Path(QDate::currentDate().year())));
+    EXPECT_EQ(log.count(QStringLiteral("Monitor power not available (no X display)")), 1) << log.toStdString();
 }
 
 TEST_F(PlayWindowTest, ShiftCtrlF9OnAPlayOutWindowBringsTheEditorBack)
