@@ -2,13 +2,21 @@
 
 #include "platform/files.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <gif_lib.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -184,6 +192,44 @@ bool writeWithQt(const QImage &picture, QIODevice &dev, Kind kind, int quality, 
     return writer.write(img);
 }
 
+// Writes bytes into a new file of the target's folder and renames it over
+// the target: a reader sees the old file or the whole new one, and a failed
+// write leaves the old one. A file that is there keeps its permissions; a
+// new one gets the usual ones (0666 less the umask).
+bool replaceWhole(const QString &target, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(target).absoluteFilePath());
+    struct stat old {};
+    const bool existed = ::stat(path.constData(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode))
+        return false; // never over a folder, a device or a pipe
+    int fd = -1;
+    QByteArray tmp;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = path + ".~" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    if (existed)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.constData(), path.constData()) == 0;
+    if (!ok)
+        ::unlink(tmp.constData());
+    return ok;
+}
+
 } // namespace
 
 bool QM_PicDeal::PicToPic(const QImage &picture, const QString &file, int quality, int depth, int compression)
@@ -191,17 +237,18 @@ bool QM_PicDeal::PicToPic(const QImage &picture, const QString &file, int qualit
     if (picture.isNull() || file.isEmpty())
         return false;
     const Kind kind = kindOf(file);
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const bool ok = kind == Kind::Gif ? writeGif(picture, out)
-                                      : writeWithQt(picture, out, kind, quality, depth, compression);
-    if (!ok) {
-        out.cancelWriting();
-        return false;
+    // The whole file is made in memory first; then it is written once into
+    // a new file beside the target and renamed over it.
+    QByteArray bytes;
+    {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        const bool ok = kind == Kind::Gif ? writeGif(picture, buf)
+                                          : writeWithQt(picture, buf, kind, quality, depth, compression);
+        if (!ok || bytes.isEmpty())
+            return false;
     }
-    return out.commit();
+    return replaceWhole(file, bytes);
 }
 
 bool QM_PicDeal::FileToPic(const QString &source, const QString &file, int quality, int depth,

@@ -5,7 +5,9 @@
 //   buffer of the same size doing the same sums;
 // - PicToPic to a JPEG file (written beside the target and renamed over it)
 //   against QImageWriter writing the same picture straight into a file of
-//   the same folder at the same quality.
+//   the same folder at the same quality. Besides the ratio of the totals
+//   the median of the per-iteration ratios is given, as a stall of the
+//   shared disk lands on one of the two only.
 #include "screens/picdeal.h"
 
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -113,6 +116,7 @@ void BM_PicToPicJpegAgainstImageWriter(benchmark::State &state)
     constexpr int quality = 75;
     double ours = 0, base = 0;
     int64_t i = 0;
+    std::vector<double> pairRatios; // one a pair: a stall of the shared disk shows in one pair only
     for (auto _ : state) {
         // The two take turns at going first, so that neither always finds the
         // picture warm in the cache.
@@ -143,12 +147,18 @@ void BM_PicToPicJpegAgainstImageWriter(benchmark::State &state)
         }
         ours += tOurs;
         base += tBase;
+        if (tBase > 0)
+            pairRatios.push_back(tOurs / tBase);
         state.SetIterationTime(tOurs);
     }
     const double n = double(std::max<int64_t>(1, state.iterations()));
     state.counters["pictopic_ms"] = ours / n * 1000;
     state.counters["writer_ms"] = base / n * 1000;
     state.counters["pictopic_to_writer"] = base > 0 ? ours / base : 0;
+    if (!pairRatios.empty()) {
+        std::nth_element(pairRatios.begin(), pairRatios.begin() + pairRatios.size() / 2, pairRatios.end());
+        state.counters["median_pair_ratio"] = pairRatios[pairRatios.size() / 2];
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <functional>
@@ -782,10 +783,23 @@ TEST(PicDealSave, FailuresLeaveTheOldFileAndNoTemporaryOne)
     EXPECT_FALSE(QM_PicDeal::FileToPic(target, dir.filePath(QStringLiteral("x.jpg")), 80, 24, 6));
     EXPECT_FALSE(QM_PicDeal::FileToPic(dir.path(), dir.filePath(QStringLiteral("x.jpg")), 80, 24, 6));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("keep.tif")});
-    // A good save replaces the old file whole.
+    // A good save replaces the old file whole and keeps its permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
     EXPECT_TRUE(QM_PicDeal::PicToPic(pic, target, 80, 24, 6));
     EXPECT_EQ(QImageReader(target).read().size(), QSize(8, 8));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("keep.tif")});
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Never over a folder or a pipe (and never waiting on the pipe).
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub.png")));
+    EXPECT_FALSE(QM_PicDeal::PicToPic(pic, dir.filePath(QStringLiteral("sub.png")), 80, 24, 6));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(QM_PicDeal::PicToPic(pic, fifo, 80, 24, 6));
+    EXPECT_FALSE(QM_PicDeal::FileToPic(fifo, dir.filePath(QStringLiteral("x.png")), 80, 24, 6));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("keep.tif"), QStringLiteral("pipe.jpg")}));
 }
 
 TEST(PicDealSave, FileToPicConverts)
