@@ -13,6 +13,10 @@ PACKAGES=(
   libgl-dev
   # headless display and screenshots for window tests
   xvfb xauth x11-utils
+  # monitor power (DPMS of the X extension library); xset for the check by hand
+  libx11-dev libxext-dev x11-xserver-utils
+  # GIF pictures written by the picture-effect class (Qt writes none)
+  libgif-dev
   # real pointer and key events for the play-out window tests
   xdotool
   # fonts: metric-compatible Latin fonts and a CJK font
