@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QToolBar>
 #include <QWidget>
 
 #include <csignal>
@@ -58,9 +59,27 @@ void writeState(const QString &path)
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *mdi = qobject_cast<QM__MDI *>(top)) {
-            for (QAction *a : mdi->menuBar()->actions())
-                if (a->isVisible() && !a->isSeparator())
-                    out << QStringLiteral("menubar ") + a->objectName();
+            QMenuBar *bar = mdi->menuBar();
+            for (QAction *a : bar->actions()) {
+                if (!a->isVisible() || a->isSeparator())
+                    continue;
+                const QRect r = bar->actionGeometry(a);
+                out << QStringLiteral("menubar %1 ").arg(a->objectName()) +
+                           place(QRect(bar->mapToGlobal(r.topLeft()), r.size()));
+            }
+            // The window tool bar's buttons (1 .. 5, the even ones separators).
+            for (int b = 1; b <= 5; ++b) {
+                QAction *a = mdi->ToolbarList_Button(b);
+                QToolBar *list = mdi->findChild<QToolBar *>(QStringLiteral("ToolbarList"));
+                const QWidget *w = a && list ? list->widgetForAction(a) : nullptr;
+                if (!w)
+                    continue;
+                out << QStringLiteral("button ToolbarList %1 %2 %3 ")
+                               .arg(b)
+                               .arg(int(w->isVisible()))
+                               .arg(int(w->isEnabled())) +
+                           place(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            }
         }
     }
     const qm::SysGlobals &g = qm::sys();

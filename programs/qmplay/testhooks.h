@@ -11,6 +11,9 @@
 //   any) makes the program write into <file> (whole, replacing it) what its
 //   windows are doing, one fact a line:
 //     main <visible> <x> <y> <width> <height>
+//     menubar <menu name> <x> <y> <width> <height>        (each shown menu of the menu bar)
+//     button ToolbarList <n> <visible> <enabled> <x> <y> <width> <height>
+//                                                        (the window tool bar's buttons)
 //     play <Play_State> <Play_Showing> <Cur_Screen> <Play_BarScreen>
 //     playout <screen> <visible> <x> <y> <width> <height>
 //     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open)

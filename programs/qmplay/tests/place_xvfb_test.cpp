@@ -1,0 +1,258 @@
+// The editor program on a virtual X display under real pointer events (the
+// X test extension, driven by xdotool): the window tool bar's "Window Size"
+// button pops up the window menu's size submenu, whose "Level 1/3" gives the
+// current window a third of the screen's width, centred; the same entry
+// again puts the window back. After each, File, Save writes the document,
+// which read back shows the window's place. The places of buttons and menu
+// entries come from the program's test switch QM_TEST_STATE (SIGUSR2).
+#include "layout/docfile.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/testsupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+using namespace qm;
+
+namespace {
+
+const QSize ScreenSize(960, 540);
+const QRect Screen1(QPoint(0, 0), ScreenSize);
+// Wide enough that the window tool bar stands beside the item tool bar.
+const QRect MainPlace(0, 0, 1900, 1000);
+// The window's place in the document at start.
+const QRect Start(10, 20, 900, 500);
+
+using Lines = QList<QStringList>;
+
+Lines split(const QByteArray &text)
+{
+    Lines out;
+    for (const QByteArray &line : text.split('\n'))
+        if (!line.isEmpty())
+            out << QString::fromUtf8(line).split(u' ');
+    return out;
+}
+
+std::optional<QStringList> find(const Lines &lines, const QStringList &head)
+{
+    for (const QStringList &l : lines)
+        if (l.mid(0, head.size()) == head)
+            return l;
+    return std::nullopt;
+}
+
+QRect rectAt(const QStringList &l, int from)
+{
+    return QRect(l.value(from).toInt(), l.value(from + 1).toInt(), l.value(from + 2).toInt(),
+                 l.value(from + 3).toInt());
+}
+
+QString text(const Lines &lines)
+{
+    QStringList all;
+    for (const QStringList &l : lines)
+        all << l.join(u' ');
+    return all.join(u'\n');
+}
+
+bool popupIs(const Lines &s, const char *menu)
+{
+    const auto p = find(s, {QStringLiteral("popup")});
+    return p && p->value(1) == QLatin1String(menu);
+}
+
+class QmplayPlaceOnXvfb : public ::testing::Test {
+protected:
+    test::VirtualDisplay x;
+    QTemporaryDir dir;
+    QString folder, statePath, docPath, logPath, xdotool;
+    QProcessEnvironment env;
+    QProcess qmplay;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty())
+            << "xdotool (Debian package xdotool) is needed for the pointer events";
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u'/';
+        ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                    test::screensConfig({Screen1}, MainPlace)));
+        ScreenLayout l = test::fullScreenPages(ScreenSize);
+        l.page(1).WinLeft(0) = Start.x();
+        l.page(1).WinTop(0) = Start.y();
+        l.page(1).WinWidth(0) = Start.width();
+        l.page(1).WinHeight(0) = Start.height();
+        docPath = folder + QStringLiteral("place.zpp");
+        ASSERT_TRUE(test::writeFile(docPath, test::documentBytes(l, ScreenSize)));
+        statePath = folder + QStringLiteral("state.txt");
+        logPath = folder + QStringLiteral("testlog.txt");
+        env = test::reportingEnvironment(x, folder);
+        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
+        env.insert(QStringLiteral("QM_TEST_LOG"), logPath);
+        // A question on saving (keep the document) is answered yes.
+        env.insert(QStringLiteral("QM_TEST_ANSWERS"), QStringLiteral("yes,yes,yes,yes"));
+        ASSERT_TRUE(test::startProgram(qmplay, folder, env, {docPath}));
+        ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty())
+            << "no report from qmplay";
+    }
+    void TearDown() override
+    {
+        if (qmplay.state() == QProcess::NotRunning)
+            return;
+        qmplay.terminate();
+        if (!qmplay.waitForFinished(15000)) {
+            qmplay.kill();
+            qmplay.waitForFinished();
+        }
+    }
+
+    // The program's state now (empty when it did not answer in 10 s).
+    Lines state()
+    {
+        QFile::remove(statePath);
+        if (qmplay.state() != QProcess::Running || ::kill(pid_t(qmplay.processId()), SIGUSR2) != 0)
+            return {};
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            const QByteArray bytes = test::readFile(statePath);
+            if (bytes.endsWith("end\n"))
+                return split(bytes);
+            QThread::msleep(50);
+        }
+        return {};
+    }
+    Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        Lines s;
+        while (t.elapsed() < ms && qmplay.state() == QProcess::Running) {
+            s = state();
+            if (ok(s))
+                return s;
+            QThread::msleep(100);
+        }
+        return s;
+    }
+    void clickAt(const QPoint &p)
+    {
+        QProcess xdo;
+        xdo.setProcessEnvironment(env);
+        xdo.start(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                            QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_TRUE(xdo.waitForFinished(20000));
+        EXPECT_EQ(xdo.exitCode(), 0);
+    }
+    // Pops up menu `menu` by a click at the place of line `head` of the
+    // state (its rectangle from field `from`) and clicks its entry `entry`.
+    void choose(const QStringList &head, int from, const char *menu, const QString &entry)
+    {
+        const Lines s = waitForState([&](const Lines &l) { return bool(find(l, head)); });
+        const auto opener = find(s, head);
+        ASSERT_TRUE(opener) << head.join(u' ').toStdString() << " not found\n" << text(s).toStdString();
+        const QRect at = rectAt(*opener, from);
+        ASSERT_FALSE(at.isEmpty()) << opener->join(u' ').toStdString();
+        // A click lost on a busy machine is repeated, never taken twice: the
+        // menu is looked for before each further click.
+        Lines open;
+        for (int tries = 0; tries < 3 && !popupIs(open, menu); ++tries) {
+            clickAt(at.center());
+            open = waitForState([&](const Lines &l) { return popupIs(l, menu); }, 15000);
+        }
+        ASSERT_TRUE(popupIs(open, menu)) << menu << " did not open\n" << text(open).toStdString();
+        const auto e = find(open, {QStringLiteral("entry"), entry});
+        ASSERT_TRUE(e) << text(open).toStdString();
+        ASSERT_EQ(e->mid(2, 2), (QStringList{QStringLiteral("1"), QStringLiteral("1")}))
+            << entry.toStdString() << " shown and enabled";
+        clickAt(rectAt(*e, 4).center());
+        const Lines closed = waitForState([](const Lines &l) { return !find(l, {QStringLiteral("popup")}); });
+        ASSERT_FALSE(find(closed, {QStringLiteral("popup")})) << text(closed).toStdString();
+    }
+    // "Level 1/3" of the size submenu, popped up by "Window Size".
+    void levelThird()
+    {
+        choose({QStringLiteral("button"), QStringLiteral("ToolbarList"), QStringLiteral("5")}, 5,
+               "I_WIN_Size", QStringLiteral("I_WIN_Size_4"));
+    }
+    // File, Save through the menu bar; waits until the document on disk
+    // changed and reads as a whole document, which it returns read back.
+    std::optional<QRect> saveAndRead()
+    {
+        const QByteArray before = test::readFile(docPath);
+        choose({QStringLiteral("menubar"), QStringLiteral("CM_MENU_0")}, 2, "I_FILE",
+               QStringLiteral("I_FILE_2"));
+        if (::testing::Test::HasFatalFailure())
+            return std::nullopt;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            const QByteArray now = test::readFile(docPath);
+            if (now != before) {
+                ScreenLayout l;
+                DocScreenFields f;
+                doc::ReadOptions opt;
+                opt.screenSize = ScreenSize;
+                const doc::ReadResult r = doc::readDocumentFile(docPath, opt, l, f);
+                if (r.ok()) {
+                    const PageRecord &p = l.page(1);
+                    EXPECT_EQ(l.Page_WinCount[1], 1);
+                    return QRect(p.WinLeft(0), p.WinTop(0), p.WinWidth(0), p.WinHeight(0));
+                }
+            }
+            QThread::msleep(100);
+        }
+        ADD_FAILURE() << "the document was not saved; log:\n" << test::readFile(logPath).toStdString();
+        return std::nullopt;
+    }
+};
+
+TEST_F(QmplayPlaceOnXvfb, LevelThirdResizesThenRestoresAndEachIsSaved)
+{
+    // The window tool bar stands, its "Window Size" button shown.
+    const Lines s0 = waitForState([](const Lines &l) {
+        const auto b =
+            find(l, {QStringLiteral("button"), QStringLiteral("ToolbarList"), QStringLiteral("5")});
+        return b && b->value(3) == u"1";
+    });
+    const auto size =
+        find(s0, {QStringLiteral("button"), QStringLiteral("ToolbarList"), QStringLiteral("5")});
+    ASSERT_TRUE(size) << text(s0).toStdString();
+    ASSERT_EQ(size->mid(3, 2), (QStringList{QStringLiteral("1"), QStringLiteral("1")}))
+        << "shown and enabled";
+
+    // A third of 960 is 320, centred: left (960 - 320) / 2 = 320.
+    levelThird();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::optional<QRect> applied = saveAndRead();
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(*applied, QRect(320, Start.y(), 320, Start.height()));
+
+    // The same entry for the same window puts it back.
+    levelThird();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::optional<QRect> restored = saveAndRead();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(*restored, Start);
+
+    // No error box came on the way.
+    const QString log = QString::fromUtf8(test::readFile(logPath));
+    EXPECT_FALSE(log.contains(QLatin1String("box\t"))) << log.toStdString();
+}
+
+} // namespace
