@@ -26,39 +26,10 @@ namespace {
 const QRect Screen1(QPoint(1400, 40), QSize(320, 180));
 const QRect MainPlace(0, 0, 1000, 700);
 
-// Lines of a report, split at blanks.
-using Lines = QList<QStringList>;
-
-Lines split(const QByteArray &text)
-{
-    Lines out;
-    for (const QByteArray &line : text.split('\n'))
-        if (!line.isEmpty())
-            out << QString::fromUtf8(line).split(u' ');
-    return out;
-}
-
-std::optional<QStringList> find(const Lines &lines, const QStringList &head)
-{
-    for (const QStringList &l : lines)
-        if (l.mid(0, head.size()) == head)
-            return l;
-    return std::nullopt;
-}
-
-QRect rectAt(const QStringList &l, int from)
-{
-    return QRect(l.value(from).toInt(), l.value(from + 1).toInt(), l.value(from + 2).toInt(),
-                 l.value(from + 3).toInt());
-}
-
-QString text(const Lines &lines)
-{
-    QStringList all;
-    for (const QStringList &l : lines)
-        all << l.join(u' ');
-    return all.join(u'\n');
-}
+using test::find;
+using test::Lines;
+using test::rectAt;
+using test::text;
 
 class QmplayMenusOnXvfb : public ::testing::Test {
 protected:
@@ -90,33 +61,10 @@ protected:
         for (const QString &l : lines)
             report << l.split(u' ');
     }
-    void TearDown() override
-    {
-        if (qmplay.state() == QProcess::NotRunning)
-            return;
-        qmplay.terminate();
-        if (!qmplay.waitForFinished(15000)) {
-            qmplay.kill();
-            qmplay.waitForFinished();
-        }
-    }
+    void TearDown() override { test::endProgram(qmplay); }
 
     // The program's state now (empty when it did not answer in 10 s).
-    Lines state()
-    {
-        QFile::remove(statePath);
-        if (qmplay.state() != QProcess::Running || ::kill(pid_t(qmplay.processId()), SIGUSR2) != 0)
-            return {};
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            const QByteArray bytes = test::readFile(statePath);
-            if (bytes.endsWith("end\n"))
-                return split(bytes);
-            QThread::msleep(50);
-        }
-        return {};
-    }
+    Lines state() { return test::programState(qmplay, statePath); }
     Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
     {
         QElapsedTimer t;
@@ -130,15 +78,7 @@ protected:
         }
         return s;
     }
-    void clickAt(const QPoint &p)
-    {
-        QProcess xdo;
-        xdo.setProcessEnvironment(env);
-        xdo.start(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
-                            QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
-        ASSERT_TRUE(xdo.waitForFinished(20000));
-        EXPECT_EQ(xdo.exitCode(), 0);
-    }
+    void clickAt(const QPoint &p) { EXPECT_TRUE(test::clickAt(xdotool, env, p)) << "xdotool failed"; }
     static QStringList menuBar(const Lines &s)
     {
         QStringList out;

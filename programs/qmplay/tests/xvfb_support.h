@@ -21,6 +21,9 @@
 #include <QStringList>
 #include <QThread>
 
+#include <csignal>
+#include <optional>
+
 namespace qm::test {
 
 inline QString quoted(const QString &s)
@@ -289,6 +292,87 @@ inline QStringList startOnDocument(QProcess &program, const VirtualDisplay &x, c
     if (lines.isEmpty())
         *why = QStringLiteral("no report from qmplay");
     return lines;
+}
+
+// ---- what the program says of its windows (QM_TEST_STATE) -------------------------
+
+// Lines of a report or of the program's state, split at blanks.
+using Lines = QList<QStringList>;
+
+inline Lines split(const QByteArray &text)
+{
+    Lines out;
+    for (const QByteArray &line : text.split('\n'))
+        if (!line.isEmpty())
+            out << QString::fromUtf8(line).split(u' ');
+    return out;
+}
+
+// The first line that begins with `head`.
+inline std::optional<QStringList> find(const Lines &lines, const QStringList &head)
+{
+    for (const QStringList &l : lines)
+        if (l.mid(0, head.size()) == head)
+            return l;
+    return std::nullopt;
+}
+
+// The rectangle in fields from .. from + 3 of a line.
+inline QRect rectAt(const QStringList &l, int from)
+{
+    return QRect(l.value(from).toInt(), l.value(from + 1).toInt(), l.value(from + 2).toInt(),
+                 l.value(from + 3).toInt());
+}
+
+// The lines joined again (for messages).
+inline QString text(const Lines &lines)
+{
+    QStringList all;
+    for (const QStringList &l : lines)
+        all << l.join(u' ');
+    return all.join(u'\n');
+}
+
+// The state of the running program `program` (its test switch
+// QM_TEST_STATE writing into `statePath` at SIGUSR2); empty when it did not
+// answer in 10 s.
+inline Lines programState(const QProcess &program, const QString &statePath)
+{
+    QFile::remove(statePath);
+    if (program.state() != QProcess::Running || ::kill(pid_t(program.processId()), SIGUSR2) != 0)
+        return {};
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        const QByteArray bytes = readFile(statePath);
+        if (bytes.endsWith("end\n"))
+            return split(bytes);
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+// A click of the first button at p through the X test extension (xdotool
+// waits for the pointer to arrive); false when xdotool failed.
+inline bool clickAt(const QString &xdotool, const QProcessEnvironment &env, const QPoint &p)
+{
+    QProcess xdo;
+    xdo.setProcessEnvironment(env);
+    xdo.start(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                        QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return xdo.waitForFinished(20000) && xdo.exitCode() == 0;
+}
+
+// Ends a program the test started: asked to end, killed after 15 s.
+inline void endProgram(QProcess &program)
+{
+    if (program.state() == QProcess::NotRunning)
+        return;
+    program.terminate();
+    if (!program.waitForFinished(15000)) {
+        program.kill();
+        program.waitForFinished();
+    }
 }
 
 } // namespace qm::test
