@@ -15,8 +15,8 @@
 // "Noname.txt", both in the program folder and written anew each time.
 //
 // The word processor, spreadsheet and presentation program are the office
-// family's (Office_Open); until it is installed they go to the main window's
-// "not yet" (Command_NotYet). Database files have no editor here: opening
+// family's (Office_Open, filled by mainwin/office.h: LibreOffice); without
+// it they go to the main window's "not yet" (Command_NotYet). Database files have no editor here: opening
 // one says text 221 ("open file error!") and the path.
 //
 // Everything runs headless; ExtEditor_Open is the one entry of the menus,

@@ -1,6 +1,7 @@
 #include "mainwin/mainwindow.h"
 
 #include "mainwin/exteditors.h"
+#include "mainwin/office.h"
 
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
@@ -217,6 +218,8 @@ QM__MDI::QM__MDI(QWidget *parent) : QMainWindow(parent)
     });
     m.setHandler(QStringLiteral("I_SYS_Play"), [this](int16_t i) { Command_NotYet("I_SYS_Play", i); });
     extEditorHooks().Command_NotYet = [this](const char *array, int16_t i) { Command_NotYet(array, i); };
+    // Word, Excel and PowerPoint files open in LibreOffice.
+    Office_Install();
     // The effect, display, place, size and table menus.
     MenuCmds_Install(m, [this](const char *array, int16_t i) { Command_NotYet(array, i); });
 
@@ -707,9 +710,7 @@ void QM__MDI::Command_NotYet(const char *array, int16_t index)
     //     the selection marks are set); table editors: IDD_FILE_TABLE 0,
     //     IDD_FILE_TABLE_List 0-1, IDD_FILE_TABLE_Show 0, 1, 3-6 (while a
     //     table or database editor is open);
-    //   office programs (word processor, spreadsheet, presentations):
-    //     MyWord_List 0 (I_TOOLS 10), MyExcel_List 0 (I_TOOLS 11),
-    //     MyPoint_List 0 (I_TOOLS_Point 0), I_TOOLS_Point 2 (play a
+    //   office programs (presentations): I_TOOLS_Point 2 (play a
     //     presentation);
     //   file chooser: SSCmdPic 0 (the background picture's choice).
     // The dialog openers ask the operator check first; a refused check ends

@@ -6,6 +6,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
 #include "mainwin/exteditors.h"
+#include "mainwin/office.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/screenlist.h"
@@ -116,6 +117,12 @@ protected:
         extEditorHooks().Process_Start = [this](const QString &program, const QStringList &) -> int64_t {
             log.push_back("Editor " + program.toStdString());
             return 4243;
+        };
+        // LibreOffice of a scratch profile; the word processor's script: never a real one.
+        office().ProfileDir = dir.filePath(QStringLiteral("office profile"));
+        office().Script_Run = [this](const QString &program, const QStringList &) {
+            log.push_back("Word " + program.toStdString());
+            return OfficeRun{true, false, QString(), 0};
         };
         m.File_Open = [this](const QString &p) {
             log.push_back("Open " + p.toStdString());
@@ -234,10 +241,10 @@ const Row kRows[] = {
     {"I_TOOLS", 6, ""},
     {"I_TOOLS", 8, "Editor xdg-open"},
     {"I_TOOLS", 9, "Editor xdg-open"},
-    {"I_TOOLS", 10, "NotYet MyWord_List 0"},
-    {"I_TOOLS", 11, "NotYet MyExcel_List 0"},
+    {"I_TOOLS", 10, "Word /usr/bin/python3"},
+    {"I_TOOLS", 11, "Editor soffice"},
     {"I_TOOLS", 13, "Run /opt/clock/set-time --dialog"},
-    {"I_TOOLS_Point", 0, "NotYet MyPoint_List 0"},
+    {"I_TOOLS_Point", 0, "Editor soffice"},
     {"I_TOOLS_Point", 2, "NotYet I_TOOLS_Point 2"},
     {"I_SYS", 0, "Play I_SYS 0"},
     {"I_SYS", 3, "Play I_SYS 3"},
@@ -364,7 +371,7 @@ std::set<std::string> documented()
         "I_TOOLS 3",       "I_TOOLS 4",         "I_TOOLS 5",         "I_SYS 0",         "IDD_QM_Sys 0",
         "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",          "I_HELP 8",        "IDD_QM_PassUser 0",
         "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0",    "IDD_QM_Update 0", "StatusBarList 5",
-        "MyWord_List 0",   "MyExcel_List 0",    "MyPoint_List 0",    "I_TOOLS_Point 2", "SSCmdPic 0",
+        "I_TOOLS_Point 2", "SSCmdPic 0",
     };
     for (int b = 1; b <= 20; ++b)
         d.insert("ToolbarTools " + std::to_string(b));
