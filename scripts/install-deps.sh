@@ -28,6 +28,9 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x qt6-multimedia-dev
+  # office documents: a LibreOffice without windows of its own (driven through
+  # UNO by Debian's python3) for the word processor, spreadsheet and slides
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui python3-uno
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )

@@ -122,7 +122,7 @@ protected:
         office().ProfileDir = dir.filePath(QStringLiteral("office profile"));
         office().Script_Run = [this](const QString &program, const QStringList &) {
             log.push_back("Word " + program.toStdString());
-            return OfficeRun{true, false, QString(), 0};
+            return OfficeRun{true, false, QString(), 0, QString()};
         };
         m.File_Open = [this](const QString &p) {
             log.push_back("Open " + p.toStdString());
@@ -665,10 +665,12 @@ TEST_F(MenuTableTest, TypeThenSimpleLeavesFileSystemAndHelp)
             if (w->ToolbarTools_Button(k)->isVisible())
                 kinds.push_back(k);
         EXPECT_EQ(kinds, c.kinds);
-        for (int k = 1; k <= 19; ++k)
-            if (k != 11)
+        for (int k = 1; k <= 19; ++k) {
+            if (k != 11) {
                 EXPECT_EQ(m.isVisible(QStringLiteral("I_EDIT_TOOLS"), k - 1),
                           w->ToolbarTools_Button(k)->isVisible());
+            }
+        }
         EXPECT_EQ(m.isVisible(QStringLiteral("CM_MENU"), 1), c.editTools);
         EXPECT_EQ(m.isVisible(QStringLiteral("CM_MENU"), 2), c.editTools);
         EXPECT_EQ(w->ToolbarMenu_Button(9)->isEnabled(), c.work);

@@ -71,7 +71,7 @@ protected:
     QString app;
     std::vector<Call> started, scripts;
     int64_t startResult = 5151;
-    OfficeRun scriptResult{true, false, QString(), 0};
+    OfficeRun scriptResult{true, false, QString(), 0, QString()};
     int notYet = 0;
 };
 
@@ -214,12 +214,12 @@ TEST_F(OfficeOpen, FailuresAreReported)
 
     // The script's message, and its time-out.
     boxes.clear();
-    scriptResult = {false, false, QStringLiteral("Unsupported URL"), 0};
+    scriptResult = {false, false, QStringLiteral("Unsupported URL"), 0, QString()};
     MyWord_List(QString());
     scriptResult = {false, true,
                     QStringLiteral("The word processor did not answer within 120 seconds; the document "
                                    "was not opened."),
-                    0};
+                    0, QString()};
     MyWord_List(QString());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(
@@ -238,7 +238,7 @@ TEST_F(OfficeOpen, ASecondWordCallWhileTheFirstWaitsIsLetGo)
         ++depth;
         if (depth == 1)
             MyWord_List(QString()); // the event loop runs while the script waits
-        return OfficeRun{true, false, QString(), 0};
+        return OfficeRun{true, false, QString(), 0, QString()};
     };
     MyWord_List(QString());
     EXPECT_EQ(scripts.size(), 1u);
