@@ -44,7 +44,7 @@ struct ItemTexts {
     QString FileInfo;  // attribute string A (200): kind in columns 1-2, background colour 4-11, ...
     QString FilePath;  // file path, address or counted list of paths
     QString FileMove;  // attribute string B (50): entry effect, stay, speed, count
-    QString FilePic;   // background picture: three-digit picture mode and path; empty = none
+    QString FilePic;   // background pictures: counted list (three-digit count, paths split by char 1); empty = none
     QString FileTitle; // item name; for Word and Excel items the render-cache file (never stored)
     QString FileText;  // content: plain text, rich text, table content, ...
     QString FileFont;  // font block C (100): size 21-23, colours 28-35 and 36-43, alignment 46
@@ -57,7 +57,7 @@ struct WinSlot {
     int32_t WinTop = 0;
     int32_t WinWidth = 0;
     int32_t WinHeight = 0;
-    QString WinPic; // background picture: three-digit picture mode and path(s); empty = none
+    QString WinPic; // background pictures: counted list (three-digit count, paths split by char 1); empty = none
     std::array<std::unique_ptr<ItemTexts>, ItemsPerWin> items;
 
     WinSlot() = default;
