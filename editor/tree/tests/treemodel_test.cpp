@@ -490,3 +490,28 @@ TEST(Rebuild, ListInitSetsTheLoadingGuardBack)
     EXPECT_EQ(sys().Sys_Loading, -1);
     expectNodes(treeModel().pageNodes, smallTree());
 }
+
+TEST(Rebuild, AMissingNodeIsReportedAndChangesNothing)
+{
+    smallLayout();
+    LayoutState &lay = layout();
+    Tools_Add_TreePage(1);
+    std::vector<std::pair<QString, bool>> errors;
+    treeModel().hooks.Tree_Error = [&](const QString &t, bool programBox) {
+        errors.push_back({t, programBox});
+    };
+
+    // The text notice area has no node: its windows cannot be rebuilt.
+    Tools_Add_TreeWin(6);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(errors[0].first.isEmpty());
+    EXPECT_FALSE(errors[0].second) << "the window rebuild reports in the platform's box";
+    expectNodes(treeModel().pageNodes, smallTree());
+
+    // A key beyond every page slot: the click is reported and selects nothing new.
+    lay.Cur_Page = 2;
+    TreeViewPage_NodeClick(s("p999"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[1].second) << "the page click reports in the program's box";
+    EXPECT_EQ(lay.Cur_Page, 2);
+}
