@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -214,6 +216,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(r.WinPic(2), s("001pic0.jpg"));
                       EXPECT_EQ(treeModel().pageSelected, s("p001002"));
                       EXPECT_EQ(treeModel().fileNodes.size(), 3u);
+                      const auto &nodes = treeModel().pageNodes;
+                      const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                                     [](const TreeNode &n) { return n.key == s("p001002"); });
+                      ASSERT_NE(node, nodes.end());
+                      EXPECT_EQ(node->text, s("03Win(3)")) << "the tree shows the pasted item count";
                   }},
         PasteCase{"EmptyWindowOfAPage", 1, 1, 0, 1, 0, ClipLevel::Window, 1, 2, 0,
                   [] {
@@ -393,6 +400,17 @@ TEST(Clipboards, FirstPageOfAScreenWithoutPlayPagesKeepsTheFunctionPagesBehindIt
     EXPECT_EQ(lay.Cur_Page, 1);
     EXPECT_EQ(titleOf(2, 1), s("Weather"));
     expectSound(2, {s("F1"), s("F2"), s("F3"), s("F4")});
+}
+
+TEST(Clipboards, AWindowPastedNearTheEdgeOfTheNumbersStopsThere)
+{
+    twoScreens();
+    layout().Page_Rec(1, 1).WinLeft(0) = std::numeric_limits<int32_t>::max() - 5;
+    select(1, 0, 0, 1, 0);
+    ASSERT_EQ(Clip_Copy(), ClipResult::Done);
+    ASSERT_EQ(Clip_Paste(), ClipResult::Done);
+    EXPECT_EQ(layout().Page_Rec(1, 1).WinLeft(2), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(layout().Page_Rec(1, 1).WinTop(2), 30);
 }
 
 // ---- full tables and empty clipboards ------------------------------------------------
