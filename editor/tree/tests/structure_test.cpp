@@ -693,3 +693,75 @@ TEST(StructRoundTrip, EditsSurviveADocumentWriteAndRead)
     EXPECT_TRUE(back.sameDocument(lay.screen(1)));
     EXPECT_EQ(back.Screen_PageCount, 2);
 }
+
+TEST(StructFullTables, CommandsStayWithinTheSlots)
+{
+    Seen seen;
+    seen.install();
+    // 49 play pages; page 1 has 30 windows, its window 0 all 31 items.
+    std::vector<const char *> items;
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (int i = 0; i < ItemsPerWin; ++i)
+            v.push_back("i" + std::to_string(i));
+        return v;
+    }();
+    for (const std::string &n : names)
+        items.push_back(n.c_str());
+    PageSpec first{"A", {items}};
+    first.wins.resize(30);
+    std::vector<PageSpec> pages{first};
+    pages.resize(49, PageSpec{"P", {{}}});
+    pages.insert(pages.end(), {Top, Back, Ins, Note});
+    makeLayout(pages);
+    LayoutState &lay = layout();
+
+    // The 50th page goes after page 49, with the function pages in the last slots.
+    click("p049");
+    ASSERT_TRUE(Tools_AddPage(1));
+    expectSound();
+    EXPECT_EQ(lay.Screen_PageCount(1), 50);
+    EXPECT_EQ(readField(lay.Page_Rec(PageSlots - 1, 1).PageInfo, PageInfoCol::Title).trimmed(), s("NOTE"));
+    EXPECT_FALSE(Tools_AddPage(1));
+    EXPECT_EQ(seen.messages.size(), 1u);
+
+    // The last page moves up and down; the function pages stay behind it.
+    click("p050");
+    ASSERT_TRUE(Tools_Move(0));
+    ASSERT_TRUE(Tools_Move(1));
+    EXPECT_FALSE(Tools_Move(1));
+    expectSound();
+
+    // Item 0 of 31 moves to the last place and is deleted there; window 0 of
+    // 30 is deleted.
+    click("p001000");
+    TreeViewFile_NodeClick(1);
+    for (int i = 0; i < ItemsPerWin - 1; ++i)
+        ASSERT_TRUE(Tools_Move(1));
+    EXPECT_FALSE(Tools_Move(1));
+    EXPECT_EQ(lay.Cur_File, ItemsPerWin - 1);
+    EXPECT_EQ(lay.Page_Rec(1, 1).FileText(itemSlot(ItemsPerWin - 1, 0)), s("i0"));
+    ASSERT_TRUE(Tools_Del());
+    EXPECT_EQ(lay.Win_FileCount(0, 1, 1), ItemsPerWin - 1);
+    EXPECT_EQ(lay.Page_Rec(1, 1).FileText(itemSlot(0, 0)), s("i1"));
+    click("p001000");
+    ASSERT_TRUE(Tools_Del());
+    EXPECT_EQ(lay.Page_WinCount(1, 1), 29);
+    click("p001028");
+    ASSERT_TRUE(Tools_AddWin());
+    EXPECT_FALSE(Tools_AddWin());
+    EXPECT_EQ(seen.messages.size(), 2u);
+    ASSERT_TRUE(Tools_Move(2));
+    expectSound();
+    EXPECT_EQ(lay.Page_WinCount(1, 1), 30);
+
+    // Every page deleted but the last one; the only play page stays.
+    click("p001");
+    for (int i = 0; i < 49; ++i) {
+        ASSERT_TRUE(Tools_Del());
+        expectSound();
+    }
+    EXPECT_FALSE(Tools_Del());
+    EXPECT_EQ(lay.Screen_PageCount(1), 1);
+    EXPECT_EQ(sig().substr(sig().find(" | ")), " | TOP[5000(t0)] | BACK[] | INS[5200()] | NOTE[5300(n0)]");
+}
