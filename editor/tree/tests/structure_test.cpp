@@ -56,7 +56,7 @@ struct Seen {
 };
 
 // A page: its title and, per window, its items (each named by its text).
-struct PageSpec {
+struct PageDef {
     const char *title;
     std::vector<std::vector<const char *>> wins;
 };
@@ -64,7 +64,7 @@ struct PageSpec {
 // Screen 1 of 1920 x 1080: the play pages, then the four function pages.
 // Window w of the i-th page listed sits at left (i + 1) * 100 + w; window 0 of
 // the first page covers the whole screen.
-void makeLayout(const std::vector<PageSpec> &pages)
+void makeLayout(const std::vector<PageDef> &pages)
 {
     LayoutState &lay = layout();
     lay.Screen_Count = 1;
@@ -106,7 +106,7 @@ void makeLayout(const std::vector<PageSpec> &pages)
     Tools_Add_TreePage(1);
 }
 
-const PageSpec Top{"TOP", {{"t0"}}}, Back{"BACK", {}}, Ins{"INS", {{}}}, Note{"NOTE", {{"n0"}}};
+const PageDef Top{"TOP", {{"t0"}}}, Back{"BACK", {}}, Ins{"INS", {{}}}, Note{"NOTE", {{"n0"}}};
 
 // Two play pages and the function pages.
 void twoPages()
@@ -254,7 +254,7 @@ TEST(StructAddPage, FiftyPagesAreTheLimit)
 {
     Seen seen;
     seen.install();
-    std::vector<PageSpec> pages(50, PageSpec{"P", {{}}});
+    std::vector<PageDef> pages(50, PageDef{"P", {{}}});
     pages.insert(pages.end(), {Top, Back, Ins, Note});
     makeLayout(pages);
     const std::string before = sig();
@@ -708,10 +708,10 @@ TEST(StructFullTables, CommandsStayWithinTheSlots)
     }();
     for (const std::string &n : names)
         items.push_back(n.c_str());
-    PageSpec first{"A", {items}};
+    PageDef first{"A", {items}};
     first.wins.resize(30);
-    std::vector<PageSpec> pages{first};
-    pages.resize(49, PageSpec{"P", {{}}});
+    std::vector<PageDef> pages{first};
+    pages.resize(49, PageDef{"P", {{}}});
     pages.insert(pages.end(), {Top, Back, Ins, Note});
     makeLayout(pages);
     LayoutState &lay = layout();
