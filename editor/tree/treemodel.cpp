@@ -341,6 +341,9 @@ PageClick TreeViewPage_NodeClick(const QString &key)
     PageClick out;
     TreeModelState &m = treeModel();
     LayoutState &lay = layout();
+    // The clicked node is the tree's selected node.
+    if (std::any_of(m.pageNodes.begin(), m.pageNodes.end(), [&](const TreeNode &n) { return n.key == key; }))
+        m.pageSelected = key;
     try {
         const int16_t s = lay.Cur_Screen;
         int target;

@@ -1,0 +1,758 @@
+#include "editor/tree/structure.h"
+
+#include "editor/tree/treemodel.h"
+#include "layout/attrcols.h"
+#include "layout/layoutmodel.h"
+#include "mainwin/config.h"
+#include "mainwin/filecmds.h"
+#include "mainwin/screenlist.h"
+#include "platform/context.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <utility>
+
+namespace qm::editor {
+
+StructureState &structure()
+{
+    return ctx().get<StructureState>();
+}
+
+StructLevel Tools_Level()
+{
+    const LayoutState &lay = layout();
+    if (lay.Cur_SelSource == 1)
+        return StructLevel::Item;
+    if (lay.Cur_SelLevel != 0)
+        return StructLevel::Window;
+    return StructLevel::Page;
+}
+
+namespace {
+
+// Our own messages.
+enum : int32_t {
+    Text_NoPage = 30090,   // the selected page does not exist
+    Text_NoWindow = 30091, // the selected window does not exist
+    Text_NoItem = 30092,   // the selected item does not exist
+    Text_BadCount = 30093, // a count of the layout beyond its limits
+    Text_NoScreen = 30094, // the current screen does not exist
+    MB_Exclamation = MB_Warning,
+};
+
+QString text(int32_t n)
+{
+    return QM_ProPlay_Lang_Text(n);
+}
+
+// The standard modal message box; the program's own box where the window has
+// installed none.
+void standardMessage(const QString &msg, const QString &title, int32_t style)
+{
+    if (auto &h = mainwin::fileHooks().Message)
+        h(msg, title, style);
+    else
+        QM_ProPlay_MsgBox_Info(msg, style, title);
+}
+
+// A command that cannot run on this selection or layout: says why, changes nothing.
+bool refuse(int32_t textNo)
+{
+    standardMessage(text(textNo), text(1), MB_Exclamation);
+    return false;
+}
+
+void reportError(const std::exception &e)
+{
+    standardMessage(QString::fromUtf8(e.what()), text(1), MB_Exclamation);
+}
+
+bool askYes(const QString &question, const QString &title, mainwin::Answer defaultAnswer)
+{
+    mainwin::Question q;
+    q.text = question;
+    q.title = title;
+    q.buttons = mainwin::Buttons::YesNo;
+    q.defaultAnswer = defaultAnswer;
+    return mainwin::Ask(q) == mainwin::Answer::Yes;
+}
+
+// Caption of the page-tree node with that key; empty when there is none.
+QString pageNodeText(const QString &key)
+{
+    for (const TreeNode &n : treeModel().pageNodes) {
+        if (n.key == key)
+            return n.text;
+    }
+    return QString();
+}
+
+void enablePaste(bool page)
+{
+    StructureState &st = structure();
+    if (page)
+        st.pagePasteEnabled = true;
+    else
+        st.winPasteEnabled = true;
+    if (st.hooks.Paste_Enable)
+        page ? st.hooks.Paste_Enable(QStringLiteral("I_OPT_MODE"), 5)
+             : st.hooks.Paste_Enable(QStringLiteral("I_WIN_LIST"), 10);
+}
+
+void screenShow(int16_t s)
+{
+    if (auto &h = mainwin::view().QM_Program_Screen_Show)
+        h(s);
+}
+
+// The page-tree click on the tree's selected node, which makes it current
+// and refreshes the other views.
+void clickSelected()
+{
+    const QString key = treeModel().pageSelected;
+    if (!key.isEmpty())
+        TreeViewPage_NodeClick(key);
+}
+
+void markModified(int16_t s)
+{
+    LayoutState &lay = layout();
+    lay.Screen_Modified[size_t(s)] = 1;
+}
+
+int32_t plus16(int32_t v)
+{
+    return int32_t(std::min<int64_t>(int64_t(v) + 16, std::numeric_limits<int32_t>::max()));
+}
+
+// ---- Copies through the clipboards ---------------------------------------------
+// Plain field-by-field copies: a count decides how many windows or items go,
+// nothing else is tested.
+
+void copyWinFields(const WinSlot &from, WinSlot &to)
+{
+    to.WinInfo = from.WinInfo;
+    to.WinLeft = from.WinLeft;
+    to.WinTop = from.WinTop;
+    to.WinWidth = from.WinWidth;
+    to.WinHeight = from.WinHeight;
+    to.WinPic = from.WinPic;
+}
+
+void copyItem(const PageRecord &from, int fromSlot, PageRecord &to, int toSlot)
+{
+    ItemTexts t = from.peekItem(fromSlot); // by value: source and target may share a window
+    to.item(toSlot) = std::move(t);
+}
+
+int16_t itemCountOf(int16_t c)
+{
+    return int16_t(std::clamp<int>(c, 0, ItemsPerWin));
+}
+
+int16_t winCountOf(int16_t c)
+{
+    return int16_t(std::clamp<int>(c, 0, Max_Win));
+}
+
+// The page clipboard receives page p of screen s with its counts.
+void usePageCopy(int16_t s, int p)
+{
+    LayoutState &lay = layout();
+    const LayoutState &c = lay;
+    lay.Clip_Rec[0] = c.Page_Rec(p, s);
+    const int16_t wins = winCountOf(c.Page_WinCount(p, s));
+    lay.Clip_WinCount[0] = wins;
+    for (int w = 0; w < wins; ++w)
+        lay.Clip_FileCount[0][size_t(w)] = c.Win_FileCount(w, p, s);
+}
+
+// Page p receives the page clipboard with its counts.
+void usePagePaste(int16_t s, int p)
+{
+    LayoutState &lay = layout();
+    lay.Page_Rec(p, s) = lay.Clip_Rec[0];
+    const int16_t wins = winCountOf(lay.Clip_WinCount[0]);
+    lay.Page_WinCount(p, s) = wins;
+    for (int w = 0; w < wins; ++w)
+        lay.Win_FileCount(w, p, s) = lay.Clip_FileCount[0][size_t(w)];
+}
+
+// Page t receives page src with its counts.
+void usePageUse(int16_t s, int t, int src)
+{
+    LayoutState &lay = layout();
+    const LayoutState &c = lay;
+    PageRecord copy = c.Page_Rec(src, s);
+    lay.Page_Rec(t, s) = std::move(copy);
+    const int16_t wins = winCountOf(c.Page_WinCount(src, s));
+    lay.Page_WinCount(t, s) = wins;
+    for (int w = 0; w < wins; ++w)
+        lay.Win_FileCount(w, t, s) = c.Win_FileCount(w, src, s);
+}
+
+// Slot t receives the whole of slot src: record, window count and every item count.
+void movePage(int16_t s, int t, int src)
+{
+    LayoutState &lay = layout();
+    const LayoutState &c = lay;
+    PageRecord copy = c.Page_Rec(src, s);
+    lay.Page_Rec(t, s) = std::move(copy);
+    lay.Page_WinCount(t, s) = c.Page_WinCount(src, s);
+    for (int w = 0; w < WinSlots; ++w)
+        lay.Win_FileCount(w, t, s) = c.Win_FileCount(w, src, s);
+}
+
+// The window clipboard (window slot 0 of clipboard 1) receives window w of page p.
+void useWinCopy(int16_t s, int p, int w)
+{
+    LayoutState &lay = layout();
+    const PageRecord &rec = std::as_const(lay).Page_Rec(p, s);
+    PageRecord &clip = lay.Clip_Rec[1];
+    copyWinFields(rec.peekWin(w), clip.win(0));
+    const int16_t n = itemCountOf(std::as_const(lay).Win_FileCount(w, p, s));
+    lay.Clip_FileCount[1][0] = n;
+    for (int i = 0; i < n; ++i)
+        copyItem(rec, itemSlot(i, w), clip, itemSlot(i, 0));
+}
+
+// Window w of page p receives the window clipboard.
+void useWinPaste(int16_t s, int p, int w)
+{
+    LayoutState &lay = layout();
+    PageRecord &rec = lay.Page_Rec(p, s);
+    const PageRecord &clip = lay.Clip_Rec[1];
+    copyWinFields(clip.peekWin(0), rec.win(w));
+    const int16_t n = itemCountOf(lay.Clip_FileCount[1][0]);
+    lay.Win_FileCount(w, p, s) = n;
+    for (int i = 0; i < n; ++i)
+        copyItem(clip, itemSlot(i, 0), rec, itemSlot(i, w));
+}
+
+// Window t of page p receives window src of the same page.
+void useWinUse(int16_t s, int p, int t, int src)
+{
+    LayoutState &lay = layout();
+    PageRecord &rec = lay.Page_Rec(p, s);
+    WinSlot fields; // by value: target and source are slots of one page
+    copyWinFields(rec.peekWin(src), fields);
+    copyWinFields(fields, rec.win(t));
+    const int16_t n = itemCountOf(lay.Win_FileCount(src, p, s));
+    lay.Win_FileCount(t, p, s) = n;
+    for (int i = 0; i < n; ++i)
+        copyItem(rec, itemSlot(i, src), rec, itemSlot(i, t));
+}
+
+void useFileCopy(int16_t s, int p, int w, int i)
+{
+    LayoutState &lay = layout();
+    copyItem(std::as_const(lay).Page_Rec(p, s), itemSlot(i, w), lay.Clip_Rec[2], 0);
+}
+
+void useFilePaste(int16_t s, int p, int w, int i)
+{
+    LayoutState &lay = layout();
+    copyItem(lay.Clip_Rec[2], 0, lay.Page_Rec(p, s), itemSlot(i, w));
+}
+
+void useFileUse(int16_t s, int p, int w, int t, int src)
+{
+    PageRecord &rec = layout().Page_Rec(p, s);
+    copyItem(rec, itemSlot(src, w), rec, itemSlot(t, w));
+}
+
+// One swap of neighbours a and a + 1 through the level's clipboard.
+void swapPages(int16_t s, int a)
+{
+    usePageCopy(s, a);
+    usePageUse(s, a, a + 1);
+    usePagePaste(s, a + 1);
+}
+
+void swapWins(int16_t s, int p, int a)
+{
+    useWinCopy(s, p, a);
+    useWinUse(s, p, a, a + 1);
+    useWinPaste(s, p, a + 1);
+}
+
+void swapItems(int16_t s, int p, int w, int a)
+{
+    useFileCopy(s, p, w, a);
+    useFileUse(s, p, w, a, a + 1);
+    useFilePaste(s, p, w, a + 1);
+}
+
+// ---- The selection the commands act on --------------------------------------------
+
+// The current screen and the counts as far as a level needs them.
+struct Target {
+    int16_t s = 0;
+    int16_t pages = 0; // play pages of the screen
+    int16_t wins = 0;  // windows of the current page
+    int16_t items = 0; // items of the current window
+};
+
+// 0 when the screen and the page slot exist and the page count is within its limits.
+int32_t checkPageLevel(Target &t)
+{
+    const LayoutState &lay = layout();
+    t.s = lay.Cur_Screen;
+    if (t.s < 1 || t.s > Max_Screen)
+        return Text_NoScreen;
+    t.pages = lay.Screen_PageCount(t.s);
+    if (t.pages < 0 || t.pages > Max_Page)
+        return Text_BadCount;
+    if (lay.Cur_Page < 0 || lay.Cur_Page >= PageSlots)
+        return Text_NoPage;
+    return 0;
+}
+
+// Also the window count of the current page.
+int32_t checkWinLevel(Target &t)
+{
+    if (int32_t r = checkPageLevel(t))
+        return r;
+    const LayoutState &lay = layout();
+    t.wins = lay.Page_WinCount(lay.Cur_Page, t.s);
+    if (t.wins < 0 || t.wins > Max_Win)
+        return Text_BadCount;
+    return 0;
+}
+
+// The current window, which must be one of the page's (a page without windows
+// is left to the caller), and its item count.
+int32_t checkItemLevel(Target &t)
+{
+    if (int32_t r = checkWinLevel(t))
+        return r;
+    const LayoutState &lay = layout();
+    if (t.wins == 0)
+        return 0;
+    if (lay.Cur_Win < 0 || lay.Cur_Win >= t.wins)
+        return Text_NoWindow;
+    t.items = lay.Win_FileCount(lay.Cur_Win, lay.Cur_Page, t.s);
+    if (t.items < 0 || t.items > ItemsPerWin)
+        return Text_BadCount;
+    return 0;
+}
+
+// WinInfo of a window the editor creates: blanks with columns 1-23 set.
+QString newWinInfo(const char *borderStyle, const char *borderColour)
+{
+    const LayoutState &lay = layout();
+    QString info(std::max(lay.Win_InfoWidth[0], 23), u' ');
+    writeField(info, WinInfoCol::Unused1, 0);
+    writeField(info, WinInfoCol::PictureMode, 0);
+    writeField(info, WinInfoCol::Locked, false);
+    writeField(info, WinInfoCol::Wait, false);
+    writeField(info, WinInfoCol::Unused6, 0);
+    setColumns(info, WinInfoCol::BorderStyle.col, WinInfoCol::BorderStyle.width,
+               QString::fromLatin1(borderStyle));
+    // The creators store colours with their leading zeros.
+    setColumns(info, WinInfoCol::BorderColour.col, WinInfoCol::BorderColour.width,
+               QString::fromLatin1(borderColour));
+    setColumns(info, WinInfoCol::BackColour.col, WinInfoCol::BackColour.width, QStringLiteral("00000001"));
+    return info;
+}
+
+// ---- The commands ---------------------------------------------------------------------
+
+bool addPage()
+{
+    LayoutState &lay = layout();
+    Target t;
+    if (int32_t r = checkPageLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    int n = t.pages;
+    if (n >= Max_Page) {
+        standardMessage(text(45) + QString::number(Max_Page), text(7), MB_Exclamation);
+        return false;
+    }
+    // Without play pages the new page becomes page 1 and the function pages
+    // move up behind it, as they do behind any other new page.
+    if (n == 0)
+        lay.Cur_Page = 0;
+    else if (lay.Cur_Page == 0 || lay.Cur_Page > n)
+        lay.Cur_Page = 1;
+    for (int h = n + 5; h >= lay.Cur_Page + 1; --h)
+        movePage(s, h, h - 1);
+
+    lay.Cur_Page = int16_t(lay.Cur_Page + 1);
+    lay.Screen_PageCount(s) = int16_t(++n);
+    lay.Cur_Win = 0;
+    lay.Cur_File = 0;
+
+    // Empty the new slot, which holds a copy of the page before it.
+    const int16_t p = lay.Cur_Page;
+    PageRecord &rec = lay.Page_Rec(p, s);
+    for (int w = 0; w < WinSlots; ++w) {
+        if (w == 0 || rec.hasWin(w)) {
+            blankWindow(rec, w, lay);
+            for (int i = 0; i < ItemsPerWin; ++i) {
+                if (rec.hasItem(itemSlot(i, w)))
+                    blankItem(rec, itemSlot(i, w), lay);
+            }
+        }
+        lay.Win_FileCount(w, p, s) = 0;
+    }
+    lay.Page_WinCount(p, s) = 1;
+
+    QString info = std::as_const(lay).Page_Rec(p - 1, s).PageInfo;
+    fillTo(info, lay.Page_InfoWidth[0]);
+    writeField(info, PageInfoCol::Title, QString());
+    rec.PageInfo = info;
+
+    rec.WinInfo(0) = newWinInfo("0", "0000FFFF");
+    rec.WinLeft(0) = 0;
+    rec.WinTop(0) = 0;
+    rec.WinWidth(0) = mainwin::cfg().Cur_ScreenWidth;
+    rec.WinHeight(0) = mainwin::cfg().Cur_ScreenHeight;
+
+    markModified(s);
+    lay.Screen_CurPage[size_t(s)] = p;
+    Tools_Add_TreePage(s);
+    return true;
+}
+
+bool addWin()
+{
+    LayoutState &lay = layout();
+    Target t;
+    if (int32_t r = checkWinLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    const int16_t p = lay.Cur_Page;
+    if (t.wins >= Max_Win) {
+        standardMessage(text(46) + QStringLiteral("30"), text(7), MB_Exclamation);
+        return false;
+    }
+    const int16_t w0 = lay.Cur_Win;
+    if (t.wins > 0 && (w0 < 0 || w0 >= t.wins))
+        return refuse(Text_NoWindow);
+
+    const int16_t count = int16_t(t.wins + 1);
+    lay.Page_WinCount(p, s) = count;
+    const int16_t nw = int16_t(count - 1);
+    lay.Cur_Win = nw;
+    lay.Win_FileCount(nw, p, s) = 0;
+    lay.Cur_File = 0;
+
+    PageRecord &rec = lay.Page_Rec(p, s);
+    const int32_t sw = mainwin::cfg().Cur_ScreenWidth;
+    const int32_t sh = mainwin::cfg().Cur_ScreenHeight;
+    if (count < 2 || (rec.WinWidth(w0) == sw && rec.WinHeight(w0) == sh)) {
+        const bool functionPage = p > t.pages;
+        rec.WinInfo(nw) = functionPage ? newWinInfo("1", "0000FFFF") : newWinInfo("0", "00000001");
+        rec.WinLeft(nw) = 20;
+        rec.WinTop(nw) = 20;
+        rec.WinWidth(nw) = int32_t(roundHalfEven(double(sw) / 2));
+        rec.WinHeight(nw) = int32_t(roundHalfEven(double(sh) / 2));
+    } else {
+        const WinSlot &from = rec.win(w0);
+        WinSlot &to = rec.win(nw);
+        to.WinInfo = from.WinInfo;
+        to.WinLeft = plus16(from.WinLeft);
+        to.WinTop = plus16(from.WinTop);
+        to.WinWidth = from.WinWidth;
+        to.WinHeight = from.WinHeight;
+    }
+    rec.WinPic(nw).clear();
+    rec.FilePic(itemSlot(0, nw)).clear();
+    rec.FileTitle(itemSlot(0, nw)).clear();
+
+    markModified(s);
+    Tools_Add_TreeWin(p);
+    return true;
+}
+
+bool delPage()
+{
+    LayoutState &lay = layout();
+    TreeModelState &m = treeModel();
+    Target t;
+    if (int32_t r = checkPageLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    if (lay.Cur_Page > t.pages || t.pages < 2)
+        return false;
+    if (lay.Cur_Page == 0)
+        return refuse(Text_NoPage);
+    if (!m.pageNodes.empty() && m.pageSelected == m.pageNodes.front().key)
+        return false;
+    if (!askYes(text(413) + pageNodeText(m.pageSelected) + text(414), text(415), mainwin::Answer::No))
+        return false;
+
+    const int n = t.pages - 1;
+    lay.Screen_PageCount(s) = int16_t(n);
+    usePageCopy(s, lay.Cur_Page);
+    for (int p = lay.Cur_Page; p <= n + 4; ++p)
+        movePage(s, p, p + 1);
+    lay.Cur_File = 0;
+
+    Tools_Add_TreePage(s);
+    clickSelected();
+    enablePaste(true);
+    return true;
+}
+
+bool delWin()
+{
+    LayoutState &lay = layout();
+    Target t;
+    if (int32_t r = checkWinLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    const int16_t p = lay.Cur_Page;
+    if (t.wins == 0)
+        return false;
+    if (lay.Cur_Win < 0 || lay.Cur_Win >= t.wins)
+        return refuse(Text_NoWindow);
+    const QString caption =
+        lay.Cur_Win != 0 ? pageNodeText(treeModel().pageSelected) : QStringLiteral("00") + text(417);
+    if (!askYes(text(413) + caption + QStringLiteral(" ?"), text(418), mainwin::Answer::Yes))
+        return false;
+
+    const int n = t.wins - 1;
+    lay.Page_WinCount(p, s) = int16_t(n);
+    useWinCopy(s, p, lay.Cur_Win);
+    for (int j = lay.Cur_Win; j <= n && j + 1 < WinSlots; ++j)
+        useWinUse(s, p, j, j + 1);
+    lay.Cur_File = 0;
+
+    Tools_Add_TreeWin(p);
+    clickSelected();
+    enablePaste(false);
+    return true;
+}
+
+bool delItem()
+{
+    LayoutState &lay = layout();
+    TreeModelState &m = treeModel();
+    Target t;
+    if (int32_t r = checkItemLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    const int16_t p = lay.Cur_Page;
+    const int16_t w = lay.Cur_Win;
+    if (t.wins == 0 || t.items == 0)
+        return false;
+    if (lay.Cur_File < 0 || lay.Cur_File >= t.items)
+        return refuse(Text_NoItem);
+    if (sys().Sys_WorkMode == 9) {
+        QString caption;
+        if (m.fileSelected >= 1 && size_t(m.fileSelected) <= m.fileNodes.size())
+            caption = m.fileNodes[size_t(m.fileSelected - 1)].text;
+        if (!askYes(text(413) + caption + QStringLiteral(" ?"), text(415), mainwin::Answer::Yes))
+            return false;
+    }
+
+    const int n = t.items - 1;
+    lay.Win_FileCount(w, p, s) = int16_t(n);
+    useFileCopy(s, p, w, lay.Cur_File);
+    for (int k = lay.Cur_File; k <= n && k + 1 < ItemsPerWin; ++k)
+        useFileUse(s, p, w, k, k + 1);
+
+    Tools_Add_TreeFile(p, w);
+    // The window's node shows its item count.
+    const QString key = Tree_WinKey(p, w);
+    for (TreeNode &nd : m.pageNodes) {
+        if (nd.key == key) {
+            for (const TreeNode &fresh : Tree_WinNodes(s, p)) {
+                if (fresh.key == key)
+                    nd.text = fresh.text;
+            }
+        }
+    }
+    enablePaste(false);
+    return true;
+}
+
+bool movePageLevel(int16_t direction)
+{
+    LayoutState &lay = layout();
+    Target t;
+    if (int32_t r = checkPageLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    if (lay.Cur_Page > t.pages || t.pages == 0)
+        return false;
+    if (lay.Cur_Page == 0)
+        return refuse(Text_NoPage);
+    if (direction == 0) {
+        if (lay.Cur_Page == 1)
+            return false;
+        swapPages(s, lay.Cur_Page - 1);
+        --lay.Cur_Page;
+    } else {
+        if (lay.Cur_Page == t.pages)
+            return false;
+        swapPages(s, lay.Cur_Page);
+        ++lay.Cur_Page;
+    }
+    Tools_Add_TreePage(s);
+    return true;
+}
+
+bool moveWinLevel(int16_t direction)
+{
+    LayoutState &lay = layout();
+    Target t;
+    if (int32_t r = checkWinLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    const int16_t p = lay.Cur_Page;
+    if (t.wins == 0)
+        return false;
+    if (lay.Cur_Win < 0 || lay.Cur_Win >= t.wins)
+        return refuse(Text_NoWindow);
+    const int16_t last = int16_t(t.wins - 1);
+    switch (direction) {
+    case 0:
+        if (lay.Cur_Win == 0)
+            return false;
+        swapWins(s, p, lay.Cur_Win - 1);
+        --lay.Cur_Win;
+        break;
+    case 1:
+        if (lay.Cur_Win == last)
+            return false;
+        swapWins(s, p, lay.Cur_Win);
+        ++lay.Cur_Win;
+        break;
+    case 2:
+        if (lay.Cur_Win == 0)
+            return false;
+        while (lay.Cur_Win > 0) {
+            swapWins(s, p, lay.Cur_Win - 1);
+            --lay.Cur_Win;
+        }
+        break;
+    case 3:
+        if (lay.Cur_Win == last)
+            return false;
+        while (lay.Cur_Win < last) {
+            swapWins(s, p, lay.Cur_Win);
+            ++lay.Cur_Win;
+        }
+        break;
+    default:
+        return false;
+    }
+    Tools_Add_TreeWin(p);
+    return true;
+}
+
+bool moveItemLevel(int16_t direction)
+{
+    LayoutState &lay = layout();
+    Target t;
+    if (int32_t r = checkItemLevel(t))
+        return refuse(r);
+    const int16_t s = t.s;
+    const int16_t p = lay.Cur_Page;
+    const int16_t w = lay.Cur_Win;
+    if (t.wins == 0 || t.items == 0)
+        return false;
+    if (lay.Cur_File < 0 || lay.Cur_File >= t.items)
+        return refuse(Text_NoItem);
+    if (direction == 0) {
+        if (lay.Cur_File == 0)
+            return false;
+        swapItems(s, p, w, lay.Cur_File - 1);
+        --lay.Cur_File;
+    } else {
+        if (lay.Cur_File == t.items - 1)
+            return false;
+        swapItems(s, p, w, lay.Cur_File);
+        ++lay.Cur_File;
+    }
+    Tools_Add_TreeFile(p, w);
+    return true;
+}
+
+// Runs a command inside the commands' error trap: an error is reported and
+// ends the command.
+template <typename F> bool trapped(F &&f)
+{
+    try {
+        return f();
+    } catch (const std::exception &e) {
+        reportError(e);
+        return false;
+    }
+}
+
+// After a delete or a move: the screen is modified, keeps the current page
+// and is redrawn.
+void afterChange()
+{
+    LayoutState &lay = layout();
+    const int16_t s = lay.Cur_Screen;
+    markModified(s);
+    lay.Screen_CurPage[size_t(s)] = lay.Cur_Page;
+    screenShow(s);
+}
+
+} // namespace
+
+bool Tools_AddPage(int16_t)
+{
+    return trapped([] { return addPage(); });
+}
+
+bool Tools_AddWin()
+{
+    return trapped([] { return addWin(); });
+}
+
+bool Tools_Del()
+{
+    return trapped([] {
+        bool done = false;
+        switch (Tools_Level()) {
+        case StructLevel::Item:
+            done = delItem();
+            break;
+        case StructLevel::Window:
+            done = delWin();
+            break;
+        case StructLevel::Page:
+            done = delPage();
+            break;
+        }
+        if (done)
+            afterChange();
+        return done;
+    });
+}
+
+bool Tools_Move(int16_t direction)
+{
+    return trapped([direction] {
+        bool done = false;
+        switch (Tools_Level()) {
+        case StructLevel::Item:
+            done = moveItemLevel(direction);
+            break;
+        case StructLevel::Window:
+            done = moveWinLevel(direction);
+            break;
+        case StructLevel::Page:
+            done = movePageLevel(direction);
+            break;
+        }
+        if (done)
+            afterChange();
+        return done;
+    });
+}
+
+} // namespace qm::editor
