@@ -1,5 +1,7 @@
 #include "editor/tree/structure.h"
 
+#include "editor/tree/clipboard.h"
+
 #include "editor/tree/treemodel.h"
 #include "layout/attrcols.h"
 #include "layout/layoutmodel.h"
@@ -131,69 +133,20 @@ int32_t plus16(int32_t v)
 }
 
 // ---- Copies through the clipboards ---------------------------------------------
-// Plain field-by-field copies: a count decides how many windows or items go,
-// nothing else is tested.
 
-void copyWinFields(const WinSlot &from, WinSlot &to)
+// The clipboards' plain copies (editor/tree/clipboard.h), by the names the
+// commands use.
+void usePageCopy(int16_t s, int p) { UsePage_Copy(s, int16_t(p)); }
+void usePagePaste(int16_t s, int p) { UsePage_Paste(s, int16_t(p)); }
+void usePageUse(int16_t s, int t, int src) { UsePage_Use(s, int16_t(t), int16_t(src)); }
+void useWinCopy(int16_t s, int p, int w) { UseWin_Copy(s, int16_t(p), int16_t(w)); }
+void useWinPaste(int16_t s, int p, int w) { UseWin_Paste(s, int16_t(p), int16_t(w)); }
+void useWinUse(int16_t s, int p, int t, int src) { UseWin_Use(s, int16_t(p), int16_t(t), int16_t(src)); }
+void useFileCopy(int16_t s, int p, int w, int i) { UseFile_Copy(s, int16_t(p), int16_t(w), int16_t(i)); }
+void useFilePaste(int16_t s, int p, int w, int i) { UseFile_Paste(s, int16_t(p), int16_t(w), int16_t(i)); }
+void useFileUse(int16_t s, int p, int w, int t, int src)
 {
-    to.WinInfo = from.WinInfo;
-    to.WinLeft = from.WinLeft;
-    to.WinTop = from.WinTop;
-    to.WinWidth = from.WinWidth;
-    to.WinHeight = from.WinHeight;
-    to.WinPic = from.WinPic;
-}
-
-void copyItem(const PageRecord &from, int fromSlot, PageRecord &to, int toSlot)
-{
-    ItemTexts t = from.peekItem(fromSlot); // by value: source and target may share a window
-    to.item(toSlot) = std::move(t);
-}
-
-int16_t itemCountOf(int16_t c)
-{
-    return int16_t(std::clamp<int>(c, 0, ItemsPerWin));
-}
-
-int16_t winCountOf(int16_t c)
-{
-    return int16_t(std::clamp<int>(c, 0, Max_Win));
-}
-
-// The page clipboard receives page p of screen s with its counts.
-void usePageCopy(int16_t s, int p)
-{
-    LayoutState &lay = layout();
-    const LayoutState &c = lay;
-    lay.Clip_Rec[0] = c.Page_Rec(p, s);
-    const int16_t wins = winCountOf(c.Page_WinCount(p, s));
-    lay.Clip_WinCount[0] = wins;
-    for (int w = 0; w < wins; ++w)
-        lay.Clip_FileCount[0][size_t(w)] = c.Win_FileCount(w, p, s);
-}
-
-// Page p receives the page clipboard with its counts.
-void usePagePaste(int16_t s, int p)
-{
-    LayoutState &lay = layout();
-    lay.Page_Rec(p, s) = lay.Clip_Rec[0];
-    const int16_t wins = winCountOf(lay.Clip_WinCount[0]);
-    lay.Page_WinCount(p, s) = wins;
-    for (int w = 0; w < wins; ++w)
-        lay.Win_FileCount(w, p, s) = lay.Clip_FileCount[0][size_t(w)];
-}
-
-// Page t receives page src with its counts.
-void usePageUse(int16_t s, int t, int src)
-{
-    LayoutState &lay = layout();
-    const LayoutState &c = lay;
-    PageRecord copy = c.Page_Rec(src, s);
-    lay.Page_Rec(t, s) = std::move(copy);
-    const int16_t wins = winCountOf(c.Page_WinCount(src, s));
-    lay.Page_WinCount(t, s) = wins;
-    for (int w = 0; w < wins; ++w)
-        lay.Win_FileCount(w, t, s) = c.Win_FileCount(w, src, s);
+    UseFile_Use(s, int16_t(p), int16_t(w), int16_t(t), int16_t(src));
 }
 
 // Slot t receives the whole of slot src: record, window count and every item count.
@@ -206,64 +159,6 @@ void movePage(int16_t s, int t, int src)
     lay.Page_WinCount(t, s) = c.Page_WinCount(src, s);
     for (int w = 0; w < WinSlots; ++w)
         lay.Win_FileCount(w, t, s) = c.Win_FileCount(w, src, s);
-}
-
-// The window clipboard (window slot 0 of clipboard 1) receives window w of page p.
-void useWinCopy(int16_t s, int p, int w)
-{
-    LayoutState &lay = layout();
-    const PageRecord &rec = std::as_const(lay).Page_Rec(p, s);
-    PageRecord &clip = lay.Clip_Rec[1];
-    copyWinFields(rec.peekWin(w), clip.win(0));
-    const int16_t n = itemCountOf(std::as_const(lay).Win_FileCount(w, p, s));
-    lay.Clip_FileCount[1][0] = n;
-    for (int i = 0; i < n; ++i)
-        copyItem(rec, itemSlot(i, w), clip, itemSlot(i, 0));
-}
-
-// Window w of page p receives the window clipboard.
-void useWinPaste(int16_t s, int p, int w)
-{
-    LayoutState &lay = layout();
-    PageRecord &rec = lay.Page_Rec(p, s);
-    const PageRecord &clip = lay.Clip_Rec[1];
-    copyWinFields(clip.peekWin(0), rec.win(w));
-    const int16_t n = itemCountOf(lay.Clip_FileCount[1][0]);
-    lay.Win_FileCount(w, p, s) = n;
-    for (int i = 0; i < n; ++i)
-        copyItem(clip, itemSlot(i, 0), rec, itemSlot(i, w));
-}
-
-// Window t of page p receives window src of the same page.
-void useWinUse(int16_t s, int p, int t, int src)
-{
-    LayoutState &lay = layout();
-    PageRecord &rec = lay.Page_Rec(p, s);
-    WinSlot fields; // by value: target and source are slots of one page
-    copyWinFields(rec.peekWin(src), fields);
-    copyWinFields(fields, rec.win(t));
-    const int16_t n = itemCountOf(lay.Win_FileCount(src, p, s));
-    lay.Win_FileCount(t, p, s) = n;
-    for (int i = 0; i < n; ++i)
-        copyItem(rec, itemSlot(i, src), rec, itemSlot(i, t));
-}
-
-void useFileCopy(int16_t s, int p, int w, int i)
-{
-    LayoutState &lay = layout();
-    copyItem(std::as_const(lay).Page_Rec(p, s), itemSlot(i, w), lay.Clip_Rec[2], 0);
-}
-
-void useFilePaste(int16_t s, int p, int w, int i)
-{
-    LayoutState &lay = layout();
-    copyItem(lay.Clip_Rec[2], 0, lay.Page_Rec(p, s), itemSlot(i, w));
-}
-
-void useFileUse(int16_t s, int p, int w, int t, int src)
-{
-    PageRecord &rec = layout().Page_Rec(p, s);
-    copyItem(rec, itemSlot(src, w), rec, itemSlot(t, w));
 }
 
 // One swap of neighbours a and a + 1 through the level's clipboard.
