@@ -305,7 +305,7 @@ void QM_ProPlay_PlayLog_Add(int16_t mode, const QString &entry)
     v.user = h.User_Name ? h.User_Name() : QString();
     if (v.user.isEmpty() && (!h.Cur_User || h.Cur_User() == 0))
         v.user = QM_ProPlay_Lang_Text(3227);
-    v.timebegin = stamp(h.Now ? h.Now() : clock::wallNow());
+    v.timebegin = stamp(clock::wallNow());
 
     const int16_t count = h.Screen_Count ? h.Screen_Count() : int16_t(1);
     int32_t screen = leadingNumber(field(entry, 65, 3));

@@ -40,7 +40,6 @@ struct PlayLogHooks {
     std::function<QString()> Sys_FileName; // the current layout document
     std::function<QString()> User_Name;    // current operator (columns 1-10 of User_Rec), trimmed
     std::function<int16_t()> Cur_User;     // its number; 0 the super administrator
-    std::function<QDateTime()> Now;        // the wall clock (timebegin, timeend); unset: the platform clock's
 };
 
 PlayLogHooks &playLogHooks();

@@ -1,5 +1,7 @@
 #include "services/playlog.h"
 
+#include "platform/clock.h"
+
 #include "platform/paths.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
@@ -130,7 +132,9 @@ protected:
         h.Sys_FileName = [] { return QStringLiteral("/shows/hall.zpp"); };
         h.User_Name = [this] { return user; };
         h.Cur_User = [this] { return curUser; };
-        h.Now = [this] { return now; };
+        // The wall clock stands still at `now` (virtual time moves only when told).
+        qm::clock::useVirtualClock(1);
+        qm::clock::setVirtualWallTime(now);
         qm::msgBox().show = [this](const QString &text, const QString &title, int32_t style) {
             boxes.push_back({text, title, style});
         };
@@ -215,7 +219,7 @@ TEST_F(PlayLogTest, StartThenEndFillsSecondsPlayedAndEndTime)
     EXPECT_EQ(playLog().PlayLog_Row[2].row, r[0].id);
     EXPECT_EQ(playLog().PlayLog_Row[2].start, 1'000'000);
 
-    now = QDateTime(QDate(2024, 3, 5), QTime(14, 8, 8));
+    qm::clock::setVirtualWallTime(QDateTime(QDate(2024, 3, 5), QTime(14, 8, 8)));
     end(QStringLiteral("002"), 1'059'999);
     r = rows();
     ASSERT_EQ(r.size(), 1u);
@@ -225,7 +229,7 @@ TEST_F(PlayLogTest, StartThenEndFillsSecondsPlayedAndEndTime)
 
     // Completed once: a later end, or a layout entry while nothing plays,
     // leaves the recorded end alone and adds nothing.
-    now = QDateTime(QDate(2024, 3, 5), QTime(15, 0, 0));
+    qm::clock::setVirtualWallTime(QDateTime(QDate(2024, 3, 5), QTime(15, 0, 0)));
     end(QStringLiteral("002"), 9'000'000);
     qm::sys().Play_State = 0;
     QM_ProPlay_PlayLog_Add(0, entry(false, QStringLiteral("002")));

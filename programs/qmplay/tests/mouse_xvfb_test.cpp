@@ -71,11 +71,7 @@ struct State {
     // The first line of a kind ("main", "play") whose next words are `key`.
     std::optional<QStringList> find(const QString &kind, const QStringList &key = {}) const
     {
-        for (const QStringList &l : lines) {
-            if (l.value(0) == kind && l.mid(1, key.size()) == key)
-                return l;
-        }
-        return std::nullopt;
+        return test::find(lines, QStringList{kind} + key);
     }
     // Words 1 .. of a line as numbers.
     static QList<int> numbers(const QStringList &l, int from)
@@ -90,13 +86,7 @@ struct State {
         const QList<int> n = numbers(l, from);
         return n.size() >= 4 ? QRect(n[0], n[1], n[2], n[3]) : QRect();
     }
-    QString text() const
-    {
-        QStringList all;
-        for (const QStringList &l : lines)
-            all << l.join(u' ');
-        return all.join(u'\n');
-    }
+    QString text() const { return test::text(lines); }
 };
 
 class QmplayMouseOnXvfb : public ::testing::Test {
@@ -139,38 +129,10 @@ protected:
             << "screen 2 never showed its page";
     }
 
-    void TearDown() override
-    {
-        if (qmplay.state() == QProcess::NotRunning)
-            return;
-        qmplay.terminate();
-        if (!qmplay.waitForFinished(15000)) {
-            qmplay.kill();
-            qmplay.waitForFinished();
-        }
-    }
+    void TearDown() override { test::endProgram(qmplay); }
 
     // The program's state now (empty when it did not answer in 10 s).
-    State state()
-    {
-        QFile::remove(statePath);
-        State s;
-        if (qmplay.state() != QProcess::Running || ::kill(pid_t(qmplay.processId()), SIGUSR2) != 0)
-            return s;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            const QByteArray text = test::readFile(statePath);
-            if (text.endsWith("end\n")) {
-                for (const QByteArray &line : text.split('\n'))
-                    if (!line.isEmpty())
-                        s.lines << QString::fromUtf8(line).split(u' ');
-                return s;
-            }
-            QThread::msleep(50);
-        }
-        return s;
-    }
+    State state() { return State{test::programState(qmplay, statePath)}; }
 
     // The first state within `ms` for which `ok` holds, else the last one seen.
     State waitForState(const std::function<bool(const State &)> &ok, int ms = 30000)

@@ -214,21 +214,7 @@ protected:
     }
 
     // What the program of process pid says of its windows (QM_TEST_STATE).
-    QStringList state(qint64 pid)
-    {
-        QFile::remove(statePath);
-        if (::kill(pid_t(pid), SIGUSR2) != 0)
-            return {};
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            const QByteArray text = test::readFile(statePath);
-            if (text.endsWith("end\n"))
-                return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
-            QThread::msleep(50);
-        }
-        return {};
-    }
+    test::Lines state(qint64 pid) { return test::programState(pid, statePath); }
 
     QString watchdogLog()
     {
@@ -278,19 +264,15 @@ TEST_F(QmplayNetOnXvfb, ObeysTheBlockAndIsBroughtBackUntilItEndsItself)
     };
     ASSERT_EQ(block({QStringLiteral("--screens"), rect(Moved1) + u';' + rect(Moved2)}, &out), 0)
         << out.toStdString();
-    auto placed = [&](const QStringList &lines, int s, const QRect &r) {
-        return lines.contains(QStringLiteral("playout %1 1 %2 %3 %4 %5")
-                                  .arg(s)
-                                  .arg(r.x())
-                                  .arg(r.y())
-                                  .arg(r.width())
-                                  .arg(r.height()));
+    auto placed = [&](const test::Lines &lines, int s, const QRect &r) {
+        const auto l = test::find(lines, {QStringLiteral("playout"), QString::number(s), QStringLiteral("1")});
+        return l && test::rectAt(*l, 3) == r;
     };
-    QStringList lines;
+    test::Lines lines;
     EXPECT_TRUE(waitFor([&] {
         lines = state(first);
         return placed(lines, 1, Moved1) && placed(lines, 2, Moved2);
-    })) << lines.join(u'\n').toStdString();
+    })) << test::text(lines).toStdString();
 
     // Killed: a new program within two passes, and one line in the log.
     ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);

@@ -333,13 +333,12 @@ inline QString text(const Lines &lines)
     return all.join(u'\n');
 }
 
-// The state of the running program `program` (its test switch
-// QM_TEST_STATE writing into `statePath` at SIGUSR2); empty when it did not
-// answer in 10 s.
-inline Lines programState(const QProcess &program, const QString &statePath)
+// The state of the program of process `pid` (its test switch QM_TEST_STATE
+// writing into `statePath` at SIGUSR2); empty when it did not answer in 10 s.
+inline Lines programState(qint64 pid, const QString &statePath)
 {
     QFile::remove(statePath);
-    if (program.state() != QProcess::Running || ::kill(pid_t(program.processId()), SIGUSR2) != 0)
+    if (pid <= 0 || ::kill(pid_t(pid), SIGUSR2) != 0)
         return {};
     QElapsedTimer t;
     t.start();
@@ -350,6 +349,14 @@ inline Lines programState(const QProcess &program, const QString &statePath)
         QThread::msleep(50);
     }
     return {};
+}
+
+// The same of a program the test started.
+inline Lines programState(const QProcess &program, const QString &statePath)
+{
+    if (program.state() != QProcess::Running)
+        return {};
+    return programState(qint64(program.processId()), statePath);
 }
 
 // A click of the first button at p through the X test extension (xdotool
