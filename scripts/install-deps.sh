@@ -17,6 +17,8 @@ PACKAGES=(
   libx11-dev libxext-dev x11-xserver-utils
   # GIF pictures written by the picture-effect class (Qt writes none)
   libgif-dev
+  # the desktop's default editor of item files (xdg-open); pgrep in scripts/run.sh
+  xdg-utils procps
   # real pointer and key events for the play-out window tests
   xdotool
   # fonts: metric-compatible Latin fonts and a CJK font
