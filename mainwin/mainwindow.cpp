@@ -957,7 +957,7 @@ void QM__MDI::Edit_Lock_Toggle()
 void QM__MDI::I_EDIT_Page_Click(int16_t index)
 {
     if (index == 0) {
-        view().Cur_OptLevel = 0;
+        qm::layout().Cur_SelLevel = 0;
         IDD_QM_Opt_Mode();
     } else {
         Command_NotYet("I_EDIT_Page", index);
@@ -1260,7 +1260,7 @@ void QM__MDI::I_OPT_MODE_Click(int16_t index)
     if (index == 0) {
         IDD_QM_Opt_Tools(0);
     } else if (index == 1) {
-        view().Cur_OptLevel = 0;
+        qm::layout().Cur_SelLevel = 0;
         IDD_QM_Opt_Mode();
     } else {
         Command_NotYet("I_OPT_MODE", index);
@@ -1296,7 +1296,7 @@ void QM__MDI::I_WIN_LIST_Click(int16_t index)
             IDD_QM_Opt_Tools(0);
             break;
         case 13:
-            view().Cur_OptLevel = 0;
+            qm::layout().Cur_SelLevel = 0;
             IDD_QM_Opt_Mode();
             break;
         default:
@@ -1470,7 +1470,7 @@ bool QM__MDI::eventFilter(QObject *watched, QEvent *e)
         return true;
     }
     if (watched == centre_ && e->type() == QEvent::MouseButtonDblClick) {
-        view().Cur_OptLevel = 0;
+        qm::layout().Cur_SelLevel = 0;
         IDD_QM_Opt_Mode(); // the property tool window at the page level
         return true;
     }
@@ -1763,7 +1763,7 @@ void QM__MDI::MDIForm_MouseDown(Qt::MouseButton button, const QPoint &global)
 {
     try {
         ViewState &v = view();
-        v.Cur_OptTab = 0;
+        renderState().Cur_OptTab = 0;
         if (button == Qt::RightButton)
             menus_->menu(QStringLiteral("I_OPT_MODE"))->popup(global);
         if (v.Opt_Mode_Visible && v.Opt_Mode_Visible() && v.Opt_Mode_LIST_UpDn)

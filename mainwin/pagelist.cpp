@@ -1,6 +1,7 @@
 #include "mainwin/pagelist.h"
 
 #include "layout/layoutmodel.h"
+#include "render/controls.h"
 #include "layout/screentables.h"
 #include "mainwin/config.h"
 #include "mainwin/screenlist.h"
@@ -113,7 +114,7 @@ void PageList_Select(int16_t screen)
     st.Cur_SelSource = 2;
     if (size_t(screen) < t.Play_PageEnd.size())
         t.Play_PageEnd[size_t(screen)][1] = 0;
-    view().Cur_OptTab = 0;
+    renderState().Cur_OptTab = 0;
     if (sys().Play_State > 0 && size_t(screen) < t.Play_PageJump.size())
         t.Play_PageJump[size_t(screen)] = 1;
 }

@@ -29,8 +29,8 @@ struct ViewState {
     int16_t Status_HotPanel = 0; // status-bar panel whose icon area is under the pointer, 0 none
 
     // Property editor and page dialogs (set by those windows).
-    int16_t Cur_OptTab = 0;     // frame shown by the property editor: 0 page, 1 window, 2 animation
-    int16_t Cur_OptLevel = 0;   // 0 page, 1 window, 2 item
+    // The property editor's frame is the renderer's Cur_OptTab (render/controls.h),
+    // its level the layout's Cur_SelLevel.
     QString Cur_FileKindShown;  // kind of the item whose editor is shown, empty when none
     int16_t Apply_Shown = 0;    // 1 while the batch-apply dialog is open
     int16_t ModePage_Shown = 0; // 1 while the page template gallery is open

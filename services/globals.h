@@ -5,6 +5,8 @@
 // shared services can read them without depending on the windows.
 
 #include <QString>
+
+#include <array>
 #include <cstdint>
 
 namespace qm {
@@ -21,6 +23,9 @@ struct SysGlobals {
     int32_t Play_StopMode = 0;  // pending stop: 1 stop once the play timers are off, 2 stop, 3 black screen
     QString Net_Message;        // network status text shown and logged by the network windows
     QString Net_Setting;        // network settings, 400 columns (work mode 4: 40-43 the password switches)
+    // Editing levels, 2 in each at start; element 0 is the console level in
+    // force: at 0 the canvas and the layout trees open no pop-up menus.
+    std::array<int16_t, 3> Sys_EditLevel{2, 2, 2};
 };
 
 inline SysGlobals &sys();

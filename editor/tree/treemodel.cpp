@@ -2,6 +2,7 @@
 
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
+#include "render/controls.h"
 #include "mainwin/screenlist.h"
 #include "platform/context.h"
 #include "services/globals.h"
@@ -20,7 +21,7 @@ TreeModelState &treeModel()
 
 int16_t &Tree_OptTab()
 {
-    return mainwin::view().Cur_OptTab;
+    return renderState().Cur_OptTab;
 }
 
 namespace {
