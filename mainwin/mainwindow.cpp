@@ -1824,7 +1824,7 @@ void QM__MDI::Win_PageList(int16_t screen)
     try {
         if (!v.Cur_FileKindShown.isEmpty() && (v.Apply_Shown == 0 || st.Cur_PageShown != st.Cur_Page) &&
             Sys_EditMode() == 1)
-            Form_Play(screen); // its item editor closes with the layout editor's canvas
+            Form_Play(screen)->Win_Opt_Tools(0); // the page changes: its item editor closes
         if (st.Cur_PageShown != st.Cur_Page) {
             if (auto close = v.Page_Dialogs_Close)
                 close();
