@@ -12,6 +12,7 @@
 #include "mainwin/menucmds.h"
 #include "mainwin/screenlist.h"
 #include "render/controls.h"
+#include "render/itemdraw.h"
 #include "screens/itemchooser.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -389,4 +390,129 @@ TEST_F(CanvasViewTest, WildLayoutsNeverCrashTheCanvas)
     drag(QPointF(10, 10), {QPointF(20, 20)});
     key(Qt::Key_Return);
     SUCCEED();
+}
+
+TEST_F(CanvasViewTest, TemplateLinesAreDraggedAndHandedToTheGallery)
+{
+    CanvasState &cs = canvasState();
+    struct Applied {
+        int16_t mode, hit, win;
+        int32_t x, y;
+    };
+    std::vector<Applied> applied;
+    int closes = 0;
+    canvasHooks().ModePage_Chosen = [] { return true; };
+    canvasHooks().PicPage_WinInit = [&](int16_t mode) {
+        applied.push_back({mode, cs.Edit_DragHit, cs.Edit_DragWin, cs.Edit_MouseX, cs.Edit_MouseY});
+    };
+    canvasHooks().ModePage_Close = [&] { ++closes; };
+    renderState().Template_Editing = 1;
+
+    // Over window 1's left edge (300): the vertical line's pointer and guide.
+    moveTo(QPointF(300, 250));
+    EXPECT_EQ(cs.Edit_DragHit, screens::Hit_Left);
+    EXPECT_EQ(cs.Edit_DragWin, 1);
+    EXPECT_EQ(cs.Edit_Pointer, CanvasPointer::LineVer);
+    EXPECT_EQ(cs.Guide_Left, 300);
+    press(QPointF(300, 250));
+    EXPECT_EQ(cs.Edit_LineDrag, 1);
+    EXPECT_TRUE(cs.Guide_VShown);
+    EXPECT_FALSE(cs.Guide_HShown);
+    moveTo(QPointF(350, 250));
+    EXPECT_EQ(cs.Guide_Left, 350);
+    // Past the right edge (500) it jumps back 8 inside it.
+    moveTo(QPointF(600, 250));
+    EXPECT_EQ(cs.Guide_Left, 492);
+    EXPECT_EQ(cs.Edit_MouseX, 492);
+    const QImage during = canvas->grab().toImage();
+    EXPECT_EQ(QColor(during.pixel(493, 100)), QColor(Qt::white)) << "the guide line";
+    release(QPointF(600, 250));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].mode, 2);
+    EXPECT_EQ(applied[0].hit, screens::Hit_Left);
+    EXPECT_EQ(applied[0].win, 1);
+    EXPECT_EQ(applied[0].x, 492);
+    EXPECT_EQ(cs.Edit_LineDrag, 0);
+    EXPECT_EQ(cs.Edit_DragHit, 0);
+    EXPECT_FALSE(cs.Guide_VShown);
+    EXPECT_EQ(cs.Edit_Pointer, CanvasPointer::Default);
+    EXPECT_EQ(recRect(1), QRect(300, 200, 200, 100)) << "the gallery applies the line, not the canvas";
+
+    // The top edge of window 0: the horizontal line.
+    moveTo(QPointF(50, 21));
+    EXPECT_EQ(cs.Edit_DragHit, screens::Hit_Top);
+    EXPECT_EQ(cs.Edit_DragWin, 0);
+    EXPECT_EQ(cs.Edit_Pointer, CanvasPointer::LineHor);
+    press(QPointF(50, 21));
+    EXPECT_TRUE(cs.Guide_HShown);
+    moveTo(QPointF(50, 200)); // past the bottom (70): back to 62
+    EXPECT_EQ(cs.Guide_Top, 62);
+    release(QPointF(50, 200));
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_EQ(applied[1].y, 62);
+
+    // A double click closes the gallery.
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, QPointF(50, 40));
+    release(QPointF(50, 40));
+    EXPECT_EQ(closes, 1);
+    renderState().Template_Editing = 0;
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CanvasViewTest, CtrlDragMovesTheCanvasAndTheStateTextRestarts)
+{
+    LayoutState &st = layout();
+    CanvasState &cs = canvasState();
+    const QPoint before = canvas->pos();
+    press(QPointF(50, 40), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(cs.Edit_Pointer, CanvasPointer::SizeAll);
+    mouse(QEvent::MouseMove, Qt::NoButton, QPointF(80, 60), Qt::ControlModifier);
+    EXPECT_EQ(canvas->pos(), before + QPoint(30, 20));
+    release(QPointF(80, 60));
+    EXPECT_EQ(recRect(0), QRect(10, 20, 100, 50)) << "the window stays";
+    EXPECT_EQ(st.Cur_SelLevel, 0) << "a canvas drag selects nothing";
+
+    // Selecting window 1 restarts its play status text but column 17.
+    QString &state = screenTables().Win_State.at(1).at(size_t(st.Cur_Layer)).at(1);
+    state = QStringLiteral("abcdefghijklmnopqrstuvwxyz").leftJustified(100, u'x');
+    click(QPointF(400, 250));
+    // (the redraw that follows writes its own columns, such as 13)
+    EXPECT_EQ(state.size(), 100);
+    EXPECT_EQ(state.left(12), QString(12, u' '));
+    EXPECT_EQ(state.at(16), QLatin1Char('q'));
+    EXPECT_EQ(state.mid(17, 10), QString(10, u' '));
+
+    // After a failed item draw moves do nothing until the next release.
+    itemDraw().Item_DrawError = 1;
+    moveTo(QPointF(400, 250));
+    EXPECT_EQ(cs.Edit_DragHit, 0);
+    release(QPointF(400, 250));
+    EXPECT_EQ(itemDraw().Item_DrawError, 0);
+    moveTo(QPointF(400, 250));
+    EXPECT_EQ(cs.Edit_DragHit, screens::Hit_Inside);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CanvasViewTest, AHandleOfTheCurrentWindowWinsOverAWindowBelowThePointer)
+{
+    LayoutState &st = layout();
+    PageRecord &p = st.Page_Rec(1, 1);
+    p.WinLeft(1) = 100;
+    p.WinTop(1) = 30;
+    w->Win_PageList(1);
+    click(QPointF(30, 30)); // window 0, already current: the level becomes 1
+    ASSERT_EQ(st.Cur_Win, 0);
+    moveTo(QPointF(110, 40));
+    ASSERT_EQ(canvasState().Edit_DragHit, screens::Hit_Right);
+    press(QPointF(110, 40)); // window 1 lies under the pointer too
+    EXPECT_EQ(st.Cur_Win, 0);
+    moveTo(QPointF(130, 40));
+    release(QPointF(130, 40));
+    EXPECT_EQ(recRect(0), QRect(10, 20, 120, 50));
+    EXPECT_EQ(recRect(1), QRect(100, 30, 200, 100));
+    // Without the handle the press selects the higher window.
+    moveTo(QPointF(120, 45));
+    click(QPointF(120, 45));
+    EXPECT_EQ(st.Cur_Win, 1);
+    EXPECT_TRUE(errors.empty());
 }
