@@ -224,6 +224,19 @@ TEST(CanvasGeom, ResizeTable)
         EXPECT_EQ(r.recHeight, c.recHeight);
         EXPECT_TRUE(r.recordChanged);
     }
+    // A left edge dragged while the width stays at its minimum still moves the
+    // record's left: the screen is modified.
+    const CanvasPage small = page(1, {win(10, 20, 8, 8)});
+    const ResizeResult left = Canvas_Resize(small, Hit_Left, 30, 24, 10, 24);
+    EXPECT_FALSE(left.widthChanged);
+    EXPECT_TRUE(left.leftSet);
+    EXPECT_EQ(left.recLeft, 30);
+    EXPECT_TRUE(left.recordChanged);
+    // A window beyond the screen's right edge keeps its size.
+    const CanvasPage beyond = page(1, {win(900, 20, 100, 50)});
+    const ResizeResult r2 = Canvas_Resize(beyond, Hit_Right, 1200, 40, 1000, 40);
+    EXPECT_FALSE(r2.widthChanged);
+    EXPECT_EQ(r2.nw, 100);
     // A step that changes nothing leaves the record as it is.
     const ResizeResult none = Canvas_Resize(z1, Hit_Right, 110, 40, 110, 40);
     EXPECT_FALSE(none.recordChanged);
