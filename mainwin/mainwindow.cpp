@@ -1648,6 +1648,20 @@ void QM__MDI::ComboPlay_Click()
     }
 }
 
+namespace {
+
+// Left margin of the canvas in the workspace: 100 twips, beside the tree
+// editor while it lies shown on the workspace.
+int Canvas_LeftMargin(const QWidget *tree, const QWidget *workspace)
+{
+    int c = px(100);
+    if (tree && !tree->isHidden() && tree->parentWidget() == workspace)
+        c += tree->x() + tree->width();
+    return c;
+}
+
+} // namespace
+
 void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
 {
     SysGlobals &g = sys();
@@ -1668,15 +1682,16 @@ void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
         // Margins inside the workspace: c on the left (beside the tree editor
         // when it lies on the workspace), 100 twips at the top.
         const int c = px(100);
+        const int cx = Canvas_LeftMargin(tree, centre_);
         int a = picScroll1_->width();
         int b = picScroll0_->height();
         const int W = centre_->width() + (picScroll1_->isVisible() ? picScroll1_->width() : 0);
         const int H = centre_->height() + (picScroll0_->isVisible() ? picScroll0_->height() : 0);
-        int xRoom = W - cv->width() - c;
-        const bool hStrip = xRoom - c - a < 0;
+        int xRoom = W - cv->width() - cx;
+        const bool hStrip = xRoom - cx - a < 0;
         int left = cv->x(), top = cv->y();
         if (!hStrip) {
-            left = c;
+            left = cx;
             b = 0;
         }
         int yRoom = H - cv->height() - c - c - b;
@@ -1698,11 +1713,11 @@ void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
                 v.Scroll_FactorX = float(xRoom) / -32000.0f;
                 xRoom = -32000;
             }
-            hScroll_->setRange(0, c - xRoom);
+            hScroll_->setRange(0, cx - xRoom);
             hScroll_->setPageStep(std::max(1, width() / 15));
             hScroll_->setSingleStep(std::max(1, int(std::lround(hScroll_->pageStep() / 10.0))));
             hScroll_->setValue(0);
-            left = c;
+            left = cx;
         }
         if (vStrip) {
             v.Scroll_FactorY = 1.0f;
@@ -1729,7 +1744,8 @@ void QM__MDI::HScroll_MDI_Change()
         if (sys().Sys_Loading == 0)
             return;
         CanvasView *cv = Form_Play(qm::layout().Cur_Screen);
-        const int c = px(100);
+        const auto &tree = view().Opt_Tools_Window;
+        const int c = Canvas_LeftMargin(tree ? tree() : nullptr, centre_);
         const int place = int(std::lround((c - hScroll_->value()) * view().Scroll_FactorX));
         cv->move(std::min(place, c), cv->y());
     } catch (const std::exception &e) {
