@@ -683,14 +683,15 @@ void QM__MDI::Command_NotYet(const char *array, int16_t index)
         return;
     // The commands that come with their windows and dialogs, by what brings
     // them (array or opener, entry). Every other entry of the window runs
-    // its command here or in the module it calls.
-    //   layout editor (tree, property and item editors, apply dialog, page
-    //     timing): I_EDIT 3-5, 12; I_EDIT_Page 2-4; I_OPT_MODE 3, 4, 5,
-    //     8; I_WIN_LIST 0, 8-10; ToolbarTools 1-20 (and I_EDIT_TOOLS 0-19,
-    //     which press them); IDD_QM_Opt_Mode 0 (I_EDIT_Page 0, I_OPT_MODE 1,
-    //     I_WIN_LIST 13, status panel 3, scroll button 2, a double click on
-    //     the workspace); IDD_QM_Apply 0 (I_EDIT 11, I_WIN_LIST 6); status panel 2
-    //     reaches I_WIN_LIST 0;
+    // its command here or in the module it calls. The tree editor takes
+    // I_EDIT 3-5, I_OPT_MODE 3-5 and I_WIN_LIST 0 (status panel 2) and 8-10
+    // through Command_Later (editor/tree/install.h).
+    //   layout editor (property and item editors, apply dialog, page
+    //     timing): I_EDIT 12; I_EDIT_Page 2-4; I_OPT_MODE 8; ToolbarTools
+    //     1-20 (and I_EDIT_TOOLS 0-19, which press them); IDD_QM_Opt_Mode 0
+    //     (I_EDIT_Page 0, I_OPT_MODE 1, I_WIN_LIST 13, status panel 3,
+    //     scroll button 2, a double click on the workspace); IDD_QM_Apply 0
+    //     (I_EDIT 11, I_WIN_LIST 6);
     //   templates: I_OPT_MODE 7 (page template gallery);
     //   consoles: I_TOOLS 1 (notice manager; tool button 9), 3 (media
     //     player), 4 (queue calling), 5 (score console); I_PLAY_Show 0-5;
@@ -1300,7 +1301,7 @@ void QM__MDI::I_WIN_LIST_Click(int16_t index)
             IDD_QM_Opt_Mode();
             break;
         default:
-            Command_NotYet("I_WIN_LIST", index); // 0 the item editor, 8-10 delete, copy, paste
+            Command_NotYet("I_WIN_LIST", index); // 0 the item editor, 8-10 delete, copy, paste (tree editor)
         }
     } catch (const std::exception &e) {
         Error_Show(e);

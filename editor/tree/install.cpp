@@ -13,6 +13,8 @@
 #include "services/lang.h"
 #include "services/msgbox.h"
 
+#include <QAction>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <cstring>
@@ -76,6 +78,15 @@ void toolsDo(int16_t n)
     default:
         break;
     }
+}
+
+// The window shows the model once the current event is done: the trees'
+// rebuilds and clicks that run without the window end in these hooks.
+void syncLater()
+{
+    if (QM_Opt_Tools *w = optTools().window)
+        QMetaObject::invokeMethod(
+            w, [w] { w->Tree_Sync(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -154,6 +165,7 @@ void OptTools_Install(QM__MDI &mdi)
     th.Win_PageList = [main](int16_t s) {
         if (main)
             main->Win_PageList(s);
+        syncLater();
     };
     th.Form_Play_LIST_UpDn = [main] {
         if (auto &refresh = optTools().hooks.Form_Play_LIST_UpDn) {
@@ -174,6 +186,7 @@ void OptTools_Install(QM__MDI &mdi)
                 add->setEnabled(on);
         if (main)
             main->menus().setEnabled(QStringLiteral("I_EDIT"), 3, on);
+        syncLater();
     };
     th.Tree_Error = [](const QString &msg, bool programBox) {
         auto &message = mainwin::fileHooks().Message;

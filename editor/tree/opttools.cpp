@@ -653,8 +653,13 @@ void QM_Opt_Tools::Window_Frame()
 void QM_Opt_Tools::TreeViewPage_MouseDown(Qt::MouseButton button, const QPoint &global)
 {
     try {
-        if (button == Qt::RightButton && sys().Sys_EditLevel[0] > 0)
-            popup("I_OPT_MODE", global);
+        // A right press makes no click: the frame goes on at once (a left
+        // press frames the window once its click is done, at the release).
+        if (button == Qt::RightButton) {
+            Window_Frame();
+            if (sys().Sys_EditLevel[0] > 0)
+                popup("I_OPT_MODE", global);
+        }
     } catch (const std::exception &e) {
         programError(e);
     }

@@ -470,6 +470,15 @@ TEST_F(OptToolsTest, MenuEntriesOfTheTreeEditor)
     ASSERT_NE(t, nullptr);
     clickNode(t->TreeViewPage(), t->PageNode(s("p001")));
 
+    // The edit menu's new window and delete: the tool bar's commands 2 and 4.
+    m.click(s("I_EDIT"), 4);
+    EXPECT_EQ(lay.Page_WinCount(1, 1), 3);
+    EXPECT_EQ(lay.Cur_Win, 2);
+    m.click(s("I_EDIT"), 5);
+    EXPECT_EQ(lay.Page_WinCount(1, 1), 2);
+    EXPECT_EQ(questions, 1);
+    clickNode(t->TreeViewPage(), t->PageNode(s("p001")));
+
     // Page copy enables the page paste, which inserts it after the current page.
     EXPECT_FALSE(m.isEnabled(s("I_OPT_MODE"), 5));
     m.click(s("I_OPT_MODE"), 4);
