@@ -300,9 +300,15 @@ QM_Opt_Tools::QM_Opt_Tools(QM__MDI *mdi, QWidget *parent) : QWidget(parent ? par
     buttons_[6]->setIcon(toolIcons_[10]);
     buttons_[6]->setData(10);
     Tree_Rebuild();
+    // The language switch re-captions it.
+    QM_ProPlay_Window_Register(
+        this, QStringLiteral("QM_Opt_Tools"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
 }
 
-QM_Opt_Tools::~QM_Opt_Tools() = default;
+QM_Opt_Tools::~QM_Opt_Tools()
+{
+    QM_ProPlay_Window_Unregister(this);
+}
 
 void QM_Opt_Tools::StatusBarList_Info()
 {

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +386,16 @@ TEST_F(OptToolsTest, OperatorDrivesTheTreeEditor)
     pressButton(8);
     EXPECT_EQ(log, (std::vector<std::string>{"Help 10004"}));
 
+    // A function page disables adding pages, on the tool bar and in the
+    // edit menu; a play page enables it again.
+    clickNode(pages, t->PageNode(s("r01")));
+    EXPECT_EQ(lay.Cur_Page, lay.Screen_PageCount(1) + 1);
+    EXPECT_FALSE(t->ToolbarOpt_Button(1)->isEnabled());
+    EXPECT_FALSE(w->menus().isEnabled(s("I_EDIT"), 3));
+    clickNode(pages, t->PageNode(s("p001")));
+    EXPECT_TRUE(t->ToolbarOpt_Button(1)->isEnabled());
+    EXPECT_TRUE(w->menus().isEnabled(s("I_EDIT"), 3));
+
     // The right button: no menu without editing, the page menu and the
     // window menu with it; a left press frames the current window white.
     clickNode(pages, t->PageNode(s("p001000")));
@@ -539,7 +550,11 @@ TEST_F(OptToolsTest, MenuEntriesOfTheTreeEditor)
 TEST_F(OptToolsTest, CaptionOfTheProgramEditVariant)
 {
     sys().Sys_Variant = 17;
-    tree()->StatusBarList_Info();
+    // The language switch re-captions the windows it knows.
+    const auto known = std::find_if(lang().windows.begin(), lang().windows.end(),
+                                    [](const LangWindow &lw) { return lw.name == s("QM_Opt_Tools"); });
+    ASSERT_NE(known, lang().windows.end());
+    known->StatusBarList_Info();
     EXPECT_EQ(tree()->Caption()->text(), QM_ProPlay_Lang_Text(261));
     EXPECT_EQ(tree()->windowTitle(), QM_ProPlay_Lang_Text(261));
 }
