@@ -683,14 +683,15 @@ void QM__MDI::Command_NotYet(const char *array, int16_t index)
         return;
     // The commands that come with their windows and dialogs, by what brings
     // them (array or opener, entry). Every other entry of the window runs
-    // its command here or in the module it calls.
-    //   layout editor (tree, property and item editors, apply dialog, page
-    //     timing): I_EDIT 3-5, 12; I_EDIT_Page 2-4; I_OPT_MODE 3, 4, 5,
-    //     8; I_WIN_LIST 0, 8-10; ToolbarTools 1-20 (and I_EDIT_TOOLS 0-19,
-    //     which press them); IDD_QM_Opt_Mode 0 (I_EDIT_Page 0, I_OPT_MODE 1,
-    //     I_WIN_LIST 13, status panel 3, scroll button 2, a double click on
-    //     the workspace); IDD_QM_Apply 0 (I_EDIT 11, I_WIN_LIST 6); status panel 2
-    //     reaches I_WIN_LIST 0;
+    // its command here or in the module it calls. The tree editor takes
+    // I_EDIT 3-5, I_OPT_MODE 3-5 and I_WIN_LIST 0 (status panel 2) and 8-10
+    // through Command_Later (editor/tree/install.h).
+    //   layout editor (property and item editors, apply dialog, page
+    //     timing): I_EDIT 12; I_EDIT_Page 2-4; I_OPT_MODE 8; ToolbarTools
+    //     1-20 (and I_EDIT_TOOLS 0-19, which press them); IDD_QM_Opt_Mode 0
+    //     (I_EDIT_Page 0, I_OPT_MODE 1, I_WIN_LIST 13, status panel 3,
+    //     scroll button 2, a double click on the workspace); IDD_QM_Apply 0
+    //     (I_EDIT 11, I_WIN_LIST 6);
     //   templates: I_OPT_MODE 7 (page template gallery);
     //   consoles: I_TOOLS 1 (notice manager; tool button 9), 3 (media
     //     player), 4 (queue calling), 5 (score console); I_PLAY_Show 0-5;
@@ -1300,7 +1301,7 @@ void QM__MDI::I_WIN_LIST_Click(int16_t index)
             IDD_QM_Opt_Mode();
             break;
         default:
-            Command_NotYet("I_WIN_LIST", index); // 0 the item editor, 8-10 delete, copy, paste
+            Command_NotYet("I_WIN_LIST", index); // 0 the item editor, 8-10 delete, copy, paste (tree editor)
         }
     } catch (const std::exception &e) {
         Error_Show(e);
@@ -1648,6 +1649,20 @@ void QM__MDI::ComboPlay_Click()
     }
 }
 
+namespace {
+
+// Left margin of the canvas in the workspace: 100 twips, beside the tree
+// editor while it lies shown on the workspace.
+int Canvas_LeftMargin(const QWidget *tree, const QWidget *workspace)
+{
+    int c = px(100);
+    if (tree && !tree->isHidden() && tree->parentWidget() == workspace)
+        c += tree->x() + tree->width();
+    return c;
+}
+
+} // namespace
+
 void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
 {
     SysGlobals &g = sys();
@@ -1668,15 +1683,16 @@ void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
         // Margins inside the workspace: c on the left (beside the tree editor
         // when it lies on the workspace), 100 twips at the top.
         const int c = px(100);
+        const int cx = Canvas_LeftMargin(tree, centre_);
         int a = picScroll1_->width();
         int b = picScroll0_->height();
         const int W = centre_->width() + (picScroll1_->isVisible() ? picScroll1_->width() : 0);
         const int H = centre_->height() + (picScroll0_->isVisible() ? picScroll0_->height() : 0);
-        int xRoom = W - cv->width() - c;
-        const bool hStrip = xRoom - c - a < 0;
+        int xRoom = W - cv->width() - cx;
+        const bool hStrip = xRoom - cx - a < 0;
         int left = cv->x(), top = cv->y();
         if (!hStrip) {
-            left = c;
+            left = cx;
             b = 0;
         }
         int yRoom = H - cv->height() - c - c - b;
@@ -1698,11 +1714,11 @@ void QM__MDI::IDD_QM_Opt_Tools(int16_t mark)
                 v.Scroll_FactorX = float(xRoom) / -32000.0f;
                 xRoom = -32000;
             }
-            hScroll_->setRange(0, c - xRoom);
+            hScroll_->setRange(0, cx - xRoom);
             hScroll_->setPageStep(std::max(1, width() / 15));
             hScroll_->setSingleStep(std::max(1, int(std::lround(hScroll_->pageStep() / 10.0))));
             hScroll_->setValue(0);
-            left = c;
+            left = cx;
         }
         if (vStrip) {
             v.Scroll_FactorY = 1.0f;
@@ -1729,7 +1745,8 @@ void QM__MDI::HScroll_MDI_Change()
         if (sys().Sys_Loading == 0)
             return;
         CanvasView *cv = Form_Play(qm::layout().Cur_Screen);
-        const int c = px(100);
+        const auto &tree = view().Opt_Tools_Window;
+        const int c = Canvas_LeftMargin(tree ? tree() : nullptr, centre_);
         const int place = int(std::lround((c - hScroll_->value()) * view().Scroll_FactorX));
         cv->move(std::min(place, c), cv->y());
     } catch (const std::exception &e) {

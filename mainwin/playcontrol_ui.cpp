@@ -201,8 +201,16 @@ void PlayControl_Window_Install(QM__MDI &window)
         mdi->ComboPlay()->setEnabled(on);
         mdi->ComboScreen()->setEnabled(on);
         if (const auto &tree = view().Opt_Tools_Window) {
-            if (QWidget *t = tree())
-                t->setEnabled(on);
+            // The tree editor's tool bar and page tree; its item tree stays usable.
+            if (QWidget *t = tree()) {
+                const QList<QWidget *> parts = {t->findChild<QWidget *>(QStringLiteral("ToolbarOpt")),
+                                                t->findChild<QWidget *>(QStringLiteral("TreeViewPage"))};
+                if (!parts[0] && !parts[1])
+                    t->setEnabled(on);
+                for (QWidget *part : parts)
+                    if (part)
+                        part->setEnabled(on);
+            }
         }
         if (simple) {
             mdi->ToolbarMenu_Button(17)->setEnabled(false);

@@ -98,15 +98,20 @@ protected:
         v.TreeViewFile_NodeClick = [this](int16_t n) { log.push_back("Item " + std::to_string(n)); };
         v.Page_Dialogs_Close = [this] { log.push_back("Close"); };
         v.IDD_EXIT_Click = [this] { log.push_back("Exit"); };
-        // The play control takes the play entries (its own tests run them).
+        // The play control takes the play entries, the tree editor its own
+        // (their own tests run them).
         w->Command_Later = [this](const char *array, int16_t i) {
             const std::string a = array;
             const bool play = (a == "I_SYS" && (i == 0 || (i >= 3 && i <= 5)) && sys().Sys_WorkMode < 7) ||
                               a == "I_SYS_Play" || a == "I_PLAY" || (a == "ToolbarMenu" && i == 16) ||
                               a == "ToolbarMenu_16";
+            const bool tree = ((a == "I_EDIT" || a == "I_OPT_MODE") && i >= 3 && i <= 5) ||
+                              (a == "I_WIN_LIST" && (i == 0 || (i >= 8 && i <= 10)));
             if (play)
                 log.push_back("Play " + a + " " + std::to_string(i));
-            return play;
+            if (tree)
+                log.push_back("TreeCmd " + a + " " + std::to_string(i));
+            return play || tree;
         };
         MenuHooks &m = menuHooks();
         m.Program_Start = [this](const QString &program, const QStringList &args) -> int64_t {
@@ -220,9 +225,9 @@ const Row kRows[] = {
     {"I_FILE_Memo", 9, "Memo 9"},
     {"I_EDIT", 0, "Page"},
     {"I_EDIT", 1, "Page"},
-    {"I_EDIT", 3, "NotYet I_EDIT 3"},
-    {"I_EDIT", 4, "NotYet I_EDIT 4"},
-    {"I_EDIT", 5, "NotYet I_EDIT 5"},
+    {"I_EDIT", 3, "TreeCmd I_EDIT 3"},
+    {"I_EDIT", 4, "TreeCmd I_EDIT 4"},
+    {"I_EDIT", 5, "TreeCmd I_EDIT 5"},
     {"I_EDIT", 7, "Tree"},
     {"I_EDIT", 10, "Lock"},
     {"I_EDIT", 11, "NotYet IDD_QM_Apply 0"},
@@ -288,18 +293,18 @@ const Row kRows[] = {
     {"I_HELP_Language", 6, "Lang"},
     {"I_OPT_MODE", 0, "Tree"},
     {"I_OPT_MODE", 1, "NotYet IDD_QM_Opt_Mode 0"},
-    {"I_OPT_MODE", 3, "NotYet I_OPT_MODE 3"},
-    {"I_OPT_MODE", 4, "NotYet I_OPT_MODE 4"},
-    {"I_OPT_MODE", 5, "NotYet I_OPT_MODE 5"},
+    {"I_OPT_MODE", 3, "TreeCmd I_OPT_MODE 3"},
+    {"I_OPT_MODE", 4, "TreeCmd I_OPT_MODE 4"},
+    {"I_OPT_MODE", 5, "TreeCmd I_OPT_MODE 5"},
     {"I_OPT_MODE", 7, "NotYet I_OPT_MODE 7"},
     {"I_OPT_MODE", 8, "NotYet I_OPT_MODE 8"},
-    {"I_WIN_LIST", 0, "NotYet I_WIN_LIST 0"},
+    {"I_WIN_LIST", 0, "TreeCmd I_WIN_LIST 0"},
     {"I_WIN_LIST", 1, "Item 1"},
     {"I_WIN_LIST", 2, "Item 3"},
     {"I_WIN_LIST", 6, "NotYet IDD_QM_Apply 0"},
-    {"I_WIN_LIST", 8, "NotYet I_WIN_LIST 8"},
-    {"I_WIN_LIST", 9, "NotYet I_WIN_LIST 9"},
-    {"I_WIN_LIST", 10, "NotYet I_WIN_LIST 10"},
+    {"I_WIN_LIST", 8, "TreeCmd I_WIN_LIST 8"},
+    {"I_WIN_LIST", 9, "TreeCmd I_WIN_LIST 9"},
+    {"I_WIN_LIST", 10, "TreeCmd I_WIN_LIST 10"},
     {"I_WIN_LIST", 12, "Tree"},
     {"I_WIN_LIST", 13, "NotYet IDD_QM_Opt_Mode 0"},
     {"I_PLAY", 0, "Play I_PLAY 0"},
@@ -339,7 +344,7 @@ const Row kRows[] = {
     {"ToolbarScroll", 1, "Tree"},
     {"ToolbarScroll", 2, "NotYet IDD_QM_Opt_Mode 0"},
     {"Status", 1, "NotYet IDD_QM_Sys 0"},
-    {"Status", 2, "NotYet I_WIN_LIST 0"},
+    {"Status", 2, "TreeCmd I_WIN_LIST 0"},
     {"Status", 3, "NotYet IDD_QM_Opt_Mode 0"},
     {"Status", 4, "NotYet IDD_QM_Update 0"},
     {"Status", 5, "NotYet IDD_QM_About 0"},
@@ -364,13 +369,11 @@ std::vector<Row> rows()
 std::set<std::string> documented()
 {
     std::set<std::string> d = {
-        "I_FILE 5",        "I_EDIT 3",          "I_EDIT 4",          "I_EDIT 5",        "I_EDIT 12",
-        "I_EDIT_Page 2",   "I_EDIT_Page 3",     "I_EDIT_Page 4",     "I_OPT_MODE 3",    "I_OPT_MODE 4",
-        "I_OPT_MODE 5",    "I_OPT_MODE 7",      "I_OPT_MODE 8",      "I_WIN_LIST 0",    "I_WIN_LIST 8",
-        "I_WIN_LIST 9",    "I_WIN_LIST 10",     "IDD_QM_Opt_Mode 0", "IDD_QM_Apply 0",  "I_TOOLS 1",
-        "I_TOOLS 3",       "I_TOOLS 4",         "I_TOOLS 5",         "I_SYS 0",         "IDD_QM_Sys 0",
-        "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",          "I_HELP 8",        "IDD_QM_PassUser 0",
-        "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0",    "IDD_QM_Update 0", "StatusBarList 5",
+        "I_FILE 5",        "I_EDIT 12",         "I_EDIT_Page 2",  "I_EDIT_Page 3",     "I_EDIT_Page 4",
+        "I_OPT_MODE 7",    "I_OPT_MODE 8",      "I_TOOLS 1",      "IDD_QM_Opt_Mode 0", "IDD_QM_Apply 0",
+        "I_TOOLS 3",       "I_TOOLS 4",         "I_TOOLS 5",      "I_SYS 0",           "IDD_QM_Sys 0",
+        "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",       "I_HELP 8",          "IDD_QM_PassUser 0",
+        "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0", "IDD_QM_Update 0",   "StatusBarList 5",
         "I_TOOLS_Point 2", "SSCmdPic 0",
     };
     for (int b = 1; b <= 20; ++b)

@@ -14,14 +14,9 @@
 // - QM_TEST_PLAYKEY, QM_TEST_KEYS, QM_TEST_LOG: the switches of the tests
 //   that run the program (programs/qmplay/testhooks.h).
 
-#include "hosted/hoststate.h"
-#include "hosted/install.h"
-#include "hosted/refresh.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/playcontrol.h"
-#include "mainwin/playcontrol_ui.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
@@ -183,18 +178,7 @@ int main(int argc, char **argv)
     auto *mdi = new QM__MDI;
     mdi->Hooks_Install();
     qmplay::Wire(*mdi);
-    qm::mainwin::PlayControl_Window_Install(*mdi);
-    // Video and music items, their checks on the refresh timer and the timed
-    // background music.
-    qm::hosted::Hosted_Install();
-    QM_Hosted_Timers_Install();
-    // The canvas: the live media's size flags and the play keys.
-    {
-        qm::mainwin::CanvasHooks &canvas = qm::mainwin::canvasHooks();
-        canvas.Win_ResizeMark = []() -> int16_t & { return qm::hosted::hostedState().Win_ResizeMark; };
-        canvas.SSCmdPlay_Click = [](int16_t index) { qm::mainwin::SSCmdPlay_Click(index); };
-        canvas.QM_Playing = [](int16_t mode) { qm::mainwin::QM_Playing(mode); };
-    }
+    qmplay::Modules_Install(*mdi);
     qmplay::TestHooks_Install(*mdi);
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");

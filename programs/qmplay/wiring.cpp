@@ -1,11 +1,19 @@
 #include "programs/qmplay/wiring.h"
 
+#include "editor/tree/install.h"
+#include "editor/tree/opttools.h"
+#include "hosted/hoststate.h"
+#include "hosted/install.h"
+#include "hosted/refresh.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
+#include "mainwin/canvasview.h"
 #include "mainwin/config.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playclock.h"
+#include "mainwin/playcontrol.h"
+#include "mainwin/playcontrol_ui.h"
 #include "mainwin/startup.h"
 #include "screens/playwindow.h"
 
@@ -81,6 +89,28 @@ void Wire(QM__MDI &mdi)
             // No play-out window (no window system, a screen beyond the table).
         }
     };
+}
+
+void Modules_Install(QM__MDI &mdi)
+{
+    qm::mainwin::PlayControl_Window_Install(mdi);
+    // The tree editor: its hooks and menu entries, in front of the play control's.
+    qm::editor::OptTools_Install(mdi);
+    // Video and music items, their checks on the refresh timer and the timed
+    // background music.
+    qm::hosted::Hosted_Install();
+    QM_Hosted_Timers_Install();
+    // The canvas: the live media's size flags and the play keys.
+    qm::mainwin::CanvasHooks &canvas = qm::mainwin::canvasHooks();
+    canvas.Win_ResizeMark = []() -> int16_t & { return qm::hosted::hostedState().Win_ResizeMark; };
+    canvas.SSCmdPlay_Click = [](int16_t index) { qm::mainwin::SSCmdPlay_Click(index); };
+    canvas.QM_Playing = [](int16_t mode) { qm::mainwin::QM_Playing(mode); };
+    // The tree editor and the canvas: the item editor of the selection, the
+    // canvas refresh after a tree click and the restart of the window's state.
+    qm::editor::OptToolsHooks &tree = qm::editor::optTools().hooks;
+    tree.Win_Opt_Tools = [](int16_t mode) { qm::mainwin::Form_Play_Win_Opt_Tools(mode); };
+    tree.Form_Play_LIST_UpDn = [] { qm::mainwin::Form_Play_LIST_UpDn(); };
+    tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
 }
 
 } // namespace qmplay

@@ -216,20 +216,22 @@ TEST(QmplayOnXvfb, DrawsPageOneOfTheDocumentOnTheCanvas)
     };
     const Region regions[] = {
         // Window 0: a text without a colour of its own on the window's dark
-        // red, a single green frame on its outermost pixels.
+        // red, a single green frame on its outermost pixels, which the
+        // current window's mark covers (the page tree's click on the loaded
+        // page makes window 0 current).
         {"w0 background", QRect(10, 150, 20, 20), DarkRed, -1, -1},
-        {"w0 frame left", QRect(0, 20, 1, 120), Green, -1, -1},
-        {"w0 frame top", QRect(20, 0, 240, 1), Green, -1, -1},
-        {"w0 frame bottom", QRect(20, 179, 240, 1), Green, -1, -1},
+        {"w0 current window mark left", QRect(0, 20, 1, 120), Red, -1, -1},
+        {"w0 current window mark top", QRect(20, 0, 240, 1), Red, -1, -1},
+        {"w0 current window mark bottom", QRect(20, 179, 240, 1), Red, -1, -1},
         {"w0 inside the frame", QRect(1, 20, 1, 120), DarkRed, -1, -1},
         {"w0 text", W0.adjusted(1, 1, -1, -1), Yellow, 150, 20000},
         // Window 1: a text field on navy, a bold yellow frame within its
-        // inset; the current window's mark over the outermost pixels.
+        // inset; no current window's mark on its outermost pixels.
         {"w1 background", QRect(400, 150, 20, 20), Navy, -1, -1},
         {"w1 frame left band", QRect(321, 60, 8, 1), Yellow, 2, 8},
         {"w1 frame right band", QRect(631, 60, 8, 1), Yellow, 2, 8},
         {"w1 text", W1.adjusted(9, 9, -9, -9), White, 100, 20000},
-        {"w1 current window mark", QRect(320, 20, 1, 120), Red, -1, -1},
+        {"w1 without the mark", QRect(320, 20, 1, 120), Red, 0, 0},
         // Window 2: a clock with a cyan face disc, red hands and marks and
         // white figures on black; no frame.
         {"w2 background", QRect(2, 182, 20, 20), Black, -1, -1},
