@@ -106,6 +106,11 @@ protected:
                               a == "ToolbarMenu_16";
             if (play)
                 log.push_back("Play " + a + " " + std::to_string(i));
+            // The workspace background dialog takes Help 8.
+            if (a == "I_HELP" && i == 8) {
+                log.push_back("Back");
+                return true;
+            }
             return play;
         };
         MenuHooks &m = menuHooks();
@@ -278,7 +283,7 @@ const Row kRows[] = {
     {"I_HELP", 5, "NotYet IDD_QM_Update 0"},
     {"I_HELP", 6, ""},
     {"I_HELP", 7, "NotYet IDD_QM_SysLog 0"},
-    {"I_HELP", 8, "NotYet I_HELP 8"},
+    {"I_HELP", 8, "Back"},
     {"I_HELP_Language", 0, "Lang"},
     {"I_HELP_Language", 1, "Lang"},
     {"I_HELP_Language", 2, "Lang"},
@@ -364,14 +369,14 @@ std::vector<Row> rows()
 std::set<std::string> documented()
 {
     std::set<std::string> d = {
-        "I_FILE 5",        "I_EDIT 3",          "I_EDIT 4",          "I_EDIT 5",        "I_EDIT 12",
-        "I_EDIT_Page 2",   "I_EDIT_Page 3",     "I_EDIT_Page 4",     "I_OPT_MODE 3",    "I_OPT_MODE 4",
-        "I_OPT_MODE 5",    "I_OPT_MODE 7",      "I_OPT_MODE 8",      "I_WIN_LIST 0",    "I_WIN_LIST 8",
-        "I_WIN_LIST 9",    "I_WIN_LIST 10",     "IDD_QM_Opt_Mode 0", "IDD_QM_Apply 0",  "I_TOOLS 1",
-        "I_TOOLS 3",       "I_TOOLS 4",         "I_TOOLS 5",         "I_SYS 0",         "IDD_QM_Sys 0",
-        "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",          "I_HELP 8",        "IDD_QM_PassUser 0",
-        "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0",    "IDD_QM_Update 0", "StatusBarList 5",
-        "I_TOOLS_Point 2", "SSCmdPic 0",
+        "I_FILE 5",      "I_EDIT 3",          "I_EDIT 4",          "I_EDIT 5",          "I_EDIT 12",
+        "I_EDIT_Page 2", "I_EDIT_Page 3",     "I_EDIT_Page 4",     "I_OPT_MODE 3",      "I_OPT_MODE 4",
+        "I_OPT_MODE 5",  "I_OPT_MODE 7",      "I_OPT_MODE 8",      "I_WIN_LIST 0",      "I_WIN_LIST 8",
+        "I_WIN_LIST 9",  "I_WIN_LIST 10",     "IDD_QM_Opt_Mode 0", "IDD_QM_Apply 0",    "I_TOOLS 1",
+        "I_TOOLS 3",     "I_TOOLS 4",         "I_TOOLS 5",         "I_SYS 0",           "IDD_QM_Sys 0",
+        "IDD_QM_Test 0", "IDD_QM_WorkInfo 0", "I_SYS 15",          "IDD_QM_PassUser 0", "IDD_QM_SysLog 0",
+        "I_HELP 7",      "IDD_QM_About 0",    "IDD_QM_Update 0",   "StatusBarList 5",   "I_TOOLS_Point 2",
+        "SSCmdPic 0",
     };
     for (int b = 1; b <= 20; ++b)
         d.insert("ToolbarTools " + std::to_string(b));
@@ -700,7 +705,7 @@ TEST_F(MenuTableTest, UpdateSwitchSendsPanelFourToTheBackground)
                         view().Status_HotPanel = 4;
                         w->StatusBarList_PanelClick(4);
                     }),
-                    "NotYet I_HELP 8"));
+                    "Back"));
     // Outside the icon area a panel does nothing.
     view().Status_HotPanel = 0;
     EXPECT_TRUE(run([&] { w->StatusBarList_PanelClick(1); }).empty());
