@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -114,7 +115,17 @@ void Form_Play_Back::Form_Resize()
 void Form_Play_Back::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    Form_Resize();
+    // A drag of the main window's edge brings many sizes in a row, and a
+    // gradient of circles takes a while to paint: the box follows each size
+    // at once, the painting follows the last one when the events are through.
+    picPrint_.setPlace(0, 0, std::max(1, width()), std::max(1, height()));
+    if (resizePending_)
+        return;
+    resizePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        resizePending_ = false;
+        Form_Resize();
+    });
 }
 
 void Form_Play_Back::paintEvent(QPaintEvent *)

@@ -6,7 +6,7 @@
 // painted by the background painters (screens/workback.h) from the colour
 // text Opt_ColorText of the main configuration. It takes no mouse input:
 // clicks go to the workspace beneath, as they always have. A resize of the
-// workspace resizes it and repaints.
+// workspace resizes it and repaints (once the resize events are through).
 //
 // QM__PlayBack ("Background Set") edits the settings in memory (the
 // configuration is written at exit) and repaints at once: the colour button
@@ -83,6 +83,7 @@ protected:
 private:
     void Watch(QObject *sibling);
     PictureBox picPrint_;
+    bool resizePending_ = false; // a repaint after resizes is on its way
 };
 
 // The dialog.

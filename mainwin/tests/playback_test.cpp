@@ -19,12 +19,14 @@
 #include "services/lang.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -110,12 +112,14 @@ TEST_F(PlayBackTest, FillsTheWorkspaceBehindTheCanvasesAndFollowsItsSize)
     // The workspace's resize repaints the background at the new size.
     cfg().Opt_ColorText = colourText(0, QStringLiteral("FF00"), QStringLiteral("00000"));
     const int before = playBack().Print_Count;
+    ws.resize(500, 220);
     ws.resize(520, 240);
-    ws.show();
     EXPECT_EQ(back->size(), QSize(520, 240));
     EXPECT_EQ(back->PicPrint().place(), QRect(0, 0, 520, 240));
+    EXPECT_EQ(playBack().Print_Count, before); // the painting waits for the last size
+    QApplication::processEvents();
+    EXPECT_EQ(playBack().Print_Count, before + 1);
     EXPECT_EQ(back->PicPrint().point(519, 239), 0xFF00);
-    EXPECT_GT(playBack().Print_Count, before);
 }
 
 TEST_F(PlayBackTest, UnreadablePictureIsReportedOncePerFile)
@@ -323,6 +327,41 @@ TEST_F(PlayBackTest, CloseByTheUserHides)
     EXPECT_EQ(playBack().dialog, dlg); // kept, shown again on the next opening
     EXPECT_EQ(IDD_QM_PlayBack(&parent), dlg);
     EXPECT_TRUE(dlg->isVisible());
+}
+
+// Until the colour picker is there a plain colour dialog stands in: its
+// cancel changes nothing, its choice writes the colour and keeps the gradient.
+TEST_F(PlayBackTest, ColourDialogStandsInForThePicker)
+{
+    cfg().Opt_ColorText = colourText(0, QStringLiteral("FF0000"), QStringLiteral("01000"));
+    QM__PlayBack dlg;
+    const QString before = cfg().Opt_ColorText;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        seen = d != nullptr;
+        if (d) {
+            EXPECT_EQ(d->currentColor(), QColor(0, 0, 255));
+            d->reject();
+        }
+    });
+    dlg.CmdWin_Click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(cfg().Opt_ColorText, before);
+
+    seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        seen = d != nullptr;
+        if (d) {
+            d->setCurrentColor(QColor(0, 255, 0));
+            d->accept();
+        }
+    });
+    dlg.CmdWin_Click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(columns(cfg().Opt_ColorText, 16, 13), QStringLiteral("FF00    01000"));
+    EXPECT_EQ(dlg.CmdWin_Color(), 0xFF00);
 }
 
 } // namespace

@@ -420,4 +420,35 @@ TEST_F(WorkBack, UnreadablePicturesLeaveColourAndGradient)
     EXPECT_FALSE(none.shown);
 }
 
+// Colour texts as a damaged or hand-edited configuration may hold them:
+// each paints the whole box without failing.
+TEST_F(WorkBack, WildColourTextsNeverFail)
+{
+    const QString folder = dir.path();
+    const std::vector<std::pair<const char *, QString>> rows = {
+        {"all ones colour", colourText(0, QStringLiteral("FFFFFFFF"), QStringLiteral("03041"))},
+        {"not hexadecimal", colourText(0, QStringLiteral("ZZ#&H"), QStringLiteral("0x-1z"))},
+        {"unknown shape and scheme", colourText(9, QStringLiteral("80000005"), QStringLiteral("99-57"))},
+        {"a count without paths",
+         colourText(0, QStringLiteral("FF"), QStringLiteral("01000"), QStringLiteral("999"))},
+        {"count zero", colourText(2, QStringLiteral("FF"), QStringLiteral("01000"), QStringLiteral("000"))},
+        {"separators only",
+         colourText(3, QStringLiteral("FF"), QStringLiteral("01000"), QStringLiteral("003\x01\x01"))},
+        {"a folder",
+         colourText(3, QStringLiteral("FF"), QStringLiteral("02000"), QStringLiteral("001") + folder)},
+        {"a Windows path", colourText(4, QStringLiteral("FF"), QStringLiteral("04000"),
+                                      QStringLiteral("002C:\\pics\\a.jpg\x01\\\\server\\b.bmp"))},
+        {"short text", QStringLiteral("  3")},
+        {"empty", QString()},
+    };
+    for (const auto &[name, text] : rows) {
+        for (const int k : {0, 1, 7, -3, 2147483647}) {
+            PictureBox box(37, 23);
+            const WorkBackResult r = FormBack_Print_Picture(text, k, box, folder + u'/');
+            EXPECT_EQ(box.image().size(), QSize(37, 23)) << name;
+            EXPECT_FALSE(r.shown) << name;
+        }
+    }
+}
+
 } // namespace
