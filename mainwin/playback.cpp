@@ -306,7 +306,7 @@ void QM__PlayBack::CmdWin_Click()
     if (sys().Sys_Loading == 0)
         return;
     try {
-        const QString &now = colourText();
+        const QString now = cfg().Opt_ColorText;
         ColorPick pick;
         pick.Color_Value = readField(now, ColourField{screens::WorkBack_ColColour});
         pick.Color_Mode = int16_t(readField(now, NumField{24, 2}));
@@ -347,7 +347,7 @@ void QM__PlayBack::ComboWin_Click(int16_t index)
 void QM__PlayBack::SSCmdPic_Click()
 {
     try {
-        const QString p = colourText().mid(Opt_ColorText_Width);
+        const QString p = cfg().Opt_ColorText.mid(Opt_ColorText_Width);
         auto choose = menuCmdHooks().QM_FileChoose;
         if (!choose) {
             MenuCmd_NotYet("SSCmdPic", 0);

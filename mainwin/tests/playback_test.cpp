@@ -364,4 +364,22 @@ TEST_F(PlayBackTest, ColourDialogStandsInForThePicker)
     EXPECT_EQ(dlg.CmdWin_Color(), 0xFF00);
 }
 
+// A colour text shorter than its 50 columns: a cancel leaves it as it is,
+// a choice fills it with blanks before the picture list.
+TEST_F(PlayBackTest, ShortColourTextIsFilledOnlyWhenWritten)
+{
+    cfg().Opt_ColorText = QStringLiteral("  1");
+    QM__PlayBack dlg;
+    playBack().LIST_Show = [](ColorPick &) { return false; };
+    menuCmdHooks().QM_FileChoose = [](const QString &, const QString &, const QString &name) { return name; };
+    dlg.CmdWin_Click();
+    dlg.SSCmdPic_Click();
+    EXPECT_EQ(cfg().Opt_ColorText, QStringLiteral("  1"));
+    menuCmdHooks().QM_FileChoose = [](const QString &, const QString &, const QString &) {
+        return QStringLiteral("001/p/a.png");
+    };
+    dlg.SSCmdPic_Click();
+    EXPECT_EQ(cfg().Opt_ColorText, QStringLiteral("  1") + QString(47, u' ') + QStringLiteral("001/p/a.png"));
+}
+
 } // namespace
