@@ -2,8 +2,8 @@
 // workspace behind the canvases and repaints on resize; an unreadable
 // picture is reported once; the dialog reloads from the colour text and
 // writes back what the colour picker, the file chooser and the lists give.
-// Last, one run of the dialog in the main window driven as an operator
-// would, with a screenshot.
+// (The run of the dialog in the main window driven as an operator would is
+// in admin/tests, where the file chooser is.)
 #include "mainwin/playback.h"
 
 #include "layout/layoutmodel.h"
@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
