@@ -697,11 +697,9 @@ void QM__MDI::Command_NotYet(const char *array, int16_t index)
     //     player), 4 (queue calling), 5 (score console); I_PLAY_Show 0-5;
     //     I_SYS 0 in work modes 7, 8 and 9 (the console's own play);
     //     I_FILE 5 (U-disk export) until the export installs its hook;
-    //   settings (settings, screen test, display functions, LED controller,
-    //     workspace background): IDD_QM_Sys 0 (I_SYS 7, tool button 6,
-    //     status panel 1), IDD_QM_Test 0 (I_SYS 13), IDD_QM_WorkInfo 0
-    //     (I_SYS 14), I_SYS 15, I_HELP 8 (and status panel 4 with the
-    //     variant's no-update switch);
+    //   settings (settings, screen test, display functions, LED controller):
+    //     IDD_QM_Sys 0 (I_SYS 7, tool button 6, status panel 1), IDD_QM_Test
+    //     0 (I_SYS 13), IDD_QM_WorkInfo 0 (I_SYS 14), I_SYS 15;
     //   logs and users (user manager, logs, about, update): IDD_QM_PassUser
     //     0 (I_SYS 10), IDD_QM_SysLog 0 (I_HELP 7 but variant 24),
     //     I_HELP 7 (variant 24), IDD_QM_About 0 (I_HELP 1, PicAbout, status
@@ -1161,7 +1159,9 @@ void QM__MDI::I_HELP_Click(int16_t index)
                 IDD_QM_SysLog();
             break;
         default:
-            Command_NotYet("I_HELP", index); // 8 the workspace background dialog
+            // 8 (and status panel 4 with the variant's no-update switch): the
+            // workspace background dialog, which takes it through Command_Later.
+            Command_NotYet("I_HELP", index);
         }
     } catch (const std::exception &e) {
         Error_Show(e);

@@ -111,6 +111,11 @@ protected:
                 log.push_back("Play " + a + " " + std::to_string(i));
             if (tree)
                 log.push_back("TreeCmd " + a + " " + std::to_string(i));
+            // The workspace background dialog takes Help 8.
+            if (a == "I_HELP" && i == 8) {
+                log.push_back("Back");
+                return true;
+            }
             return play || tree;
         };
         MenuHooks &m = menuHooks();
@@ -283,7 +288,7 @@ const Row kRows[] = {
     {"I_HELP", 5, "NotYet IDD_QM_Update 0"},
     {"I_HELP", 6, ""},
     {"I_HELP", 7, "NotYet IDD_QM_SysLog 0"},
-    {"I_HELP", 8, "NotYet I_HELP 8"},
+    {"I_HELP", 8, "Back"},
     {"I_HELP_Language", 0, "Lang"},
     {"I_HELP_Language", 1, "Lang"},
     {"I_HELP_Language", 2, "Lang"},
@@ -372,7 +377,7 @@ std::set<std::string> documented()
         "I_FILE 5",        "I_EDIT 12",         "I_EDIT_Page 2",  "I_EDIT_Page 3",     "I_EDIT_Page 4",
         "I_OPT_MODE 7",    "I_OPT_MODE 8",      "I_TOOLS 1",      "IDD_QM_Opt_Mode 0", "IDD_QM_Apply 0",
         "I_TOOLS 3",       "I_TOOLS 4",         "I_TOOLS 5",      "I_SYS 0",           "IDD_QM_Sys 0",
-        "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",       "I_HELP 8",          "IDD_QM_PassUser 0",
+        "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",       "IDD_QM_PassUser 0",
         "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0", "IDD_QM_Update 0",   "StatusBarList 5",
         "I_TOOLS_Point 2", "SSCmdPic 0",
     };
@@ -703,7 +708,7 @@ TEST_F(MenuTableTest, UpdateSwitchSendsPanelFourToTheBackground)
                         view().Status_HotPanel = 4;
                         w->StatusBarList_PanelClick(4);
                     }),
-                    "NotYet I_HELP 8"));
+                    "Back"));
     // Outside the icon area a panel does nothing.
     view().Status_HotPanel = 0;
     EXPECT_TRUE(run([&] { w->StatusBarList_PanelClick(1); }).empty());

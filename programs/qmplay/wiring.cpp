@@ -1,5 +1,7 @@
 #include "programs/qmplay/wiring.h"
 
+#include "admin/help.h"
+#include "admin/install.h"
 #include "editor/tree/install.h"
 #include "editor/tree/opttools.h"
 #include "hosted/hoststate.h"
@@ -94,6 +96,8 @@ void Wire(QM__MDI &mdi)
 void Modules_Install(QM__MDI &mdi)
 {
     qm::mainwin::PlayControl_Window_Install(mdi);
+    // The file chooser, the help window and the workspace background.
+    qm::admin::Admin_Install(mdi);
     // The tree editor: its hooks and menu entries, in front of the play control's.
     qm::editor::OptTools_Install(mdi);
     // Video and music items, their checks on the refresh timer and the timed
@@ -111,6 +115,7 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_Opt_Tools = [](int16_t mode) { qm::mainwin::Form_Play_Win_Opt_Tools(mode); };
     tree.Form_Play_LIST_UpDn = [] { qm::mainwin::Form_Play_LIST_UpDn(); };
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
+    tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay

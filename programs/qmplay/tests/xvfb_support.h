@@ -52,7 +52,10 @@ inline QByteArray screensConfig(const QList<QRect> &screens, const QRect &mainPl
     l << quoted(o);
     const QString count = col::digits(int(screens.size()), 5) + QStringLiteral("00001");
     l << quoted(col::fixed(count, 100)) + u',' + quoted(QStringLiteral("Noname.zpp"));
-    l << quoted(QString(50, u' ')) + u',' + quoted(QString(50, u' '));
+    // The workspace background as the program stores it: blue bands to black.
+    QString back(50, u' ');
+    col::put(back, 16, 13, QStringLiteral("FF0000  01000"));
+    l << quoted(back) + u',' + quoted(QString(50, u' '));
     l << quoted(QString(50, u' ')) + u',' + quoted(QString()) + QStringLiteral(",\"\"").repeated(8);
     int n = 1;
     for (const QRect &r : screens) {

@@ -1,0 +1,24 @@
+#include "admin/install.h"
+
+#include "admin/filechoose.h"
+#include "admin/help.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/menucmds.h"
+#include "mainwin/playback.h"
+
+#include <QPointer>
+
+namespace qm::admin {
+
+void Admin_Install(QM__MDI &mdi)
+{
+    QPointer<QM__MDI> m(&mdi);
+    mainwin::menuCmdHooks().QM_FileChoose = [m](const QString &filter, const QString &title,
+                                                const QString &fileName) {
+        return QM_FileChoose_Run(m, filter, title, fileName);
+    };
+    help().parent = &mdi;
+    mainwin::PlayBack_Install(mdi);
+}
+
+} // namespace qm::admin

@@ -1,0 +1,13 @@
+#pragma once
+// What the logs, users and help room gives the main window at start: the
+// program's file chooser behind the menus' and dialogs' chooser hook, the
+// help window's parent, and the workspace background with its dialog
+// (mainwin/playback.h), whose picture button uses the chooser.
+
+class QM__MDI;
+
+namespace qm::admin {
+
+void Admin_Install(QM__MDI &mdi);
+
+} // namespace qm::admin
