@@ -568,11 +568,41 @@ TEST_F(ModeTimeWindowTest, MainWindowClosesItAndResetsItsList)
     mdi->menus().click(s("I_EDIT"), 12);
     EXPECT_EQ(d->ComboMode()->count(), 9);
 
-    // A language switch re-captions it and refills its list while shown.
+    // A language switch re-captions it and refills its list while shown: a
+    // language library of the program's own texts.
+    QByteArray lib;
+    const QDir texts(s(":/qm/texts"));
+    for (const QString &name : texts.entryList({s("texts-*.tsv")}, QDir::Files, QDir::Name)) {
+        QFile f(texts.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        lib += f.readAll();
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkpath(s("qmnet")));
+    QFile out(dir.filePath(s("qmnet/qmplay.lang")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lib);
+    out.close();
+    sys().Sys_Started = -1;
+    EXPECT_EQ(d->SsPNo()->text(), s("state"));
+    EXPECT_EQ(d->ComboMode()->itemText(0), s("none"));
     QM_ProPlay_Lang_Set(2);
-    EXPECT_EQ(d->SsPNo()->text(), QM_ProPlay_Lang_Text(2012));
-    EXPECT_EQ(d->ComboMode()->itemText(0), QM_ProPlay_Lang_Text(534));
+    ASSERT_EQ(lang().Sys_Lang[0], 2052);
+    EXPECT_EQ(d->SsPNo()->text(), s("状态"));
+    EXPECT_EQ(d->ComboMode()->itemText(0), s("无"));
+    EXPECT_EQ(d->CheckNo(0)->text(), s("一"));
+    EXPECT_TRUE(d->windowTitle().startsWith(s("页面定时设置  "))) << d->windowTitle().toStdString();
     EXPECT_EQ(mainwin::view().ModeTime_Shown, 1);
+    EXPECT_EQ(sys().Sys_Loading, -1);
+
+    // Hidden, it is re-captioned but stays hidden with its clock stopped.
+    d->close();
+    QM_ProPlay_Lang_Set(1);
+    EXPECT_EQ(d->SsPNo()->text(), s("state"));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->TimerMode()->isActive());
+    EXPECT_EQ(mainwin::view().ModeTime_Shown, 0);
+    mdi->menus().click(s("I_EDIT"), 12);
+    EXPECT_EQ(d->ComboMode()->itemText(0), s("none"));
     EXPECT_EQ(sys().Sys_Loading, -1);
 }
 
