@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qm::editor {
@@ -94,14 +95,14 @@ void comboModeClick(int index)
     ModeTimeShown &sh = modeTime().shown;
     if (index < 0 || index >= sh.modeEntries.size())
         return;
-    sh.modeIndex = index;
-    sh.frameVisible = index == 2 || index == 3;
     const int32_t state = index < ModeTime_FixedStates
                               ? index
                               : 10 + int32_t(roundHalfEven(textValue(sh.modeEntries.at(index))));
     QString &info = currentPageInfo();
     writeField(info, PageInfoCol::Timing, state);
     markModified();
+    sh.modeIndex = index;
+    sh.frameVisible = index == 2 || index == 3;
 }
 
 void comboNoClick(int list, int index)
@@ -111,10 +112,10 @@ void comboNoClick(int list, int index)
     const QStringList entries = ModeTime_ListEntries(list);
     if (index < 0 || index >= entries.size())
         return;
-    modeTime().shown.listIndex.at(size_t(list)) = index;
     QString &info = currentPageInfo();
     setColumns(info, ModeTime_ListColumn(list), 2, entries.at(index));
     markModified();
+    modeTime().shown.listIndex.at(size_t(list)) = index;
 }
 
 void checkNoClick(int box, bool ticked)
@@ -122,14 +123,16 @@ void checkNoClick(int box, bool ticked)
     if (box < 0 || box >= ModeTime_DayCount)
         return;
     ModeTimeShown &sh = modeTime().shown;
-    sh.ticked.at(size_t(box)) = ticked;
+    std::array<bool, ModeTime_DayCount> now = sh.ticked;
+    now.at(size_t(box)) = ticked;
     int32_t mask = 0;
     for (int i = 0; i < ModeTime_DayCount; ++i)
-        if (sh.ticked.at(size_t(i)))
+        if (now.at(size_t(i)))
             mask += 1 << i;
     QString &info = currentPageInfo();
     writeField(info, PageInfoCol::Weekdays, mask);
     markModified();
+    sh.ticked = now;
 }
 
 void toolbarClick(int button)
@@ -216,7 +219,8 @@ void ModeTime_Load()
     ModeTimeShown &sh = mt.shown;
     LayoutState &st = layout();
     checkScreen(st.Cur_Screen);
-    const int16_t count = st.Screen_PageCount(st.Cur_Screen);
+    // A damaged count gives no more entries than a screen has play pages.
+    const int16_t count = std::clamp<int16_t>(st.Screen_PageCount(st.Cur_Screen), 0, Max_Page);
     if (mt.ModeTime_ListPages != count || sh.modeEntries.isEmpty()) {
         mt.ModeTime_ListPages = count;
         sh.modeEntries = ModeTime_ModeEntries(count);

@@ -296,8 +296,20 @@ TEST_F(ModeTimeTest, ClicksWhileLoadingAndFaults)
     EXPECT_EQ(columns(info(), 47, 3), s("064"));
     layout().Cur_Page = PageSlots;
     click(ModeTimeControl::ComboMode, 0, 1);
-    ASSERT_EQ(messages.size(), 1u);
+    click(ModeTimeControl::CheckNo, 1, 1);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].endsWith(s("|Error Prompt"))) << messages[0].toStdString();
+    // What the controls show stays what the page holds.
+    EXPECT_EQ(shown().modeIndex, 0);
+    EXPECT_FALSE(shown().frameVisible);
+    EXPECT_FALSE(shown().ticked[1]);
+
+    // A damaged page count offers no more pages than a screen can have.
+    layout().Cur_Page = 1;
+    layout().Screen_PageCount(1) = 999;
+    ModeTime_Load();
+    EXPECT_EQ(shown().modeEntries.size(), 4 + Max_Page);
+    EXPECT_EQ(shown().modeEntries.last(), s("50"));
 }
 
 TEST_F(ModeTimeTest, StateListRefilledForPageCountAndLanguage)
