@@ -135,7 +135,7 @@ struct PlayHooks {
     // renderer's QM_Program_Screen_Show.
     std::function<void(int16_t screen)> Screen_Show;
     // The present date and time of the page schedules; without it the
-    // system's local time.
+    // platform's wall clock (the local time, or the tests' virtual wall time).
     std::function<QDateTime()> Now;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/schedule.h"
 
 #include "engine/playstate.h"
+#include "platform/clock.h"
 #include "services/globals.h"
 
 #include <array>
@@ -58,7 +59,7 @@ int16_t windowTest(const QString &info, int32_t n, const QDateTime &now)
 QDateTime Schedule_Now()
 {
     const PlayHooks &h = playState().hooks;
-    return h.Now ? h.Now() : QDateTime::currentDateTime();
+    return h.Now ? h.Now() : clock::wallNow();
 }
 
 int16_t Page_Schedule_At(int16_t s, int16_t page, const QDateTime &now)

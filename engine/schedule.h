@@ -27,7 +27,7 @@ enum : int16_t { Schedule_Plays = 0, Schedule_Off = 1, Schedule_NotNow = 2 };
 // whatever the play state.
 int16_t Page_Schedule_At(int16_t s, int16_t page, const QDateTime &now);
 
-// The present moment of the schedules (PlayHooks::Now, else the system clock).
+// The present moment of the schedules (PlayHooks::Now, else the platform's wall clock).
 QDateTime Schedule_Now();
 
 // A two-character field of a schedule text: a field that sorts before "0"

@@ -3,6 +3,8 @@
 #include "admin/help.h"
 #include "admin/install.h"
 #include "editor/tree/install.h"
+#include "editor/tree/modetime.h"
+#include "editor/tree/modetime_install.h"
 #include "editor/tree/opttools.h"
 #include "hosted/hoststate.h"
 #include "hosted/install.h"
@@ -98,6 +100,8 @@ void Modules_Install(QM__MDI &mdi)
     qm::mainwin::PlayControl_Window_Install(mdi);
     // The file chooser, the help window and the workspace background.
     qm::admin::Admin_Install(mdi);
+    // The page timing dialog.
+    qm::editor::ModeTime_Install(mdi);
     // The tree editor: its hooks and menu entries, in front of the play control's.
     qm::editor::OptTools_Install(mdi);
     // Video and music items, their checks on the refresh timer and the timed
@@ -116,6 +120,7 @@ void Modules_Install(QM__MDI &mdi)
     tree.Form_Play_LIST_UpDn = [] { qm::mainwin::Form_Play_LIST_UpDn(); };
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
