@@ -12,19 +12,27 @@ function(qm_library name)
   qm_warnings(${name})
 endfunction()
 
-# qm_test(name [WIDGETS] SOURCES ... DEPS ...): a GoogleTest executable
+# qm_test(name [WIDGETS] [XVFB] SOURCES ... DEPS ...): a GoogleTest executable
 # registered with CTest. Tests run headless (offscreen Qt platform); WIDGETS
-# gives the program a QApplication in place of the QGuiApplication.
+# gives the program a QApplication in place of the QGuiApplication; XVFB (with
+# WIDGETS implied) runs the program's windows on a virtual X display that the
+# program starts for itself.
 function(qm_test name)
   if(NOT QM_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;XVFB" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_XVFB)
+    set(ARG_WIDGETS TRUE)
+  endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qm_testsupport GTest::gtest GTest::gmock)
   if(ARG_WIDGETS)
     target_compile_definitions(${name} PRIVATE QM_TEST_WIDGETS)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
+  if(ARG_XVFB)
+    target_compile_definitions(${name} PRIVATE QM_TEST_XVFB)
   endif()
   qm_warnings(${name})
   gtest_discover_tests(${name}
