@@ -498,6 +498,8 @@ public:
         }
         ShapeMode = new MarkerFrame(SspMode, Qt::red, 2);
         ShapeShow = new MarkerFrame(SspShow, Qt::blue, 2);
+        ShapeMode->setObjectName(QStringLiteral("ShapeMode"));
+        ShapeShow->setObjectName(QStringLiteral("ShapeShow"));
         CheckMode = new QCheckBox(page1);
         CheckMode->setObjectName(QStringLiteral("CheckMode_0"));
         CheckMode->setFocusPolicy(Qt::NoFocus);

@@ -74,6 +74,13 @@ void showEffectPage(QDialog *w)
         say(QStringLiteral("no effect page"));
 }
 
+// A screenshot of the picker's place on the display.
+bool shoot(QDialog *w, const QString &file)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).save(file);
+}
+
 // The custom colour dialog, once it is up: its colour set and OK, or Cancel.
 void answerColorDialog(bool ok)
 {
@@ -172,18 +179,28 @@ int main(int argc, char **argv)
             say(QStringLiteral("hover %1 value %2").arg(s.Hover_Index).arg(s.Color_Value));
             QTest::qWait(200);
             if (!shotFile.isEmpty()) {
-                const QPoint at = w->mapToGlobal(QPoint(0, 0));
-                const QPixmap shot = w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height());
-                const QPoint list0 = list->mapTo(w, QPoint(0, 0));
+                const QPoint list0 = child(w, "PicList")->mapTo(w, QPoint(0, 0));
                 say(QStringLiteral("shot %1 list %2 %3 saved %4")
                         .arg(shotFile)
                         .arg(list0.x())
                         .arg(list0.y())
-                        .arg(shot.save(shotFile) ? 1 : 0));
+                        .arg(shoot(w, shotFile) ? 1 : 0));
             }
             clickSwatch(w, 52);
         } else if (scenario == QLatin1String("shape4")) {
             showEffectPage(w);
+            QTest::qWait(200);
+            if (!shotFile.isEmpty()) {
+                const QPoint mode = child(w, "ShapeMode")->mapTo(w, QPoint(0, 0));
+                const QPoint show = child(w, "ShapeShow")->mapTo(w, QPoint(0, 0));
+                say(QStringLiteral("shot %1 markers %2 %3 %4 %5 saved %6")
+                        .arg(shotFile)
+                        .arg(mode.x())
+                        .arg(mode.y())
+                        .arg(show.x())
+                        .arg(show.y())
+                        .arg(shoot(w, shotFile) ? 1 : 0));
+            }
             QTest::mouseClick(child(w, "OptMode_4"), Qt::LeftButton);
         } else if (scenario == QLatin1String("esc")) {
             QTest::keyClick(w, Qt::Key_Escape);

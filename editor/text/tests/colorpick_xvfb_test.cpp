@@ -145,13 +145,30 @@ TEST(ColorPickXvfb, SwatchNoneAnswersTrueWithOne)
 
 TEST(ColorPickXvfb, GradientShapeFourAnswersTrue)
 {
-    const Facts f = drive(QStringLiteral("shape4"));
+    const QString shot = QStringLiteral(QM_XVFB_SHOT_DIR "/colorpick_effect.png");
+    QDir().mkpath(QFileInfo(shot).path());
+    QFile::remove(shot);
+    const Facts f = drive(QStringLiteral("shape4"), shot);
     EXPECT_EQ(f.value(QStringLiteral("result")), QStringLiteral("1"));
     EXPECT_EQ(f.value(QStringLiteral("mode")), QStringLiteral("4"));
     EXPECT_EQ(f.value(QStringLiteral("value")), num(0x0000FF));
     EXPECT_EQ(f.value(QStringLiteral("show")), QStringLiteral("2"));
     EXPECT_EQ(f.value(QStringLiteral("check")), QStringLiteral("0"));
     EXPECT_EQ(f.value(QStringLiteral("effect-enabled")), QStringLiteral("1"));
+
+    // The effect page before the click: the red frame on shape 1, the blue
+    // frame on sequence 2 (their top left corners), the reverse box shown.
+    const QStringList s = f.value(QStringLiteral("shot")).split(u' ');
+    ASSERT_EQ(s.size(), 8) << f.value(QStringLiteral("shot")).toStdString();
+    EXPECT_EQ(s[7], QStringLiteral("1"));
+    const QImage img = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(179, 207));
+    const QPoint mode(s[2].toInt(), s[3].toInt()), show(s[4].toInt(), s[5].toInt());
+    EXPECT_EQ(img.pixel(mode) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(img.pixel(mode + QPoint(1, 1)) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(img.pixel(show) & 0xFFFFFFu, 0x0000FFu);
+    // Shape 1 sits at the second place of its row, sequence 2 at the third.
+    EXPECT_EQ(show.x() - mode.x(), 26);
 }
 
 TEST(ColorPickXvfb, KeysEscIsNoChoiceEnterIsOne)
