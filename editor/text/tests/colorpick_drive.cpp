@@ -7,6 +7,7 @@
 
 #include "editor/text/colorpick.h"
 #include "platform/context.h"
+#include "services/lang.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -230,6 +231,17 @@ int main(int argc, char **argv)
             answerColorDialog(scenario == QLatin1String("custom"));
             QTest::mouseClick(child(w, "CmdOk_0"), Qt::LeftButton);
         } else if (scenario == QLatin1String("edge")) {
+            QTest::keyClick(w, Qt::Key_Return);
+        } else if (scenario == QLatin1String("lang")) {
+            // The language switch re-captions the windows it knows.
+            lang().Sys_Lang[0] = 2052;
+            for (const LangWindow &lw : lang().windows) {
+                say(QStringLiteral("registered %1").arg(lw.name));
+                if (lw.StatusBarList_Info)
+                    lw.StatusBarList_Info();
+            }
+            say(QStringLiteral("tabs %1|%2|%3")
+                    .arg(tabs->tabText(0), tabs->tabText(1), child(w, "CheckMode_0")->toolTip()));
             QTest::keyClick(w, Qt::Key_Return);
         } else if (scenario == QLatin1String("nested")) {
             int32_t value = 0x00FF00, mode = 3, show = 4, check = 1;

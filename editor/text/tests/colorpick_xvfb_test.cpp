@@ -4,6 +4,7 @@
 // corner and a second request while the picker is open.
 
 #include "editor/text/colorpick.h"
+#include "services/lang.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -225,4 +226,17 @@ TEST(ColorPickXvfb, ASecondRequestWhileOpenIsRefused)
     EXPECT_EQ(f.value(QStringLiteral("mode")), QStringLiteral("1"));
     EXPECT_EQ(f.value(QStringLiteral("show")), QStringLiteral("2"));
     EXPECT_EQ(f.value(QStringLiteral("check")), QStringLiteral("0"));
+}
+
+TEST(ColorPickXvfb, TheLanguageSwitchRecaptionsThePicker)
+{
+    const Facts f = drive(QStringLiteral("lang"));
+    EXPECT_EQ(f.value(QStringLiteral("registered")), QStringLiteral("QM_Edit_Color"));
+    lang().Sys_Lang[0] = 2052;
+    EXPECT_EQ(f.value(QStringLiteral("tabs")), QM_ProPlay_Lang_Text(2602) + u'|' +
+                                                   QM_ProPlay_Lang_Text(2603) + u'|' +
+                                                   QM_ProPlay_Lang_Text(2604));
+    EXPECT_EQ(QM_ProPlay_Lang_Text(2602),
+              QString::fromUtf8("\xe9\xa2\x9c\xe8\x89\xb2")); // Simplified Chinese
+    EXPECT_EQ(f.value(QStringLiteral("result")), QStringLiteral("1"));
 }
