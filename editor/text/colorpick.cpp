@@ -301,7 +301,7 @@ void TimerCol_Timer(bool pickerActive)
         return;
     if (pickerActive)
         s.wasActive = true;
-    else if (s.wasActive)
+    else if (s.wasActive || ++s.unseenTurns >= Watch_UnseenTurns)
         s.Pick_State = 0;
 }
 
@@ -592,6 +592,7 @@ public:
     {
         EditColorState &s = editColor();
         s.wasActive = false;
+        s.unseenTurns = 0;
         s.customOpen = false;
         s.Pick_State = 2;
         waiting = true;

@@ -122,6 +122,7 @@ struct EditColorState {
     ColorRef previewColor = 0x0000FF; // PicCol
     QString previewText = QStringLiteral("#FF0000"); // TextCol
     bool wasActive = false;                          // the picker has been the active window in this opening
+    int16_t unseenTurns = 0;                         // turns of the watch before the picker became active
     bool customOpen = false;                         // the platform's colour dialog is up
     // The hand-over values of the open request (Color_Value, Color_Mode,
     // Color_Show, Color_Check), kept after every step: a request refused while
@@ -155,8 +156,13 @@ void CmdOk_Done(std::optional<ColorRef> chosen);
 // Esc ends the picker without a choice.
 void Form_KeyDown(int key);
 // The activity watch (every 300 ms while open): once the picker has been the
-// active window, any other active window ends it without a choice. The watch
-// rests while the platform's colour dialog is up.
+// active window, any other active window ends it without a choice. Showing a
+// window activates it some time later on X11, so until then the watch waits,
+// but no longer than Watch_UnseenTurns turns: a picker that never became
+// active (a window manager refused it) ends without a choice rather than
+// keeping the program's windows blocked. The watch rests while the
+// platform's colour dialog is up.
+inline constexpr int16_t Watch_UnseenTurns = 34; // about 10 s
 void TimerCol_Timer(bool pickerActive);
 // The window closed (by the user or the program): no choice.
 void Form_QueryUnload();

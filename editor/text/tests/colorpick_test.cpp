@@ -276,6 +276,8 @@ EditColorState &openPicker()
     s.Color_Check = 0;
     Color_Load();
     s.Pick_State = 2;
+    s.wasActive = false;
+    s.unseenTurns = 0;
     return s;
 }
 
@@ -394,6 +396,18 @@ TEST(ColorPickControls, ActivityWatch)
     s.Pick_State = 0;
     TimerCol_Timer(false);
     EXPECT_EQ(s.Pick_State, 0);
+}
+
+TEST(ColorPickControls, APickerThatNeverBecomesActiveEndsAfterAboutTenSeconds)
+{
+    EditColorState &s = openPicker();
+    for (int i = 1; i < Watch_UnseenTurns; ++i)
+        TimerCol_Timer(false);
+    EXPECT_EQ(s.Pick_State, 2);
+    TimerCol_Timer(false);
+    EXPECT_EQ(s.Pick_State, 0);
+    expectValues(s, 0x0000FF, 1, 2, 0);
+    EXPECT_GE(Watch_UnseenTurns * 300, 9000);
 }
 
 TEST(ColorPickNested, ARequestWhileOpenIsRefused)
