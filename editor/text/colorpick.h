@@ -190,5 +190,25 @@ using ColorPickHook =
 // The hooks through which other windows reach the picker: fills `pick` with
 // QM_Edit_Color_Pick and, where given, `listShow` with LIST_Show.
 void QM_Edit_Color_Install(ColorPickHook *pick, std::function<bool()> *listShow = nullptr);
+// Fills a hook `bool(Pick &)` of a window below, whose Pick is its own struct
+// of the hand-over values (members Color_Value, Color_Mode, Color_Show,
+// Color_Check and Color_Flag, of any integer widths): on true the chosen
+// values are written back into the caller's struct, on false it is left as
+// it was.
+template <class Pick> void QM_Edit_Color_Install(std::function<bool(Pick &)> &hook)
+{
+    hook = [](Pick &p) {
+        int32_t value = int32_t(p.Color_Value), mode = int32_t(p.Color_Mode), show = int32_t(p.Color_Show),
+                check = int32_t(p.Color_Check);
+        if (!QM_Edit_Color_Pick(value, mode, show, check, int32_t(p.Color_Flag)))
+            return false;
+        p.Color_Value = decltype(p.Color_Value)(value);
+        p.Color_Mode = decltype(p.Color_Mode)(mode);
+        p.Color_Show = decltype(p.Color_Show)(show);
+        p.Color_Check = decltype(p.Color_Check)(check);
+        p.Color_Flag = 0;
+        return true;
+    };
+}
 
 } // namespace qm::editor

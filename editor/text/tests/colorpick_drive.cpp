@@ -243,6 +243,9 @@ int main(int argc, char **argv)
             say(QStringLiteral("tabs %1|%2|%3")
                     .arg(tabs->tabText(0), tabs->tabText(1), child(w, "CheckMode_0")->toolTip()));
             QTest::keyClick(w, Qt::Key_Return);
+        } else if (scenario == QLatin1String("hook")) {
+            showEffectPage(w);
+            QTest::mouseClick(child(w, "OptShow_3"), Qt::LeftButton);
         } else if (scenario == QLatin1String("nested")) {
             int32_t value = 0x00FF00, mode = 3, show = 4, check = 1;
             const bool nested = QM_Edit_Color_Pick(value, mode, show, check, 1);
@@ -255,7 +258,25 @@ int main(int argc, char **argv)
             w->close();
         }
     });
-    const bool result = LIST_Show();
+    // A window below the editors reaches the picker through a hook over a
+    // struct of its own.
+    struct Pick {
+        int32_t Color_Value = 0;
+        int16_t Color_Mode = 0, Color_Show = 0, Color_Check = 0, Color_Flag = 0;
+    };
+    Pick own{s.Color_Value, int16_t(s.Color_Mode), int16_t(s.Color_Show), int16_t(s.Color_Check),
+             int16_t(s.Color_Flag)};
+    std::function<bool(Pick &)> hook;
+    QM_Edit_Color_Install(hook);
+    const bool viaHook = scenario == QLatin1String("hook");
+    const bool result = viaHook ? hook(own) : LIST_Show();
+    if (viaHook)
+        say(QStringLiteral("own %1 %2 %3 %4 %5")
+                .arg(own.Color_Value)
+                .arg(own.Color_Mode)
+                .arg(own.Color_Show)
+                .arg(own.Color_Check)
+                .arg(own.Color_Flag));
     say(QStringLiteral("result %1").arg(result ? 1 : 0));
     say(QStringLiteral("value %1").arg(s.Color_Value));
     say(QStringLiteral("mode %1").arg(s.Color_Mode));

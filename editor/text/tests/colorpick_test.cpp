@@ -454,3 +454,21 @@ TEST(ColorPickInstall, FillsTheHooks)
     EXPECT_FALSE(show());
     EXPECT_EQ(v, 5);
 }
+
+TEST(ColorPickInstall, FillsAHookOverTheCallersOwnValues)
+{
+    struct Pick {
+        int32_t Color_Value = 0x00FF00;
+        int16_t Color_Mode = 3, Color_Show = 4, Color_Check = 1, Color_Flag = 1;
+    };
+    std::function<bool(Pick &)> hook;
+    QM_Edit_Color_Install(hook);
+    ASSERT_TRUE(hook);
+    EditColorState &s = openPicker(); // refused while open: no window is needed
+    Pick p;
+    EXPECT_FALSE(hook(p));
+    EXPECT_EQ(p.Color_Value, 0x00FF00);
+    EXPECT_EQ(p.Color_Mode, 3);
+    EXPECT_EQ(p.Color_Flag, 1);
+    expectValues(s, 0x0000FF, 1, 2, 0);
+}

@@ -228,6 +228,14 @@ TEST(ColorPickXvfb, ASecondRequestWhileOpenIsRefused)
     EXPECT_EQ(f.value(QStringLiteral("check")), QStringLiteral("0"));
 }
 
+TEST(ColorPickXvfb, AHookOfAWindowBelowGetsTheChoiceInItsOwnValues)
+{
+    const Facts f = drive(QStringLiteral("hook"));
+    EXPECT_EQ(f.value(QStringLiteral("result")), QStringLiteral("1"));
+    // red, shape 1, sequence 3 (clicked), not reversed, flag cleared
+    EXPECT_EQ(f.value(QStringLiteral("own")), QStringLiteral("255 1 3 0 0"));
+}
+
 TEST(ColorPickXvfb, TheLanguageSwitchRecaptionsThePicker)
 {
     const Facts f = drive(QStringLiteral("lang"));
