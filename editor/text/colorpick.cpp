@@ -30,7 +30,7 @@
 #include <exception>
 #include <memory>
 
-namespace qm::editor {
+namespace qm::editor::color {
 
 EditColorState &editColor()
 {
@@ -800,4 +800,4 @@ void QM_Edit_Color_Install(ColorPickHook *pick, std::function<bool()> *listShow)
         *listShow = [] { return LIST_Show(); };
 }
 
-} // namespace qm::editor
+} // namespace qm::editor::color

@@ -28,7 +28,7 @@
 
 class QDialog;
 
-namespace qm::editor {
+namespace qm::editor::color {
 
 // ---- swatches ------------------------------------------------------------------
 
@@ -211,4 +211,4 @@ template <class Pick> void QM_Edit_Color_Install(std::function<bool(Pick &)> &ho
     };
 }
 
-} // namespace qm::editor
+} // namespace qm::editor::color

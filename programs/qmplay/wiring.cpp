@@ -2,6 +2,7 @@
 
 #include "admin/help.h"
 #include "admin/install.h"
+#include "editor/text/colorpick.h"
 #include "editor/tree/install.h"
 #include "editor/tree/modetime.h"
 #include "editor/tree/modetime_install.h"
@@ -14,6 +15,7 @@
 #include "mainwin/columns.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/config.h"
+#include "mainwin/playback.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playclock.h"
 #include "mainwin/playcontrol.h"
@@ -100,6 +102,13 @@ void Modules_Install(QM__MDI &mdi)
     qm::mainwin::PlayControl_Window_Install(mdi);
     // The file chooser, the help window and the workspace background.
     qm::admin::Admin_Install(mdi);
+    // The colour picker of the workspace background dialog.
+    qm::editor::color::QM_Edit_Color_Install(qm::mainwin::playBack().LIST_Show);
+    // The workspace background goes behind the canvas with it.
+    qm::mainwin::canvasHooks().Play_Back_ToBack = [] {
+        if (QWidget *back = qm::mainwin::playBack().back)
+            back->lower();
+    };
     // The page timing dialog.
     qm::editor::ModeTime_Install(mdi);
     // The tree editor: its hooks and menu entries, in front of the play control's.

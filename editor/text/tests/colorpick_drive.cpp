@@ -27,7 +27,7 @@
 #include <cstdio>
 
 using namespace qm;
-using namespace qm::editor;
+using namespace qm::editor::color;
 
 namespace {
 

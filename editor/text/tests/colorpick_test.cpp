@@ -11,7 +11,7 @@
 #include <set>
 
 using namespace qm;
-using namespace qm::editor;
+using namespace qm::editor::color;
 
 namespace {
 

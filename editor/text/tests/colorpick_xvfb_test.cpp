@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace qm;
-using namespace qm::editor;
+using namespace qm::editor::color;
 
 namespace {
 
