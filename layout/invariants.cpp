@@ -56,16 +56,8 @@ QStringList Layout_Invariants(const ScreenLayout &l)
             out << QStringLiteral("%1: window count %2 is not 0 .. %3").arg(where(p)).arg(wins).arg(Max_Win);
             continue;
         }
-        for (int w = 0; w < WinSlots; ++w) {
+        for (int w = 0; w < wins; ++w) {
             const int items = l.Win_FileCount[size_t(p)][size_t(w)];
-            if (w >= wins) {
-                if (items != 0)
-                    out << QStringLiteral("%1: %2 items counted beyond the %3 windows of the page")
-                               .arg(where(p, w))
-                               .arg(items)
-                               .arg(wins);
-                continue;
-            }
             if (!rec.hasWin(w)) {
                 out << QStringLiteral("%1: no window slot (a gap in the windows)").arg(where(p, w));
                 continue;

@@ -9,10 +9,12 @@
 // background, queue insert, text notice area) right behind them. On each:
 //   pages     the record exists with PageInfo and PageInfo1 at their widths;
 //   windows   the count is 0 .. Max_Win and windows 0 .. count - 1 exist with
-//             WinInfo at its width; a window slot beyond the count counts no items;
+//             WinInfo at its width;
 //   items     the count of each window is 0 .. 31 and items 0 .. count - 1
 //             exist with FileInfo, FileMove and FileFont at their widths.
-// Slots behind the fourth function page are not looked at.
+// Slots behind the fourth function page, window slots beyond a page's count
+// and item slots beyond a window's count are not looked at: deleting, moving
+// and the plain copies leave what stood there (texts and item counts) behind.
 
 #include "layout/layoutmodel.h"
 

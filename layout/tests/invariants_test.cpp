@@ -62,6 +62,10 @@ TEST(LayoutInvariants, AGoodScreenHolds)
     ScreenLayout behind = goodScreen();
     behind.Page_WinCount[7] = 99;
     behind.Win_FileCount[7][3] = 5;
+    // Nor window slots beyond a page's count: their texts and item counts are
+    // what a delete or a move left behind.
+    behind.Win_FileCount[2][1] = 1;
+    behind.Win_FileCount[5][0] = 3;
     EXPECT_TRUE(Layout_Invariants(behind).isEmpty());
 }
 
@@ -93,15 +97,6 @@ TEST(LayoutInvariants, EachBrokenRuleIsReported)
          "page 1 window 2: no window slot"},
         {"short_win_info", [](ScreenLayout &l) { l.page(4).WinInfo(0).truncate(23); },
          "page 4 window 0: WinInfo is 23 columns, not 50"},
-        {"items_beyond_the_windows", [](ScreenLayout &l) { l.Win_FileCount[2][1] = 1; },
-         "page 2 window 1: 1 items counted beyond the 1 windows"},
-        {"items_of_a_dropped_window",
-         [](ScreenLayout &l) {
-             // Window 1 of page 1 is dropped from the count, its item count stays.
-             l.Win_FileCount[1][1] = 4;
-             l.Page_WinCount[1] = 1;
-         },
-         "page 1 window 1: 4 items counted beyond"},
         {"item_count_above_the_limit", [](ScreenLayout &l) { l.Win_FileCount[2][0] = ItemsPerWin + 1; },
          "page 2 window 0: item count 32 is not 0 .. 31"},
         {"item_gap", [](ScreenLayout &l) { l.Win_FileCount[1][0] = 3; },
