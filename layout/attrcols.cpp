@@ -49,6 +49,16 @@ void writeField(QString &s, NumField f, int64_t value)
     setColumns(s, f.col, f.width, digits);
 }
 
+double readValue(const QString &s, NumField f)
+{
+    return textValue(columns(s, f.col, f.width));
+}
+
+QString fieldText(const QString &s, NumField f)
+{
+    return columns(s, f.col, f.width);
+}
+
 int32_t readFieldAtLeast1(const QString &s, NumField f)
 {
     return std::max(readField(s, f), 1);

@@ -118,6 +118,10 @@ void writeField(QString &s, TextField f, const QString &text);
 
 int32_t readField(const QString &s, NumField f);
 void writeField(QString &s, NumField f, int64_t value);
+// The field's number as Val reads it, unrounded (the player's timings).
+double readValue(const QString &s, NumField f);
+// The field's columns as stored (for readers with rules of their own).
+QString fieldText(const QString &s, NumField f);
 // The number as the editors show it: at least 1.
 int32_t readFieldAtLeast1(const QString &s, NumField f);
 // True when every column of the field is a blank (or lies beyond the string).

@@ -530,3 +530,17 @@ TEST(LayoutAttrCols, NewRecordTemplates)
     const QString shortMove = QStringLiteral("0001");
     EXPECT_EQ(newFileMove(&shortMove), cols(50, {{1, "0000"}, {32, "00"}}));
 }
+
+// The unrounded reading and the stored columns, for readers with rules of their own.
+TEST(LayoutAttrCols, ValuesAndFieldTexts)
+{
+    const QString move = cols(50, {{13, "0.5 "}, {21, "000012"}, {27, "12AB"}});
+    EXPECT_DOUBLE_EQ(readValue(move, FileMoveCol::Speed), 0.5);
+    EXPECT_EQ(readField(move, FileMoveCol::Speed), 0); // halves to even
+    EXPECT_DOUBLE_EQ(readValue(move, FileMoveCol::Stay), 12.0);
+    EXPECT_DOUBLE_EQ(readValue(move, FileMoveCol::Pixels), 12.0); // stops at the first other character
+    EXPECT_DOUBLE_EQ(readValue(QStringLiteral("00"), FileMoveCol::Speed), 0.0); // beyond the end
+    EXPECT_EQ(fieldText(move, FileMoveCol::Pixels), QStringLiteral("12AB"));
+    EXPECT_EQ(fieldText(cols(50, {{3, "2"}}), WinInfoCol::PictureMode), QStringLiteral("2"));
+    EXPECT_EQ(fieldText(QStringLiteral("00"), WinInfoCol::PictureMode), QString());
+}
