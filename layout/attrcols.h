@@ -98,7 +98,8 @@ inline constexpr NumField LineWidth{32, 2};        // border width in pixels, sh
 inline constexpr FlagField DisplayConversion{34};  // the renderer converts the border for the display
 } // namespace WinInfoCol
 
-// FileMove (50 columns), one per item slot.
+// FileMove (50 columns), one per item slot. The editor offers the display modes
+// 0 show, 1 blink, 2 still; the player holds the item on 10 and plays 2 as show.
 namespace FileMoveCol {
 inline constexpr NumField Entry{1, 4};       // entry effect: family * 100 + variant; 0 random, 1 immediate
 inline constexpr TextField ExitEffect{5, 4}; // reserved, stays blank
