@@ -10,6 +10,7 @@
 #include "engine/effects/rotate.h"
 #include "engine/effects/special.h"
 #include "engine/playstate.h"
+#include "layout/attrcols.h"
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
 #include "platform/context.h"
@@ -39,12 +40,6 @@ template <class T> T &need(T *p)
     if (!p)
         throw std::runtime_error("Object variable or With block variable not set");
     return *p;
-}
-
-// The number of some columns of a text, as Val reads it.
-double columnValue(const QString &text, int col, int len)
-{
-    return textValue(columns(text, col, len));
 }
 
 // A number in [0, 1) from the frame's generator, reseeded from the clock
@@ -153,7 +148,7 @@ void presentPictures(Call &c, int32_t F, int32_t V, const QString &fileMove)
         }
     }
     // Clear first.
-    if (columns(fileMove, 31, 1) == u"1") {
+    if (readField(fileMove, FileMoveCol::ClearFirst)) {
         const ColorRef clear = Play_ClearColor();
         shownOv.fillBox(L, T, L + W - 1, T + H - 1, clear);
         if (Win_Kind(c.w, c.L, c.s) == u"03")
@@ -215,13 +210,13 @@ void effectEnd(Call &c)
         return; // a live item's stay is its hosted handler's (a blink would end it at once)
     const PageRecord &rec = layout().Page_Rec(c.p, c.s);
     const QString &fileMove = rec.FileMove(c.slot);
-    v.Win_StayLeft = float(2 * columnValue(fileMove, 21, 6));
+    v.Win_StayLeft = float(2 * readValue(fileMove, FileMoveCol::Stay));
     if (v.Win_StayLeft == 0 && layout().Win_FileCount(c.w, c.p, c.s) == 1 && v.Win_EffectCode == 1) {
         v.Win_StayLeft = 999999;
-        if (columns(rec.PageInfo, 11, 1) != u"2" && layout().Screen_PageCount(c.s) > 1)
+        if (pagePlayMode(rec.PageInfo) != 2 && layout().Screen_PageCount(c.s) > 1)
             Win_Run(c.w, c.L, c.s) = -1;
     }
-    if (toInt32(columnValue(fileMove, 9, 4)) == 1) {
+    if (toInt32(readValue(fileMove, FileMoveCol::Display)) == 1) {
         WinContainer &box = need(c.set->WinBox);
         copyRect(need(c.set->WinPicPlay[0]), 0, 0, c.Zw, c.Zh, box, 0, 0);
         v.Win_Step = 0;
@@ -289,7 +284,7 @@ const EffectFamily *Effect_FamilyOf(int32_t code)
 
 int32_t Effect_StoredCode(const QString &fileMove)
 {
-    const int32_t c = toInt32(columnValue(fileMove, 1, 4));
+    const int32_t c = toInt32(readValue(fileMove, FileMoveCol::Entry));
     return c == 2 ? 100 : c;
 }
 
@@ -395,13 +390,13 @@ void QM_ZPlaying_Window_Effect(int16_t screen, int16_t layer, int16_t page, int1
     }
 
     // F. The timing.
-    v.Win_EffectInterval = columnValue(fileMove, 13, 4) / double(zoom);
+    v.Win_EffectInterval = readValue(fileMove, FileMoveCol::Speed) / double(zoom);
     const double now = double(clock::tick64());
     if (now - v.Win_EffectTime < v.Win_EffectInterval)
         return;
     v.Win_EffectTime = now;
-    const double step =
-        std::clamp(std::nearbyint(columnValue(fileMove, 27, 4) * double(zoom)), 1.0, double(Effect_MaxStep));
+    const double step = std::clamp(std::nearbyint(readValue(fileMove, FileMoveCol::Pixels) * double(zoom)),
+                                   1.0, double(Effect_MaxStep));
     const int32_t S = std::isnan(step) ? 1 : int32_t(step);
     if (columns(rec.FileInfo(c.slot), 1, 2) == u"10" && v.Win_EffectCode != 1)
         drawItem(c);

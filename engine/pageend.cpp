@@ -3,6 +3,7 @@
 #include "engine/playstart.h"
 #include "engine/playstate.h"
 #include "engine/schedule.h"
+#include "layout/attrcols.h"
 #include "render/layers.h"
 #include "services/globals.h"
 #include <utility>
@@ -20,7 +21,7 @@ PageFlow running(int16_t s, int16_t L)
 
 bool secondsMode(const QString &info)
 {
-    return columns(info, 11, 1) == u"1";
+    return pagePlayMode(info) == 1;
 }
 
 } // namespace
@@ -30,7 +31,7 @@ PageFlow Page_EndCheck(int16_t s, int16_t L, int16_t p)
     const QString &info = std::as_const(layout()).Page_Rec(p, s).PageInfo;
     const int16_t n = Page_Windows(p, s);
     // 1. The main window, or every window, must have played out.
-    int32_t m = Column_Number(info, 26, 2);
+    int32_t m = readField(info, PageInfoCol::MainWindow);
     if (m > n || m < 0)
         m = 0;
     if (m == 0) {
@@ -77,7 +78,7 @@ PageFlow Page_EndCheck(int16_t s, int16_t L, int16_t p)
     // 6. Hold.
     if (!seconds) {
         if (lv.Layer_HideLeft == -1)
-            lv.Layer_HideLeft = Column_Number(info, 24, 2);
+            lv.Layer_HideLeft = readField(info, PageInfoCol::HoldSeconds);
         if (lv.Layer_HideLeft > 0)
             return running(s, L);
     }
@@ -104,7 +105,7 @@ PageFlow Page_Skip(int16_t s, int16_t L, int16_t p)
     // 2. Repeat.
     const LayoutState &lay = layout();
     const int32_t mode = sys().Sys_WorkMode;
-    if ((Page_Column(p, s, 11) == u"2" || lay.Screen_PageCount(s) == 1) && mode != 3 && mode != 9) {
+    if ((pagePlayMode(Page_Info(p, s)) == 2 || lay.Screen_PageCount(s) == 1) && mode != 3 && mode != 9) {
         Layer_PageState(L, s) = 2;
         return PageFlow::Next;
     }

@@ -1,6 +1,7 @@
 #include "engine/playstate.h"
 
 #include "engine/playstart.h"
+#include "layout/attrcols.h"
 #include "platform/context.h"
 #include "render/itemdraw.h"
 #include "render/tabledraw.h"
@@ -196,9 +197,9 @@ int16_t Page_Windows(int16_t p, int16_t s)
     return std::clamp<int16_t>(std::as_const(layout()).Page_WinCount(p, s), 0, WinTableSlots);
 }
 
-QString Page_Column(int16_t p, int16_t s, int col, int len)
+const QString &Page_Info(int16_t p, int16_t s)
 {
-    return columns(std::as_const(layout()).Page_Rec(p, s).PageInfo, col, len);
+    return std::as_const(layout()).Page_Rec(p, s).PageInfo;
 }
 
 int32_t Column_Number(const QString &text, int col, int len)
@@ -259,7 +260,7 @@ void QM_ZPlaying_Page_Reset(int16_t screen, int16_t page)
     lv.Layer_TimeUp = 0;
     const QString &info = std::as_const(layout()).Page_Rec(page, screen).PageInfo;
     const int32_t limit =
-        columns(info, 11, 1) == u"1" ? Column_Number(info, 14, 8) : Column_Number(info, 12, 2);
+        pagePlayMode(info) == 1 ? readField(info, PageInfoCol::Seconds) : readField(info, PageInfoCol::Count);
     lv.Layer_PageLeft = limit < 1 ? -1 : limit;
 }
 

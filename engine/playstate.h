@@ -330,8 +330,8 @@ int32_t &Play_ClearColor();
 int16_t Layer_Page(int16_t s, int16_t L);
 // Windows of page p of screen s, held to the window slots.
 int16_t Page_Windows(int16_t p, int16_t s);
-// A column of a page's PageInfo, as text (col 1-based).
-QString Page_Column(int16_t p, int16_t s, int col, int len = 1);
+// The PageInfo of page p of screen s (read its fields through layout/attrcols.h).
+const QString &Page_Info(int16_t p, int16_t s);
 // Val of some columns of a text.
 int32_t Column_Number(const QString &text, int col, int len);
 // The live kinds: they run by themselves in controls of their own.

@@ -6,6 +6,7 @@
 #include "engine/playstate.h"
 #include "engine/stay.h"
 #include "engine/turns.h"
+#include "layout/attrcols.h"
 #include "platform/clock.h"
 #include "platform/context.h"
 #include "render/controls.h"
@@ -280,7 +281,7 @@ bool undrawnStep(int16_t s, int16_t L, int16_t p, int16_t w, int16_t item)
     // The timing and the step size, as the effect step works them out.
     const QString &fileMove = rec.FileMove(slot);
     const float zoom = sys().Play_Zoom;
-    const double interval = textValue(columns(fileMove, 13, 4)) / double(zoom);
+    const double interval = readValue(fileMove, FileMoveCol::Speed) / double(zoom);
     const double now = double(clock::tick64());
     UndrawnStep *u = undrawnFind(s, L, w);
     if (u && !undrawnValid(s, *u))
@@ -293,8 +294,8 @@ bool undrawnStep(int16_t s, int16_t L, int16_t p, int16_t w, int16_t item)
     } else if (now - v.Win_EffectTime < interval) {
         return false; // the effect step finds nothing due
     }
-    const double step = std::clamp(std::nearbyint(textValue(columns(fileMove, 27, 4)) * double(zoom)), 1.0,
-                                   double(Effect_MaxStep));
+    const double step = std::clamp(std::nearbyint(readValue(fileMove, FileMoveCol::Pixels) * double(zoom)),
+                                   1.0, double(Effect_MaxStep));
     const double S = std::isnan(step) ? 1.0 : double(int32_t(step));
     if (!(v.Win_EffectPos + S < v.Win_EffectEnd))
         return false; // the last step draws the complete item
@@ -383,7 +384,7 @@ void windowDue(StepRun &r, int16_t L, int16_t p, int16_t w, int16_t item)
         if (Kind_IsLive(Win_Kind(w, L, s)))
             return; // the media timer ends it
         const QString &fileMove = std::as_const(layout()).Page_Rec(p, s).FileMove(itemSlot(item, w));
-        const int32_t mode = Column_Number(fileMove, 9, 4);
+        const int32_t mode = readField(fileMove, FileMoveCol::Display);
         if (mode == Stay_Hold)
             return;
         if (v.Win_StayLeft <= 0 || (mode == Stay_Blink && v.Win_StayLeft != float(v.Win_Step)))
@@ -478,7 +479,7 @@ Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
     int32_t &run = Win_Run(w, L, s);
     const int16_t items = lay.Win_FileCount(w, p, s);
     if (run == 0) {
-        if (w > 0 && columns(lay.Page_Rec(p, s).WinInfo(w), 5, 1) == u"1" &&
+        if (w > 0 && readField(lay.Page_Rec(p, s).WinInfo(w), WinInfoCol::Wait) &&
             Win_Run(int16_t(w - 1), L, s) != -1)
             return Flow::Skip; // waits for the window before it
         if (g.Play_State != 3)
@@ -529,7 +530,7 @@ Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
         Win_FilePath(w, L, s) = rec.FilePath(slot);
         Win_State(w, L, s) = fixedWidth(QStringLiteral("00010001") + QStringLiteral("001"), 100);
         if (v.Win_PlayCount == -1)
-            v.Win_PlayCount = Column_Number(rec.FileMove(slot), 32, 4);
+            v.Win_PlayCount = readField(rec.FileMove(slot), FileMoveCol::PlayCount);
     }
     // 6. A window without items.
     if (items == 0) {
@@ -630,7 +631,7 @@ Flow layerStep(StepRun &r, int16_t L)
         const int16_t active = turn == 2 ? Layer_Page(s, 2) : lay.Screen_CurPage.at(size_t(s));
         switch (L) {
         case 0:
-            if (Page_Column(active, s, 23) != u"1")
+            if (!readField(Page_Info(active, s), PageInfoCol::BottomBackShown))
                 return Flow::Skip;
             break;
         case 1:
@@ -642,7 +643,7 @@ Flow layerStep(StepRun &r, int16_t L)
                 return Flow::Skip;
             break;
         case 3:
-            if (Page_Column(active, s, 22) != u"1")
+            if (!readField(Page_Info(active, s), PageInfoCol::TopFixedShown))
                 return Flow::Skip;
             break;
         default:
@@ -657,11 +658,11 @@ Flow layerStep(StepRun &r, int16_t L)
     // 8. Function areas without turns.
     if (p != lay.Screen_CurPage.at(size_t(s)) && Screen_InsertTurn(s) == 0) {
         const int16_t current = lay.Screen_CurPage.at(size_t(s));
-        if (L == 0 && Page_Column(current, s, 23) != u"1")
+        if (L == 0 && !readField(Page_Info(current, s), PageInfoCol::BottomBackShown))
             return Flow::Skip;
         if (L == 2)
             return Flow::Skip;
-        if (L == 3 && Page_Column(current, s, 22) != u"1")
+        if (L == 3 && !readField(Page_Info(current, s), PageInfoCol::TopFixedShown))
             return Flow::Skip;
     }
     if (L == 4 && Screen_NoticeState(s) == 0)

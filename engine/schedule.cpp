@@ -1,6 +1,7 @@
 #include "engine/schedule.h"
 
 #include "engine/playstate.h"
+#include "layout/attrcols.h"
 #include "platform/clock.h"
 #include "services/globals.h"
 
@@ -17,6 +18,13 @@ int32_t Schedule_Field(const QString &info, int col, int present)
     return Column_Number(f, 1, 2);
 }
 
+int32_t Schedule_Field(const QString &info, NumField f, int present)
+{
+    if (fieldText(info, f) < QStringLiteral("0"))
+        return present;
+    return readField(info, f);
+}
+
 namespace {
 
 // The window test of page q with rule n (2 inside, 3 outside).
@@ -24,7 +32,7 @@ int16_t windowTest(const QString &info, int32_t n, const QDateTime &now)
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    const int32_t mask = Column_Number(info, 47, 3);
+    const int32_t mask = readField(info, PageInfoCol::Weekdays);
     bool inside = true;
     if (mask != 0 && mask != 127) {
         const int bit = d.dayOfWeek() - 1; // Monday 0 .. Sunday 6
@@ -36,17 +44,19 @@ int16_t windowTest(const QString &info, int32_t n, const QDateTime &now)
     }
     if (inside) {
         const int32_t nowTime = t.hour() * 3600 + t.minute() * 60;
-        const int32_t fromTime =
-            Schedule_Field(info, 39, t.hour()) * 3600 + Schedule_Field(info, 43, t.minute()) * 60;
-        const int32_t toTime =
-            Schedule_Field(info, 41, t.hour()) * 3600 + Schedule_Field(info, 45, t.minute()) * 60;
+        const int32_t fromTime = Schedule_Field(info, PageInfoCol::StartHour, t.hour()) * 3600 +
+                                 Schedule_Field(info, PageInfoCol::StartMinute, t.minute()) * 60;
+        const int32_t toTime = Schedule_Field(info, PageInfoCol::EndHour, t.hour()) * 3600 +
+                               Schedule_Field(info, PageInfoCol::EndMinute, t.minute()) * 60;
         inside = Schedule_InRange(nowTime, fromTime, toTime);
     }
     if (inside) {
         using Day = std::pair<int32_t, int32_t>; // (month, day)
         const Day today{d.month(), d.day()};
-        const Day from{Schedule_Field(info, 31, d.month()), Schedule_Field(info, 35, d.day())};
-        const Day to{Schedule_Field(info, 33, d.month()), Schedule_Field(info, 37, d.day())};
+        const Day from{Schedule_Field(info, PageInfoCol::StartMonth, d.month()),
+                       Schedule_Field(info, PageInfoCol::StartDay, d.day())};
+        const Day to{Schedule_Field(info, PageInfoCol::EndMonth, d.month()),
+                     Schedule_Field(info, PageInfoCol::EndDay, d.day())};
         inside = Schedule_InRange(today, from, to);
     }
     if (n == 2)
@@ -73,7 +83,7 @@ int16_t Page_Schedule_At(int16_t s, int16_t page, const QDateTime &now)
             return Schedule_Plays;
         visited.set(size_t(q));
         const QString &info = lay.Page_Rec(q, s).PageInfo;
-        const int32_t n = Column_Number(info, 28, 3);
+        const int32_t n = readField(info, PageInfoCol::Timing);
         switch (n) {
         case 0:
             return Schedule_Plays;

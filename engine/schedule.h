@@ -13,6 +13,8 @@
 // compared as dates (month, then day). A chain of links that comes back to a
 // page it has passed already (other than the page tested) is switched off.
 
+#include "layout/attrcols.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -33,6 +35,8 @@ QDateTime Schedule_Now();
 // A two-character field of a schedule text: a field that sorts before "0"
 // (a blank one) takes the present value.
 int32_t Schedule_Field(const QString &info, int col, int present);
+// The same for a named timing field of a PageInfo.
+int32_t Schedule_Field(const QString &info, NumField f, int present);
 
 // Whether v lies in [from, to]; a range whose end lies before its start runs
 // over the end of its cycle (midnight, the year's end).

@@ -3,6 +3,7 @@
 #include "engine/effectframe.h"
 #include "engine/playstart.h"
 #include "engine/playstate.h"
+#include "layout/attrcols.h"
 #include "render/itemdraw.h"
 #include "render/picturebox.h"
 #include "services/globals.h"
@@ -43,7 +44,7 @@ void QM_ZPlaying_Window_Stay(int16_t screen, int16_t layer, int16_t page, int16_
         return;
     WinValues &v = winValues(w, L, s);
     const QString &fileMove = std::as_const(layout()).Page_Rec(page, s).FileMove(itemSlot(item, w));
-    const int32_t mode = Column_Number(fileMove, 9, 4);
+    const int32_t mode = readField(fileMove, FileMoveCol::Display);
     if (mode == Stay_Blink && v.Win_StayLeft != float(v.Win_Step)) {
         v.Win_Step = nearestInt(double(v.Win_StayLeft));
         v.Win_Blink = v.Win_Blink == 0 ? 1 : 0;

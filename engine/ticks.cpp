@@ -3,6 +3,7 @@
 #include "engine/playstate.h"
 #include "engine/playstep.h"
 #include "engine/turns.h"
+#include "layout/attrcols.h"
 #include "render/itemdraw.h"
 #include "services/globals.h"
 
@@ -19,9 +20,9 @@ bool Half_Serves(int16_t s, int16_t L)
         return false;
     const int16_t active = turn == 2 ? Layer_Page(s, 2) : layout().Screen_CurPage.at(size_t(s));
     if (L == 0)
-        return Page_Column(active, s, 23) == u"1";
+        return readField(Page_Info(active, s), PageInfoCol::BottomBackShown);
     if (L == 3)
-        return Page_Column(active, s, 22) == u"1";
+        return readField(Page_Info(active, s), PageInfoCol::TopFixedShown);
     return true;
 }
 
@@ -92,7 +93,7 @@ void QM_ZPlaying_Timer_Second(int16_t screen)
         if (turn >= 1 && ((L == 1 && turn == 2) || (L == 2 && turn == 1)))
             continue;
         LayerValues &lv = layerValues(L, s);
-        if (Page_Column(Layer_Page(s, L), s, 11) == u"1") {
+        if (pagePlayMode(Page_Info(Layer_Page(s, L), s)) == 1) {
             if (lv.Layer_PageLeft > 0) {
                 --lv.Layer_PageLeft;
                 if (lv.Layer_PageLeft == 0)

@@ -1,6 +1,7 @@
 #include "engine/turns.h"
 
 #include "engine/playstate.h"
+#include "layout/attrcols.h"
 #include "platform/clock.h"
 #include <utility>
 
@@ -37,7 +38,7 @@ void Turn_Switch(int16_t s)
         bool show = false;
         switch (k) {
         case 0:
-            show = Page_Column(active, s, 23) == u"1";
+            show = readField(Page_Info(active, s), PageInfoCol::BottomBackShown);
             break;
         case 1:
             show = turn == 1;
@@ -46,7 +47,7 @@ void Turn_Switch(int16_t s)
             show = turn == 2;
             break;
         case 3:
-            show = Page_Column(active, s, 22) == u"1";
+            show = readField(Page_Info(active, s), PageInfoCol::TopFixedShown);
             break;
         default:
             show = Screen_NoticeState(s) == 2;
@@ -92,13 +93,13 @@ void QM_ZPlaying_Insert_Setup(int16_t screen)
     using namespace qm::play;
     const int16_t s = screen;
     const QString &info = std::as_const(qm::layout()).Page_Rec(Layer_Page(s, 2), s).PageInfo;
-    Screen_InsertRounds(0, s) = Column_Number(info, 50, 2);
+    Screen_InsertRounds(0, s) = qm::readField(info, qm::PageInfoCol::InsertEvery);
     if (Screen_InsertRounds(0, s) == 0) {
-        Screen_InsertSeconds(0, s) = Turn_Seconds(qm::columns(info, 52, 8));
+        Screen_InsertSeconds(0, s) = qm::readSeconds(info, qm::PageInfoCol::InsertPageTime);
         if (Screen_InsertSeconds(0, s) == 0)
             Screen_InsertRounds(0, s) = 1;
     }
-    Screen_InsertSeconds(1, s) = Turn_Seconds(qm::columns(info, 62, 8));
+    Screen_InsertSeconds(1, s) = qm::readSeconds(info, qm::PageInfoCol::InsertTime);
     Screen_InsertRounds(1, s) = Screen_InsertSeconds(1, s) > 0 ? 0 : 1;
     Screen_InsertTurn(s) = 1;
     Screen_TurnLeft(s) = 0;

@@ -49,6 +49,16 @@ void writeField(QString &s, NumField f, int64_t value)
     setColumns(s, f.col, f.width, digits);
 }
 
+double readValue(const QString &s, NumField f)
+{
+    return textValue(columns(s, f.col, f.width));
+}
+
+QString fieldText(const QString &s, NumField f)
+{
+    return columns(s, f.col, f.width);
+}
+
 int32_t readFieldAtLeast1(const QString &s, NumField f)
 {
     return std::max(readField(s, f), 1);
@@ -130,6 +140,106 @@ bool pageWeekdayAllows(const QString &pageInfo, int dayOfWeek)
     if (dayOfWeek < 1 || dayOfWeek > 7)
         return false;
     return (mask >> (dayOfWeek - 1)) & 1;
+}
+
+QString blankPageInfo()
+{
+    return QString(layout().Page_InfoWidth[0], u' ');
+}
+
+QString blankPageInfo1()
+{
+    return QString(layout().Page_InfoWidth[1], u' ');
+}
+
+QString blankWinInfo()
+{
+    return QString(layout().Win_InfoWidth[0], u' ');
+}
+
+QString blankFileMove()
+{
+    return QString(layout().File_InfoWidth[1], u' ');
+}
+
+QString newPageInfo(const QString &before)
+{
+    QString info = before;
+    fillTo(info, layout().Page_InfoWidth[0]);
+    writeField(info, PageInfoCol::Title, QString());
+    return info;
+}
+
+namespace {
+
+// WinInfo of a window the editor creates: blanks with columns 1-23 set. The
+// creators store both colours with their leading zeros.
+QString templateWinInfo(int borderStyle, const char *borderColour)
+{
+    QString info(std::max(layout().Win_InfoWidth[0], 23), u' ');
+    writeField(info, WinInfoCol::Unused1, 0);
+    writeField(info, WinInfoCol::PictureMode, 0);
+    writeField(info, WinInfoCol::Locked, false);
+    writeField(info, WinInfoCol::Wait, false);
+    writeField(info, WinInfoCol::Unused6, 0);
+    writeField(info, WinInfoCol::BorderStyle, borderStyle);
+    setColumns(info, WinInfoCol::BorderColour.col, ColourField::width, QString::fromLatin1(borderColour));
+    setColumns(info, WinInfoCol::BackColour.col, ColourField::width, QStringLiteral("00000001"));
+    return info;
+}
+
+int32_t plus16(int32_t v)
+{
+    return int32_t(std::min<int64_t>(int64_t(v) + 16, std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+WinTemplate newPageWindow(int32_t screenWidth, int32_t screenHeight)
+{
+    WinTemplate t;
+    t.WinInfo = templateWinInfo(0, "0000FFFF");
+    t.width = screenWidth;
+    t.height = screenHeight;
+    return t;
+}
+
+WinTemplate newDefaultWindow(bool functionPage, int32_t screenWidth, int32_t screenHeight)
+{
+    WinTemplate t;
+    t.WinInfo = functionPage ? templateWinInfo(1, "0000FFFF") : templateWinInfo(0, "00000001");
+    t.left = 20;
+    t.top = 20;
+    t.width = int32_t(roundHalfEven(double(screenWidth) / 2));
+    t.height = int32_t(roundHalfEven(double(screenHeight) / 2));
+    return t;
+}
+
+WinTemplate copiedWindow(const QString &winInfo, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    WinTemplate t;
+    t.WinInfo = winInfo;
+    t.left = plus16(left);
+    t.top = plus16(top);
+    t.width = width;
+    t.height = height;
+    return t;
+}
+
+QString newFileMove(const QString *sameKindPrevious)
+{
+    QString move;
+    if (sameKindPrevious) {
+        move = *sameKindPrevious;
+        fillTo(move, layout().File_InfoWidth[1]);
+        if (columns(move, FileMoveCol::Entry.col, FileMoveCol::Entry.width) == u"0001")
+            writeField(move, FileMoveCol::Entry, 0);
+    } else {
+        move = blankFileMove();
+        writeField(move, FileMoveCol::Speed, 10);
+    }
+    setColumns(move, FileMoveCol::PlayCount.col, 2, QStringLiteral("00"));
+    return move;
 }
 
 QString winPicOf(const QStringList &paths)

@@ -98,7 +98,8 @@ inline constexpr NumField LineWidth{32, 2};        // border width in pixels, sh
 inline constexpr FlagField DisplayConversion{34};  // the renderer converts the border for the display
 } // namespace WinInfoCol
 
-// FileMove (50 columns), one per item slot.
+// FileMove (50 columns), one per item slot. The editor offers the display modes
+// 0 show, 1 blink, 2 still; the player holds the item on 10 and plays 2 as show.
 namespace FileMoveCol {
 inline constexpr NumField Entry{1, 4};       // entry effect: family * 100 + variant; 0 random, 1 immediate
 inline constexpr TextField ExitEffect{5, 4}; // reserved, stays blank
@@ -118,6 +119,10 @@ void writeField(QString &s, TextField f, const QString &text);
 
 int32_t readField(const QString &s, NumField f);
 void writeField(QString &s, NumField f, int64_t value);
+// The field's number as Val reads it, unrounded (the player's timings).
+double readValue(const QString &s, NumField f);
+// The field's columns as stored (for readers with rules of their own).
+QString fieldText(const QString &s, NumField f);
 // The number as the editors show it: at least 1.
 int32_t readFieldAtLeast1(const QString &s, NumField f);
 // True when every column of the field is a blank (or lies beyond the string).
@@ -147,6 +152,51 @@ void writeField(QString &s, TimeField f, QTime t);
 int16_t pagePlayMode(const QString &pageInfo);
 // Whether the page's weekday mask lets it play on dayOfWeek (1 Monday .. 7 Sunday).
 bool pageWeekdayAllows(const QString &pageInfo, int dayOfWeek);
+
+// ---- New records --------------------------------------------------------------------
+// What each creator of the editor writes; every other change is an in-place
+// write of one field. Widths are the fill widths of the layout state.
+
+// The blank strings of a new layout: PageInfo 100 blanks, PageInfo1 50,
+// WinInfo 50, FileMove 50 (PageInfo2, PageInfo3 and WinPic are empty).
+QString blankPageInfo();
+QString blankPageInfo1();
+QString blankWinInfo();
+QString blankFileMove();
+
+// PageInfo of a page inserted behind the page whose PageInfo is before: that
+// text padded to its width with the title blanked, so the new page plays as
+// the page before it and shows no title.
+QString newPageInfo(const QString &before);
+
+// One window as a creator makes it: attribute string, rectangle in display
+// pixels and background pictures (empty in every template).
+struct WinTemplate {
+    QString WinInfo;
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    QString WinPic;
+};
+
+// Window 0 of a new page: no border, yellow border colour, no background,
+// covering the whole screen.
+WinTemplate newPageWindow(int32_t screenWidth, int32_t screenHeight);
+// A window added as the first of its page or behind a window that covers the
+// whole screen: at 20, 20 of half the screen's size (halves to even); on a
+// function page with a single yellow border, on a play page with none.
+WinTemplate newDefaultWindow(bool functionPage, int32_t screenWidth, int32_t screenHeight);
+// A window added behind a smaller window: its WinInfo and size, 16 pixels
+// further right and down (kept within 32 bits).
+WinTemplate copiedWindow(const QString &winInfo, int32_t left, int32_t top, int32_t width, int32_t height);
+
+// FileMove of a new item: blanks with speed "0010", or, when the window's
+// previous item has the same kind (sameKindPrevious not null), a copy of that
+// item's FileMove padded to its width in which the entry code "0001"
+// (immediate) becomes "0000" (random); then columns 32-33 (the first two of the
+// play count) "00".
+QString newFileMove(const QString *sameKindPrevious = nullptr);
 
 // ---- WinPic ------------------------------------------------------------------------
 

@@ -279,7 +279,7 @@ bool DocReader::readItem(ItemTexts &it)
             setColumns(it.FileInfo, col, 8, zeroPadded(qint64(std::llround(std::clamp(t, -1e15, 1e15))), 8));
         }
     }
-    // Colours as decimal numbers; picture paths without their picture mode.
+    // Colours as decimal numbers; FilePic a bare path, which becomes a counted list of one.
     if (version_ < V76) {
         if (!it.FilePic.isEmpty())
             it.FilePic.prepend(QStringLiteral("001"));
@@ -327,6 +327,7 @@ bool DocReader::readWindow(WinSlot &ws, int16_t &fileCount)
         !scale(ws.WinHeight, y_))
         return false;
     fillTo(ws.WinInfo, opt_.winInfoWidth);
+    // Colours as decimal numbers; WinPic a bare path, which becomes a counted list of one.
     if (version_ < V76) {
         if (!ws.WinPic.isEmpty())
             ws.WinPic.prepend(QStringLiteral("001"));

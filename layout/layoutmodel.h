@@ -275,7 +275,8 @@ QString itemKind(const QString &fileInfo);
 // A colour field (up to eight hexadecimal digits, blanks ignored) as a 32-bit value.
 int32_t colourValue(const QString &field);
 
-// Blank forms.
+// Blank forms of a new layout: every string blanks of its width, WinPic and the
+// other item texts empty. The records the editor creates are in layout/attrcols.h.
 void blankPage(PageRecord &rec, const LayoutState &st);
 void blankWindow(PageRecord &rec, int w, const LayoutState &st);
 void blankItem(PageRecord &rec, int k, const LayoutState &st);

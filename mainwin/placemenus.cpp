@@ -1,5 +1,6 @@
 #include "mainwin/placemenus.h"
 
+#include "layout/attrcols.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
 #include "mainwin/menucmds.h"
@@ -209,8 +210,8 @@ void placeClick(int16_t index)
         checkWin(st.Cur_Win);
         QString &info = st.Page_Rec(st.Cur_Page, s).WinInfo(st.Cur_Win);
         fillTo(info, st.Win_InfoWidth[0]);
-        const bool lock = textValue(columns(info, 4, 1)) == 0;
-        setColumns(info, 4, 1, lock ? QStringLiteral("1") : QStringLiteral("0"));
+        const bool lock = !readField(info, WinInfoCol::Locked);
+        writeField(info, WinInfoCol::Locked, lock);
         MenuCmd_Check("I_WIN_Place", 0, lock);
         // Our own rule: the lock is stored in the document, so the layout
         // counts as changed and the keep-or-save question guards it.
@@ -255,7 +256,8 @@ bool Win_Locked()
     if (st.Cur_Screen < 0 || st.Cur_Screen > Max_Screen || st.Cur_Page < 0 || st.Cur_Page >= PageSlots ||
         st.Cur_Win < 0 || st.Cur_Win >= WinSlots)
         return false;
-    return textValue(columns(st.Page_Rec(st.Cur_Page, st.Cur_Screen).WinInfo(st.Cur_Win), 4, 1)) != 0;
+    // A flag is on only as "1": any other content of the column is unlocked.
+    return readField(st.Page_Rec(st.Cur_Page, st.Cur_Screen).WinInfo(st.Cur_Win), WinInfoCol::Locked);
 }
 
 void Win_PlaceMemory_Forget()

@@ -1,5 +1,6 @@
 #include "render/frame.h"
 
+#include "layout/attrcols.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "render/background.h"
@@ -29,7 +30,7 @@ DrawRect drawRect(const WinPaintCall &c)
 int cornerSize(const WinPaintCall &c, const QString &winInfo)
 {
     const DrawRect d = drawRect(c);
-    const double pct = fieldInt(columns(winInfo, 29, 3));
+    const double pct = fieldInt(fieldText(winInfo, WinInfoCol::Corner));
     return nearestInt(std::max(*d.width, *d.height) * pct / 100.0);
 }
 
@@ -44,7 +45,7 @@ bool screenPlays(int16_t screen)
 void QM_Program_Window_Shape(WinPaintCall &c)
 {
     const QString &winInfo = layout().Page_Rec(c.page, c.screen).WinInfo(c.window);
-    windowBack().Win_BorderStyle = fieldInt(columns(winInfo, 7, 1));
+    windowBack().Win_BorderStyle = fieldInt(fieldText(winInfo, WinInfoCol::BorderStyle));
     if (!c.target)
         return;
     const int r = cornerSize(c, winInfo);
@@ -56,15 +57,15 @@ void QM_Program_Window_Frame(WinPaintCall &c)
 {
     const QString &winInfo = layout().Page_Rec(c.page, c.screen).WinInfo(c.window);
     const double zoom = sys().Play_Zoom;
-    const int32_t style = fieldInt(columns(winInfo, 7, 1));
+    const int32_t style = fieldInt(fieldText(winInfo, WinInfoCol::BorderStyle));
     windowBack().Win_BorderStyle = style;
     const DrawRect d = drawRect(c);
     const int W = c.W, H = c.H;
     const int r = cornerSize(c, winInfo);
 
-    int w = std::max(1, nearestInt(fieldInt(columns(winInfo, 32, 2)) * zoom));
-    const ColorRef frameColor = colourValue(columns(winInfo, 8, 8));
-    const bool raised = columns(winInfo, 34, 1) == QLatin1String("1");
+    int w = std::max(1, nearestInt(fieldInt(fieldText(winInfo, WinInfoCol::LineWidth)) * zoom));
+    const ColorRef frameColor = readField(winInfo, WinInfoCol::BorderColour);
+    const bool raised = readField(winInfo, WinInfoCol::DisplayConversion);
     const ColorRef lowerRight = raised ? 0 : 0xFFFFFF;
     const ColorRef upperLeft = raised ? 0xFFFFFF : 0;
     int penStyle = PictureBox::Solid;

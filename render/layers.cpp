@@ -1,5 +1,6 @@
 #include "render/layers.h"
 
+#include "layout/attrcols.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
@@ -16,12 +17,6 @@
 namespace qm {
 
 namespace {
-
-// Column col of a text ("" beyond its end).
-QString column(const QString &s, int col)
-{
-    return columns(s, col, 1);
-}
 
 int16_t noticeState(int s)
 {
@@ -56,9 +51,9 @@ bool Screen_LayerSeen(int16_t screen, int16_t layer)
     const QString &info = lay.Page_Rec(cur, screen).PageInfo;
     switch (layer) {
     case 0:
-        return column(info, 23) == u"1";
+        return readField(info, PageInfoCol::BottomBackShown);
     case 3:
-        return column(info, 22) == u"1";
+        return readField(info, PageInfoCol::TopFixedShown);
     case 4:
         return noticeState(screen) > 1;
     default:

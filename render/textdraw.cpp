@@ -1,5 +1,6 @@
 #include "render/textdraw.h"
 
+#include "layout/attrcols.h"
 #include "platform/context.h"
 #include "render/clockdraw.h"
 #include "render/clockface.h"
@@ -500,7 +501,7 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         QM_Clock_Disc(target, it.FileInfo, job.left, job.top, job.areaW, job.areaH);
 
     // Effect, time base, page and text.
-    int32_t effect = numberField(columns(it.FileMove, 1, 4));
+    int32_t effect = readField(it.FileMove, FileMoveCol::Entry);
     if (effect == 2)
         effect = 100;
     const int32_t family = effect / 100, variant = effect % 100;

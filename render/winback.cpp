@@ -1,5 +1,6 @@
 #include "render/winback.h"
 
+#include "layout/attrcols.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/files.h"
@@ -70,10 +71,10 @@ void QM_Program_Window_BackColor(WinPaintCall &c)
         clear = clear < 0 ? 0 : 0xFFFFFF - clear;
     ColorRef effective = clear;
     if (clear == Color_None) {
-        effective = colourValue(columns(winInfo, 16, 8));
-        back.Back_GradShape = fieldInt(columns(winInfo, 24, 2));
-        back.Back_GradColors = fieldInt(columns(winInfo, 26, 2));
-        back.Back_GradReverse = fieldInt(columns(winInfo, 28, 1));
+        effective = readField(winInfo, WinInfoCol::BackColour);
+        back.Back_GradShape = fieldInt(fieldText(winInfo, WinInfoCol::GradientShape));
+        back.Back_GradColors = fieldInt(fieldText(winInfo, WinInfoCol::GradientSequence));
+        back.Back_GradReverse = fieldInt(fieldText(winInfo, WinInfoCol::GradientReverse));
     }
     back.Back_Color = effective;
     c.clearColor = clear;
@@ -112,7 +113,7 @@ void QM_Program_Window_BackPicture(WinPaintCall &c)
         }
     } else if (c.clearColor == Color_None) {
         list = rec.WinPic(c.window);
-        placement = columns(rec.WinInfo(c.window), 3, 1);
+        placement = fieldText(rec.WinInfo(c.window), WinInfoCol::PictureMode);
     }
     if (list.isEmpty())
         return;

@@ -127,11 +127,6 @@ void markModified(int16_t s)
     lay.Screen_Modified[size_t(s)] = 1;
 }
 
-int32_t plus16(int32_t v)
-{
-    return int32_t(std::min<int64_t>(int64_t(v) + 16, std::numeric_limits<int32_t>::max()));
-}
-
 // ---- Copies through the clipboards ---------------------------------------------
 
 // The clipboards' plain copies (editor/tree/clipboard.h), by the names the
@@ -237,23 +232,16 @@ int32_t checkItemLevel(Target &t)
     return 0;
 }
 
-// WinInfo of a window the editor creates: blanks with columns 1-23 set.
-QString newWinInfo(const char *borderStyle, const char *borderColour)
+// Puts a window made by a creator (layout/attrcols.h) into window slot w.
+void putWindow(PageRecord &rec, int w, const WinTemplate &t)
 {
-    const LayoutState &lay = layout();
-    QString info(std::max(lay.Win_InfoWidth[0], 23), u' ');
-    writeField(info, WinInfoCol::Unused1, 0);
-    writeField(info, WinInfoCol::PictureMode, 0);
-    writeField(info, WinInfoCol::Locked, false);
-    writeField(info, WinInfoCol::Wait, false);
-    writeField(info, WinInfoCol::Unused6, 0);
-    setColumns(info, WinInfoCol::BorderStyle.col, WinInfoCol::BorderStyle.width,
-               QString::fromLatin1(borderStyle));
-    // The creators store colours with their leading zeros.
-    setColumns(info, WinInfoCol::BorderColour.col, WinInfoCol::BorderColour.width,
-               QString::fromLatin1(borderColour));
-    setColumns(info, WinInfoCol::BackColour.col, WinInfoCol::BackColour.width, QStringLiteral("00000001"));
-    return info;
+    WinSlot &ws = rec.win(w);
+    ws.WinInfo = t.WinInfo;
+    ws.WinLeft = t.left;
+    ws.WinTop = t.top;
+    ws.WinWidth = t.width;
+    ws.WinHeight = t.height;
+    ws.WinPic = t.WinPic;
 }
 
 // ---- The commands ---------------------------------------------------------------------
@@ -299,16 +287,8 @@ bool addPage()
     }
     lay.Page_WinCount(p, s) = 1;
 
-    QString info = std::as_const(lay).Page_Rec(p - 1, s).PageInfo;
-    fillTo(info, lay.Page_InfoWidth[0]);
-    writeField(info, PageInfoCol::Title, QString());
-    rec.PageInfo = info;
-
-    rec.WinInfo(0) = newWinInfo("0", "0000FFFF");
-    rec.WinLeft(0) = 0;
-    rec.WinTop(0) = 0;
-    rec.WinWidth(0) = mainwin::cfg().Cur_ScreenWidth;
-    rec.WinHeight(0) = mainwin::cfg().Cur_ScreenHeight;
+    rec.PageInfo = newPageInfo(std::as_const(lay).Page_Rec(p - 1, s).PageInfo);
+    putWindow(rec, 0, newPageWindow(mainwin::cfg().Cur_ScreenWidth, mainwin::cfg().Cur_ScreenHeight));
 
     markModified(s);
     lay.Screen_CurPage[size_t(s)] = p;
@@ -343,22 +323,11 @@ bool addWin()
     const int32_t sw = mainwin::cfg().Cur_ScreenWidth;
     const int32_t sh = mainwin::cfg().Cur_ScreenHeight;
     if (count < 2 || (rec.WinWidth(w0) == sw && rec.WinHeight(w0) == sh)) {
-        const bool functionPage = p > t.pages;
-        rec.WinInfo(nw) = functionPage ? newWinInfo("1", "0000FFFF") : newWinInfo("0", "00000001");
-        rec.WinLeft(nw) = 20;
-        rec.WinTop(nw) = 20;
-        rec.WinWidth(nw) = int32_t(roundHalfEven(double(sw) / 2));
-        rec.WinHeight(nw) = int32_t(roundHalfEven(double(sh) / 2));
+        putWindow(rec, nw, newDefaultWindow(p > t.pages, sw, sh));
     } else {
         const WinSlot &from = rec.win(w0);
-        WinSlot &to = rec.win(nw);
-        to.WinInfo = from.WinInfo;
-        to.WinLeft = plus16(from.WinLeft);
-        to.WinTop = plus16(from.WinTop);
-        to.WinWidth = from.WinWidth;
-        to.WinHeight = from.WinHeight;
+        putWindow(rec, nw, copiedWindow(from.WinInfo, from.WinLeft, from.WinTop, from.WinWidth, from.WinHeight));
     }
-    rec.WinPic(nw).clear();
     rec.FilePic(itemSlot(0, nw)).clear();
     rec.FileTitle(itemSlot(0, nw)).clear();
 

@@ -1,16 +1,38 @@
 // Fuzz target of the layout document reader: any bytes are read into a fresh
 // layout; a document that reads is written back, and what was written must
 // read again and write back to the same bytes.
+//
+// A layout that reads is then edited as an operator would: the page tree and
+// the item tree of every window are built, and a run of steps chosen by the
+// input (tree clicks, selections as the canvas makes them, adding pages and
+// windows, deleting, moving, copying, cutting and pasting) runs on it. After
+// every step the layout must keep its invariants, and a step on a play page
+// must leave the four function pages as they were behind the last play page.
+#include "editor/tree/clipboard.h"
+#include "editor/tree/structure.h"
+#include "editor/tree/treemodel.h"
 #include "layout/document.h"
+#include "layout/invariants.h"
 #include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "mainwin/config.h"
+#include "mainwin/filecmds.h"
+#include "platform/context.h"
+#include "services/globals.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QSize>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 using namespace qm;
 
@@ -38,7 +60,198 @@ QByteArray writeBack(const ScreenLayout &layout, DocScreenFields fields, QSize s
     return doc::writeDocument(layout, fields, w);
 }
 
+[[noreturn]] void broken(const std::string &step, const QStringList &what)
+{
+    std::fprintf(stderr, "reader_fuzz: after %s the layout is broken:\n%s\n", step.c_str(),
+                 what.join(u'\n').toLocal8Bit().constData());
+    std::abort();
+}
+
+// The steps' choices, drawn from the input so that every run reproduces.
+class Choices {
+public:
+    explicit Choices(QByteArrayView bytes)
+    {
+        for (char c : bytes)
+            state_ = (state_ ^ uint8_t(c)) * 1099511628211ull;
+    }
+    // 0 .. n - 1 (0 when n is not positive).
+    int below(int n)
+    {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return n > 0 ? int((state_ >> 33) % uint64_t(n)) : 0;
+    }
+
+private:
+    uint64_t state_ = 14695981039346656037ull;
+};
+
+ScreenLayout &screen1()
+{
+    return layout().screen(1);
+}
+
+void checkAfter(const std::string &step, const ScreenLayout &before, bool onPlayPage)
+{
+    const ScreenLayout &now = screen1();
+    if (const QStringList bad = Layout_Invariants(now); !bad.isEmpty())
+        broken(step, bad);
+    if (onPlayPage) {
+        if (const QStringList bad = Layout_FunctionPagesKept(before, now); !bad.isEmpty())
+            broken(step, bad);
+    }
+}
+
+// The page tree and the item tree of every window the tree shows.
+void buildTrees()
+{
+    using namespace qm::editor;
+    const ScreenLayout &l = screen1();
+    Tools_Add_TreePage(1);
+    for (int p = 0; p <= l.Screen_PageCount + 3 && p < PageSlots; ++p) {
+        const int wins = std::clamp<int>(l.Page_WinCount[size_t(p)], 0, Max_Win);
+        for (int w = 0; w < wins; ++w)
+            Tree_FileNodes(1, int16_t(p), int16_t(w));
+    }
+}
+
+// One step of the operator, chosen by the input; command is set for the
+// structure and clipboard commands (the steps that must leave the function
+// pages alone while a play page is current: a click or a rebuild of a
+// function page's item tree writes generated names into its items).
+std::string editStep(Choices &c, bool &command)
+{
+    using namespace qm::editor;
+    LayoutState &lay = layout();
+    TreeModelState &m = treeModel();
+    const int pages = lay.Screen_PageCount(1);
+    const int pick = c.below(12);
+    command = pick >= 3 && pick <= 10;
+    switch (pick) {
+    case 0: {
+        if (m.pageNodes.empty())
+            return "a click on an empty page tree";
+        const TreeNode &n = m.pageNodes[size_t(c.below(int(m.pageNodes.size())))];
+        TreeViewPage_NodeClick(n.key);
+        return "a click on page-tree node " + n.key.toStdString();
+    }
+    case 1: {
+        const int pos = c.below(int(m.fileNodes.size()) + 2);
+        TreeViewFile_NodeClick(int16_t(pos));
+        return "a click on item-tree node " + std::to_string(pos);
+    }
+    case 2: {
+        // A selection as the canvas, the menus and the page spin make it: any
+        // page slot in use, any window and item slot (a delete leaves the
+        // numbers beyond the end until the next rebuild).
+        lay.Cur_Page = int16_t(c.below(pages + 5));
+        lay.Cur_Win = int16_t(c.below(WinSlots));
+        lay.Cur_File = int16_t(c.below(ItemsPerWin));
+        lay.Cur_SelSource = int16_t(c.below(3));
+        lay.Cur_SelLevel = int16_t(c.below(3));
+        return "a selection of page " + std::to_string(lay.Cur_Page) + " window " +
+               std::to_string(lay.Cur_Win) + " item " + std::to_string(lay.Cur_File);
+    }
+    case 3:
+        Tools_AddPage(1);
+        return "adding a page";
+    case 4:
+        Tools_AddWin();
+        return "adding a window";
+    case 5:
+        sys().Sys_WorkMode = c.below(4) == 0 ? 9 : 1;
+        Tools_Del();
+        return "a delete";
+    case 6: {
+        const int d = c.below(4);
+        Tools_Move(int16_t(d));
+        return "a move in direction " + std::to_string(d);
+    }
+    case 7: {
+        const int level = c.below(4);
+        level == 3 ? Clip_Copy() : Clip_Copy(ClipLevel(level));
+        return "a copy at level " + std::to_string(level);
+    }
+    case 8: {
+        const int level = c.below(4);
+        level == 3 ? Clip_Cut() : Clip_Cut(ClipLevel(level));
+        return "a cut at level " + std::to_string(level);
+    }
+    case 9:
+    case 10: {
+        const int level = c.below(4);
+        level == 3 ? Clip_Paste() : Clip_Paste(ClipLevel(level));
+        return "a paste at level " + std::to_string(level);
+    }
+    default:
+        buildTrees();
+        return "a rebuild of the trees";
+    }
+}
+
+// Reads the layout into screen 1 of a fresh program state and edits it.
+void editLayout(const ScreenLayout &read, QSize size, QByteArrayView bytes)
+{
+    ctx().reset();
+    LayoutState &lay = layout();
+    lay.Screen_Count = 1;
+    QM_Global_Screen_Redim();
+    lay.setScreen(1, std::make_unique<ScreenLayout>(read));
+    lay.Cur_Screen = 1;
+    lay.Cur_Page = read.Screen_PageCount > 0 ? 1 : 0;
+    mainwin::cfg().Cur_ScreenWidth = size.isValid() ? size.width() : 1024;
+    mainwin::cfg().Cur_ScreenHeight = size.isValid() ? size.height() : 768;
+    // The questions are answered Yes and the messages go nowhere.
+    mainwin::fileHooks().Message = [](const QString &, const QString &, int32_t) {};
+    mainwin::fileHooks().Ask = [](const mainwin::Question &) { return mainwin::Answer::Yes; };
+    editor::treeModel().hooks.Tree_Error = [](const QString &, bool) {};
+
+    if (const QStringList bad = Layout_Invariants(screen1()); !bad.isEmpty())
+        broken("reading the document", bad);
+    ScreenLayout before = screen1();
+    buildTrees();
+    checkAfter("building the trees", before, false);
+
+    // QM_FUZZ_TRACE=1 lists the steps (to follow a failing input).
+    const bool trace = qEnvironmentVariableIsSet("QM_FUZZ_TRACE");
+    Choices c(bytes);
+    for (int i = 0; i < 24; ++i) {
+        before = screen1();
+        const bool onPlayPage = lay.Cur_Page >= 0 && lay.Cur_Page <= before.Screen_PageCount;
+        bool command = false;
+        const std::string step = editStep(c, command);
+        if (trace)
+            std::fprintf(stderr, "step %d: %s -> pages %d, page %d window %d item %d\n", i, step.c_str(),
+                         int(lay.Screen_PageCount(1)), int(lay.Cur_Page), int(lay.Cur_Win),
+                         int(lay.Cur_File));
+        const bool stillOnPlayPage = lay.Cur_Page >= 0 && lay.Cur_Page <= lay.Screen_PageCount(1);
+        checkAfter("step " + std::to_string(i) + ", " + step, before,
+                   command && onPlayPage && stillOnPlayPage);
+    }
+    ctx().reset();
+}
+
 } // namespace
+
+// Fontconfig keeps its caches until the process ends (Qt never releases them).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // The editor's state holds the renderer's picture boxes, which need the
+    // Gui application (offscreen).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);
+    // The font database and fontconfig keep what they load at first use: load
+    // it here, outside the inputs' leak checks.
+    QFontDatabase::families();
+    editor::Tree_OptTab();
+    ctx().reset();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -80,5 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         doc::readDocument(writeBack(first, fields, screen, true), opt, exported, fields3);
     if (!r3.ok())
         fault("an export copy does not read", r3);
+
+    editLayout(first, screen, bytes);
     return 0;
 }

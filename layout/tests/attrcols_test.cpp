@@ -464,3 +464,83 @@ TEST(LayoutAttrCols, RoundTripThroughADocument)
     EXPECT_TRUE(readField(m, FileMoveCol::ClearFirst));
     EXPECT_EQ(readFieldAtLeast1(m, FileMoveCol::PlayCount), 1);
 }
+
+// The creators write the templates of new records and nothing else.
+TEST(LayoutAttrCols, NewRecordTemplates)
+{
+    EXPECT_EQ(blankPageInfo(), QString(100, u' '));
+    EXPECT_EQ(blankPageInfo1(), QString(50, u' '));
+    EXPECT_EQ(blankWinInfo(), QString(50, u' '));
+    EXPECT_EQ(blankFileMove(), QString(50, u' '));
+
+    // A new page plays as the page before it and shows no title; a short
+    // text before it is padded.
+    QString before = cols(100, {{1, "Morning  X"}, {11, "1"}, {14, "00000060"}, {22, "1"}, {28, "002"}});
+    const QString page = newPageInfo(before);
+    EXPECT_EQ(page, cols(100, {{11, "1"}, {14, "00000060"}, {22, "1"}, {28, "002"}}));
+    EXPECT_EQ(newPageInfo(QStringLiteral("Title")), QString(100, u' '));
+
+    struct WinCase {
+        const char *name;
+        WinTemplate t;
+        const char *info; // columns 1-23
+        int32_t left, top, width, height;
+    };
+    const WinCase cases[] = {
+        {"page_window_covers_the_screen", newPageWindow(1024, 768), "00000000000FFFF00000001", 0, 0, 1024,
+         768},
+        {"play_page_default_no_border", newDefaultWindow(false, 1024, 768), "00000000000000100000001", 20, 20,
+         512, 384},
+        {"function_page_default_single_yellow_border", newDefaultWindow(true, 1024, 768),
+         "00000010000FFFF00000001", 20, 20, 512, 384},
+        {"default_halves_round_to_even", newDefaultWindow(false, 5, 7), "00000000000000100000001", 20, 20, 2,
+         4},
+        {"copy_moves_16_further", copiedWindow(cols(50, {{7, "2"}, {8, "FF"}}), 100, -5, 300, 200), "", 116,
+         11, 300, 200},
+        {"copy_stays_within_32_bits", copiedWindow(QString(50, u' '), INT32_MAX - 3, 0, 1, 1), "", INT32_MAX,
+         16, 1, 1},
+    };
+    for (const WinCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.info) {
+            // Blanks of the full width overwritten from column 1.
+            EXPECT_EQ(c.t.WinInfo, fixedWidth(QString::fromLatin1(c.info), 50));
+        }
+        EXPECT_EQ(c.t.left, c.left);
+        EXPECT_EQ(c.t.top, c.top);
+        EXPECT_EQ(c.t.width, c.width);
+        EXPECT_EQ(c.t.height, c.height);
+        EXPECT_TRUE(c.t.WinPic.isEmpty());
+    }
+    EXPECT_EQ(newPageWindow(8, 8).WinInfo, fixedWidth(QStringLiteral("00000000000FFFF00000001"), 50));
+    EXPECT_EQ(newDefaultWindow(true, 8, 8).WinInfo,
+              fixedWidth(QStringLiteral("00000010000FFFF00000001"), 50));
+    EXPECT_EQ(readField(newPageWindow(8, 8).WinInfo, WinInfoCol::BorderColour), 0xFFFF);
+    EXPECT_EQ(readField(newPageWindow(8, 8).WinInfo, WinInfoCol::BackColour), Attr_ColourNone);
+    EXPECT_EQ(copiedWindow(cols(50, {{7, "2"}, {8, "FF"}}), 0, 0, 1, 1).WinInfo,
+              cols(50, {{7, "2"}, {8, "FF"}}));
+
+    // New items: speed 10 on blanks; a copy of the previous item of the same
+    // kind turns "immediate" into "random"; the first two play-count columns "00".
+    EXPECT_EQ(newFileMove(), cols(50, {{13, "0010"}, {32, "00"}}));
+    const QString immediate = cols(50, {{1, "0001"}, {13, "0030"}, {21, "000005"}, {32, "0003"}});
+    EXPECT_EQ(newFileMove(&immediate), cols(50, {{1, "0000"}, {13, "0030"}, {21, "000005"}, {32, "0003"}}));
+    const QString moving = cols(50, {{1, "0101"}, {27, "0004"}, {32, "0012"}});
+    EXPECT_EQ(newFileMove(&moving), cols(50, {{1, "0101"}, {27, "0004"}, {32, "0012"}}));
+    const QString shortMove = QStringLiteral("0001");
+    EXPECT_EQ(newFileMove(&shortMove), cols(50, {{1, "0000"}, {32, "00"}}));
+}
+
+// The unrounded reading and the stored columns, for readers with rules of their own.
+TEST(LayoutAttrCols, ValuesAndFieldTexts)
+{
+    const QString move = cols(50, {{13, "0.5 "}, {21, "000012"}, {27, "12AB"}});
+    EXPECT_DOUBLE_EQ(readValue(move, FileMoveCol::Speed), 0.5);
+    EXPECT_EQ(readField(move, FileMoveCol::Speed), 0); // halves to even
+    EXPECT_DOUBLE_EQ(readValue(move, FileMoveCol::Stay), 12.0);
+    EXPECT_DOUBLE_EQ(readValue(move, FileMoveCol::Pixels), 12.0); // stops at the first other character
+    EXPECT_DOUBLE_EQ(readValue(QStringLiteral("00"), FileMoveCol::Speed), 0.0); // beyond the end
+    EXPECT_EQ(fieldText(move, FileMoveCol::Pixels), QStringLiteral("12AB"));
+    EXPECT_EQ(fieldText(cols(50, {{3, "2"}}), WinInfoCol::PictureMode), QStringLiteral("2"));
+    EXPECT_EQ(fieldText(QStringLiteral("00"), WinInfoCol::PictureMode), QString());
+}

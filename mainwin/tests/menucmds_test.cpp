@@ -489,6 +489,23 @@ TEST_F(MenuCmdTest, LockMoveTogglesColumnFourAndItsMark)
     EXPECT_EQ(columns(page().WinInfo(0), 4, 1), u"1");
 }
 
+// The lock is a flag: only "1" locks; any other content of the column reads
+// unlocked, and the toggle then locks.
+TEST_F(MenuCmdTest, OnlyAOneInColumnFourLocks)
+{
+    QString &info = page().WinInfo(0);
+    for (const char *other : {"2", "9", " ", "x"}) {
+        SCOPED_TRACE(other);
+        setColumns(info, 4, 1, QString::fromLatin1(other));
+        EXPECT_FALSE(Win_Locked());
+        menus->menu(QStringLiteral("I_WIN_Place"))->aboutToShow();
+        EXPECT_FALSE(menus->isChecked(QStringLiteral("I_WIN_Place"), 0));
+        menus->click(QStringLiteral("I_WIN_Place"), 0);
+        EXPECT_EQ(columns(info, 4, 1), u"1");
+        EXPECT_TRUE(Win_Locked());
+    }
+}
+
 TEST_F(MenuCmdTest, LayerOrderGoesToThePageTreeEditor)
 {
     for (int16_t i = 11; i <= 14; ++i) {
