@@ -14,6 +14,13 @@
 #include "mainwin/screenlist.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -128,6 +135,83 @@ TEST(AdderInstall, KeepsAnOpenDialogAlreadySet)
     Adder_Install(w);
     adder().hooks.Files_Open(AddFileDialog());
     EXPECT_EQ(calls, 1);
+}
+
+// The window's open dialog: the kind's filter as Qt's, several existing
+// files at once, each a full path; Cancel is no choice.
+TEST(AdderInstall, TheOpenDialogTakesSeveralFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"a.mp4", "b.mp4", "c.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QM__MDI w;
+    adder().hooks.Files_Open = nullptr;
+    Adder_Install(w);
+    AddFileDialog d;
+    d.filter = Tools_AddFile_Filter(7);
+    d.title = QStringLiteral("Fold File");
+    d.initDir = dir.path();
+
+    // Drives the dialog once it is shown: checks it, then chooses or cancels
+    // (typing the names as the operator would); a dialog still open after
+    // that is cancelled, so that the test cannot hang.
+    QStringList filters;
+    QString title;
+    int fileMode = -1;
+    auto drive = [&](bool choose) {
+        auto *timer = new QTimer(&w);
+        timer->setInterval(20);
+        auto acted = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer, choose, acted] {
+            QFileDialog *fd = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<QFileDialog *>(top); f && f->isVisible())
+                    fd = f;
+            if (!fd) {
+                if (*acted) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+                return;
+            }
+            if (*acted) {
+                if (++*acted > 50)
+                    fd->reject();
+                return;
+            }
+            *acted = 1;
+            filters = fd->nameFilters();
+            title = fd->windowTitle();
+            fileMode = int(fd->fileMode());
+            if (!choose) {
+                fd->reject();
+                return;
+            }
+            if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(QStringLiteral("\"a.mp4\" \"b.mp4\""));
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        timer->start();
+    };
+
+    drive(true);
+    const std::optional<QStringList> chosen = adder().hooks.Files_Open(d);
+    ASSERT_TRUE(chosen.has_value());
+    QStringList got = *chosen;
+    got.sort();
+    EXPECT_EQ(got, (QStringList{QDir(dir.path()).filePath(QStringLiteral("a.mp4")),
+                                QDir(dir.path()).filePath(QStringLiteral("b.mp4"))}));
+    EXPECT_EQ(title, QStringLiteral("Fold File"));
+    EXPECT_EQ(fileMode, int(QFileDialog::ExistingFiles));
+    EXPECT_EQ(filters, mainwin::File_FilterToQt(d.filter).split(QStringLiteral(";;")));
+    ASSERT_EQ(filters.size(), 5);
+    EXPECT_EQ(filters.last(), QStringLiteral("all files(*.*) (*.*)"));
+
+    drive(false);
+    EXPECT_FALSE(adder().hooks.Files_Open(d).has_value());
 }
 
 } // namespace
