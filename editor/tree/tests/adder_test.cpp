@@ -9,6 +9,7 @@
 #include "editor/tree/treemodel.h"
 #include "engine/playstate.h"
 #include "layout/attrcols.h"
+#include "layout/document.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "mainwin/config.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -575,6 +577,82 @@ TEST(ItemAdder, BadSelectionsChangeNothing)
         EXPECT_TRUE(layout().screen(1).sameDocument(before));
         EXPECT_EQ(layout().Screen_Modified[1], 0);
     }
+}
+
+// A failure inside the call: what was written before stays (the first item
+// complete, the second slot appended), neither the redraw nor the editor
+// follows, and the error is said with text 1 as title.
+TEST(ItemAdder, AFailureKeepsWhatWasWrittenAndSaysSo)
+{
+    makeLayout(1);
+    Seen seen;
+    seen.install();
+    seen.files = paths("/v/f", 3);
+    int hides = 0;
+    adder().hooks.Editor_Hide = [&] {
+        if (++hides == 2)
+            throw std::runtime_error("the editor would not close");
+        mainwin::view().Cur_FileKindShown.clear();
+    };
+    mainwin::view().Cur_FileKindShown = s("01");
+    Tools_AddFile(7);
+
+    const LayoutState &lay = layout();
+    EXPECT_EQ(lay.Win_FileCount(0, 1, 1), 3);
+    EXPECT_EQ(itemAt(1, 0, 1).FileTitle, s("/v/f1.mp4"));
+    EXPECT_EQ(columns(itemAt(1, 0, 1).FileInfo, 31, 24), QString(24, u'0'));
+    EXPECT_EQ(itemAt(1, 0, 2).FilePath, s("/v/f2.mp4"));
+    EXPECT_TRUE(itemAt(1, 0, 3).FilePath.isEmpty());
+    EXPECT_EQ(seen.messages, (std::vector<QString>{s("the editor would not close|Error Prompt")}));
+    EXPECT_TRUE(seen.draws.empty());
+    EXPECT_TRUE(seen.editors.empty());
+}
+
+// One item of every kind, written as a document and read back: the same layout.
+TEST(ItemAdder, ItemsOfEveryKindSurviveADocumentWriteAndRead)
+{
+    makeLayout(0);
+    LayoutState &lay = layout();
+    lay.Cur_Win = 1;
+    lay.Cur_File = 0;
+    Seen seen;
+    seen.install();
+    seen.pictures = s("001/p/a.jpg");
+    for (int16_t kind = 0; kind <= 20; ++kind) {
+        seen.files = QStringList{QStringLiteral("/f/kind%1.bin").arg(kind)};
+        Tools_AddFile(kind);
+    }
+    ASSERT_EQ(lay.Win_FileCount(1, 1, 1), 21);
+    EXPECT_TRUE(itemAt(1, 1, 16).FileFont.isEmpty()); // the database item
+    DocScreenFields fields = lay.doc;
+    doc::putScreenSize(fields.Doc_ScreenText, QSize(1920, 1080));
+    const QByteArray bytes = doc::writeDocument(lay.screen(1), fields, doc::WriteOptions());
+    ScreenLayout back;
+    const doc::ReadResult r = doc::readDocument(bytes, doc::ReadOptions(), back, fields);
+    ASSERT_TRUE(r.ok()) << r.errText.toStdString();
+    // The reader has Word and Excel pages rendered again (FileInfo 56 "0").
+    for (int i : {5, 6}) {
+        QString &info = back.page(1).FileInfo(itemSlot(i, 1));
+        EXPECT_EQ(columns(info, 56, 1), s("0"));
+        setColumns(info, 56, 1, s(" "));
+    }
+    // It pads the database item's empty font block to its width.
+    QString &dbFont = back.page(1).FileFont(itemSlot(16, 1));
+    EXPECT_EQ(dbFont, QString(100, u' '));
+    dbFont.clear();
+    for (int i = 0; i < 21; ++i) {
+        SCOPED_TRACE(i);
+        const ItemTexts &a = itemAt(1, 1, i);
+        const ItemTexts &b = back.page(1).peekItem(itemSlot(i, 1));
+        EXPECT_EQ(a.FileInfo, b.FileInfo);
+        EXPECT_EQ(a.FileMove, b.FileMove);
+        EXPECT_EQ(a.FilePath, b.FilePath);
+        EXPECT_EQ(a.FileText, b.FileText);
+        EXPECT_EQ(a.FilePic, b.FilePic);
+        EXPECT_EQ(a.FileFont, b.FileFont);
+        EXPECT_EQ(a.FileTitle, b.FileTitle);
+    }
+    EXPECT_TRUE(back.sameDocument(lay.screen(1)));
 }
 
 } // namespace
