@@ -658,13 +658,18 @@ void Form_Play_LIST_UpDn()
     sys().Sys_Loading = -1;
 }
 
-void Form_Play_Win_Opt_Tools(int16_t mode)
+ChooserPlace Form_Play_ChooserPlace()
 {
     ItemChooserState &ch = itemChooser();
     if (!ch.Error_Box)
         ch.Error_Box = [](const QString &text) { errorBox(text); };
     ConfigState &c = cfg();
-    screens::Win_Opt_Tools(mode, ChooserPlace{view().Cur_FileKindShown, c.Opt_DialogLeft, c.Opt_DialogTop});
+    return ChooserPlace{view().Cur_FileKindShown, c.Opt_DialogLeft, c.Opt_DialogTop};
+}
+
+void Form_Play_Win_Opt_Tools(int16_t mode)
+{
+    screens::Win_Opt_Tools(mode, Form_Play_ChooserPlace());
 }
 
 // ---- Qt events --------------------------------------------------------------------

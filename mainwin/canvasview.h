@@ -134,6 +134,9 @@ void Form_Play_LIST_UpDn();
 // Win_Opt_Tools of the canvas form: the item-editor chooser with the main
 // window's shown kind and editor place (screens/itemchooser.h).
 void Form_Play_Win_Opt_Tools(int16_t mode);
+// The main window's side of the chooser: the kind shown and the place where
+// item editors open.
+screens::ChooserPlace Form_Play_ChooserPlace();
 
 // The editor canvases (index = screen; index 0 has none).
 struct ScreenWindows {

@@ -165,4 +165,27 @@ void Win_Opt_Tools(int16_t mode, ChooserPlace place)
     }
 }
 
+void ItemEditor_OpenAdded(const QString &kind, int16_t step, const QString &text, int16_t fontSize,
+                          int32_t colour, ChooserPlace place)
+{
+    ItemChooserState &ch = itemChooser();
+    try {
+        ItemEditorEntry *ed = existing(ItemEditor_Opening(kind));
+        if (!ed)
+            return;
+        const LayoutState &lay = layout();
+        ed->show();
+        place.kindShown = kind;
+        ch.Opt_DialogWin = lay.Cur_Win;
+        ch.Opt_DialogFile = lay.Cur_File;
+        if (ed->LIST_UpDn)
+            ed->LIST_UpDn();
+        if (ed->added)
+            ed->added(step, text, fontSize, colour);
+    } catch (const std::exception &e) {
+        if (ch.Error_Box)
+            ch.Error_Box(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 } // namespace qm::screens

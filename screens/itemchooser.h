@@ -50,6 +50,11 @@ struct ItemEditorEntry {
     std::function<bool()> visible;                       // shown now
     std::function<void()> LIST_UpDn;                     // reloads from the current selection
     std::function<void()> raise;                         // brought to the front
+    // The step an editor takes after the item adder opened it on a new item
+    // (the adder's code of the step, its text, font size and colour: select
+    // the text, put a first word, empty the box, focus the address, ...).
+    // Without it the editor takes no step.
+    std::function<void(int16_t step, const QString &text, int16_t fontSize, int32_t colour)> added;
     // An entry without show is an editor that does not exist (yet).
     bool exists() const { return bool(show); }
 };
@@ -84,5 +89,13 @@ struct ChooserPlace {
 // has no item, "01" for a blank kind). A trapped error is shown and ends
 // the call; what was reached stays.
 void Win_Opt_Tools(int16_t mode, ChooserPlace place);
+
+// The item adder's opening of the editor of a new item of `kind` (two
+// digits): the editor is shown where it stands (not moved), reloaded from
+// the current item, and takes the adder's step. The chooser then holds it as
+// the editor shown for the current window and item. A kind without an editor
+// (or one whose editor does not exist yet) opens nothing.
+void ItemEditor_OpenAdded(const QString &kind, int16_t step, const QString &text, int16_t fontSize,
+                          int32_t colour, ChooserPlace place);
 
 } // namespace qm::screens

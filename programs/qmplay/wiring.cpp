@@ -3,6 +3,8 @@
 #include "admin/help.h"
 #include "admin/install.h"
 #include "editor/text/colorpick.h"
+#include "editor/tree/adder.h"
+#include "editor/tree/adder_install.h"
 #include "editor/tree/install.h"
 #include "editor/tree/modetime.h"
 #include "editor/tree/modetime_install.h"
@@ -21,6 +23,7 @@
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
 #include "mainwin/startup.h"
+#include "screens/itemchooser.h"
 #include "screens/playwindow.h"
 
 #include <QGuiApplication>
@@ -108,6 +111,16 @@ void Modules_Install(QM__MDI &mdi)
     qm::mainwin::canvasHooks().Play_Back_ToBack = [] {
         if (QWidget *back = qm::mainwin::playBack().back)
             back->lower();
+    };
+    // The item tool bar and the add-item menu add items; the new item's
+    // editor opens through the item-editor chooser.
+    qm::editor::Adder_Install(mdi);
+    qm::editor::AdderHooks &adder = qm::editor::adder().hooks;
+    adder.Editor_Hide = [] { qm::mainwin::Form_Play_Win_Opt_Tools(0); };
+    adder.Editor_Open = [](const qm::editor::EditorOpen &e) {
+        qm::screens::ItemEditor_OpenAdded(QStringLiteral("%1").arg(e.kind, 2, 10, QLatin1Char('0')),
+                                          int16_t(e.extra), e.text, e.fontSize, e.colour,
+                                          qm::mainwin::Form_Play_ChooserPlace());
     };
     // The page timing dialog.
     qm::editor::ModeTime_Install(mdi);

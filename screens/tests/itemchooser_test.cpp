@@ -61,6 +61,9 @@ protected:
         en.visible = [visible] { return *visible; };
         en.LIST_UpDn = [this, n] { log << n + QStringLiteral(".load"); };
         en.raise = [this, n] { log << n + QStringLiteral(".raise"); };
+        en.added = [this, n](int16_t step, const QString &text, int16_t size, int32_t colour) {
+            log << n + QStringLiteral(".added %1 %2 %3 %4").arg(step).arg(text).arg(size).arg(colour);
+        };
     }
 
     void call(int16_t mode) { Win_Opt_Tools(mode, ChooserPlace{shown, left, top}); }
@@ -277,4 +280,28 @@ TEST_F(ItemChooserTest, WildSelectionsAreTrappedOrHarmless)
     call(1);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(layout().Cur_FileKind.isEmpty());
+}
+
+// The adder opens the new item's editor where it stands, reloads it, lets it
+// take its step and leaves the chooser holding it: the next follow of the
+// same item does not reload it again, a kind without an editor opens nothing.
+TEST_F(ItemChooserTest, TheAdderOpensTheNewItemsEditorInPlace)
+{
+    layout().Cur_Win = 1;
+    layout().Cur_File = 0;
+    ItemEditor_OpenAdded(QStringLiteral("02"), 2, QStringLiteral("Enter the word"), 23, 16777215,
+                         ChooserPlace{shown, left, top});
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Rtf.show"), QStringLiteral("Rtf.load"),
+                                QStringLiteral("Rtf.added 2 Enter the word 23 16777215")}));
+    EXPECT_EQ(shown, QStringLiteral("02"));
+    EXPECT_EQ(left, 100); // the place editors open at stays
+    log.clear();
+    call(1);
+    EXPECT_EQ(log, QStringList{QStringLiteral("Rtf.show")});
+
+    log.clear();
+    layout().Cur_Win = 7;
+    ItemEditor_OpenAdded(QStringLiteral("05"), 0, QString(), 0, 0, ChooserPlace{shown, left, top});
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(shown, QStringLiteral("02"));
 }
