@@ -14,6 +14,7 @@
 // - QM_TEST_PLAYKEY, QM_TEST_KEYS, QM_TEST_LOG: the switches of the tests
 //   that run the program (programs/qmplay/testhooks.h).
 
+#include "editor/tree/optmode_install.h"
 #include "hosted/install.h"
 #include "hosted/refresh.h"
 #include "layout/layoutmodel.h"
@@ -182,6 +183,8 @@ int main(int argc, char **argv)
     mdi->Hooks_Install();
     qmplay::Wire(*mdi);
     qm::mainwin::PlayControl_Window_Install(*mdi);
+    // The property dialog (after the play control: it keeps its command handler).
+    qm::editor::OptMode_Install(*mdi);
     // Video and music items, their checks on the refresh timer and the timed
     // background music.
     qm::hosted::Hosted_Install();
