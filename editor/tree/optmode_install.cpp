@@ -31,6 +31,17 @@ QWidget *workspace(QM__MDI *mdi)
     return mdi->centralWidget() ? mdi->centralWidget() : mdi;
 }
 
+// The place on the workspace: the kept one, inside the workspace.
+void place(QM_Opt_Mode *w)
+{
+    const QWidget *ws = w->parentWidget();
+    const QPoint p = OptMode_ResizePlace(ws->width() * 15, ws->height() * 15);
+    OptModeView &v = optMode().view;
+    v.LeftTw = p.x();
+    v.TopTw = p.y();
+    w->View_Show();
+}
+
 // Places the dialog again whenever the workspace changes its size.
 class ResizeWatch : public QObject {
 public:
@@ -41,14 +52,8 @@ protected:
     {
         if (e->type() == QEvent::Resize) {
             QM_Opt_Mode *w = optModeUi().window;
-            auto *ws = qobject_cast<QWidget *>(watched);
-            if (w && ws && w->parentWidget() == ws) {
-                const QPoint p = OptMode_ResizePlace(ws->width() * 15, ws->height() * 15);
-                OptModeView &v = optMode().view;
-                v.LeftTw = p.x();
-                v.TopTw = p.y();
-                w->View_Show();
-            }
+            if (w && w->parentWidget() == watched)
+                place(w);
         }
         return QObject::eventFilter(watched, e);
     }
@@ -90,6 +95,8 @@ QM_Opt_Mode *Opt_Mode_Window(bool create)
         auto *w = new QM_Opt_Mode(ws);
         w->hide();
         ui.window = w;
+        // Docked at the right, then at the place kept from the last run.
+        place(w);
     }
     return ui.window;
 }
@@ -107,7 +114,7 @@ void Opt_Mode_Show()
 void IDD_QM_Opt_Mode()
 {
     QM_Opt_Mode *w = Opt_Mode_Window(false);
-    if (w && w->isVisible()) {
+    if (w && !w->isHidden()) {
         w->Form_QueryUnload(0);
         return;
     }
@@ -128,7 +135,7 @@ void OptMode_Install(QM__MDI &mdi)
     };
     v.Opt_Mode_Visible = [] {
         QM_Opt_Mode *w = Opt_Mode_Window(false);
-        return w && w->isVisible();
+        return w && !w->isHidden();
     };
     v.Opt_Caches_Reset = [previous = v.Opt_Caches_Reset] {
         optMode().Mode_ListWins = -1;
@@ -140,7 +147,7 @@ void OptMode_Install(QM__MDI &mdi)
     later.Opt_Mode_Show = [] { Opt_Mode_Show(); };
     later.Opt_Mode_Visible = [] {
         QM_Opt_Mode *w = Opt_Mode_Window(false);
-        return w && w->isVisible();
+        return w && !w->isHidden();
     };
     later.Opt_Mode_Place = []() -> std::optional<QPoint> {
         if (QM_Opt_Mode *w = Opt_Mode_Window(false))

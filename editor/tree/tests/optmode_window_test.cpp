@@ -186,4 +186,63 @@ TEST(OptModeWindow, OpenedFromTheMainWindowAndEditedAsAUserWould)
     mdi.reset();
 }
 
+TEST(OptModeWindow, InstallKeepsTheHandlersAlreadySetAndTheKeptPlace)
+{
+    sys().Sys_WorkMode = 1;
+    lang().Sys_Lang[0] = 1033;
+    lang().Sys_LangNo = 1;
+    optModeLayout();
+    std::vector<QString> boxes;
+    msgBox().show = [&](const QString &text, const QString &, int32_t) { boxes.push_back(text); };
+    auto mdi = std::make_unique<QM__MDI>();
+    std::vector<std::pair<QString, int16_t>> before;
+    mdi->Command_Later = [&](const char *array, int16_t index) {
+        before.emplace_back(QString::fromLatin1(array), index);
+        return true;
+    };
+    int resets = 0;
+    mainwin::view().Opt_Caches_Reset = [&] { ++resets; };
+    std::vector<QString> captions;
+    mainwin::menuCmdHooks().ToolbarMode_Move_Caption = [&](int16_t, const QString &c) {
+        captions.push_back(c);
+    };
+    mdi->StatusBarList_Info();
+    OptMode_Install(*mdi);
+    mdi->resize(900, 600);
+    mdi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
+
+    // Other commands still reach the handler that was there.
+    mdi->menus().click(QStringLiteral("I_OPT_MODE"), 7);
+    mdi->menus().click(QStringLiteral("I_EDIT_Page"), 2);
+    EXPECT_EQ(before, (std::vector<std::pair<QString, int16_t>>{{QStringLiteral("I_OPT_MODE"), 7}}));
+    optMode().Mode_ListWins = 5;
+    mainwin::view().Opt_Caches_Reset();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(optMode().Mode_ListWins, -1);
+
+    // The start-up shows it at the place kept at the last exit (pixels).
+    setColumns(mainwin::cfg().OptionString, 20, 10, QStringLiteral("0003000045"));
+    mainwin::laterHooks().Opt_Mode_Show();
+    QM_Opt_Mode *w = Opt_Mode_Window(false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->pos(), QPoint(30, 45));
+    EXPECT_TRUE(mainwin::laterHooks().Opt_Mode_Visible());
+    EXPECT_EQ(mainwin::laterHooks().Opt_Mode_Place(), std::optional<QPoint>(QPoint(30, 45)));
+    // A place beyond the workspace's right edge is kept inside at the next resize.
+    setColumns(mainwin::cfg().OptionString, 20, 5, QStringLiteral("02000"));
+    mdi->resize(800, 600);
+    QApplication::processEvents();
+    QWidget *ws = w->parentWidget();
+    EXPECT_EQ(w->x(), int(std::lround((ws->width() * 15 - 3510 - 200) / 15.0)));
+    EXPECT_EQ(w->y(), 45);
+    // The effect menus name the effect on its button, and the handler before hears it too.
+    mdi->menus().click(QStringLiteral("I_EDIT_ADD"), 1);
+    EXPECT_EQ(w->ToolbarMode_Move(2)->text(), mdi->menus().entry(QStringLiteral("I_EDIT_ADD"), 1)->text());
+    EXPECT_EQ(captions.size(), 1u);
+    EXPECT_EQ(boxes, std::vector<QString>{});
+    mdi.reset();
+}
+
 } // namespace
