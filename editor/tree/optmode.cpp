@@ -458,6 +458,9 @@ void QM_Opt_Mode::LIST_UpDn()
 {
     qm::editor::OptMode_LIST_UpDn();
     View_Show();
+    // Canvases made after the dialog lie above it.
+    if (!isHidden())
+        raise();
 }
 
 void QM_Opt_Mode::PageMode_Show()
