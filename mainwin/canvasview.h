@@ -20,6 +20,7 @@
 // (screens/screens.h keeps its table).
 
 #include "screens/canvasgeom.h"
+#include "screens/itemchooser.h"
 
 #include <QPoint>
 #include <QPointer>

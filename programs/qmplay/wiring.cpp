@@ -8,6 +8,8 @@
 #include "editor/tree/install.h"
 #include "editor/tree/modetime.h"
 #include "editor/tree/modetime_install.h"
+#include "editor/tree/optmode_install.h"
+#include "editor/tree/optmode_model.h"
 #include "editor/tree/opttools.h"
 #include "hosted/hoststate.h"
 #include "hosted/install.h"
@@ -122,6 +124,15 @@ void Modules_Install(QM__MDI &mdi)
                                           int16_t(e.extra), e.text, e.fontSize, e.colour,
                                           qm::mainwin::Form_Play_ChooserPlace());
     };
+    // The property dialog, its colours in the picker, its help in the help
+    // window, its page timing button on the timing dialog and a renamed page
+    // in the tree editor.
+    qm::editor::OptMode_Install(mdi);
+    qm::editor::OptModeHooks &prop = qm::editor::optMode().hooks;
+    qm::editor::color::QM_Edit_Color_Install(prop.LIST_Show);
+    prop.Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
+    prop.IDD_ModeTime = [](int16_t mode) { qm::editor::IDD_ModeTime(mode); };
+    prop.PageNode_Text = [](const QString &, const QString &) { qm::editor::Opt_Tools_Sync(); };
     // The page timing dialog.
     qm::editor::ModeTime_Install(mdi);
     // The tree editor: its hooks and menu entries, in front of the play control's.
