@@ -1,5 +1,6 @@
 #include "render/controls.h"
 
+#include "layout/attrcols.h"
 #include "layout/docfile.h"
 #include "platform/context.h"
 #include "services/globals.h"
@@ -513,7 +514,15 @@ void QM_Program_Screen_Controls(int16_t screen, int16_t playPageOnly)
                 sr->Win_Controls[size_t(L)][size_t(i)] = WinControlSet();
             });
         if (L == 4 && c == 0 && n < 3) {
-            step([&] { lay.Page_WinCount(page, s) = 3; });
+            // The text notice area always has three windows; the windows it
+            // gains are blank windows of a new layout.
+            step([&] {
+                PageRecord &rec = lay.Page_Rec(page, s);
+                for (int w = std::max<int>(n, 0); w < 3; ++w)
+                    if (!rec.hasWin(w) || rec.WinInfo(w).isEmpty())
+                        rec.WinInfo(w) = blankWinInfo();
+                lay.Page_WinCount(page, s) = 3;
+            });
             n = 3;
         }
         for (int16_t i = 0; i < n; ++i) {

@@ -131,6 +131,12 @@ TEST_F(ControlsTest, TextNoticeAreaGetsThreeWindowsAtItsFirstBuildOnly)
         EXPECT_EQ(layout().Page_WinCount(6, 1), 3) << n;
         EXPECT_EQ(count(Form_Canvas, 4), 3) << n;
         EXPECT_NE(canvas().findContainer(u"WinBox42"_s), nullptr) << n;
+        // The windows it gains are blank windows, the ones it had keep theirs.
+        const PageRecord &rec = std::as_const(layout()).Page_Rec(6, 1);
+        for (int w = n; w < 3; ++w) {
+            EXPECT_TRUE(rec.hasWin(w)) << n << " " << w;
+            EXPECT_EQ(rec.WinInfo(w), QString(50, u' ')) << n << " " << w;
+        }
     }
     // Once built, a lower count is taken as it stands.
     windows(6, 1);

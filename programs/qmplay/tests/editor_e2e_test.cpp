@@ -1,0 +1,348 @@
+// A scripted operator builds a layout by hand in the editor as the program
+// starts it (its modules installed as the program installs them, on a
+// virtual X display): a new document, pages and windows added from the tree
+// editor's tool bar, a window dragged and sized on the canvas, a window cut
+// and pasted, a page copied and pasted, pages moved, the document saved.
+// Every edit marks the screen modified and the save clears it; the document
+// read back equals the layout in memory, and the same steps run through the
+// layout editor's commands without windows give the same layout.
+#include "editor/tree/clipboard.h"
+#include "editor/tree/opttools.h"
+#include "editor/tree/structure.h"
+#include "editor/tree/treemodel.h"
+#include "layout/document.h"
+#include "layout/invariants.h"
+#include "layout/layoutmodel.h"
+#include "mainwin/canvasview.h"
+#include "mainwin/config.h"
+#include "mainwin/filecmds.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
+#include "mainwin/screenlist.h"
+#include "mainwin/startup.h"
+#include "platform/paths.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "programs/qmplay/wiring.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace qm;
+using namespace qm::mainwin;
+
+namespace {
+
+const QSize ScreenSize(640, 360);
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// The program folder of a user's first start: the language library, the
+// settings INI and a main configuration with one screen.
+bool programFolder(const QString &folder)
+{
+    const QString programDir = QStringLiteral(QM_PROGRAM_DIR "/");
+    return QDir().mkpath(folder + QStringLiteral("qmnet")) &&
+           QFile::copy(programDir + QStringLiteral("qmnet/qmplay.lang"),
+                       folder + QStringLiteral("qmnet/qmplay.lang")) &&
+           test::writeFile(folder + QStringLiteral("qmplay.ini"), QByteArray("[About]\r\nAbout Show=1\r\n")) &&
+           test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                           test::screensConfig({QRect(QPoint(0, 0), ScreenSize)}, QRect(0, 0, 1280, 800)));
+}
+
+ScreenLayout readBack(const QString &file)
+{
+    ScreenLayout out;
+    DocScreenFields fields;
+    const QByteArray bytes = test::readFile(file);
+    const doc::ReadResult r = doc::readDocument(bytes, doc::ReadOptions{}, out, fields);
+    EXPECT_TRUE(r.ok()) << r.errText.toStdString();
+    return out;
+}
+
+class EditorByHand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u'/';
+        ASSERT_TRUE(programFolder(folder));
+        path::setAppPath(folder);
+        msgBox().Command_Line = QString();
+        msgBox().show = [this](const QString &text, const QString &title, int32_t) {
+            boxes << title + u'|' + text;
+        };
+        sys().Sys_WorkMode = 1;
+        mdi = std::make_unique<QM__MDI>();
+        mdi->Hooks_Install();
+        qmplay::Wire(*mdi);
+        qmplay::Modules_Install(*mdi);
+        // The operator's answers: yes to every question, the file name typed
+        // into the save dialog.
+        fileHooks().Ask = [this](const Question &) {
+            ++questions;
+            return Answer::Yes;
+        };
+        fileHooks().Dialog = [this](const FileDialog &d) -> std::optional<QString> {
+            if (!d.save)
+                return std::nullopt;
+            return saveAs;
+        };
+        fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
+            boxes << title + u'|' + text;
+        };
+        ASSERT_EQ(MDIForm_Load(), StartResult::Started);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
+        // The system timer's first tick ends the start-up; the canvas
+        // answers from then on.
+        QElapsedTimer t;
+        t.start();
+        while (view().Sys_Ready == 0 && t.elapsed() < 20000)
+            QTest::qWait(20);
+        ASSERT_NE(view().Sys_Ready, 0);
+        settle();
+    }
+    void TearDown() override
+    {
+        mdi.reset();
+        settle();
+    }
+
+    void menu(const char *array, int index)
+    {
+        QAction *a = mdi->menus().entry(QString::fromLatin1(array), int16_t(index));
+        ASSERT_NE(a, nullptr) << array << " " << index;
+        ASSERT_TRUE(a->isEnabled()) << array << " " << index;
+        a->trigger();
+        settle();
+    }
+    editor::QM_Opt_Tools *tree() const { return editor::optTools().window; }
+    void toolButton(int b)
+    {
+        QAction *a = tree()->ToolbarOpt_Button(b);
+        ASSERT_NE(a, nullptr);
+        auto *tb = qobject_cast<QToolButton *>(tree()->ToolbarOpt()->widgetForAction(a));
+        ASSERT_NE(tb, nullptr);
+        QTest::mouseClick(tb, Qt::LeftButton);
+        settle();
+    }
+    void clickPageNode(const QString &key)
+    {
+        QTreeWidget *t = tree()->TreeViewPage();
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(t); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == key)
+                node = *it;
+        ASSERT_NE(node, nullptr) << key.toStdString();
+        t->scrollToItem(node);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::NoModifier, t->visualItemRect(node).center());
+        settle();
+    }
+
+    // Mouse events on the canvas as the window system delivers them.
+    void mouse(QEvent::Type type, Qt::MouseButton b, QPointF at)
+    {
+        CanvasView *canvas = mdi->Form_Play(1);
+        ASSERT_NE(canvas, nullptr);
+        if (type == QEvent::MouseButtonPress)
+            held |= b;
+        if (type == QEvent::MouseButtonRelease)
+            held &= ~b;
+        QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : b, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(canvas, &e);
+        settle();
+    }
+    void click(QPointF at)
+    {
+        mouse(QEvent::MouseMove, Qt::NoButton, at);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, at);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    }
+    void drag(QPointF from, QPointF to)
+    {
+        mouse(QEvent::MouseMove, Qt::NoButton, from);
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, from);
+        const QPointF mid = (from + to) / 2;
+        mouse(QEvent::MouseMove, Qt::NoButton, mid);
+        mouse(QEvent::MouseMove, Qt::NoButton, to);
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to);
+    }
+
+    // After an edit: the screen is modified, the layout sound; the save
+    // writes it and clears the mark.
+    void editedThenSaved(const char *step, bool saveAsNew = false)
+    {
+        SCOPED_TRACE(step);
+        LayoutState &st = layout();
+        EXPECT_EQ(st.Screen_Modified[1], 1);
+        EXPECT_EQ(Layout_Invariants(st.screen(1)).join(u'\n').toStdString(), "");
+        menu("I_FILE", saveAsNew ? 3 : 2);
+        EXPECT_EQ(st.Screen_Modified[1], 0);
+        EXPECT_EQ(st.Sys_FileName, saveAs);
+    }
+
+    QRect rect(int page, int win) const
+    {
+        const PageRecord &p = std::as_const(layout()).Page_Rec(page, 1);
+        return QRect(p.WinLeft(win), p.WinTop(win), p.WinWidth(win), p.WinHeight(win));
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    QString saveAs;
+    std::unique_ptr<QM__MDI> mdi;
+    Qt::MouseButtons held;
+    QStringList boxes;
+    int questions = 0;
+};
+
+// The steps through the commands alone, from the new document's layout: the
+// drags are the records the canvas writes.
+ScreenLayout modelSteps(const ScreenLayout &start)
+{
+    using namespace qm::editor;
+    // No windows: the commands' calls out are left out.
+    treeModel().hooks = TreeHooks{};
+    structure().hooks = StructureHooks{};
+    LayoutState &st = layout();
+    st.setScreen(1, std::make_unique<ScreenLayout>(start));
+    st.Cur_Screen = 1;
+    st.Cur_Page = 1;
+    st.Cur_Win = 0;
+    st.Cur_File = 0;
+    st.Cur_SelLevel = 0;
+    st.Cur_SelSource = 0;
+    st.Screen_CurPage[1] = 1;
+    Tools_Add_TreePage(1);
+    EXPECT_TRUE(Tools_AddPage(1));
+    TreeViewPage_NodeClick(treeModel().pageSelected);
+    EXPECT_TRUE(Tools_AddWin());
+    TreeViewPage_NodeClick(treeModel().pageSelected);
+    EXPECT_TRUE(Tools_AddWin());
+    TreeViewPage_NodeClick(treeModel().pageSelected);
+    // Window 2 selected on the canvas, moved by (20, 30), sized by its
+    // bottom-right handle by (-60, -30).
+    st.Cur_Win = 1;
+    st.Cur_SelSource = 2;
+    st.Cur_SelLevel = 1;
+    PageRecord &rec = st.Page_Rec(2, 1);
+    rec.WinLeft(1) += 20;
+    rec.WinTop(1) += 30;
+    rec.WinWidth(1) -= 60;
+    rec.WinHeight(1) -= 30;
+    // Cut and pasted back through the window menu.
+    EXPECT_TRUE(Tools_Del());
+    EXPECT_EQ(Clip_Paste(ClipLevel::Window), ClipResult::Done);
+    // Page 2 copied and pasted as page 3, then moved up.
+    TreeViewPage_NodeClick(Tree_PageKey(2));
+    EXPECT_EQ(Clip_Copy(ClipLevel::Page), ClipResult::Done);
+    EXPECT_EQ(Clip_Paste(ClipLevel::Page), ClipResult::Done);
+    TreeViewPage_NodeClick(Tree_PageKey(3));
+    EXPECT_TRUE(Tools_Move(0));
+    return st.screen(1);
+}
+
+TEST_F(EditorByHand, BuildsALayoutSavesItAndReadsItBack)
+{
+    LayoutState &st = layout();
+    ASSERT_NE(tree(), nullptr);
+    ASSERT_TRUE(tree()->isVisible());
+    saveAs = folder + QStringLiteral("start.zpp");
+
+    // A new document: one play page with its whole-screen window.
+    menu("I_FILE", 0);
+    EXPECT_EQ(st.Screen_PageCount(1), 1);
+    EXPECT_EQ(st.Screen_Modified[1], 0);
+    st.Screen_Modified[1] = 1; // the new document is saved as it stands
+    editedThenSaved("new document");
+    const ScreenLayout start = st.screen(1);
+    saveAs = folder + QStringLiteral("by hand.zpp");
+
+    // A page and two windows from the tree editor's tool bar.
+    toolButton(1);
+    EXPECT_EQ(st.Screen_PageCount(1), 2);
+    EXPECT_EQ(st.Cur_Page, 2);
+    editedThenSaved("add a page", true);
+    toolButton(2);
+    toolButton(2);
+    EXPECT_EQ(st.Page_WinCount(2, 1), 3);
+    EXPECT_EQ(rect(2, 1), QRect(20, 20, 320, 180));
+    EXPECT_EQ(rect(2, 2), QRect(36, 36, 320, 180));
+    editedThenSaved("add two windows");
+
+    // On the canvas at zoom 1: window 2 selected by a press where only it
+    // lies, moved by a second press and a drag, sized by its bottom-right
+    // handle.
+    click(QPointF(25, 100));
+    EXPECT_EQ(st.Cur_Win, 1);
+    EXPECT_EQ(st.Screen_Modified[1], 0);
+    drag(QPointF(25, 100), QPointF(45, 130));
+    EXPECT_EQ(rect(2, 1), QRect(40, 50, 320, 180));
+    editedThenSaved("drag a window");
+    drag(QPointF(360, 230), QPointF(300, 200));
+    EXPECT_EQ(rect(2, 1), QRect(40, 50, 260, 150));
+    editedThenSaved("size a window");
+
+    // The window cut (deleted into its clipboard) and pasted back from the
+    // window menu: it comes back last, 20 pixels right and down.
+    const int asked = questions;
+    menu("I_WIN_LIST", 8);
+    EXPECT_EQ(questions, asked + 1);
+    EXPECT_EQ(st.Page_WinCount(2, 1), 2);
+    editedThenSaved("cut a window");
+    menu("I_WIN_LIST", 10);
+    EXPECT_EQ(st.Page_WinCount(2, 1), 3);
+    EXPECT_EQ(rect(2, 2), QRect(60, 70, 260, 150));
+    editedThenSaved("paste a window");
+
+    // Page 2 copied and pasted from the page menu, the copy moved up.
+    clickPageNode(editor::Tree_PageKey(2));
+    EXPECT_EQ(st.Cur_Page, 2);
+    menu("I_OPT_MODE", 4);
+    EXPECT_EQ(st.Screen_Modified[1], 0); // a copy changes nothing
+    menu("I_OPT_MODE", 5);
+    EXPECT_EQ(st.Screen_PageCount(1), 3);
+    editedThenSaved("paste a page");
+    clickPageNode(editor::Tree_PageKey(3));
+    toolButton(5);
+    EXPECT_EQ(st.Cur_Page, 2);
+    editedThenSaved("move a page up");
+
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    // The document read back is the layout in memory.
+    const ScreenLayout built = st.screen(1);
+    EXPECT_TRUE(readBack(saveAs).sameDocument(built));
+    EXPECT_TRUE(readBack(folder + QStringLiteral("start.zpp")).sameDocument(start));
+
+    // The same steps through the commands give the same layout.
+    mdi.reset();
+    settle();
+    EXPECT_TRUE(modelSteps(readBack(folder + QStringLiteral("start.zpp"))).sameDocument(built));
+}
+
+} // namespace
