@@ -18,6 +18,7 @@
 #include "mainwin/config.h"
 #include "mainwin/filecmds.h"
 #include "platform/context.h"
+#include "screens/canvasgeom.h"
 #include "services/globals.h"
 
 #include <QByteArray>
@@ -115,6 +116,66 @@ void buildTrees()
     }
 }
 
+// A press, hover and drag on the canvas of the current page at a zoom and
+// places chosen by the input (wild ones included), written into the record
+// as the canvas writes it.
+std::string canvasStep(Choices &c)
+{
+    using namespace qm::screens;
+    LayoutState &lay = layout();
+    const double zooms[] = {0.1, 0.5, 1.0, 1.25, 2.0};
+    const double zoom = zooms[c.below(5)];
+    const int16_t page = lay.Cur_Page;
+    if (page < 0 || page >= PageSlots)
+        return "a canvas step beyond the pages";
+    CanvasPage pg =
+        Canvas_PageOf(lay, 1, page, zoom, mainwin::cfg().Cur_ScreenWidth, mainwin::cfg().Cur_ScreenHeight);
+    pg.curWin = lay.Cur_Win;
+    auto place = [&c]() -> double {
+        const double wild[] = {-40000.0, -1.0, 0.0, 1e9, 65535.5};
+        return c.below(4) == 0 ? wild[c.below(5)] : double(c.below(2200)) + 0.5 * c.below(2);
+    };
+    const double x = place(), y = place();
+    const int hit = Canvas_PressHit(pg, x, y, c.below(2) == 1);
+    if (hit >= 0) {
+        Canvas_PressToFront(pg, hit);
+        lay.Cur_Win = int16_t(hit);
+        pg.curWin = hit;
+    }
+    const ZoomRect r = pg.rect(pg.curWin);
+    const int16_t hover = Canvas_HoverHit(r, x, y);
+    Canvas_HoverPointer(hover);
+    const CanvasPos to = Canvas_Clamp(place(), place(), pg.G(), pg.K());
+    const EdgeHit edge = Canvas_TemplateEdge(pg, to.x, to.y);
+    if (edge.win >= 0)
+        Canvas_LineJump(pg, edge.win, edge.hit, to.x, to.y);
+    Canvas_FilePanel(lay.Cur_File, 31, page, lay.Screen_PageCount(1));
+    Canvas_WinPanel(pg.curWin, int32_t(pg.wins.size()), r.L, r.T, r.W, r.H);
+    if (pg.curWin < 0 || pg.curWin >= int(pg.wins.size()) || pg.wins[size_t(pg.curWin)].locked)
+        return "a canvas press without a drag";
+    PageRecord &rec = lay.Page_Rec(page, 1);
+    const int w = pg.curWin;
+    const int16_t handle = int16_t(c.below(9));
+    if (handle == 0) {
+        const MoveResult m = Canvas_Move(pg, to.x, to.y, Canvas_R(x), Canvas_R(y));
+        if (m.changed) {
+            rec.WinLeft(w) = m.recLeft;
+            rec.WinTop(w) = m.recTop;
+        }
+        return "a canvas move at zoom " + std::to_string(zoom);
+    }
+    const ResizeResult z = Canvas_Resize(pg, handle, to.x, to.y, Canvas_R(x), Canvas_R(y));
+    if (z.leftSet)
+        rec.WinLeft(w) = z.recLeft;
+    if (z.topSet)
+        rec.WinTop(w) = z.recTop;
+    if (z.widthChanged)
+        rec.WinWidth(w) = z.recWidth;
+    if (z.heightChanged)
+        rec.WinHeight(w) = z.recHeight;
+    return "a canvas resize by handle " + std::to_string(handle) + " at zoom " + std::to_string(zoom);
+}
+
 // One step of the operator, chosen by the input; command is set for the
 // structure and clipboard commands (the steps that must leave the function
 // pages alone while a play page is current: a click or a rebuild of a
@@ -125,7 +186,7 @@ std::string editStep(Choices &c, bool &command)
     LayoutState &lay = layout();
     TreeModelState &m = treeModel();
     const int pages = lay.Screen_PageCount(1);
-    const int pick = c.below(12);
+    const int pick = c.below(13);
     command = pick >= 3 && pick <= 10;
     switch (pick) {
     case 0: {
@@ -183,6 +244,8 @@ std::string editStep(Choices &c, bool &command)
         level == 3 ? Clip_Paste() : Clip_Paste(ClipLevel(level));
         return "a paste at level " + std::to_string(level);
     }
+    case 11:
+        return canvasStep(c);
     default:
         buildTrees();
         return "a rebuild of the trees";
