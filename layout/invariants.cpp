@@ -79,7 +79,9 @@ QStringList Layout_Invariants(const ScreenLayout &l)
                 const ItemTexts &it = rec.peekItem(k);
                 checkWidth(out, where(p, w, i), "FileInfo", it.FileInfo, st.File_InfoWidth[0]);
                 checkWidth(out, where(p, w, i), "FileMove", it.FileMove, st.File_InfoWidth[1]);
-                checkWidth(out, where(p, w, i), "FileFont", it.FileFont, st.File_InfoWidth[2]);
+                // A database view keeps no font block: its first values leave it empty.
+                if (!(it.FileFont.isEmpty() && it.FileInfo.startsWith(QLatin1String("16"))))
+                    checkWidth(out, where(p, w, i), "FileFont", it.FileFont, st.File_InfoWidth[2]);
             }
         }
     }

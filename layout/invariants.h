@@ -11,7 +11,8 @@
 //   windows   the count is 0 .. Max_Win and windows 0 .. count - 1 exist with
 //             WinInfo at its width;
 //   items     the count of each window is 0 .. 31 and items 0 .. count - 1
-//             exist with FileInfo, FileMove and FileFont at their widths.
+//             exist with FileInfo, FileMove and FileFont at their widths (a
+//             database view may keep no font block).
 // Slots behind the fourth function page, window slots beyond a page's count
 // and item slots beyond a window's count are not looked at: deleting, moving
 // and the plain copies leave what stood there (texts and item counts) behind.

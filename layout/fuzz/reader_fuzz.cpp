@@ -8,7 +8,10 @@
 // windows, deleting, moving, copying, cutting and pasting) runs on it. After
 // every step the layout must keep its invariants, and a step on a play page
 // must leave the four function pages as they were behind the last play page.
+#include "editor/tree/adder.h"
 #include "editor/tree/clipboard.h"
+#include "editor/tree/modetime.h"
+#include "editor/tree/optmode_model.h"
 #include "editor/tree/structure.h"
 #include "editor/tree/treemodel.h"
 #include "layout/document.h"
@@ -20,6 +23,7 @@
 #include "platform/context.h"
 #include "screens/canvasgeom.h"
 #include "services/globals.h"
+#include "services/msgbox.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -176,6 +180,49 @@ std::string canvasStep(Choices &c)
     return "a canvas resize by handle " + std::to_string(handle) + " at zoom " + std::to_string(zoom);
 }
 
+// The property dialog and the page timing dialog load the selection and take
+// an edit chosen by the input; the item adder adds an item of a kind chosen
+// by the input (its file dialog answering with files that do not exist, or
+// cancelled).
+std::string dialogStep(Choices &c)
+{
+    using namespace qm::editor;
+    static const char *const values[] = {"7",   "150",     "-5", "12345", "0", "", "abc", "99:99:99",
+                                         "120(2m)", "00:00:01", "1", "2147483648", "-2147483649"};
+    const int what = c.below(3);
+    if (what == 0) {
+        OptMode_LIST_UpDn();
+        const auto control = OptCtl(c.below(16));
+        const auto index = int16_t(c.below(14));
+        const auto event = OptEvent(c.below(7));
+        const char *v = values[c.below(13)];
+        OptMode_Edit(control, index, event, QString::fromLatin1(v));
+        return "a property edit of control " + std::to_string(int(control)) + "(" + std::to_string(index) +
+               ") event " + std::to_string(int(event)) + " value \"" + v + "\"";
+    }
+    if (what == 1) {
+        ModeTime_Load();
+        const auto control = ModeTimeControl(c.below(4));
+        const auto index = int16_t(c.below(9));
+        const int32_t value = int32_t(c.below(140)) - 5;
+        ModeTime_Click(control, index, value);
+        return "a page timing click of control " + std::to_string(int(control)) + "(" + std::to_string(index) +
+               ") value " + std::to_string(value);
+    }
+    const int files = c.below(4);
+    adder().hooks.Files_Open = [files](const AddFileDialog &) -> std::optional<QStringList> {
+        if (files == 0)
+            return std::nullopt;
+        QStringList l;
+        for (int i = 0; i < files * 5; ++i)
+            l << QStringLiteral("/nonexistent/file %1.txt").arg(i);
+        return l;
+    };
+    const auto kind = int16_t(c.below(23) - 1);
+    Tools_AddFile(kind);
+    return "adding an item of kind " + std::to_string(kind) + " with " + std::to_string(files * 5) + " files";
+}
+
 // One step of the operator, chosen by the input; command is set for the
 // structure and clipboard commands (the steps that must leave the function
 // pages alone while a play page is current: a click or a rebuild of a
@@ -186,7 +233,7 @@ std::string editStep(Choices &c, bool &command)
     LayoutState &lay = layout();
     TreeModelState &m = treeModel();
     const int pages = lay.Screen_PageCount(1);
-    const int pick = c.below(13);
+    const int pick = c.below(14);
     command = pick >= 3 && pick <= 10;
     switch (pick) {
     case 0: {
@@ -246,6 +293,8 @@ std::string editStep(Choices &c, bool &command)
     }
     case 11:
         return canvasStep(c);
+    case 12:
+        return dialogStep(c);
     default:
         buildTrees();
         return "a rebuild of the trees";
@@ -268,6 +317,7 @@ void editLayout(const ScreenLayout &read, QSize size, QByteArrayView bytes)
     mainwin::fileHooks().Message = [](const QString &, const QString &, int32_t) {};
     mainwin::fileHooks().Ask = [](const mainwin::Question &) { return mainwin::Answer::Yes; };
     editor::treeModel().hooks.Tree_Error = [](const QString &, bool) {};
+    msgBox().show = [](const QString &, const QString &, int32_t) {};
 
     if (const QStringList bad = Layout_Invariants(screen1()); !bad.isEmpty())
         broken("reading the document", bad);

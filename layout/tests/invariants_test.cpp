@@ -67,6 +67,13 @@ TEST(LayoutInvariants, AGoodScreenHolds)
     behind.Win_FileCount[2][1] = 1;
     behind.Win_FileCount[5][0] = 3;
     EXPECT_TRUE(Layout_Invariants(behind).isEmpty());
+    // A database view keeps no font block; any other kind must have one.
+    ScreenLayout db = goodScreen();
+    setColumns(db.page(2).FileInfo(itemSlot(0, 0)), 1, 2, QStringLiteral("16"));
+    db.page(2).FileFont(itemSlot(0, 0)).clear();
+    EXPECT_TRUE(Layout_Invariants(db).isEmpty()) << Layout_Invariants(db).join(u'\n').toStdString();
+    setColumns(db.page(2).FileInfo(itemSlot(0, 0)), 1, 2, QStringLiteral("14"));
+    EXPECT_EQ(Layout_Invariants(db).size(), 1);
 }
 
 TEST(LayoutInvariants, EachBrokenRuleIsReported)
