@@ -3,6 +3,7 @@
 #include "platform/context.h"
 
 #include <QFontDatabase>
+#include <QSet>
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
@@ -41,6 +42,13 @@ const Pinned PinnedFonts[] = {
      "AR PL UMing CN|Noto Serif CJK SC|WenQuanYi Micro Hei"},
     {"lisu|隶书|youyuan|幼圆|stxihei|华文细黑|mingliu|细明体|pmingliu|新细明体",
      "WenQuanYi Micro Hei|Noto Sans CJK SC|AR PL UMing TW"},
+};
+
+// The Windows names the editors offer first, as documents spell them.
+const char *const EditorNames[] = {
+    "Arial",   "Arial Black", "Arial Narrow", "Times New Roman", "Courier New", "Tahoma", "Verdana",
+    "Calibri", "Cambria",     "宋体",         "新宋体",          "黑体",        "楷体_GB2312", "仿宋_GB2312",
+    "隶书",    "幼圆",        "微软雅黑",
 };
 
 bool hasCjk(const QString &s)
@@ -139,6 +147,26 @@ QFont makeFont(const QString &windowsName, double points, bool bold, bool italic
     f.setStyleStrategy(QFont::NoAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
+}
+
+QStringList Font_EditorNames()
+{
+    QStringList out;
+    QSet<QString> seen;
+    auto add = [&](const QString &name) {
+        const QString key = name.toLower();
+        if (name.isEmpty() || name.size() > 20 || seen.contains(key))
+            return;
+        seen.insert(key);
+        out << name;
+    };
+    for (const char *n : EditorNames)
+        add(QString::fromUtf8(n));
+    QStringList installed = QFontDatabase::families();
+    installed.sort(Qt::CaseInsensitive);
+    for (const QString &f : installed)
+        add(f);
+    return out;
 }
 
 } // namespace qm

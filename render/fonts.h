@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
@@ -22,6 +23,12 @@ QString fontFamilyFor(const QString &windowsName);
 // Windows screens draw), pixel-sized so that it is the same on every screen.
 QFont makeFont(const QString &windowsName, double points, bool bold = false, bool italic = false,
                bool underline = false, bool strikeOut = false);
+
+// The font names the item editors offer: the Windows names that documents
+// carry and that map to pinned families here, then the installed families
+// whose names have at most 20 characters (the width of a font name in the
+// font block), each once, in that order.
+QStringList Font_EditorNames();
 
 // Pixel size of a point size at 96 pixels per inch (at least 1).
 int fontPixelSize(double points);

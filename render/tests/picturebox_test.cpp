@@ -2,6 +2,7 @@
 #include "render/picturebox.h"
 
 #include <QFontDatabase>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -298,6 +299,23 @@ TEST(FontMap, WindowsNamesMapToInstalledFamilies)
     EXPECT_EQ(fontFamilyFor(QString::fromUtf8("不存在的字体")), QStringLiteral("WenQuanYi Micro Hei"));
     EXPECT_EQ(fontPixelSize(9), 12);
     EXPECT_EQ(fontPixelSize(10.5), 14);
+}
+
+// The editors' font list: the documents' Windows names first, then the
+// installed families that fit the font block's 20 columns, each once.
+TEST(FontMap, EditorListOffersDocumentNamesThenShortInstalledFamilies)
+{
+    const QStringList names = Font_EditorNames();
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names.at(0), QStringLiteral("Arial"));
+    EXPECT_TRUE(names.contains(QString::fromUtf8("宋体")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Liberation Sans")));
+    QSet<QString> lower;
+    for (const QString &n : names) {
+        EXPECT_LE(n.size(), 20) << n.toStdString();
+        EXPECT_FALSE(lower.contains(n.toLower())) << n.toStdString();
+        lower.insert(n.toLower());
+    }
 }
 
 TEST(PictureBoxDrawing, RightToLeftLineLeavesOutItsEndPoint)
