@@ -34,9 +34,9 @@ using mainwin::view;
 enum : int32_t {
     Text_ErrorTitle = 1,
     Text_Help = 303,
-    Text_Undo = 571,     // 571 undo, 572 window, 573 page, 574 all
+    Text_Undo = 571,      // 571 undo, 572 window, 573 page, 574 all
     Text_TipWindow = 575, // 575 window, 576 page, 577 all
-    Text_Tab0 = 578,     // 578 .. 581 the tab captions
+    Text_Tab0 = 578,      // 578 .. 581 the tab captions
     Text_AskAll = 588,
     Text_AskAllTitle = 589,
 };
@@ -143,8 +143,8 @@ QStringView kindOf(const QString &fileInfo)
 
 bool fontKind(QStringView kind)
 {
-    return kind.isEmpty() || kind == u"  " || kind == u"01" || kind == u"03" || kind == u"04" || kind == u"10" ||
-           kind == u"11";
+    return kind.isEmpty() || kind == u"  " || kind == u"01" || kind == u"03" || kind == u"04" ||
+           kind == u"10" || kind == u"11";
 }
 
 ApplyCopy takeCopy(int16_t page, int16_t s)
@@ -181,8 +181,8 @@ struct Sources {
     int32_t width = 0, height = 0;
     bool hasItem = false;
     QString fileInfo, fileMove, filePic, fileFont;
-    QString kind;          // Cur_FileKind
-    uint32_t group = 0;    // its kind group
+    QString kind;            // Cur_FileKind
+    uint32_t group = 0;      // its kind group
     bool fontCopies = false; // its kind takes font copies
     std::array<std::array<bool, 8>, Apply_TabCount> ticked{};
     int pageWidth = 0, winWidth = 0, moveWidth = 0, infoWidth = 0, fontWidth = 0;
@@ -343,8 +343,9 @@ void restore(const ApplyCopy &c, int16_t page, int16_t s)
         const int items = wins > 0 ? itemsInUse(page, lay.Cur_Win) : 0;
         if (lay.Cur_File >= items)
             lay.Cur_File = int16_t(std::max(0, items - 1));
-        lay.Cur_FileKind = items > 0 ? itemKind(lay.Page_Rec(page, s).FileInfo(itemSlot(lay.Cur_File, lay.Cur_Win)))
-                                     : QString();
+        lay.Cur_FileKind = items > 0
+                               ? itemKind(lay.Page_Rec(page, s).FileInfo(itemSlot(lay.Cur_File, lay.Cur_Win)))
+                               : QString();
     }
     if (pageChanged || countsChanged)
         lay.Screen_Modified[size_t(s)] = 1;
@@ -668,7 +669,8 @@ QM_Opt_Apply::QM_Opt_Apply(QWidget *parent)
     setFixedSize(sizeHint().expandedTo(QSize(265, 187)));
 
     QM_ProPlay_Window_Register(
-        this, QStringLiteral("QM_Opt_Apply"), [this] { StatusBarList_Info(); }, [this] {
+        this, QStringLiteral("QM_Opt_Apply"), [this] { StatusBarList_Info(); },
+        [this] {
             if (view().Apply_Shown == 1 && isVisible())
                 View_Show();
         });
@@ -704,7 +706,8 @@ void QM_Opt_Apply::StatusBarList_Info()
         for (int t = 0; t < Apply_TabCount; ++t) {
             tabs_->setTabText(t, Apply_Text(QStringLiteral("Tab%1").arg(t)));
             for (int b = 0; b < Apply_BoxCount.at(size_t(t)); ++b)
-                boxes_.at(size_t(t)).at(size_t(b))->setText(Apply_Text(QStringLiteral("CheckNo%1_%2").arg(t).arg(b)));
+                boxes_.at(size_t(t)).at(size_t(b))->setText(
+                    Apply_Text(QStringLiteral("CheckNo%1_%2").arg(t).arg(b)));
         }
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));

@@ -82,7 +82,7 @@ struct ApplyState {
     int16_t Apply_SavedPos = 0;           // the copy Undo restored last
     int16_t Saved_Screen = -1;            // screen and page slot the copies belong to; -1 none
     int16_t Saved_Page = -1;
-    int16_t Tab = 0; // SSTabPage: the tab in front
+    int16_t Tab = 0;                                           // SSTabPage: the tab in front
     std::array<std::array<bool, 8>, Apply_TabCount> Checked{}; // CheckNo0 .. CheckNo3, kept between openings
     std::array<bool, 7> Button_Enabled{false, true, false, false, false, false, true}; // ToolbarPlay 1 .. 6
     ApplyHooks hooks;

@@ -60,7 +60,8 @@ void maximalScreen()
                 blankItem(rec, k, lay);
                 setColumns(rec.FileInfo(k), 1, 2, QString::fromLatin1(kKinds[(i + w) % 8]));
                 setColumns(rec.FileMove(k), 1, 35, QStringLiteral("0000    00000010    000005000100001"));
-                setColumns(rec.FileFont(k), 1, 46, QStringLiteral("Song                0240000FF      0       011"));
+                setColumns(rec.FileFont(k), 1, 46,
+                           QStringLiteral("Song                0240000FF      0       011"));
                 rec.FilePath(k) = QStringLiteral("/media/page%1/item%2.txt").arg(p).arg(k);
                 rec.FileText(k) = QStringLiteral("text of item %1").arg(k);
             }
@@ -85,7 +86,8 @@ void sourceValues(bool a)
                  : QStringLiteral("Sans                0720101FFFF    0       1"));
     setColumns(rec.FileInfo(0), 3, 9, a ? QStringLiteral("2FF00FF  ") : QStringLiteral("1FF      "));
     rec.FilePic(0) = a ? QStringLiteral("001/pics/a.png") : QStringLiteral("001/pics/b.png");
-    setColumns(rec.WinInfo(0), 3, 21, a ? QStringLiteral("20103FF      FF00    ") : QStringLiteral("10001FFFF    FF      "));
+    setColumns(rec.WinInfo(0), 3, 21,
+               a ? QStringLiteral("20103FF      FF00    ") : QStringLiteral("10001FFFF    FF      "));
     rec.WinWidth(0) = a ? 300 : 301;
     rec.WinHeight(0) = a ? 200 : 201;
     rec.WinPic(0) = a ? QStringLiteral("001/pics/w.png") : QString();

@@ -52,22 +52,22 @@ std::string firstDifference(const ScreenLayout &a, const ScreenLayout &b)
                    y.PageInfo.toStdString() + "]";
         for (int w = 0; w < WinSlots; ++w) {
             const WinSlot &u = x.peekWin(w), &v = y.peekWin(w);
-            if (u.WinInfo != v.WinInfo || u.WinPic != v.WinPic || u.WinLeft != v.WinLeft || u.WinTop != v.WinTop ||
-                u.WinWidth != v.WinWidth || u.WinHeight != v.WinHeight)
+            if (u.WinInfo != v.WinInfo || u.WinPic != v.WinPic || u.WinLeft != v.WinLeft ||
+                u.WinTop != v.WinTop || u.WinWidth != v.WinWidth || u.WinHeight != v.WinHeight)
                 return "page " + std::to_string(p) + " window " + std::to_string(w) + " [" +
                        u.WinInfo.toStdString() + "] vs [" + v.WinInfo.toStdString() + "]";
             for (int i = 0; i < ItemsPerWin; ++i) {
                 const ItemTexts &m = x.peekItem(itemSlot(i, w)), &n = y.peekItem(itemSlot(i, w));
-                const std::string where =
-                    "page " + std::to_string(p) + " window " + std::to_string(w) + " item " + std::to_string(i);
+                const std::string where = "page " + std::to_string(p) + " window " + std::to_string(w) +
+                                          " item " + std::to_string(i);
                 if (m.FileMove != n.FileMove)
-                    return where + " FileMove [" + m.FileMove.toStdString() + "] vs [" + n.FileMove.toStdString() +
-                           "]";
+                    return where + " FileMove [" + m.FileMove.toStdString() + "] vs [" +
+                           n.FileMove.toStdString() + "]";
                 if (m.FileInfo != n.FileInfo)
                     return where + " FileInfo";
                 if (m.FileFont != n.FileFont)
-                    return where + " FileFont [" + m.FileFont.toStdString() + "] vs [" + n.FileFont.toStdString() +
-                           "]";
+                    return where + " FileFont [" + m.FileFont.toStdString() + "] vs [" +
+                           n.FileFont.toStdString() + "]";
                 if (m.FilePic != n.FilePic)
                     return where + " FilePic";
                 if (m.FilePath != n.FilePath || m.FileText != n.FileText || m.FileTitle != n.FileTitle)
@@ -153,8 +153,8 @@ void forItems(ScreenLayout &s, const std::vector<int> &pages, int onlyWin,
 
 bool groupOf01(const QString &k)
 {
-    return k == u8("01") || k == u8("02") || k == u8("03") || k == u8("04") || k == u8("05") || k == u8("06") ||
-           k == u8("18");
+    return k == u8("01") || k == u8("02") || k == u8("03") || k == u8("04") || k == u8("05") ||
+           k == u8("06") || k == u8("18");
 }
 
 std::vector<ApplyCase> applyCases()
@@ -162,23 +162,45 @@ std::vector<ApplyCase> applyCases()
     const Cols pageBox0{{11, 11}, {24, 2}};
     const Cols allMove{{1, 35}};
     return {
-        {"page tab, All: every play page takes the page values without a question", 0, 2,
-         {{0, 0}, {0, 1}, {0, 2}}, 0, 0, false,
+        {"page tab, All: every play page takes the page values without a question",
+         0,
+         2,
+         {{0, 0}, {0, 1}, {0, 2}},
+         0,
+         0,
+         false,
          [=](ScreenLayout &s) {
              for (int p = 0; p <= 3; ++p) {
                  take(s.page(p).PageInfo, src(s).PageInfo, pageBox0);
                  take(s.page(p).PageInfo, src(s).PageInfo, {{22, 1}, {23, 1}});
              }
          }},
-        {"page tab, All, only the top area box", 0, 2, {{0, 1}}, 0, 0, false,
+        {"page tab, All, only the top area box",
+         0,
+         2,
+         {{0, 1}},
+         0,
+         0,
+         false,
          [](ScreenLayout &s) {
              for (int p = 0; p <= 3; ++p)
                  take(s.page(p).PageInfo, src(s).PageInfo, {{22, 1}});
          }},
-        {"page tab, Page: the page boxes land on the page itself", 0, 1, {{0, 0}, {0, 1}, {0, 2}}, 0, 0, false,
+        {"page tab, Page: the page boxes land on the page itself",
+         0,
+         1,
+         {{0, 0}, {0, 1}, {0, 2}},
+         0,
+         0,
+         false,
          [](ScreenLayout &) {}},
-        {"windows tab, Page: every box on every window of the page", 1, 1,
-         {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {0, 1}}, 0, 0, false,
+        {"windows tab, Page: every box on every window of the page",
+         1,
+         1,
+         {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {0, 1}},
+         0,
+         0,
+         false,
          [](ScreenLayout &s) {
              const PageRecord &from = src(s);
              for (int w = 1; w < 3; ++w) {
@@ -189,7 +211,13 @@ std::vector<ApplyCase> applyCases()
                  win.WinPic = from.WinPic(0);
              }
          }},
-        {"windows tab, All: width and border colour on every page", 1, 2, {{1, 0}, {1, 6}}, 0, 0, true,
+        {"windows tab, All: width and border colour on every page",
+         1,
+         2,
+         {{1, 0}, {1, 6}},
+         0,
+         0,
+         true,
          [](ScreenLayout &s) {
              for (int p = 1; p <= 3; ++p)
                  for (int w = 0; w < s.Page_WinCount[size_t(p)]; ++w) {
@@ -197,75 +225,151 @@ std::vector<ApplyCase> applyCases()
                      take(s.page(p).win(w).WinInfo, src(s).WinInfo(0), {{8, 8}});
                  }
          }},
-        {"windows tab, Window: copying onto itself changes nothing", 1, 0, {{1, 0}, {1, 2}}, 0, 0, false,
+        {"windows tab, Window: copying onto itself changes nothing",
+         1,
+         0,
+         {{1, 0}, {1, 2}},
+         0,
+         0,
+         false,
          [](ScreenLayout &) {}},
-        {"animation tab, Window: the items of the kind group of the window", 2, 0,
-         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}, 0, 0, false,
+        {"animation tab, Window: the items of the kind group of the window",
+         2,
+         0,
+         {{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}},
+         0,
+         0,
+         false,
          [=](ScreenLayout &s) {
-             forItems(s, {2}, 0, groupOf01, [&](ItemTexts &it) { take(it.FileMove, src(s).FileMove(0), allMove); });
+             forItems(s, {2}, 0, groupOf01,
+                      [&](ItemTexts &it) { take(it.FileMove, src(s).FileMove(0), allMove); });
          }},
-        {"animation tab, Page: the play count and the pixels reach the group whole", 2, 1, {{2, 4}, {2, 5}}, 0,
-         0, false,
+        {"animation tab, Page: the play count and the pixels reach the group whole",
+         2,
+         1,
+         {{2, 4}, {2, 5}},
+         0,
+         0,
+         false,
          [=](ScreenLayout &s) {
-             forItems(s, {2}, -1, groupOf01,
-                      [&](ItemTexts &it) { take(it.FileMove, src(s).FileMove(0), {{27, 4}, {32, 4}}); });
+             forItems(s, {2}, -1, groupOf01, [&](ItemTexts &it) {
+                 take(it.FileMove, src(s).FileMove(0), {{27, 4}, {32, 4}});
+             });
          }},
-        {"animation tab, All: the group of every page, never the video or table items", 2, 2, {{2, 1}}, 0, 0,
+        {"animation tab, All: the group of every page, never the video or table items",
+         2,
+         2,
+         {{2, 1}},
+         0,
+         0,
          true,
          [=](ScreenLayout &s) {
-             forItems(s, {0, 1, 2, 3}, -1, groupOf01,
-                      [&](ItemTexts &it) { take(it.FileMove, src(s).FileMove(0), {{13, 8}, {27, 4}}); });
+             forItems(s, {0, 1, 2, 3}, -1, groupOf01, [&](ItemTexts &it) {
+                 take(it.FileMove, src(s).FileMove(0), {{13, 8}, {27, 4}});
+             });
          }},
-        {"animation tab, Page, from a video item: the other media item only", 2, 1, {{2, 0}}, 0, 2, false,
+        {"animation tab, Page, from a video item: the other media item only",
+         2,
+         1,
+         {{2, 0}},
+         0,
+         2,
+         false,
          [=](ScreenLayout &s) {
              const QString from = src(s).FileMove(itemSlot(2, 0));
              forItems(
                  s, {2}, -1, [](const QString &k) { return k == u8("07") || k == u8("08"); },
-                 [&](ItemTexts &it) { take(it.FileMove, from, {{1, 12}}); });
+                 [&](ItemTexts &it) {
+                     take(it.FileMove, from, {{1, 12}});
+                 });
          }},
-        {"animation tab with a window box still ticked: the windows take it too", 2, 1, {{1, 1}, {2, 2}}, 0, 0,
+        {"animation tab with a window box still ticked: the windows take it too",
+         2,
+         1,
+         {{1, 1}, {2, 2}},
+         0,
+         0,
          false,
          [=](ScreenLayout &s) {
              for (int w = 1; w < 3; ++w)
                  s.page(2).win(w).WinHeight = 200;
-             forItems(s, {2}, -1, groupOf01,
-                      [&](ItemTexts &it) { take(it.FileMove, src(s).FileMove(0), {{31, 1}}); });
+             forItems(s, {2}, -1, groupOf01, [&](ItemTexts &it) {
+                 take(it.FileMove, src(s).FileMove(0), {{31, 1}});
+             });
          }},
-        {"display tab, Page, background picture: every item whatever its kind", 3, 1, {{3, 2}}, 0, 0, false,
+        {"display tab, Page, background picture: every item whatever its kind",
+         3,
+         1,
+         {{3, 2}},
+         0,
+         0,
+         false,
          [](ScreenLayout &s) {
              const QString pic = src(s).FilePic(0);
-             forItems(s, {2}, -1, [](const QString &) { return true; }, [&](ItemTexts &it) { it.FilePic = pic; });
+             forItems(
+                 s, {2}, -1, [](const QString &) { return true; }, [&](ItemTexts &it) { it.FilePic = pic; });
          }},
-        {"display tab, Page, font and colour: fonts to the exact kind, colours to all", 3, 1,
-         {{3, 0}, {3, 1}, {3, 3}}, 0, 0, false,
+        {"display tab, Page, font and colour: fonts to the exact kind, colours to all",
+         3,
+         1,
+         {{3, 0}, {3, 1}, {3, 3}},
+         0,
+         0,
+         false,
          [](ScreenLayout &s) {
              const ItemTexts from = src(s).peekItem(0);
              forItems(
                  s, {2}, -1, [](const QString &k) { return k == u8("01"); },
-                 [&](ItemTexts &it) { take(it.FileFont, from.FileFont, {{1, 44}}); });
+                 [&](ItemTexts &it) {
+                     take(it.FileFont, from.FileFont, {{1, 44}});
+                 });
              forItems(
                  s, {2}, -1, [](const QString &) { return true; },
-                 [&](ItemTexts &it) { take(it.FileInfo, from.FileInfo, {{3, 9}}); });
+                 [&](ItemTexts &it) {
+                     take(it.FileInfo, from.FileInfo, {{3, 9}});
+                 });
          }},
-        {"display tab, All, font from a clock item: the clock items only", 3, 2, {{3, 0}}, 2, 0, true,
+        {"display tab, All, font from a clock item: the clock items only",
+         3,
+         2,
+         {{3, 0}},
+         2,
+         0,
+         true,
          [](ScreenLayout &s) {
              const QString font = src(s).FileFont(itemSlot(0, 2));
              forItems(
                  s, {0, 1, 2, 3}, -1, [](const QString &k) { return k == u8("10"); },
-                 [&](ItemTexts &it) { take(it.FileFont, font, {{1, 27}}); });
+                 [&](ItemTexts &it) {
+                     take(it.FileFont, font, {{1, 27}});
+                 });
          }},
-        {"display tab, Page, font from a rich-text item: no kind outside the list", 3, 1, {{3, 0}, {3, 1}}, 1, 0,
+        {"display tab, Page, font from a rich-text item: no kind outside the list",
+         3,
+         1,
+         {{3, 0}, {3, 1}},
+         1,
+         0,
          false,
          [](ScreenLayout &s) {
              const QString info = src(s).FileInfo(itemSlot(0, 1));
              forItems(
                  s, {2}, -1, [](const QString &) { return true; },
-                 [&](ItemTexts &it) { take(it.FileInfo, info, {{4, 8}}); });
+                 [&](ItemTexts &it) {
+                     take(it.FileInfo, info, {{4, 8}});
+                 });
          }},
-        {"display tab, Window: the current window's items only", 3, 0, {{3, 2}}, 0, 0, false,
+        {"display tab, Window: the current window's items only",
+         3,
+         0,
+         {{3, 2}},
+         0,
+         0,
+         false,
          [](ScreenLayout &s) {
              const QString pic = src(s).FilePic(0);
-             forItems(s, {2}, 0, [](const QString &) { return true; }, [&](ItemTexts &it) { it.FilePic = pic; });
+             forItems(
+                 s, {2}, 0, [](const QString &) { return true; }, [&](ItemTexts &it) { it.FilePic = pic; });
          }},
     };
 }
@@ -330,10 +434,10 @@ TEST_F(ApplyDoTest, AllOnTheOtherTabsAsksFirstAndNoChangesNothing)
 TEST_F(ApplyDoTest, KindGroups)
 {
     const std::vector<std::pair<const char *, const char *>> table{
-        {"01", "01"}, {"02", "01"}, {"03", "01"}, {"04", "01"}, {"05", "01"}, {"06", "01"}, {"18", "01"},
-        {"07", "07"}, {"08", "07"}, {"09", "07"}, {"14", "14"}, {"19", "14"}, {"10", "10"}, {"11", "11"},
-        {"12", "12"}, {"13", "13"}, {"15", "15"}, {"16", "16"}, {"17", "17"}, {"20", "20"}, {"", ""},
-        {"  ", "  "},
+        {"01", "01"}, {"02", "01"}, {"03", "01"}, {"04", "01"}, {"05", "01"}, {"06", "01"},
+        {"18", "01"}, {"07", "07"}, {"08", "07"}, {"09", "07"}, {"14", "14"}, {"19", "14"},
+        {"10", "10"}, {"11", "11"}, {"12", "12"}, {"13", "13"}, {"15", "15"}, {"16", "16"},
+        {"17", "17"}, {"20", "20"}, {"", ""},     {"  ", "  "},
     };
     for (auto [kind, group] : table)
         EXPECT_EQ(Apply_KindGroup(u8(kind)), u8(group)) << kind;

@@ -39,33 +39,33 @@ inline QString sourcePageInfo()
 }
 inline QString plainPageInfo(int p)
 {
-    return laid({QStringLiteral("Page %1").arg(p).leftJustified(10), u8("0"), u8("01"), u8("00000010"), u8("0"),
-                 u8("0"), u8("00"), u8("00"), u8("000")},
+    return laid({QStringLiteral("Page %1").arg(p).leftJustified(10), u8("0"), u8("01"), u8("00000010"),
+                 u8("0"), u8("0"), u8("00"), u8("00"), u8("000")},
                 100);
 }
 inline QString sourceWinInfo()
 {
-    return laid({u8("00"), u8("2"), u8("0"), u8("1"), u8("0"), u8("3"), u8("FF      "), u8("FF00    "), u8("01"),
-                 u8("02"), u8("1"), u8("010"), u8("05"), u8("1")},
+    return laid({u8("00"), u8("2"), u8("0"), u8("1"), u8("0"), u8("3"), u8("FF      "), u8("FF00    "),
+                 u8("01"), u8("02"), u8("1"), u8("010"), u8("05"), u8("1")},
                 50);
 }
 inline QString plainWinInfo()
 {
-    return laid({u8("00"), u8("0"), u8("1"), u8("0"), u8("0"), u8("0"), u8("0000FFFF"), u8("00000001"), u8("00"),
-                 u8("00"), u8("0"), u8("000"), u8("01"), u8("0")},
+    return laid({u8("00"), u8("0"), u8("1"), u8("0"), u8("0"), u8("0"), u8("0000FFFF"), u8("00000001"),
+                 u8("00"), u8("00"), u8("0"), u8("000"), u8("01"), u8("0")},
                 50);
 }
 inline QString sourceFileMove()
 {
     // entry, exit, display, speed, unused, stay, pixels, clear, count
-    return laid({u8("0105"), u8("    "), u8("0001"), u8("0005"), u8("    "), u8("000030"), u8("0150"), u8("1"),
-                 u8("0005")},
+    return laid({u8("0105"), u8("    "), u8("0001"), u8("0005"), u8("    "), u8("000030"), u8("0150"),
+                 u8("1"), u8("0005")},
                 50);
 }
 inline QString plainFileMove()
 {
-    return laid({u8("0000"), u8("    "), u8("0000"), u8("0010"), u8("    "), u8("000005"), u8("0001"), u8("0"),
-                 u8("0001")},
+    return laid({u8("0000"), u8("    "), u8("0000"), u8("0010"), u8("    "), u8("000005"), u8("0001"),
+                 u8("0"), u8("0001")},
                 50);
 }
 inline QString sourceFileInfo(const QString &kind)
@@ -78,8 +78,8 @@ inline QString plainFileInfo(const QString &kind)
 }
 inline QString sourceFileFont()
 {
-    return laid({u8("Arial").leftJustified(20), u8("048"), u8("1010"), u8("FF      "), u8("00FF    "), u8("2"),
-                 u8("22")},
+    return laid({u8("Arial").leftJustified(20), u8("048"), u8("1010"), u8("FF      "), u8("00FF    "),
+                 u8("2"), u8("22")},
                 100);
 }
 inline QString plainFileFont()
@@ -93,10 +93,12 @@ inline QString plainFileFont()
 inline std::vector<std::vector<QStringList>> applyKinds()
 {
     return {
-        {},                                                                                  // page 0
-        {{u8("01"), u8("07")}, {u8("03")}},                                                  // page 1
-        {{u8("01"), u8("03"), u8("07"), u8("04")}, {u8("02"), u8("08"), u8("01")}, {u8("10"), u8("11")}}, // page 2
-        {{u8("01"), u8("14"), u8("10")}},                                                    // page 3
+        {},                                 // page 0
+        {{u8("01"), u8("07")}, {u8("03")}}, // page 1
+        {{u8("01"), u8("03"), u8("07"), u8("04")},
+         {u8("02"), u8("08"), u8("01")},
+         {u8("10"), u8("11")}},           // page 2
+        {{u8("01"), u8("14"), u8("10")}}, // page 3
     };
 }
 
@@ -153,8 +155,8 @@ inline void applyLayout()
     cur.FileFont(0) = sourceFileFont();
     cur.FilePic(0) = u8("001/pics/item.png");
     // A video item and a clock item with values of their own.
-    cur.FileMove(itemSlot(2, 0)) = laid({u8("0300"), u8("    "), u8("0002"), u8("0020"), u8("    "), u8("000000"),
-                                         u8("0004"), u8("0"), u8("0002")},
+    cur.FileMove(itemSlot(2, 0)) = laid({u8("0300"), u8("    "), u8("0002"), u8("0020"), u8("    "),
+                                         u8("000000"), u8("0004"), u8("0"), u8("0002")},
                                         50);
     cur.FileFont(itemSlot(0, 2)) = laid({u8("Clock").leftJustified(20), u8("072"), u8("0100"), u8("FFFF    "),
                                          u8("0       "), u8("1"), u8("33")},

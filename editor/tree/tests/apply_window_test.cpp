@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace qm;
@@ -127,7 +128,7 @@ TEST_F(ApplyWindowTest, OperatorCopiesAnAnimationToThePageAndUndoesIt)
     EXPECT_EQ(columns(picture, 1, 26), columns(plain, 1, 26));
     EXPECT_EQ(columns(page(2).FileMove(itemSlot(2, 0)), 32, 4), u8("0002")); // the video item keeps its own
     EXPECT_EQ(columns(page(2).FileMove(itemSlot(2, 1)), 32, 4), u8("0005")); // window 1's text item
-    EXPECT_EQ(columns(page(1).FileMove(0), 32, 4), u8("0001"));             // another page
+    EXPECT_EQ(columns(page(1).FileMove(0), 32, 4), u8("0001"));              // another page
     EXPECT_EQ(layout().Screen_Modified[1], 1);
     EXPECT_TRUE(d->ToolbarPlay_Button(5)->isEnabled());
     EXPECT_EQ(asked, 0);
@@ -171,6 +172,41 @@ TEST_F(ApplyWindowTest, OperatorCopiesAnAnimationToThePageAndUndoesIt)
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(mainwin::view().Apply_Shown, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ApplyInstallTest, KeepsTheHandlersThatWereThereBefore)
+{
+    sys().Sys_WorkMode = 1;
+    applyLayout();
+    auto mdi = std::make_unique<QM__MDI>();
+    mdi->StatusBarList_Info();
+    std::vector<std::string> later;
+    mdi->Command_Later = [&](const char *array, int16_t index) {
+        later.push_back(std::string(array) + " " + std::to_string(index));
+        return true;
+    };
+    int closes = 0;
+    mainwin::view().Page_Dialogs_Close = [&] { ++closes; };
+    Apply_Install(*mdi);
+
+    // Another command still reaches the handler set before; ours does not.
+    mdi->menus().click(u8("I_OPT_MODE"), 7);
+    EXPECT_EQ(later, std::vector<std::string>{"I_OPT_MODE 7"});
+    mdi->menus().click(u8("I_EDIT"), 11);
+    EXPECT_EQ(later.size(), 1u);
+    ASSERT_NE(apply().window, nullptr);
+    EXPECT_EQ(mainwin::view().Apply_Shown, 1);
+
+    // The close requests reach both.
+    mainwin::view().Page_Dialogs_Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(mainwin::view().Apply_Shown, 0);
+    EXPECT_FALSE(apply().window->isVisible());
+    mdi.reset();
 }
 
 } // namespace
