@@ -21,7 +21,7 @@
 //                   (10.5 is "011", 5.25 "005"), held at 999 ("1000" stores
 //                   "999", not "100");
 //   rich text       the points go into the rich-text box with their fraction
-//                   (10.5 stays 10.5), kept within what a font can be.
+//                   (10.5 stays 10.5), held within 1 .. 1638 points.
 //
 // Finding the row of a size:
 //   text and clock  the stored whole number: the first dot row, or in a

@@ -245,6 +245,40 @@ TEST_F(ItemFrameWindow, LoadErrorIsShownAndTheGuardComesBack)
     EXPECT_EQ(layout().Page_Rec(1, 1).FileTitle(itemSlot(1, 0)), s("secondx"));
 }
 
+TEST_F(ItemFrameWindow, TheAdderOpensItWhereItStandsAndTakesItsStep)
+{
+    std::vector<QString> steps;
+    ItemFrame_Register(
+        {screens::ItemEditor::Font, QStringLiteral("QM_Sample_Edit"),
+         [](QWidget *parent) { return new SampleEditor(parent); },
+         [&steps](ItemFrame &w, int16_t step, const QString &text, int16_t size, int32_t colour) {
+             auto &ed = static_cast<SampleEditor &>(w);
+             steps.push_back(QStringLiteral("%1 %2 %3 %4 loads=%5")
+                                 .arg(step)
+                                 .arg(text)
+                                 .arg(size)
+                                 .arg(colour)
+                                 .arg(ed.loads));
+             if (step == 9)
+                 throw std::runtime_error("step failed");
+         }});
+    open();
+    SampleEditor *ed = editor();
+    ASSERT_NE(ed, nullptr);
+    ed->move(70, 80);
+    mainwin::ConfigState &c = mainwin::cfg();
+    const screens::ChooserPlace place{mainwin::view().Cur_FileKindShown, c.Opt_DialogLeft, c.Opt_DialogTop};
+    layout().Cur_File = 1;
+    screens::ItemEditor_OpenAdded(s("01"), 1, s("Enter the word"), 23, 255, place);
+    EXPECT_EQ(ed->pos(), QPoint(70, 80)); // not moved
+    EXPECT_EQ(ed->name->text(), s("second"));
+    EXPECT_EQ(steps, (std::vector<QString>{s("1 Enter the word 23 255 loads=2")}));
+    // A failing step is shown through the trap; the guard stays up.
+    screens::ItemEditor_OpenAdded(s("01"), 9, QString(), 0, 0, place);
+    EXPECT_EQ(errors, (std::vector<QString>{s("step failed")}));
+    EXPECT_EQ(sys().Sys_Loading, -1);
+}
+
 TEST_F(ItemFrameWindow, LanguageSwitchRecaptionsAndReloads)
 {
     open();
