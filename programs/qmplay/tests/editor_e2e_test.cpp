@@ -382,7 +382,7 @@ TEST_F(EditorByHand, OneEditFromTheItemToolBarToTheSavedDocument)
     // Speed 5 typed into the property dialog's animation frame.
     editor::IDD_QM_Opt_Mode();
     settle();
-    editor::QM_Opt_Mode *prop = editor::Opt_Mode_Window(false);
+    QM_Opt_Mode *prop = editor::Opt_Mode_Window(false);
     ASSERT_NE(prop, nullptr);
     ASSERT_TRUE(prop->isVisible());
     QComboBox *speed = prop->ComboMode(0);
