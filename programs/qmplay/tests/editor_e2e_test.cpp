@@ -7,6 +7,7 @@
 // read back equals the layout in memory, and the same steps run through the
 // layout editor's commands without windows give the same layout.
 #include "editor/text/colorpick.h"
+#include "editor/tree/apply.h"
 #include "editor/tree/clipboard.h"
 #include "editor/tree/modetime.h"
 #include "editor/tree/optmode.h"
@@ -358,9 +359,10 @@ TEST_F(EditorByHand, BuildsALayoutSavesItAndReadsItBack)
 
 // The road of one edit: a text item from the item tool bar, its entry speed
 // 5 in the property dialog, the page played on Mondays and Sundays, the
-// window's background a colour with horizontal bands from the picker; every
-// edit marks the screen modified, the save clears it and the document read
-// back is the layout.
+// window's background a colour with horizontal bands from the picker, the
+// animation applied to the page's other item and undone; every edit marks
+// the screen modified, the save clears it and the document read back is the
+// layout.
 TEST_F(EditorByHand, OneEditFromTheItemToolBarToTheSavedDocument)
 {
     LayoutState &st = layout();
@@ -439,6 +441,50 @@ TEST_F(EditorByHand, OneEditFromTheItemToolBarToTheSavedDocument)
     EXPECT_TRUE(picked);
     EXPECT_EQ(std::as_const(st).Page_Rec(1, 1).WinInfo(0).mid(23, 2), QStringLiteral("01"));
     editedThenSaved("background bands");
+
+    // A second window with a text item of its own speed.
+    toolButton(2);
+    ASSERT_EQ(st.Page_WinCount(1, 1), 2);
+    QTest::mouseClick(mdi->ToolbarTools()->widgetForAction(text), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(st.Win_FileCount(1, 1, 1), 1);
+    const int other = itemSlot(0, 1);
+    const int otherSpeed = readField(std::as_const(st).Page_Rec(1, 1).FileMove(other), FileMoveCol::Speed);
+    EXPECT_NE(otherSpeed, 5);
+    editedThenSaved("a second window and item");
+    const ScreenLayout beforeApply = st.screen(1);
+
+    // The first window's item selected on the canvas, its speed applied to
+    // the page from the animation tab of the batch apply dialog.
+    click(QPointF(600, 300));
+    ASSERT_EQ(st.Cur_Win, 0);
+    menu("I_EDIT", 11);
+    editor::QM_Opt_Apply *apply = editor::apply().window;
+    ASSERT_NE(apply, nullptr);
+    ASSERT_TRUE(apply->isVisible());
+    QTabBar *tabs = apply->SSTabPage()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    settle();
+    QCheckBox *speedBox = apply->CheckNo(2, 1);
+    QTest::mouseClick(speedBox, Qt::LeftButton, {}, QPoint(6, speedBox->height() / 2));
+    settle();
+    ASSERT_TRUE(speedBox->isChecked());
+    auto press = [&](int button) {
+        QAction *a = apply->ToolbarPlay_Button(button);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled()) << button;
+        QTest::mouseClick(apply->ToolbarPlay()->widgetForAction(a), Qt::LeftButton);
+        settle();
+    };
+    press(2);
+    EXPECT_EQ(readField(std::as_const(st).Page_Rec(1, 1).FileMove(other), FileMoveCol::Speed), 5);
+    editedThenSaved("the speed applied to the page");
+
+    // Undo brings the page back as it was before the apply.
+    press(5);
+    EXPECT_EQ(readField(std::as_const(st).Page_Rec(1, 1).FileMove(other), FileMoveCol::Speed), otherSpeed);
+    EXPECT_TRUE(st.screen(1).sameDocument(beforeApply));
+    editedThenSaved("undo");
 
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     EXPECT_TRUE(readBack(saveAs).sameDocument(st.screen(1)));
