@@ -9,6 +9,7 @@
 // every step the layout must keep its invariants, and a step on a play page
 // must leave the four function pages as they were behind the last play page.
 #include "editor/tree/adder.h"
+#include "editor/tree/apply.h"
 #include "editor/tree/clipboard.h"
 #include "editor/tree/modetime.h"
 #include "editor/tree/optmode_model.h"
@@ -189,7 +190,7 @@ std::string dialogStep(Choices &c)
     using namespace qm::editor;
     static const char *const values[] = {"7",   "150",     "-5", "12345", "0", "", "abc", "99:99:99",
                                          "120(2m)", "00:00:01", "1", "2147483648", "-2147483649"};
-    const int what = c.below(3);
+    const int what = c.below(4);
     if (what == 0) {
         OptMode_LIST_UpDn();
         const auto control = OptCtl(c.below(16));
@@ -208,6 +209,23 @@ std::string dialogStep(Choices &c)
         ModeTime_Click(control, index, value);
         return "a page timing click of control " + std::to_string(int(control)) + "(" + std::to_string(index) +
                ") value " + std::to_string(value);
+    }
+    if (what == 3) {
+        // Batch apply: some boxes of some tab ticked, a scope, and now and
+        // then an undo.
+        ApplyState &a = apply();
+        Apply_LIST_UpDn();
+        SSTabPage_Click(int16_t(c.below(Apply_TabCount)));
+        for (auto &tab : a.Checked)
+            for (bool &box : tab)
+                box = c.below(3) == 0;
+        const auto scope = int16_t(c.below(3));
+        Apply_Do(scope);
+        const int undos = c.below(4);
+        for (int i = 0; i < undos; ++i)
+            Apply_Undo();
+        return "a batch apply of tab " + std::to_string(a.Tab) + " with scope " + std::to_string(scope) + " and " +
+               std::to_string(undos) + " undos";
     }
     const int files = c.below(4);
     adder().hooks.Files_Open = [files](const AddFileDialog &) -> std::optional<QStringList> {
