@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "tests/support/virtualdisplay.h"
+
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -27,47 +29,6 @@ constexpr ColorRef Key = 0xFF00FF; // magenta
 const QRect WindowA(100, 80, 160, 120);
 const QRect WindowB(400, 80, 80, 60);
 
-// Xvfb of 640 x 480 at 24 bits with the weave of the old servers as its
-// root window, ended with the object.
-class ShapeDisplay {
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return false;
-        proc_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp"), QStringLiteral("-retro")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (!out.contains('\n') && t.elapsed() < 15000) {
-            proc_.waitForReadyRead(500);
-            out += proc_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
-        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return true;
-    }
-    ~ShapeDisplay()
-    {
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000))
-            proc_.kill();
-    }
-    const QProcessEnvironment &environment() const { return env_; }
-
-private:
-    QProcess proc_;
-    QProcessEnvironment env_;
-};
 
 QImage shot(const QProcessEnvironment &env, const QString &file)
 {
@@ -104,8 +65,8 @@ QImage pictureB()
 
 TEST(TransFormXvfb, TheRootShowsThroughTheKeyPixels)
 {
-    ShapeDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb is needed (package xvfb)";
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start(QStringLiteral("640x480x24"), {QStringLiteral("-retro")})) << "Xvfb is needed (package xvfb)";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString shots = QStringLiteral(QM_XVFB_SHOT_DIR "/");

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "tests/support/virtualdisplay.h"
+
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -22,53 +24,12 @@ using namespace qm::editor::color;
 
 namespace {
 
-// Xvfb of 1920 x 1080 at 24 bits, ended with the object.
-class PickerDisplay {
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return false;
-        proc_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (!out.contains('\n') && t.elapsed() < 15000) {
-            proc_.waitForReadyRead(500);
-            out += proc_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
-        env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return true;
-    }
-    ~PickerDisplay()
-    {
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000))
-            proc_.kill();
-    }
-    const QProcessEnvironment &environment() const { return env_; }
-
-private:
-    QProcess proc_;
-    QProcessEnvironment env_;
-};
-
 // What the drive printed: the first word of each line and the rest.
 using Facts = QMap<QString, QString>;
 
 Facts drive(const QString &scenario, const QString &shot = QString())
 {
-    PickerDisplay x;
+    test::VirtualDisplay x;
     if (!x.start()) {
         ADD_FAILURE() << "Xvfb did not start";
         return {};

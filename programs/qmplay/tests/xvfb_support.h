@@ -8,6 +8,7 @@
 #include "mainwin/columns.h"
 #include "render/picturebox.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/virtualdisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -188,53 +189,6 @@ inline QString runTool(const QString &program, const QStringList &args, const QP
     }
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
-
-// A virtual X display of 1920 x 1080 at 24 bits, ended with the object.
-class VirtualDisplay {
-public:
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return false;
-        proc_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray out;
-        while (!out.contains('\n') && t.elapsed() < 15000) {
-            proc_.waitForReadyRead(500);
-            out += proc_.readAllStandardOutput();
-        }
-        bool ok = false;
-        const int n = out.trimmed().toInt(&ok);
-        if (!ok)
-            return false;
-        display_ = QStringLiteral(":%1").arg(n);
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000))
-            proc_.kill();
-    }
-    QString display() const { return display_; }
-    // The environment of a program on this display (X11, no Wayland).
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return env;
-    }
-
-private:
-    QProcess proc_;
-    QString display_;
-};
 
 // The file of the program's startup report in `folder`.
 inline QString reportFile(const QString &folder)
