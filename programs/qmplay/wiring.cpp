@@ -5,6 +5,8 @@
 #include "editor/text/colorpick.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
+#include "editor/tree/apply.h"
+#include "editor/tree/apply_install.h"
 #include "editor/tree/install.h"
 #include "editor/tree/modetime.h"
 #include "editor/tree/modetime_install.h"
@@ -105,6 +107,9 @@ void Wire(QM__MDI &mdi)
 void Modules_Install(QM__MDI &mdi)
 {
     qm::mainwin::PlayControl_Window_Install(mdi);
+    // The batch apply dialog, its help in the help window.
+    qm::editor::Apply_Install(mdi);
+    qm::editor::apply().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     // The file chooser, the help window and the workspace background.
     qm::admin::Admin_Install(mdi);
     // The colour picker of the workspace background dialog.

@@ -6,10 +6,15 @@
 // Every edit marks the screen modified and the save clears it; the document
 // read back equals the layout in memory, and the same steps run through the
 // layout editor's commands without windows give the same layout.
+#include "editor/text/colorpick.h"
 #include "editor/tree/clipboard.h"
+#include "editor/tree/modetime.h"
+#include "editor/tree/optmode.h"
+#include "editor/tree/optmode_install.h"
 #include "editor/tree/opttools.h"
 #include "editor/tree/structure.h"
 #include "editor/tree/treemodel.h"
+#include "layout/attrcols.h"
 #include "layout/document.h"
 #include "layout/invariants.h"
 #include "layout/layoutmodel.h"
@@ -29,6 +34,12 @@
 #include "tests/support/testsupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -343,6 +354,94 @@ TEST_F(EditorByHand, BuildsALayoutSavesItAndReadsItBack)
     mdi.reset();
     settle();
     EXPECT_TRUE(modelSteps(readBack(folder + QStringLiteral("start.zpp"))).sameDocument(built));
+}
+
+// The road of one edit: a text item from the item tool bar, its entry speed
+// 5 in the property dialog, the page played on Mondays and Sundays, the
+// window's background a colour with horizontal bands from the picker; every
+// edit marks the screen modified, the save clears it and the document read
+// back is the layout.
+TEST_F(EditorByHand, OneEditFromTheItemToolBarToTheSavedDocument)
+{
+    LayoutState &st = layout();
+    menu("I_FILE", 0);
+    saveAs = folder + QStringLiteral("road.zpp");
+    st.Screen_Modified[1] = 1;
+    editedThenSaved("new document");
+
+    // The text button of the item tool bar.
+    QAction *text = mdi->ToolbarTools()->actions().value(0);
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(mdi->ToolbarTools()->widgetForAction(text), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(st.Win_FileCount(0, 1, 1), 1);
+    const int slot = itemSlot(0, 0);
+    EXPECT_EQ(std::as_const(st).Page_Rec(1, 1).FileInfo(slot).left(2), QStringLiteral("01"));
+    editedThenSaved("a text item");
+
+    // Speed 5 typed into the property dialog's animation frame.
+    editor::IDD_QM_Opt_Mode();
+    settle();
+    QM_Opt_Mode *prop = editor::Opt_Mode_Window(false);
+    ASSERT_NE(prop, nullptr);
+    ASSERT_TRUE(prop->isVisible());
+    QComboBox *speed = prop->ComboMode(0);
+    ASSERT_TRUE(speed->isEnabled());
+    speed->lineEdit()->selectAll();
+    QTest::keyClicks(speed->lineEdit(), QStringLiteral("5"));
+    QTest::keyClick(speed->lineEdit(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(readField(std::as_const(st).Page_Rec(1, 1).FileMove(slot), FileMoveCol::Speed), 5);
+    editedThenSaved("speed 5");
+
+    // Monday and Sunday in the page timing dialog.
+    menu("I_EDIT", 12);
+    editor::QM_Opt_ModeTime *timing = editor::modeTime().window;
+    ASSERT_NE(timing, nullptr);
+    ASSERT_TRUE(timing->isVisible());
+    for (int day : {0, 6}) {
+        QCheckBox *box = timing->CheckNo(day);
+        ASSERT_TRUE(box->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        settle();
+    }
+    EXPECT_EQ(std::as_const(st).Page_Rec(1, 1).PageInfo.mid(46, 3), QStringLiteral("065"));
+    editedThenSaved("Monday and Sunday");
+    timing->close();
+    settle();
+
+    // The window's background: horizontal bands, picked on the picker's
+    // effect page while the picker waits.
+    bool picked = false;
+    QTimer::singleShot(0, [&picked] {
+        QElapsedTimer t;
+        t.start();
+        QDialog *w = nullptr;
+        while (t.elapsed() < 15000) {
+            w = editor::color::QM_Edit_Color_Window();
+            if (w && w->isVisible())
+                break;
+            QTest::qWait(20);
+        }
+        if (!w || !w->isVisible())
+            return;
+        auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("SSTabCol"));
+        auto *shape = w->findChild<QWidget *>(QStringLiteral("OptMode_1"));
+        if (!tabs || !shape)
+            return;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QTest::qWait(50);
+        QTest::mouseClick(shape, Qt::LeftButton);
+        picked = true;
+    });
+    QTest::mouseClick(prop->CmdWinColor(1), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(std::as_const(st).Page_Rec(1, 1).WinInfo(0).mid(23, 2), QStringLiteral("01"));
+    editedThenSaved("background bands");
+
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(readBack(saveAs).sameDocument(st.screen(1)));
 }
 
 } // namespace
