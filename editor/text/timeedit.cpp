@@ -346,7 +346,7 @@ void TextWordFile_Change(const QString &text)
         return;
     Current_Item().FileTitle = text;
     if (const auto &renamed = timeEdit().hooks.Item_Renamed)
-        renamed();
+        renamed(text);
     Item_Written(false);
 }
 

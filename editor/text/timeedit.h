@@ -139,7 +139,7 @@ struct TimeEditHooks {
                                          const QString &fileName, const QString &folder)>
         File_Dialog;
     // The item tree shows the current item's new name.
-    std::function<void()> Item_Renamed;
+    std::function<void(const QString &title)> Item_Renamed;
 };
 
 // The clock editor's state (reached through qm::ctx()).

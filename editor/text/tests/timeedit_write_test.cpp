@@ -255,8 +255,8 @@ TEST_F(ClockWrite, SpacingCommitsOnlyWhatWasTyped)
 
 TEST_F(ClockWrite, TemplateNameAndButtons)
 {
-    int renamed = 0;
-    timeEdit().hooks.Item_Renamed = [&] { ++renamed; };
+    QStringList renamed;
+    timeEdit().hooks.Item_Renamed = [&](const QString &t) { renamed << t; };
     std::vector<int32_t> helps;
     timeEdit().hooks.Help_Info = [&](int32_t t) { helps.push_back(t); };
 
@@ -267,7 +267,7 @@ TEST_F(ClockWrite, TemplateNameAndButtons)
     unmark();
     TextWordFile_Change(u8("Hall"));
     EXPECT_EQ(item().FileTitle, u8("Hall"));
-    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(renamed, QStringList{u8("Hall")});
     EXPECT_EQ(modified(), 1);
     EXPECT_EQ(draws, 0); // a name is not drawn
 
