@@ -4,6 +4,8 @@
 
 #include "editor/frame/sizes.h"
 
+#include <QRandomGenerator>
+
 namespace {
 
 using namespace qm;
@@ -198,6 +200,42 @@ TEST(ClockLoad, PictureButtonTip)
     ItemTexts it = clockWith(cols(200, {{1, "10"}}));
     it.FilePic = u8("003/a.png\x01/b.png\x01/c.png");
     EXPECT_EQ(Clock_Show(it, kToday).pictureTip, QM_ProPlay_Lang_Text(722) + u8(" 3"));
+}
+
+} // namespace
+
+namespace {
+
+using namespace qm;
+using namespace qm::editor::clock;
+using qm::test::u8;
+
+// Junk from damaged documents loads without an error and shows a row of
+// every list.
+TEST(ClockLoad, JunkColumnsLoadWithinTheLists)
+{
+    QRandomGenerator rng(19);
+    const QString alphabet = u8(" 0123456789-:.#ABCDEFabcxyz\r\n\t\u00FF\u4E2D");
+    auto junk = [&](int len) {
+        QString s;
+        for (int i = 0; i < len; ++i)
+            s += alphabet.at(int(rng.bounded(alphabet.size())));
+        return s;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        ItemTexts it;
+        it.FileInfo = junk(int(rng.bounded(260)));
+        it.FileFont = junk(int(rng.bounded(130)));
+        it.FileText = junk(int(rng.bounded(40)));
+        const ClockShow v = Clock_Show(it, kToday);
+        ASSERT_TRUE(v.faceShape >= 0 && v.faceShape < Face_ShapeRows) << round;
+        ASSERT_TRUE(v.faceStyle >= 0 && v.faceStyle < Face_StyleRows) << round;
+        ASSERT_TRUE(v.direction >= 0 && v.direction <= 3) << round;
+        ASSERT_TRUE(v.align >= 0 && v.align <= 2) << round;
+        ASSERT_TRUE(v.zoneTime.isValid() && v.targetTime.isValid()) << round;
+        ASSERT_TRUE(!v.targetDate || v.targetDate->isValid()) << round;
+        ASSERT_FALSE(v.templateText.contains(u'\r')) << round;
+    }
 }
 
 } // namespace
