@@ -20,10 +20,24 @@ QString T(int32_t n)
     return QM_ProPlay_Lang_Text(n);
 }
 
+// A field's leading number for the controls, rounded halves to even. A
+// number that does not fit 32 bits (a document's junk: "-9D20" reads as
+// -9 x 10^20) is held at the nearest 32-bit value, so that loading always
+// runs to its end.
+int32_t loadNumber(const QString &s, int col, int width)
+{
+    const double r = roundHalfEven(textValue(columns(s, col, width)));
+    if (!(r > -2147483648.0))
+        return INT32_MIN;
+    if (r > 2147483647.0)
+        return INT32_MAX;
+    return int32_t(r);
+}
+
 // The number a field shows: its leading number, written plainly.
 QString shownNumber(const QString &s, int col, int width)
 {
-    return QString::number(Read_Number(s, col, width));
+    return QString::number(loadNumber(s, col, width));
 }
 
 // A time field; below `lowest` (a blank field is) or no time: midnight.
@@ -38,7 +52,7 @@ QTime shownTime(const QString &s, int col, int width, const QString &lowest, con
 
 int listRow(const QString &s, int col, int rows)
 {
-    const int32_t n = Read_Number(s, col, 1);
+    const int32_t n = loadNumber(s, col, 1);
     return n >= 0 && n < rows ? n : 0;
 }
 
@@ -76,7 +90,7 @@ ClockShow Clock_Show(const ItemTexts &item, const QDate &today)
     v.fontName = columns(ff, 1, 20);
     while (v.fontName.endsWith(u' '))
         v.fontName.chop(1);
-    const int32_t size = Read_Number(ff, 21, 3);
+    const int32_t size = loadNumber(ff, 21, 3);
     v.sizeRow = Size_StoredRow(size);
     v.sizeText = QString::number(size);
 
@@ -86,10 +100,10 @@ ClockShow Clock_Show(const ItemTexts &item, const QDate &today)
     v.pictureTip = mainwin::SSCmdPic_ToolTip(item.FilePic);
     v.faceShape = listRow(fi, ClockCol::FaceShape, Face_ShapeRows);
     v.faceStyle = listRow(fi, ClockCol::FaceStyle, Face_StyleRows);
-    v.bold = Read_Number(ff, 24, 1) == 1;
-    v.italic = Read_Number(ff, 25, 1) == 1;
-    v.underline = Read_Number(ff, 26, 1) == 1;
-    const int32_t align = Read_Number(ff, 45, 1);
+    v.bold = loadNumber(ff, 24, 1) == 1;
+    v.italic = loadNumber(ff, 25, 1) == 1;
+    v.underline = loadNumber(ff, 26, 1) == 1;
+    const int32_t align = loadNumber(ff, 45, 1);
     v.align = align >= 0 && align <= 2 ? align : 0;
 
     v.zoneMinus = columns(fi, ClockCol::ZoneSign, 1) == u"1";
@@ -108,8 +122,8 @@ ClockShow Clock_Show(const ItemTexts &item, const QDate &today)
 
     for (int i = 0; i < 6; ++i)
         v.colours[size_t(i)] = Read_Colour(fi, ClockCol::Colours + 8 * i);
-    const int32_t hand = Read_Number(fi, ClockCol::HandLength, 3);
-    const int32_t ring = Read_Number(fi, ClockCol::DotRing, 3);
+    const int32_t hand = loadNumber(fi, ClockCol::HandLength, 3);
+    const int32_t ring = loadNumber(fi, ClockCol::DotRing, 3);
     v.handLength = QString::number(hand == 0 ? 100 : hand);
     v.dotRing = QString::number(ring == 0 ? 100 : ring);
     v.lineSpacing = shownNumber(ff, 47, 4);

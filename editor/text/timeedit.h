@@ -28,7 +28,8 @@
 // shows row 0; a hand length or dot ring of 0 shows 100; a blank or unreadable
 // zone time shows 00:00, a target time 00:00:00; a target date that is blank
 // or no date shows today; an alignment outside 0-2 shows left; a direction
-// outside 0-3 shows left-horizontal.
+// outside 0-3 shows left-horizontal; a number beyond 32 bits shows the
+// nearest 32-bit value. Loading never fails.
 //
 // Numbers that overflow a field are held at its largest value: 123 days
 // store "99", 1000 % stores "999", a day offset beyond eight characters

@@ -157,6 +157,13 @@ TEST(ClockLoad, RepairsWhatTheControlsCannotShow)
              EXPECT_EQ(v.zoneTime, QTime(0, 0));
              EXPECT_EQ(v.targetTime, QTime(0, 0));
          }},
+        {"a day offset beyond 32 bits is held, the load goes on",
+         {{112, "-9D20Ea2"}, {126, "2"}},
+         {},
+         [](const ClockShow &v) {
+             EXPECT_EQ(v.dayOffset, u8("-2147483648"));
+             EXPECT_EQ(v.faceStyle, 2);
+         }},
         {"hand length and ring 000 show 100",
          {{120, "000000"}},
          {},
