@@ -167,6 +167,21 @@ void QM_Opt_ToolsTime::build()
             if (auto *tb = qobject_cast<QToolButton *>(toolbarNext_->widgetForAction(a)))
                 tb->setPopupMode(QToolButton::MenuButtonPopup);
         }
+        if (b == 6) {
+            pictureMenu_ = new QMenu(this);
+            pictureMenu_->setObjectName(QStringLiteral("PictureMenu"));
+            a->setMenu(pictureMenu_);
+            if (auto *tb = qobject_cast<QToolButton *>(toolbarNext_->widgetForAction(a)))
+                tb->setPopupMode(QToolButton::MenuButtonPopup);
+            connect(pictureMenu_, &QMenu::aboutToShow, this, [this] {
+                pictureMenu_->clear();
+                if (QMenu *m = Picture_Menu ? Picture_Menu() : nullptr) {
+                    pictureMenu_->addActions(m->actions());
+                    // The picture mode ticks follow the current item.
+                    Editor_Trap([] { mainwin::SSCmdPic_ModeShow(); });
+                }
+            });
+        }
         if (b == 8)
             a->setVisible(false);
     }
@@ -643,10 +658,15 @@ void QM_Opt_ToolsTime::Item_Show()
 // ---- install -------------------------------------------------------------------------
 
 void QM_Opt_ToolsTime_Install(std::function<void(int32_t text)> helpInfo,
-                              std::function<void(const QString &title)> itemRenamed)
+                              std::function<void(const QString &title)> itemRenamed,
+                              std::function<QMenu *()> pictureMenu)
 {
     ItemFrame_Register({screens::ItemEditor::Time, QStringLiteral("QM_Opt_ToolsTime"),
-                        [](QWidget *parent) -> ItemFrame * { return new QM_Opt_ToolsTime(parent); },
+                        [pictureMenu](QWidget *parent) -> ItemFrame * {
+                            auto *w = new QM_Opt_ToolsTime(parent);
+                            w->Picture_Menu = pictureMenu;
+                            return w;
+                        },
                         nullptr});
     TimeEditHooks &h = timeEdit().hooks;
     h.Help_Info = std::move(helpInfo);

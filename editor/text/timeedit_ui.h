@@ -71,6 +71,10 @@ public:
     // The public redraw of the current item.
     void LIST_UpDn_Print();
 
+    // The main window's background-picture menu (the window's picture and
+    // the picture modes) that the drop-down arrow of button 6 pops up.
+    std::function<QMenu *()> Picture_Menu;
+
 protected:
     void Texts_Show() override;
     void Item_Show() override;
@@ -94,6 +98,7 @@ private:
     std::array<QAction *, 13> optButtons_{};
     std::array<QAction *, 11> nextButtons_{};
     QMenu *tokenMenu_ = nullptr;
+    QMenu *pictureMenu_ = nullptr; // shows the main window's entries while it is open
     std::array<QAction *, 19> tokenEntries_{};
     QComboBox *comboWordFont_ = nullptr;
     QComboBox *comboWordSize_ = nullptr;
@@ -125,7 +130,9 @@ private:
 // Registers the clock editor with the item-editor chooser (kind "10") and
 // gives its presenter the program's help window, questions, file dialog and
 // item tree.
+// pictureMenu: the main window's background-picture menu (optional).
 void QM_Opt_ToolsTime_Install(std::function<void(int32_t text)> helpInfo,
-                              std::function<void(const QString &title)> itemRenamed);
+                              std::function<void(const QString &title)> itemRenamed,
+                              std::function<QMenu *()> pictureMenu = nullptr);
 
 } // namespace qm::editor::clock

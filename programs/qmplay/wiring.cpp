@@ -25,6 +25,7 @@
 #include "mainwin/config.h"
 #include "mainwin/playback.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
 #include "mainwin/playclock.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
@@ -32,7 +33,9 @@
 #include "screens/itemchooser.h"
 #include "screens/playwindow.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 
 #include <exception>
@@ -172,6 +175,13 @@ void Modules_Install(QM__MDI &mdi)
             if (k < nodes.size())
                 nodes[k].text = title;
             qm::editor::Opt_Tools_Sync();
+        },
+        [window = QPointer<QM__MDI>(&mdi)]() -> QMenu * {
+            if (!window)
+                return nullptr;
+            if (QAction *entry = window->menus().entry(QStringLiteral("IDD_FILE_TABLE"), 2))
+                entry->setVisible(true);
+            return window->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode"));
         });
 }
 

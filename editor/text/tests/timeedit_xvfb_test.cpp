@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -273,6 +274,23 @@ TEST_F(ClockEditorByHand, EveryEditIsStoredMarkedAndDrawn)
     QTreeWidget *files = editor::optTools().window->TreeViewFile();
     ASSERT_GT(files->topLevelItemCount(), st.Cur_File);
     EXPECT_EQ(files->topLevelItem(st.Cur_File)->text(0), QStringLiteral("Lobby"));
+
+    // The drop-down arrow of the picture button offers the main window's
+    // picture modes; entry 3 is mode 1 (stretch).
+    QMenu *pictures = ed->ToolbarNext_Button(6)->menu();
+    ASSERT_NE(pictures, nullptr);
+    pictures->popup(ed->mapToGlobal(QPoint(10, 10)));
+    settle();
+    QMenu *modes = mdi->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode"));
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(pictures->actions(), modes->actions());
+    ASSERT_GE(pictures->actions().size(), 4);
+    st.Screen_Modified[1] = 0;
+    pictures->actions().at(3)->trigger();
+    pictures->hide();
+    settle();
+    EXPECT_EQ(columns(item().FileInfo, 3, 1), QStringLiteral("1"));
+    EXPECT_EQ(st.Screen_Modified[1], 1);
 
     // Reloading shows what was stored.
     ed->LIST_UpDn();
