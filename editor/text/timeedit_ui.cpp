@@ -9,6 +9,7 @@
 #include "mainwin/tablemenus.h"
 #include "render/fonts.h"
 #include "screens/itemchooser.h"
+#include "services/globals.h"
 #include "services/lang.h"
 
 #include <QAction>
@@ -65,6 +66,19 @@ QRgb rgbOf(int32_t colorRef)
     const uint32_t v = uint32_t(colorRef);
     return qRgb(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
+
+// Sys_Loading at 0 while the lists are refilled, then back to what it was
+// (the language switch holds it at 0 across every window it re-captions).
+class ListsRefill {
+public:
+    ListsRefill() : before_(sys().Sys_Loading) { sys().Sys_Loading = 0; }
+    ~ListsRefill() { sys().Sys_Loading = before_; }
+    ListsRefill(const ListsRefill &) = delete;
+    ListsRefill &operator=(const ListsRefill &) = delete;
+
+private:
+    int16_t before_;
+};
 
 void setSilently(QComboBox *box, const QString &text)
 {
@@ -548,7 +562,7 @@ void QM_Opt_ToolsTime::Texts_Show()
         optMode_[size_t(i)]->setText(T(Text_OptMode[size_t(i)]));
 
     {
-        Editor_LoadingScope loading;
+        ListsRefill loading;
         comboWordSize_->clear();
         comboWordSize_->addItems(Size_Rows());
         comboWin_[0]->clear();
@@ -579,7 +593,7 @@ void QM_Opt_ToolsTime::Texts_Show()
 
 void QM_Opt_ToolsTime::Lists_Fill()
 {
-    Editor_LoadingScope loading;
+    ListsRefill loading;
     comboWordFont_->clear();
     comboWordFont_->addItems(Font_EditorNames());
     for (QComboBox *c : comboNo_) {

@@ -222,6 +222,7 @@ TEST_F(ClockWindow, LanguageSwitchRecaptionsAndReloads)
             continue;
         sys().Sys_Loading = 0;
         lw.StatusBarList_Info();
+        EXPECT_EQ(sys().Sys_Loading, 0); // the switch still holds the other windows' handlers off
         lw.LIST_UpDn();
         sys().Sys_Loading = -1;
     }
