@@ -539,7 +539,9 @@ QString QM_Program_Item_Text(TextDrawJob &job)
 
     // Layout set-up.
     TextLayoutParams params;
-    params.direction = numberField(columns(it.FileInfo, 35, 1));
+    // A clock keeps its direction in column 88: its column 35 is a digit of the
+    // hour hand's colour.
+    params.direction = numberField(columns(it.FileInfo, clock ? 88 : 35, 1));
     if (params.direction < 0 || params.direction > 3)
         params.direction = Text_LeftHorizontal;
     params.lineGap = numberField(columns(ff, 47, 4));

@@ -25,7 +25,7 @@
 
 namespace qm {
 
-// Text directions (FileInfo column 35).
+// Text directions (FileInfo column 35; column 88 for a clock).
 enum : int {
     Text_LeftHorizontal = 0,  // characters left to right, lines top to bottom
     Text_LeftVertical = 1,    // characters top to bottom, columns from the left

@@ -3,6 +3,7 @@
 #include "admin/help.h"
 #include "admin/install.h"
 #include "editor/text/colorpick.h"
+#include "editor/text/timeedit_ui.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
 #include "editor/tree/apply.h"
@@ -12,6 +13,7 @@
 #include "editor/tree/modetime_install.h"
 #include "editor/tree/optmode_install.h"
 #include "editor/tree/optmode_model.h"
+#include "editor/tree/treemodel.h"
 #include "editor/tree/opttools.h"
 #include "hosted/hoststate.h"
 #include "hosted/install.h"
@@ -23,6 +25,7 @@
 #include "mainwin/config.h"
 #include "mainwin/playback.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
 #include "mainwin/playclock.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
@@ -30,10 +33,13 @@
 #include "screens/itemchooser.h"
 #include "screens/playwindow.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 
 #include <exception>
+#include <vector>
 
 using namespace qm;
 using namespace qm::mainwin;
@@ -159,6 +165,24 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The clock item editor: its help in the help window, a renamed clock in
+    // the tree editor's item tree (node Cur_File + 1).
+    qm::editor::clock::QM_Opt_ToolsTime_Install(
+        [](int32_t text) { qm::admin::Help_Info(text); },
+        [](const QString &title) {
+            std::vector<qm::editor::TreeNode> &nodes = qm::editor::treeModel().fileNodes;
+            const size_t k = size_t(qm::layout().Cur_File);
+            if (k < nodes.size())
+                nodes[k].text = title;
+            qm::editor::Opt_Tools_Sync();
+        },
+        [window = QPointer<QM__MDI>(&mdi)]() -> QMenu * {
+            if (!window)
+                return nullptr;
+            if (QAction *entry = window->menus().entry(QStringLiteral("IDD_FILE_TABLE"), 2))
+                entry->setVisible(true);
+            return window->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode"));
+        });
 }
 
 } // namespace qmplay

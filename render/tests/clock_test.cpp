@@ -2,6 +2,7 @@
 #include "render/clockface.h"
 #include "render/textdraw.h"
 
+#include "layout/attrcols.h"
 #include "render/tests/text_fixture.h"
 #include "services/globals.h"
 #include "services/textfields.h"
@@ -336,6 +337,61 @@ TEST(ClockItem, DiscTextAndFaceAndNoPageCount)
     EXPECT_GT(countColour(target.image(), 0x000000), 50); // "10:00" over the disc
     EXPECT_GT(countColour(target.image(), HourHand), 0);
     EXPECT_EQ(columns(item.FileInfo, 31, 4), before); // a clock keeps its shape and colours there
+}
+
+// A clock's direction stands in column 88; column 35 belongs to the hour
+// hand's colour and never turns the text.
+TEST(ClockItem, DirectionComesFromColumn88NotTheHourColour)
+{
+    qm::test::pinFonts();
+    textFields().Now = [] { return kNow; };
+    struct Case {
+        const char *name;
+        ColorRef hourHand; // its fourth digit lands in column 35
+        const char *col88;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {"hour colour digit 1 in 35, 88 blank: horizontal", 0x1F01, " ", false},
+        {"hour colour digit 3 in 35, 88 blank: horizontal", 0x1F03, " ", false},
+        {"88 left vertical, hour colour intact", 0x0000FF, "1", true},
+        {"88 right vertical beside a digit 0 in 35", 0x1F00, "2", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemTexts item;
+        // The hour colour as the editor writes it: digits without leading zeros.
+        item.FileInfo = clockInfo("0", {{32, colourText(c.hourHand)}, {88, QString::fromLatin1(c.col88)}});
+        qm::test::FontParams f;
+        f.colour = 0x000000;
+        item.FileFont = qm::test::fontBlock(f);
+        item.FileMove = QString(50, u' ');
+        item.FileText = QStringLiteral("ABCDE");
+        const QString before = item.FileInfo;
+        PictureBox target(300, 300), work, grad;
+        target.setBackColor(0xFFFFFF);
+        ColorRef clear = Color_None;
+        TextDrawJob job;
+        job.kind = QStringLiteral("10");
+        job.texts = &item;
+        job.target = &target;
+        job.work = &work;
+        job.gradient = &grad;
+        job.areaW = 300;
+        job.areaH = 300;
+        job.clearColor = &clear;
+        job.layoutWidth = 300;
+        job.layoutHeight = 300;
+        QM_Program_Item_Text(job);
+        const QRect ink = inkRect(target.image(), 0x000000);
+        ASSERT_FALSE(ink.isEmpty());
+        if (c.vertical)
+            EXPECT_GT(ink.height(), 2 * ink.width());
+        else
+            EXPECT_GT(ink.width(), 2 * ink.height());
+        EXPECT_EQ(item.FileInfo, before);
+        EXPECT_EQ(colourValue(columns(item.FileInfo, 32, 8)), c.hourHand);
+    }
 }
 
 } // namespace
