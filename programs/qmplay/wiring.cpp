@@ -3,6 +3,8 @@
 #include "admin/help.h"
 #include "admin/install.h"
 #include "editor/text/colorpick.h"
+#include "editor/text/fontedit.h"
+#include "editor/text/fontedit_ui.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
 #include "editor/tree/apply.h"
@@ -13,6 +15,7 @@
 #include "editor/tree/optmode_install.h"
 #include "editor/tree/optmode_model.h"
 #include "editor/tree/opttools.h"
+#include "editor/tree/treemodel.h"
 #include "hosted/hoststate.h"
 #include "hosted/install.h"
 #include "hosted/refresh.h"
@@ -31,6 +34,7 @@
 #include "screens/playwindow.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
 
 #include <exception>
@@ -159,6 +163,23 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The text item editor: opened by the chooser and the item adder, its
+    // help in the help window, its icon from the item tree's pictures and a
+    // renamed item in the item tree.
+    qm::editor::QM_Edit_Font_Install();
+    qm::editor::FontEditHooks &font = qm::editor::fontEdit().hooks;
+    font.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    font.Tree_FileNodeText = [](const QString &text) {
+        std::vector<qm::editor::TreeNode> &nodes = qm::editor::treeModel().fileNodes;
+        const int16_t f = layout().Cur_File;
+        if (f >= 0 && size_t(f) < nodes.size()) {
+            nodes[size_t(f)].text = text;
+            qm::editor::Opt_Tools_Sync();
+        }
+    };
+    qm::editor::fontEditUi().hooks.Kind_Icon = [](int16_t picture) {
+        return QIcon(qm::editor::Opt_Tools_Picture(false, picture));
+    };
 }
 
 } // namespace qmplay
