@@ -176,3 +176,56 @@ TEST_F(FontEditFixture, ASelectionOutsideTheLayoutIsTrappedAndTheGuardComesBack)
 }
 
 } // namespace
+
+namespace {
+
+// Junk columns from documents: random FileInfo, FileFont and FileText of any
+// length (control characters, surrogates, digits, signs) through the loader
+// and every handler; nothing throws past the trap, the guard comes back and
+// a write keeps each string's length where it was long enough.
+TEST_F(FontEditFixture, JunkColumnsThroughTheLoaderAndTheHandlers)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    const char16_t alphabet[] = u" 0123456789-+.#eEFx\x01\x02\x03\r\n\xD800\xDC00\x4E2D";
+    auto junk = [&](int maxLen) {
+        QString s;
+        const int n = int(next() % uint32_t(maxLen + 1));
+        for (int i = 0; i < n; ++i)
+            s += QChar(alphabet[next() % (sizeof(alphabet) / sizeof(alphabet[0]) - 1)]);
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        setKind(QStringList{QStringLiteral("01"), QStringLiteral("04"), QStringLiteral("18"), QString()}.at(
+            int(next() % 4)));
+        item().FileInfo = junk(220);
+        item().FileFont = junk(120);
+        item().FileText = junk(60);
+        item().FilePath = junk(30);
+        item().FilePic = junk(20);
+        lang().Sys_Lang[0] = (round % 2) ? 2052 : 1033;
+        FontEdit_Load();
+        ASSERT_EQ(sys().Sys_Loading, -1);
+        const qsizetype fontLen = item().FileFont.size(), infoLen = item().FileInfo.size();
+        FontEdit_SizeCommit(junk(5));
+        FontEdit_SpacingChanged();
+        FontEdit_SpacingCommit(int16_t(round % 2), junk(6));
+        FontEdit_Style(FontCol::Bold, round % 3 == 0);
+        FontEdit_Align(int16_t(round % 3));
+        FontEdit_Option(int16_t(round % 7));
+        FontEdit_PageNext();
+        FontEdit_PagePrev();
+        FontEdit_TextChanged(junk(40));
+        if (fontLen >= 100)
+            EXPECT_EQ(item().FileFont.size(), fontLen);
+        if (infoLen >= 200)
+            EXPECT_EQ(item().FileInfo.size(), infoLen);
+        EXPECT_GE(fontEdit().Preview_Page, 1);
+        EXPECT_LE(fontEdit().Preview_Page, std::max(1, fontEdit().Preview_PageCount));
+    }
+}
+
+} // namespace
