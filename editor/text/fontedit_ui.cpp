@@ -4,6 +4,7 @@
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
 #include "editor/text/textio.h"
+#include "editor/tree/adder.h"
 #include "mainwin/config.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/tablemenus.h"
@@ -85,7 +86,7 @@ QM_Edit_Font::QM_Edit_Font(QWidget *parent) : ItemFrame(Form_Name, parent)
             ->setCheckable(true);
     toolbarOpt_->addSeparator();
     optButton(12, QStringLiteral("\u2022"));
-    optButton(13, QStringLiteral("?"), st->standardIcon(QStyle::SP_DialogHelpButton));
+    optButton(13, QStringLiteral("?"));
     comboFont_ = new QComboBox(this);
     comboFont_->setObjectName(QStringLiteral("ComboWordFont"));
     comboFont_->setEditable(true);
@@ -433,10 +434,10 @@ void QM_Edit_Font::View_Show()
 
 void QM_Edit_Font::Added(int16_t step)
 {
-    if (step == int16_t(1)) { // the whole text selected
+    if (step == int16_t(EditorExtra::SelectAllText)) {
         textWord_->selectAll();
         textWord_->setFocus();
-    } else if (step == int16_t(18)) { // the text field frame opened
+    } else if (step == int16_t(EditorExtra::TextFieldPanel)) {
         SSCmdNo_Click(1);
         View_Show();
     }

@@ -6,6 +6,7 @@
 // screen modified and changes the canvas's pixels.
 #include "editor/text/fontedit.h"
 #include "editor/text/fontedit_ui.h"
+#include "editor/tree/adder.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/filecmds.h"
@@ -206,6 +207,55 @@ TEST_F(FontEditOnScreen, TypeBoldSizeAndPagesReachTheItemAndTheCanvas)
     QDir().mkpath(shotDir);
     EXPECT_TRUE(ed->grab().save(shotDir + QStringLiteral("/fontedit_editor.png")));
     EXPECT_TRUE(canvas().save(shotDir + QStringLiteral("/fontedit_canvas.png")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(FontEditOnScreen, ATextFileIsReadOnlyAndATextFieldOpensItsSourceFrame)
+{
+    QAction *newDoc = mdi->menus().entry(QStringLiteral("I_FILE"), 0);
+    ASSERT_NE(newDoc, nullptr);
+    newDoc->trigger();
+    settle();
+    const QString file = folder + QStringLiteral("news.txt");
+    ASSERT_TRUE(test::writeFile(file, QByteArray("\xEF\xBB\xBFnews of the day")));
+    editor::adder().hooks.Files_Open = [file](const editor::AddFileDialog &) -> std::optional<QStringList> {
+        return QStringList{file};
+    };
+
+    QAction *textFile = mdi->ToolbarTools_Button(4);
+    ASSERT_NE(textFile, nullptr);
+    QTest::mouseClick(mdi->ToolbarTools()->widgetForAction(textFile), Qt::LeftButton);
+    settle();
+    editor::QM_Edit_Font *ed = editor::QM_Edit_Font_Window();
+    ASSERT_NE(ed, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ed));
+    EXPECT_TRUE(ed->TextWord()->isReadOnly());
+    EXPECT_EQ(ed->TextWord()->toPlainText(), QStringLiteral("news of the day"));
+    EXPECT_TRUE(ed->windowTitle().endsWith(file));
+    QTest::keyClicks(ed->TextWord(), QStringLiteral("typed"));
+    settle();
+    EXPECT_EQ(item().FileText, QStringLiteral("news of the day")); // the lock holds
+
+    // A text field next to it: editable again, its source frame open.
+    QAction *field = mdi->ToolbarTools_Button(18);
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(mdi->ToolbarTools()->widgetForAction(field), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(ed->TextWord()->isReadOnly());
+    ASSERT_TRUE(ed->FrameWork(1)->isVisible());
+    EXPECT_FALSE(ed->FrameWork(0)->isVisible());
+    layout().Screen_Modified[1] = 0;
+    QTest::keyClicks(ed->TextNo(0), QStringLiteral("led.ini"));
+    QTest::keyClicks(ed->TextNo(1), QStringLiteral("S"));
+    QTest::keyClicks(ed->TextNo(2), QStringLiteral("K"));
+    settle();
+    const ItemTexts &it = std::as_const(layout()).Page_Rec(layout().Cur_Page, 1).peekItem(itemSlot(1, 0));
+    EXPECT_EQ(it.FilePath, QStringLiteral("led.ini") + QChar(1) + u'S' + QChar(2) + u'K' + QChar(3));
+    EXPECT_EQ(layout().Screen_Modified[1], 1);
+
+    const QString shotDir = QStringLiteral(QM_XVFB_SHOT_DIR);
+    QDir().mkpath(shotDir);
+    EXPECT_TRUE(ed->grab().save(shotDir + QStringLiteral("/fontedit_field.png")));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
