@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -32,6 +33,7 @@
 #include <QStyle>
 #include <QTextOption>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -162,6 +164,7 @@ QM_Edit_Font::QM_Edit_Font(QWidget *parent) : ItemFrame(Form_Name, parent)
             comboNo_[size_t(i)]->setEditable(true);
             comboNo_[size_t(i)]->setInsertPolicy(QComboBox::NoInsert);
             comboNo_[size_t(i)]->installEventFilter(this);
+            comboNo_[size_t(i)]->lineEdit()->installEventFilter(this);
             g->addWidget(labNo_[size_t(i)], i, 0);
             g->addWidget(comboNo_[size_t(i)], i, 1);
         }
@@ -384,6 +387,13 @@ void QM_Edit_Font::View_Show()
     const FontEditView &v = fontEdit().view;
     syncing_ = true;
     setWindowTitle(v.caption.isEmpty() ? lt(701) : v.caption);
+    if (auto *pic = qobject_cast<QToolButton *>(toolbarNext_->widgetForAction(next_[6]))) {
+        QMenu *menu = fontEditUi().hooks.Picture_Menu ? fontEditUi().hooks.Picture_Menu() : nullptr;
+        if (pic->menu() != menu) {
+            pic->setMenu(menu);
+            pic->setPopupMode(menu ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+        }
+    }
     if (auto &icon = fontEditUi().hooks.Kind_Icon)
         setWindowIcon(icon(v.icon));
     textWord_->setReadOnly(v.readOnly);
@@ -471,7 +481,7 @@ bool QM_Edit_Font::eventFilter(QObject *o, QEvent *e)
     }
     if (e->type() == QEvent::FocusOut) {
         for (int16_t i = 0; i < 2; ++i)
-            if (o == comboNo_[size_t(i)]) {
+            if (o == comboNo_[size_t(i)] || o == comboNo_[size_t(i)]->lineEdit()) {
                 QComboBox *c = comboNo_[size_t(i)];
                 act([i, c] { FontEdit_SpacingCommit(i, c->currentText()); });
             }

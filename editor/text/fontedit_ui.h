@@ -24,6 +24,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -91,6 +92,9 @@ private:
 struct FontEditUiHooks {
     // Picture `index` of the main window's item image list (the window's icon).
     std::function<QIcon(int16_t index)> Kind_Icon;
+    // The main window's menu of the background picture and its modes, that
+    // the drop-down arrow of the background picture button pops up.
+    std::function<QMenu *()> Picture_Menu;
 };
 
 struct FontEditUiState {

@@ -180,6 +180,10 @@ void Modules_Install(QM__MDI &mdi)
     qm::editor::fontEditUi().hooks.Kind_Icon = [](int16_t picture) {
         return QIcon(qm::editor::Opt_Tools_Picture(false, picture));
     };
+    QPointer<QM__MDI> main(&mdi);
+    qm::editor::fontEditUi().hooks.Picture_Menu = [main]() -> QMenu * {
+        return main ? main->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode")) : nullptr;
+    };
 }
 
 } // namespace qmplay

@@ -203,6 +203,24 @@ TEST_F(FontEditOnScreen, TypeBoldSizeAndPagesReachTheItemAndTheCanvas)
     press(ed, 1, 8);
     EXPECT_EQ(ed->SspSum()->text(), QStringLiteral("%1/%1").arg(count)); // wrapped to the last
 
+    // A line spacing typed and left.
+    QComboBox *gap = ed->ComboNo(0);
+    ASSERT_TRUE(gap->isVisible());
+    ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+    gap->lineEdit()->setFocus();
+    gap->lineEdit()->selectAll();
+    QTest::keyClicks(gap->lineEdit(), QStringLiteral("-3"));
+    box->setFocus();
+    settle();
+    EXPECT_EQ(item().FileFont.mid(46, 4), QStringLiteral("-003"));
+
+    // The picture button's arrow offers the main window's picture menu.
+    auto *pic = qobject_cast<QToolButton *>(
+        ed->findChild<QToolBar *>(QStringLiteral("ToolbarNext"))->widgetForAction(ed->Button(1, 6)));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->menu(), mdi->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode")));
+
     const QString shotDir = QStringLiteral(QM_XVFB_SHOT_DIR);
     QDir().mkpath(shotDir);
     EXPECT_TRUE(ed->grab().save(shotDir + QStringLiteral("/fontedit_editor.png")));
