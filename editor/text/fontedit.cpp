@@ -29,9 +29,19 @@ QString lt(int32_t n)
     return QM_ProPlay_Lang_Text(n);
 }
 
+// The item's font block and FileInfo about to be written: a short one (a
+// document's junk, an item of a kind that keeps no font block) is first
+// filled with blanks to its full width, so that a write leaves whole strings.
 QString &fileFont(ItemTexts &it)
 {
+    fillTo(it.FileFont, layout().File_InfoWidth[2]);
     return it.FileFont;
+}
+
+QString &fileInfo(ItemTexts &it)
+{
+    fillTo(it.FileInfo, layout().File_InfoWidth[0]);
+    return it.FileInfo;
 }
 
 // The item's text field source split into the field slot (element 0), as
@@ -265,7 +275,7 @@ void FontEdit_Option(int16_t n)
         ItemTexts &it = Current_Item();
         FontEditView &v = fontEdit().view;
         if (n >= 0 && n <= 3) {
-            Write_Number(it.FileInfo, InfoCol::Direction, 1, n);
+            Write_Number(fileInfo(it), InfoCol::Direction, 1, n);
             v.direction = n;
             writtenPreview(1);
         } else if (n >= 4 && n <= 6) {
@@ -328,17 +338,17 @@ void FontEdit_Colour(int16_t mode)
         // The picker ran the event loop: address the item again.
         ItemTexts &item = Current_Item();
         if (mode == 0) {
-            Write_Colour(item.FileFont, FontCol::Colour, c.Color_Value);
-            Write_Number(item.FileFont, FontCol::GradShape, 2, c.Color_Mode);
-            Write_Number(item.FileFont, FontCol::GradColours, 2, c.Color_Show);
-            Write_Number(item.FileFont, FontCol::GradReverse, 1, c.Color_Check);
+            Write_Colour(fileFont(item), FontCol::Colour, c.Color_Value);
+            Write_Number(fileFont(item), FontCol::GradShape, 2, c.Color_Mode);
+            Write_Number(fileFont(item), FontCol::GradColours, 2, c.Color_Show);
+            Write_Number(fileFont(item), FontCol::GradReverse, 1, c.Color_Check);
         } else if (mode == 1) {
-            Write_Colour(item.FileFont, FontCol::Second, c.Color_Value);
+            Write_Colour(fileFont(item), FontCol::Second, c.Color_Value);
         } else {
-            Write_Colour(item.FileInfo, InfoCol::BackColour, c.Color_Value);
-            Write_Number(item.FileInfo, InfoCol::GradShape, 2, c.Color_Mode);
-            Write_Number(item.FileInfo, InfoCol::GradColours, 2, c.Color_Show);
-            Write_Number(item.FileInfo, InfoCol::GradReverse, 1, c.Color_Check);
+            Write_Colour(fileInfo(item), InfoCol::BackColour, c.Color_Value);
+            Write_Number(fileInfo(item), InfoCol::GradShape, 2, c.Color_Mode);
+            Write_Number(fileInfo(item), InfoCol::GradColours, 2, c.Color_Show);
+            Write_Number(fileInfo(item), InfoCol::GradReverse, 1, c.Color_Check);
         }
         writtenPreview(Reflow_Keep);
     });
@@ -413,7 +423,7 @@ void LIST_UpDn_Print()
                           .at(size_t(lay.Cur_Win));
         fillTo(ws, 100);
         if (st.Preview_Reflow > 0) {
-            Write_Text(it.FileInfo, InfoCol::PageCount, InfoCol::PageCountWidth, QStringLiteral("0000"));
+            Write_Text(fileInfo(it), InfoCol::PageCount, InfoCol::PageCountWidth, QStringLiteral("0000"));
             if (st.Preview_Reflow != 1)
                 st.Preview_Page = 1;
             Write_Number(ws, 1, 4, st.Preview_Page);

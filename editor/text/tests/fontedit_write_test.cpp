@@ -295,3 +295,21 @@ TEST_F(FontEditWrite, FramesToggleHideEachOtherAndKeepColumn125)
 }
 
 } // namespace
+
+namespace {
+
+// An item that keeps no font block (or a document's short one): a write
+// fills it to its full width first, so that the layout keeps whole strings.
+TEST_F(FontEditWrite, AWriteIntoAShortFontBlockFillsItToItsWidth)
+{
+    item().FileFont.clear();
+    item().FileInfo = QStringLiteral("01");
+    FontEdit_Load();
+    FontEdit_SizeCommit(QStringLiteral("20"));
+    EXPECT_EQ(item().FileFont, fixedWidth(QString(20, u' ') + QStringLiteral("020"), 100));
+    FontEdit_Option(1);
+    EXPECT_EQ(item().FileInfo.size(), 200);
+    EXPECT_EQ(columns(item().FileInfo, 35, 1), QStringLiteral("1"));
+}
+
+} // namespace
