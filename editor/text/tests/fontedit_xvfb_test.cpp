@@ -18,6 +18,7 @@
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "programs/qmplay/wiring.h"
 #include "services/globals.h"
+#include "services/lang.h"
 #include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -274,6 +276,15 @@ TEST_F(FontEditOnScreen, ATextFileIsReadOnlyAndATextFieldOpensItsSourceFrame)
     const QString shotDir = QStringLiteral(QM_XVFB_SHOT_DIR);
     QDir().mkpath(shotDir);
     EXPECT_TRUE(ed->grab().save(shotDir + QStringLiteral("/fontedit_field.png")));
+
+    // The language switch re-captions the editor and loads the item again:
+    // the Chinese size list, the field boxes from the item's source.
+    QM_ProPlay_Lang_Set(2);
+    settle();
+    EXPECT_EQ(ed->ComboWordSize()->count(), 49);
+    EXPECT_EQ(ed->windowTitle(), QString::fromUtf8("文本字段 led.ini"));
+    EXPECT_EQ(ed->TextNo(2)->text(), QStringLiteral("K"));
+    EXPECT_EQ(ed->OptNo(0)->text(), QString::fromUtf8("左横排→"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
