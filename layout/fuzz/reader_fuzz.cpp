@@ -8,6 +8,7 @@
 // windows, deleting, moving, copying, cutting and pasting) runs on it. After
 // every step the layout must keep its invariants, and a step on a play page
 // must leave the four function pages as they were behind the last play page.
+#include "editor/text/fontedit.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/apply.h"
 #include "editor/tree/clipboard.h"
@@ -181,16 +182,56 @@ std::string canvasStep(Choices &c)
     return "a canvas resize by handle " + std::to_string(handle) + " at zoom " + std::to_string(zoom);
 }
 
-// The property dialog and the page timing dialog load the selection and take
-// an edit chosen by the input; the item adder adds an item of a kind chosen
-// by the input (its file dialog answering with files that do not exist, or
-// cancelled).
+// The property dialog, the page timing dialog and the text item editor load
+// the selection and take an edit chosen by the input; the item adder adds an
+// item of a kind chosen by the input (its file dialog answering with files
+// that do not exist, or cancelled).
 std::string dialogStep(Choices &c)
 {
     using namespace qm::editor;
     static const char *const values[] = {"7",   "150",     "-5", "12345", "0", "", "abc", "99:99:99",
                                          "120(2m)", "00:00:01", "1", "2147483648", "-2147483649"};
-    const int what = c.below(4);
+    const int what = c.below(5);
+    if (what == 4) {
+        LayoutState &lay = layout();
+        const int slot =
+            itemSlot(std::clamp<int>(lay.Cur_File, 0, Max_File), std::clamp<int>(lay.Cur_Win, 0, Max_Win));
+        lay.Cur_FileKind = columns(std::as_const(lay).Page_Rec(lay.Cur_Page, 1).FileInfo(slot), 1, 2);
+        FontEdit_Load();
+        const int handler = c.below(9);
+        const QString v = QString::fromLatin1(values[c.below(13)]);
+        switch (handler) {
+        case 0:
+            FontEdit_SizeCommit(v);
+            break;
+        case 1:
+            FontEdit_SpacingChanged();
+            FontEdit_SpacingCommit(int16_t(c.below(2)), v);
+            break;
+        case 2:
+            FontEdit_Style(FontCol::Bold + c.below(3), c.below(2) == 1);
+            break;
+        case 3:
+            FontEdit_Align(int16_t(c.below(3)));
+            break;
+        case 4:
+            FontEdit_Option(int16_t(c.below(7)));
+            break;
+        case 5:
+            FontEdit_TextChanged(v + QStringLiteral("\n") + v);
+            break;
+        case 6:
+            FontEdit_FontCommit(v);
+            break;
+        case 7:
+            FontEdit_PageNext();
+            break;
+        default:
+            FontEdit_PagePrev();
+            break;
+        }
+        return "a text editor edit " + std::to_string(handler) + " value \"" + v.toStdString() + "\"";
+    }
     if (what == 0) {
         OptMode_LIST_UpDn();
         const auto control = OptCtl(c.below(16));

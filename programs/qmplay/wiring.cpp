@@ -3,6 +3,8 @@
 #include "admin/help.h"
 #include "admin/install.h"
 #include "editor/text/colorpick.h"
+#include "editor/text/fontedit.h"
+#include "editor/text/fontedit_ui.h"
 #include "editor/text/timeedit_ui.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
@@ -13,19 +15,19 @@
 #include "editor/tree/modetime_install.h"
 #include "editor/tree/optmode_install.h"
 #include "editor/tree/optmode_model.h"
-#include "editor/tree/treemodel.h"
 #include "editor/tree/opttools.h"
+#include "editor/tree/treemodel.h"
 #include "hosted/hoststate.h"
 #include "hosted/install.h"
 #include "hosted/refresh.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
-#include "mainwin/columns.h"
 #include "mainwin/canvasview.h"
+#include "mainwin/columns.h"
 #include "mainwin/config.h"
-#include "mainwin/playback.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
+#include "mainwin/playback.h"
 #include "mainwin/playclock.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
@@ -35,6 +37,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QPointer>
 
@@ -183,6 +186,27 @@ void Modules_Install(QM__MDI &mdi)
                 entry->setVisible(true);
             return window->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode"));
         });
+    // The text item editor: opened by the chooser and the item adder, its
+    // help in the help window, its icon from the item tree's pictures and a
+    // renamed item in the item tree.
+    qm::editor::QM_Edit_Font_Install();
+    qm::editor::FontEditHooks &font = qm::editor::fontEdit().hooks;
+    font.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    font.Tree_FileNodeText = [](const QString &text) {
+        std::vector<qm::editor::TreeNode> &nodes = qm::editor::treeModel().fileNodes;
+        const int16_t f = layout().Cur_File;
+        if (f >= 0 && size_t(f) < nodes.size()) {
+            nodes[size_t(f)].text = text;
+            qm::editor::Opt_Tools_Sync();
+        }
+    };
+    qm::editor::fontEditUi().hooks.Kind_Icon = [](int16_t picture) {
+        return QIcon(qm::editor::Opt_Tools_Picture(false, picture));
+    };
+    QPointer<QM__MDI> main(&mdi);
+    qm::editor::fontEditUi().hooks.Picture_Menu = [main]() -> QMenu * {
+        return main ? main->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode")) : nullptr;
+    };
 }
 
 } // namespace qmplay
