@@ -3,6 +3,7 @@
 #include "admin/help.h"
 #include "admin/install.h"
 #include "editor/text/colorpick.h"
+#include "editor/text/rtfedit_ui.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
 #include "editor/tree/apply.h"
@@ -159,6 +160,9 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The rich-text item editor (kinds 02 and 03), its help and its renamed items in the tree.
+    qm::editor::RtfEdit_Install([](int32_t text) { qm::admin::Help_Info(text); },
+                                [] { qm::editor::Opt_Tools_Sync(); });
 }
 
 } // namespace qmplay

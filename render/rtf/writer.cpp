@@ -36,7 +36,7 @@ QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 
 class Writer {
 public:
-    Writer(const QTextDocument &doc, const WriteOptions &opt) : doc_(doc)
+    Writer(const QTextDocument &doc, const WriteOptions &opt) : doc_(doc), pictures_(opt.pictures)
     {
         codePage_ = opt.codePage > 0 ? opt.codePage : qm::cp::codePage();
         if (codePage_ == 65001)
@@ -72,6 +72,7 @@ private:
     QImage imageOf(const QString &name) const;
 
     const QTextDocument &doc_;
+    PictureCache *pictures_ = nullptr;
     int codePage_ = 936;
     Converters conv_;
     QStringList fonts_;
@@ -130,13 +131,25 @@ void Writer::picture(const QTextImageFormat &f, QByteArray &out)
     const QImage image = imageOf(f.name());
     if (image.isNull())
         return;
-    QByteArray png;
-    {
+    PictureCache::Entry *kept = nullptr;
+    if (pictures_) {
+        kept = &pictures_->entries[f.name()];
+        kept->used = true;
+        if (kept->key != image.cacheKey() || kept->png.isEmpty()) {
+            kept->key = image.cacheKey();
+            kept->png.clear();
+        }
+    }
+    QByteArray png = kept ? kept->png : QByteArray();
+    if (png.isEmpty()) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "PNG");
         if (!writer.write(image))
             return;
+        buffer.close();
+        if (kept)
+            kept->png = png;
     }
     const qreal w = f.width() > 0 ? f.width() : image.width();
     const qreal h = f.height() > 0 ? f.height() : image.height();
@@ -276,8 +289,14 @@ QByteArray Writer::run()
 
 QByteArray write(const QTextDocument &doc, const WriteOptions &options)
 {
+    if (options.pictures)
+        for (PictureCache::Entry &e : options.pictures->entries)
+            e.used = false;
     Writer writer(doc, options);
-    return writer.run();
+    QByteArray out = writer.run();
+    if (options.pictures)
+        options.pictures->entries.removeIf([](const auto &it) { return !it.value().used; });
+    return out;
 }
 
 } // namespace qm::rtf
