@@ -542,6 +542,7 @@ void Rtf_FontName(const QString &name)
     Editor_Trap([&] {
         if (name.trimmed().isEmpty())
             return;
+        rtfEdit().shown.fontText = name;
         QTextCharFormat f;
         const QString family = fontFamilyFor(name);
         f.setFontFamilies(QStringList{family});
@@ -556,11 +557,11 @@ void Rtf_FontSize(const QString &sizeBox)
         return;
     Editor_Trap([&] {
         const SizePick pick = Size_Pick(sizeBox);
-        if (pick.defaulted) {
-            rtfEdit().shown.sizeRow = -1;
-            rtfEdit().shown.sizeText = QStringLiteral("12");
-            changed();
-        }
+        // The box keeps what was chosen or typed ("12" for no number).
+        RtfShown &sh = rtfEdit().shown;
+        sh.sizeText = pick.defaulted ? QStringLiteral("12") : sizeBox;
+        sh.sizeRow = int(sh.sizeRows.indexOf(sh.sizeText));
+        changed();
         QTextCharFormat f;
         f.setFontPointSize(Size_BoxPoints(pick.points));
         mergeSelection(f);

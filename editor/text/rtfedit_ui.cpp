@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -274,27 +275,44 @@ void QM_Opt_ToolsRtf::build()
     connect(box_, &QTextEdit::cursorPositionChanged, this, [] { Rtf_SelChange(); });
     connect(box_, &QTextEdit::selectionChanged, this, [] { Rtf_SelChange(); });
     connect(comboFont_, &QComboBox::activated, this, [this] { Rtf_FontName(comboFont_->currentText()); });
-    connect(comboFont_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Rtf_FontName(comboFont_->currentText()); });
+
     connect(comboSize_, &QComboBox::activated, this, [this] { Rtf_FontSize(comboSize_->currentText()); });
-    connect(comboSize_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Rtf_FontSize(comboSize_->currentText()); });
+
     connect(textWordFile_, &QLineEdit::textEdited, this, [](const QString &t) { Rtf_Title(t); });
     connect(comboNo_, &QComboBox::editTextChanged, this, [] { Rtf_ComboNo_Change(); });
     connect(comboNo_, &QComboBox::activated, this, [this] {
         Rtf_ComboNo_Click(comboNo_->currentText());
         comboNo_->setFocus();
     });
-    connect(comboNo_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        Rtf_ComboNo_Store(comboNo_->currentText());
-        comboNo_->setFocus();
-    });
-    comboNo_->installEventFilter(this);
-    comboNo_->lineEdit()->installEventFilter(this);
+    // Enter in a box is its own key (the box's list would take it for a choice).
+    for (QComboBox *c : {comboFont_, comboSize_, comboNo_}) {
+        c->installEventFilter(this);
+        c->lineEdit()->installEventFilter(this);
+        // A typed text stays as it is typed.
+        c->setCompleter(nullptr);
+    }
 }
 
 bool QM_Opt_ToolsRtf::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == comboFont_ || watched == comboFont_->lineEdit()) {
+                Rtf_FontName(comboFont_->currentText());
+                return true;
+            }
+            if (watched == comboSize_ || watched == comboSize_->lineEdit()) {
+                Rtf_FontSize(comboSize_->currentText());
+                return true;
+            }
+            if (watched == comboNo_ || watched == comboNo_->lineEdit()) {
+                Rtf_ComboNo_Store(comboNo_->currentText());
+                comboNo_->setFocus();
+                return true;
+            }
+        }
+    }
     if ((watched == comboNo_ || watched == comboNo_->lineEdit()) && e->type() == QEvent::FocusOut) {
         // Leaving the box stores its text; the focus stays with it.
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
