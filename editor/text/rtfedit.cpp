@@ -28,6 +28,7 @@
 #include <QTextList>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -375,6 +376,12 @@ void Rtf_Box_Load(const QString &fileText)
     if (st.storing)
         return; // the box holds what is being stored
     QTextDocument &doc = Rtf_Document();
+    // Never stored back, whoever loads it.
+    struct Loading {
+        int16_t was = sys().Sys_Loading;
+        Loading() { sys().Sys_Loading = 0; }
+        ~Loading() { sys().Sys_Loading = was; }
+    } loading;
     doc.setUndoRedoEnabled(false);
     Rtf_ReadText(fileText, doc);
     doc.setUndoRedoEnabled(true);
@@ -525,7 +532,10 @@ void Rtf_Change()
         ItemTexts &it = Current_Item();
         rtf::WriteOptions o;
         o.pictures = &st.pictures;
-        it.FileText = cp::fromAnsi(rtf::write(*st.doc, o));
+        const QByteArray bytes = rtf::write(*st.doc, o);
+        // The writer puts every character that is not ASCII as an escape.
+        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) < 0x80; });
+        it.FileText = ascii ? QString::fromLatin1(bytes) : cp::fromAnsi(bytes);
         ++st.stores;
         Item_Written(false);
         Rtf_LIST_UpDn_Print();

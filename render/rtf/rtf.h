@@ -102,7 +102,7 @@ ReadResult update(QByteArrayView rtf, QTextDocument &doc, ReadMemo &memo, const 
 struct PictureCache {
     struct Entry {
         qint64 key = 0; // the image's cacheKey
-        QByteArray png; // its encoding
+        QByteArray png; // its PNG encoding, in hexadecimal digits
         bool used = false;
     };
     QHash<QString, Entry> entries; // by resource name

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
@@ -77,6 +78,7 @@ private:
     Converters conv_;
     QStringList fonts_;
     QList<QRgb> colours_;
+    QHash<char32_t, QByteArray> encoded_; // characters converted so far (empty: written as \uN)
 };
 
 void Writer::text(QStringView s, QByteArray &out)
@@ -96,9 +98,15 @@ void Writer::text(QStringView s, QByteArray &out)
         } else {
             const qsizetype n = (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
             const QStringView ch = s.sliced(i, n);
-            QByteArray bytes = conv_.encode(ch, codePage_);
-            if (!bytes.isEmpty() && conv_.decode(bytes, codePage_) != ch)
-                bytes.clear(); // a mapping that does not come back: \uN keeps the character
+            const char32_t key = n == 2 ? QChar::surrogateToUcs4(s[i], s[i + 1]) : char32_t(u);
+            auto known = encoded_.constFind(key);
+            if (known == encoded_.constEnd()) {
+                QByteArray found = conv_.encode(ch, codePage_);
+                if (!found.isEmpty() && conv_.decode(found, codePage_) != ch)
+                    found.clear(); // a mapping that does not come back: \uN keeps the character
+                known = encoded_.insert(key, found);
+            }
+            const QByteArray &bytes = *known;
             if (!bytes.isEmpty()) {
                 for (char b : bytes) {
                     static constexpr char kHex[] = "0123456789abcdef";
@@ -140,16 +148,18 @@ void Writer::picture(const QTextImageFormat &f, QByteArray &out)
             kept->png.clear();
         }
     }
-    QByteArray png = kept ? kept->png : QByteArray();
-    if (png.isEmpty()) {
+    QByteArray hex = kept ? kept->png : QByteArray();
+    if (hex.isEmpty()) {
+        QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "PNG");
         if (!writer.write(image))
             return;
         buffer.close();
+        hex = png.toHex();
         if (kept)
-            kept->png = png;
+            kept->png = hex;
     }
     const qreal w = f.width() > 0 ? f.width() : image.width();
     const qreal h = f.height() > 0 ? f.height() : image.height();
@@ -158,7 +168,6 @@ void Writer::picture(const QTextImageFormat &f, QByteArray &out)
     out.append("\\picwgoal").append(QByteArray::number(twips(w)));
     out.append("\\pichgoal").append(QByteArray::number(twips(h)));
     out.append("\r\n");
-    const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out.append(hex.constData() + i, std::min<qsizetype>(128, hex.size() - i)).append("\r\n");
     out.append('}');
