@@ -469,6 +469,8 @@ void RtfEdit_Install(std::function<void(int32_t helpText)> help, std::function<v
     k.make = [](QWidget *parent) -> ItemFrame * { return new QM_Opt_ToolsRtf(parent); };
     k.added = [](ItemFrame &w, int16_t step, const QString &words, int16_t fontSize, int32_t colour) {
         Rtf_Added(step, words, fontSize, colour);
+        // The boxes show the new words' format.
+        Rtf_SelFont_Show();
         if (auto *r = qobject_cast<QM_Opt_ToolsRtf *>(&w))
             r->showValues();
     };

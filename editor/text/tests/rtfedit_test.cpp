@@ -4,7 +4,10 @@
 #include "editor/text/tests/rtfedit_fixture.h"
 
 #include "editor/frame/sizes.h"
+#include "editor/text/rtfedit_ui.h"
+#include "hosted/hoststate.h"
 #include "platform/codepage.h"
+#include "screens/itemchooser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -17,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextList>
+
+#include <random>
 
 using namespace qm;
 using namespace qm::editor;
@@ -768,4 +773,58 @@ TEST_F(RtfEditTest, TheAddersStepsPutTheFirstWordsWithSizeAndColour)
     const QTextCharFormat g = doc().begin().begin().fragment().charFormat();
     EXPECT_DOUBLE_EQ(g.fontPointSize(), 12);
     EXPECT_EQ(g.foreground().color(), QColor(255, 0, 0));
+}
+
+// ---- hooks and junk -------------------------------------------------------------------------------
+
+TEST_F(RtfEditTest, TheInstallFillsTheRenderersAndTheMediaHelpersHooks)
+{
+    richDraw().Editor_Load = nullptr;
+    richDraw().Editor_PageShown = nullptr;
+    RtfEdit_Install();
+    ASSERT_TRUE(richDraw().Editor_Load);
+    ASSERT_TRUE(richDraw().Editor_PageShown);
+    ASSERT_TRUE(hosted::hostedState().Rtf_CheckPage);
+    EXPECT_TRUE(screens::ItemEditor_Entry(screens::ItemEditor::Rtf).exists());
+    EXPECT_TRUE(screens::ItemEditor_Entry(screens::ItemEditor::Rtf).added);
+    play::Win_DrawWidth(0, 1, 1) = 120;
+    hosted::hostedState().Rtf_CheckPage();
+    EXPECT_DOUBLE_EQ(st().shown.wrapWidth, 122);
+    // The renderer loads the box through its hook.
+    item().FileText = rtfLines(3);
+    open();
+    EXPECT_EQ(doc().toPlainText(), QStringLiteral("Line 1\nLine 2\nLine 3"));
+}
+
+TEST_F(RtfEditTest, JunkColumnsAndTextLoadAndStoreWithoutACrash)
+{
+    std::mt19937 rng(19);
+    const auto junk = [&](int maxLength) {
+        QString s;
+        const int n = int(rng() % uint32_t(maxLength + 1));
+        for (int i = 0; i < n; ++i) {
+            const uint32_t k = rng() % 10;
+            s += k < 6   ? QChar(char16_t(0x20 + rng() % 0x5F))
+                 : k < 8 ? QChar(char16_t(rng() % 0x20))
+                         : QChar(char16_t(0x4E00 + rng() % 0x500));
+        }
+        return s;
+    };
+    const QString rtfStart = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip ");
+    for (int round = 0; round < 150; ++round) {
+        item().FileInfo = junk(60);
+        item().FileFont = junk(70);
+        item().FileTitle = junk(10);
+        item().FilePic = junk(12).remove(QChar(0)); // a path never holds NUL
+        item().FileText = round % 3 == 0 ? rtfStart + junk(200) : junk(300);
+        select(1, 0);
+        open();
+        QTextCursor c = Rtf_Cursor();
+        c.insertText(QStringLiteral("k"));
+        Rtf_ComboNo_Change();
+        Rtf_ComboNo_Store(junk(6));
+        Rtf_Page_Next();
+        EXPECT_EQ(sys().Sys_Loading, -1);
+    }
+    EXPECT_TRUE(item().FileText.startsWith(QStringLiteral("{\\rtf1")));
 }

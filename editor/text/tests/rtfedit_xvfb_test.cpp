@@ -202,4 +202,27 @@ TEST_F(RtfEditWindowTest, TheCloseBoxHidesAndAPictureItemShowsItsCaption)
     EXPECT_EQ(ItemFrame_Window(screens::ItemEditor::Rtf, false), w);
 }
 
+TEST_F(RtfEditWindowTest, TheItemAdderOpensItOnANewItemWithTheFirstWords)
+{
+    w->hide();
+    QString kindShown;
+    int32_t left = 0, top = 0;
+    screens::ItemEditor_OpenAdded(QStringLiteral("02"), 2, QM_ProPlay_Lang_Text(1007), 23, 16777215,
+                                  {kindShown, left, top});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(kindShown, QStringLiteral("02"));
+    RtfBox *box = w->RichTextWord();
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Enter the word"));
+    EXPECT_TRUE(box->textCursor().hasSelection());
+    EXPECT_EQ(w->ComboWordSize()->currentText(), QStringLiteral("23"));
+    EXPECT_TRUE(item().FileText.contains(QStringLiteral("\\fs46")));
+    EXPECT_TRUE(item().FileText.contains(QStringLiteral("\\red255\\green255\\blue255")));
+    EXPECT_EQ(layout().Screen_Modified[1], 1);
+    // Typing replaces the selected words in their size and colour.
+    QTest::keyClicks(box, QStringLiteral("Open"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Open"));
+    EXPECT_TRUE(item().FileText.contains(QStringLiteral("\\fs46")));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 } // namespace
