@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QTextDocument;
 class QWidget;
 
@@ -163,10 +164,11 @@ struct RtfEditHooks {
     std::function<void(int32_t)> Help_Info;
     // The item tree shows a renamed item; default nothing.
     std::function<void()> Item_Renamed;
-    // The main window's background-picture command and its picture-mode
-    // menu; default mainwin::SSCmdPic_Click and nothing.
+    // The main window's background-picture command, default
+    // mainwin::SSCmdPic_Click, and its picture-mode menu (the submenu of
+    // IDD_FILE_TABLE entry 2) that the button's arrow shows; default none.
     std::function<void()> Pictures_Choose;
-    std::function<void()> Pictures_Menu;
+    std::function<QMenu *()> Pictures_Menu;
 };
 
 // The editor's state (reached through qm::ctx()).

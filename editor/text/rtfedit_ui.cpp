@@ -3,6 +3,7 @@
 #include "editor/text/rtfedit.h"
 #include "hosted/hoststate.h"
 #include "mainwin/menucmds.h"
+#include "mainwin/tablemenus.h"
 #include "render/picturebox.h"
 #include "render/richdraw.h"
 #include "screens/itemchooser.h"
@@ -202,9 +203,14 @@ void QM_Opt_ToolsRtf::build()
         b->setPopupMode(QToolButton::MenuButtonPopup);
         b->setMenu(new QMenu(b));
         connect(b->menu(), &QMenu::aboutToShow, this, [b] {
-            b->menu()->hide();
-            if (auto &f = rtfEdit().hooks.Pictures_Menu)
-                f();
+            // The main window's own entries, with their check marks.
+            b->menu()->clear();
+            if (auto &f = rtfEdit().hooks.Pictures_Menu) {
+                if (QMenu *modes = f()) {
+                    mainwin::SSCmdPic_ModeShow();
+                    b->menu()->addActions(modes->actions());
+                }
+            }
         });
     }
     sspSum_ = new QLabel(toolbarNext_);
@@ -456,9 +462,12 @@ void QM_Opt_ToolsRtf::showValues()
 
 // ---- install ---------------------------------------------------------------------------
 
-void RtfEdit_Install(std::function<void(int32_t helpText)> help, std::function<void()> renamed)
+void RtfEdit_Install(std::function<void(int32_t helpText)> help, std::function<void()> renamed,
+                     std::function<QMenu *()> pictureModes)
 {
     RtfEditHooks &h = rtfEdit().hooks;
+    if (pictureModes)
+        h.Pictures_Menu = std::move(pictureModes);
     if (help)
         h.Help_Info = std::move(help);
     if (renamed)

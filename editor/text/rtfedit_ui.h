@@ -92,8 +92,10 @@ private:
 // with the item adder's steps 2 and 3) and fills the renderer's editor hooks
 // (Editor_Load, Editor_PageShown), the media helpers' Rtf_CheckPage and the
 // picture button's tool tip; help shows a help text (the help window), renamed
-// shows a renamed item in the item tree.
+// shows a renamed item in the item tree, pictureModes gives the main window's
+// picture-mode menu.
 void RtfEdit_Install(std::function<void(int32_t helpText)> help = nullptr,
-                     std::function<void()> renamed = nullptr);
+                     std::function<void()> renamed = nullptr,
+                     std::function<QMenu *()> pictureModes = nullptr);
 
 } // namespace qm::editor

@@ -160,9 +160,17 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
-    // The rich-text item editor (kinds 02 and 03), its help and its renamed items in the tree.
+    // The rich-text item editor (kinds 02 and 03), its help, its renamed items
+    // in the tree and the picture-mode menu on its picture button.
+    QPointer<QM__MDI> main(&mdi);
     qm::editor::RtfEdit_Install([](int32_t text) { qm::admin::Help_Info(text); },
-                                [] { qm::editor::Opt_Tools_Sync(); });
+                                [] { qm::editor::Opt_Tools_Sync(); },
+                                [main]() -> QMenu * {
+                                    if (!main)
+                                        return nullptr;
+                                    Menus &m = main->menus();
+                                    return m.menu(m.submenuOf(QStringLiteral("IDD_FILE_TABLE"), 2));
+                                });
 }
 
 } // namespace qmplay

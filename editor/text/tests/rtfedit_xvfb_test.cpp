@@ -14,10 +14,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace qm;
 using namespace qm::editor;
@@ -200,6 +202,24 @@ TEST_F(RtfEditWindowTest, TheCloseBoxHidesAndAPictureItemShowsItsCaption)
     QTest::qWait(20);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(ItemFrame_Window(screens::ItemEditor::Rtf, false), w);
+}
+
+TEST_F(RtfEditWindowTest, ThePictureButtonsArrowShowsTheMainWindowsPictureModes)
+{
+    QMenu modes;
+    modes.addAction(QStringLiteral("1"));
+    modes.addAction(QStringLiteral("2"));
+    st().hooks.Pictures_Menu = [&] { return &modes; };
+    auto *b =
+        qobject_cast<QToolButton *>(w->ToolbarNext()->widgetForAction(w->ToolbarNext_Button(Next_Pictures)));
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->menu(), nullptr);
+    emit b->menu()->aboutToShow();
+    EXPECT_EQ(b->menu()->actions(), modes.actions());
+    int chosen = 0;
+    st().hooks.Pictures_Choose = [&] { ++chosen; };
+    click(w->ToolbarNext_Button(Next_Pictures));
+    EXPECT_EQ(chosen, 1);
 }
 
 TEST_F(RtfEditWindowTest, TheItemAdderOpensItOnANewItemWithTheFirstWords)
