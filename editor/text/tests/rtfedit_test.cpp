@@ -93,6 +93,22 @@ TEST_F(RtfEditTest, EveryChangeStoresTheDocumentAsRtfMarksTheScreenAndRedraws)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
+TEST_F(RtfEditTest, ARedrawInsideAStoreKeepsTheBoxAndItsUndo)
+{
+    open();
+    // The canvas raised the reload flag; the store's own redraw comes first.
+    screenRender(1).Screen_RtfReload = -1;
+    QTextCursor c = Rtf_Cursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("!"));
+    EXPECT_EQ(doc().toPlainText(), QStringLiteral("Line 1\nLine 2!"));
+    EXPECT_TRUE(doc().isUndoAvailable());
+    EXPECT_EQ(screenRender(1).Screen_RtfReload, 0);
+    doc().undo();
+    EXPECT_EQ(doc().toPlainText(), QStringLiteral("Line 1\nLine 2"));
+    EXPECT_FALSE(item().FileText.contains(QStringLiteral("Line 2!")));
+}
+
 TEST_F(RtfEditTest, WhileTheSystemPlaysTheBoxIsReadOnlyAndNothingIsStored)
 {
     open();
