@@ -564,6 +564,19 @@ TEST_F(RtfEditTest, TheBackgroundColourWritesItsGradientColumnsAndTheBoxColour)
     };
     Rtf_Color_Do(0);
     EXPECT_EQ(doc().begin().begin().fragment().charFormat().foreground().color(), QColor(0, 0, 255));
+    // A selection of two colours opens the picker on the colour of its last use.
+    QTextCursor second(doc().findBlockByNumber(1));
+    second.select(QTextCursor::BlockUnderCursor);
+    QTextCharFormat green;
+    green.setForeground(QColor(0, 255, 0));
+    second.mergeCharFormat(green);
+    selectAll();
+    cs.Color_Value = 0x445566;
+    st().hooks.Color_Show = [&] {
+        EXPECT_EQ(cs.Color_Value, 0x445566);
+        return false;
+    };
+    Rtf_Color_Do(0);
 }
 
 TEST_F(RtfEditTest, ShadowPlaceAndNameWriteTheirColumns)
