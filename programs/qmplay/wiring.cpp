@@ -5,6 +5,7 @@
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
 #include "editor/text/fontedit_ui.h"
+#include "editor/text/rtfedit_ui.h"
 #include "editor/text/timeedit_ui.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
@@ -207,6 +208,16 @@ void Modules_Install(QM__MDI &mdi)
     qm::editor::fontEditUi().hooks.Picture_Menu = [main]() -> QMenu * {
         return main ? main->menus().menu(QStringLiteral("IDD_FILE_TABLE_Mode")) : nullptr;
     };
+    // The rich-text item editor (kinds 02 and 03), its help, its renamed items
+    // in the tree and the picture-mode menu on its picture button.
+    qm::editor::RtfEdit_Install([](int32_t text) { qm::admin::Help_Info(text); },
+                                [] { qm::editor::Opt_Tools_Sync(); },
+                                [main]() -> QMenu * {
+                                    if (!main)
+                                        return nullptr;
+                                    Menus &m = main->menus();
+                                    return m.menu(m.submenuOf(QStringLiteral("IDD_FILE_TABLE"), 2));
+                                });
 }
 
 } // namespace qmplay

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QTextFormat>
 
@@ -96,10 +97,24 @@ private:
 // is what read() gives. memo then holds this read.
 ReadResult update(QByteArrayView rtf, QTextDocument &doc, ReadMemo &memo, const ReadOptions &options = {});
 
+// The pictures of one document as a writer encoded them, kept between writes
+// so that a picture still holding the same image is not encoded again.
+struct PictureCache {
+    struct Entry {
+        qint64 key = 0; // the image's cacheKey
+        QByteArray png; // its PNG encoding, in hexadecimal digits
+        bool used = false;
+    };
+    QHash<QString, Entry> entries; // by resource name
+};
+
 struct WriteOptions {
     // Windows code page of the written text; 0 is the system's ANSI code page.
     // Characters that it lacks are written as \uN.
     int codePage = 0;
+    // Pictures encoded before; after the write it holds only the pictures of
+    // this document.
+    PictureCache *pictures = nullptr;
 };
 
 // The document as RTF: text, character and paragraph formats, bullets, and

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
@@ -36,7 +37,7 @@ QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 
 class Writer {
 public:
-    Writer(const QTextDocument &doc, const WriteOptions &opt) : doc_(doc)
+    Writer(const QTextDocument &doc, const WriteOptions &opt) : doc_(doc), pictures_(opt.pictures)
     {
         codePage_ = opt.codePage > 0 ? opt.codePage : qm::cp::codePage();
         if (codePage_ == 65001)
@@ -72,10 +73,12 @@ private:
     QImage imageOf(const QString &name) const;
 
     const QTextDocument &doc_;
+    PictureCache *pictures_ = nullptr;
     int codePage_ = 936;
     Converters conv_;
     QStringList fonts_;
     QList<QRgb> colours_;
+    QHash<char32_t, QByteArray> encoded_; // characters converted so far (empty: written as \uN)
 };
 
 void Writer::text(QStringView s, QByteArray &out)
@@ -95,9 +98,15 @@ void Writer::text(QStringView s, QByteArray &out)
         } else {
             const qsizetype n = (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
             const QStringView ch = s.sliced(i, n);
-            QByteArray bytes = conv_.encode(ch, codePage_);
-            if (!bytes.isEmpty() && conv_.decode(bytes, codePage_) != ch)
-                bytes.clear(); // a mapping that does not come back: \uN keeps the character
+            const char32_t key = n == 2 ? QChar::surrogateToUcs4(s[i], s[i + 1]) : char32_t(u);
+            auto known = encoded_.constFind(key);
+            if (known == encoded_.constEnd()) {
+                QByteArray found = conv_.encode(ch, codePage_);
+                if (!found.isEmpty() && conv_.decode(found, codePage_) != ch)
+                    found.clear(); // a mapping that does not come back: \uN keeps the character
+                known = encoded_.insert(key, found);
+            }
+            const QByteArray &bytes = *known;
             if (!bytes.isEmpty()) {
                 for (char b : bytes) {
                     static constexpr char kHex[] = "0123456789abcdef";
@@ -130,13 +139,27 @@ void Writer::picture(const QTextImageFormat &f, QByteArray &out)
     const QImage image = imageOf(f.name());
     if (image.isNull())
         return;
-    QByteArray png;
-    {
+    PictureCache::Entry *kept = nullptr;
+    if (pictures_) {
+        kept = &pictures_->entries[f.name()];
+        kept->used = true;
+        if (kept->key != image.cacheKey() || kept->png.isEmpty()) {
+            kept->key = image.cacheKey();
+            kept->png.clear();
+        }
+    }
+    QByteArray hex = kept ? kept->png : QByteArray();
+    if (hex.isEmpty()) {
+        QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "PNG");
         if (!writer.write(image))
             return;
+        buffer.close();
+        hex = png.toHex();
+        if (kept)
+            kept->png = hex;
     }
     const qreal w = f.width() > 0 ? f.width() : image.width();
     const qreal h = f.height() > 0 ? f.height() : image.height();
@@ -145,7 +168,6 @@ void Writer::picture(const QTextImageFormat &f, QByteArray &out)
     out.append("\\picwgoal").append(QByteArray::number(twips(w)));
     out.append("\\pichgoal").append(QByteArray::number(twips(h)));
     out.append("\r\n");
-    const QByteArray hex = png.toHex();
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out.append(hex.constData() + i, std::min<qsizetype>(128, hex.size() - i)).append("\r\n");
     out.append('}');
@@ -276,8 +298,14 @@ QByteArray Writer::run()
 
 QByteArray write(const QTextDocument &doc, const WriteOptions &options)
 {
+    if (options.pictures)
+        for (PictureCache::Entry &e : options.pictures->entries)
+            e.used = false;
     Writer writer(doc, options);
-    return writer.run();
+    QByteArray out = writer.run();
+    if (options.pictures)
+        options.pictures->entries.removeIf([](const auto &it) { return !it.value().used; });
+    return out;
 }
 
 } // namespace qm::rtf
