@@ -6,7 +6,10 @@
 // Every edit marks the screen modified and the save clears it; the document
 // read back equals the layout in memory, and the same steps run through the
 // layout editor's commands without windows give the same layout.
+#include "editor/frame/itemframe.h"
 #include "editor/text/colorpick.h"
+#include "editor/text/rtfedit.h"
+#include "editor/text/rtfedit_ui.h"
 #include "editor/tree/apply.h"
 #include "editor/tree/clipboard.h"
 #include "editor/tree/modetime.h"
@@ -28,6 +31,7 @@
 #include "mainwin/startup.h"
 #include "platform/paths.h"
 #include "programs/qmplay/tests/xvfb_support.h"
+#include "render/rtf/rtf.h"
 #include "programs/qmplay/wiring.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -40,6 +44,9 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <QTimer>
 #include <QApplication>
 #include <QDir>
@@ -120,7 +127,7 @@ protected:
         };
         fileHooks().Dialog = [this](const FileDialog &d) -> std::optional<QString> {
             if (!d.save)
-                return std::nullopt;
+                return openThis.isEmpty() ? std::nullopt : std::optional<QString>(openThis);
             return saveAs;
         };
         fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
@@ -226,6 +233,7 @@ protected:
     QTemporaryDir dir;
     QString folder;
     QString saveAs;
+    QString openThis; // the file name typed into the open dialog
     std::unique_ptr<QM__MDI> mdi;
     Qt::MouseButtons held;
     QStringList boxes;
@@ -488,6 +496,86 @@ TEST_F(EditorByHand, OneEditFromTheItemToolBarToTheSavedDocument)
 
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     EXPECT_TRUE(readBack(saveAs).sameDocument(st.screen(1)));
+}
+
+// The formats of each run of a rich text: its text with bold, size and
+// colour, as the rich-text reader gives them.
+QStringList runs(const QString &fileText)
+{
+    QTextDocument doc;
+    rtf::read(fileText.toLatin1(), doc);
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat c = f.charFormat();
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(f.text())
+                       .arg(c.fontWeight() >= QFont::Bold ? 1 : 0)
+                       .arg(c.fontPointSize())
+                       .arg(c.foreground().color().name());
+        }
+    return out;
+}
+
+// A rich-text item from the item tool bar opens its editor with "Enter the
+// word" in white at 23 points; made bold, saved and opened again its formats
+// are the same, and the player plays the saved page.
+TEST_F(EditorByHand, RichTextFromTheItemToolBarSurvivesSaveAndOpen)
+{
+    LayoutState &st = layout();
+    menu("I_FILE", 0);
+    saveAs = folder + QStringLiteral("rich.zpp");
+
+    QAction *rich = mdi->ToolbarTools()->actions().value(1);
+    ASSERT_NE(rich, nullptr);
+    QTest::mouseClick(mdi->ToolbarTools()->widgetForAction(rich), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(st.Win_FileCount(0, 1, 1), 1);
+    const int slot = itemSlot(0, 0);
+    EXPECT_EQ(std::as_const(st).Page_Rec(1, 1).FileInfo(slot).left(2), QStringLiteral("02"));
+    auto *w = qobject_cast<editor::QM_Opt_ToolsRtf *>(editor::ItemFrame_Window(screens::ItemEditor::Rtf, false));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    QTextEdit *box = w->RichTextWord();
+    EXPECT_EQ(box->toPlainText(), QM_ProPlay_Lang_Text(1007));
+    const QStringList first = runs(std::as_const(st).Page_Rec(1, 1).FileText(slot));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.at(0), QM_ProPlay_Lang_Text(1007) + QStringLiteral("|0|23|#ffffff"));
+
+    // Bold over the whole text.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QAction *bold = w->ToolbarOpt_Button(editor::Opt_Bold);
+    QTest::mouseClick(w->ToolbarOpt()->widgetForAction(bold), Qt::LeftButton);
+    settle();
+    const QString stored = std::as_const(st).Page_Rec(1, 1).FileText(slot);
+    const QStringList boldRuns = runs(stored);
+    ASSERT_EQ(boldRuns.size(), 1);
+    EXPECT_EQ(boldRuns.at(0), QM_ProPlay_Lang_Text(1007) + QStringLiteral("|1|23|#ffffff"));
+    editedThenSaved("bold", true);
+
+    // Opened again from the file menu: the same formats.
+    menu("I_FILE", 0);
+    EXPECT_EQ(st.Win_FileCount(0, 1, 1), 0);
+    openThis = saveAs;
+    menu("I_FILE", 1);
+    ASSERT_EQ(st.Win_FileCount(0, 1, 1), 1);
+    EXPECT_EQ(runs(std::as_const(st).Page_Rec(1, 1).FileText(slot)), boldRuns);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    // The player plays the saved page: white text on the window.
+    QTemporaryDir frames;
+    ASSERT_TRUE(frames.isValid());
+    QProcess play;
+    play.start(QStringLiteral(QM_PLAYFRAMES),
+               {saveAs, QStringLiteral("--screen"), QStringLiteral("640x360"), QStringLiteral("--at"),
+                QStringLiteral("3000"), QStringLiteral("--out"), frames.path()});
+    ASSERT_TRUE(play.waitForFinished(120000));
+    EXPECT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
+    const QImage frame(frames.path() + QStringLiteral("/screen1_00003000.png"));
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_GT(test::share(frame, frame.rect(), 0xFFFFFF), 0.002);
 }
 
 } // namespace
