@@ -9,6 +9,7 @@
 // every step the layout must keep its invariants, and a step on a play page
 // must leave the four function pages as they were behind the last play page.
 #include "editor/text/fontedit.h"
+#include "editor/text/rtfedit.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/apply.h"
 #include "editor/tree/clipboard.h"
@@ -191,7 +192,39 @@ std::string dialogStep(Choices &c)
     using namespace qm::editor;
     static const char *const values[] = {"7",   "150",     "-5", "12345", "0", "", "abc", "99:99:99",
                                          "120(2m)", "00:00:01", "1", "2147483648", "-2147483649"};
-    const int what = c.below(5);
+    const int what = c.below(6);
+    if (what == 5) {
+        // The rich-text editor loads the current item (junk text included),
+        // takes one command and stores.
+        LayoutState &lay = layout();
+        const int slot =
+            itemSlot(std::clamp<int>(lay.Cur_File, 0, Max_File), std::clamp<int>(lay.Cur_Win, 0, Max_Win));
+        lay.Cur_FileKind = columns(std::as_const(lay).Page_Rec(lay.Cur_Page, 1).FileInfo(slot), 1, 2);
+        Rtf_LIST_UpDn();
+        const int handler = c.below(6);
+        const QString v = QString::fromLatin1(values[c.below(13)]);
+        switch (handler) {
+        case 0:
+            Rtf_FontSize(v);
+            break;
+        case 1:
+            Rtf_ToolbarOpt(int16_t(c.below(16)), c.below(2) == 1);
+            break;
+        case 2:
+            Rtf_ComboNo_Store(v);
+            break;
+        case 3:
+            Rtf_VPlace(int16_t(4 + c.below(3)));
+            break;
+        case 4:
+            Rtf_Page_Next();
+            break;
+        default:
+            Rtf_Change();
+            break;
+        }
+        return "a rich-text editor command " + std::to_string(handler) + " value \"" + v.toStdString() + "\"";
+    }
     if (what == 4) {
         LayoutState &lay = layout();
         const int slot =
