@@ -2,6 +2,8 @@
 
 #include "admin/help.h"
 #include "admin/install.h"
+#include "editor/media/webedit.h"
+#include "editor/media/webprog_ui.h"
 #include "editor/text/colorpick.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
@@ -31,6 +33,7 @@
 #include "screens/playwindow.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 
 #include <exception>
@@ -159,6 +162,16 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The web page, program and capture editors: their help in the help
+    // window, their Stop on the play control, their notes on the status line.
+    qm::editor::WebProg_Install();
+    qm::editor::hostedit::HostEditHooks &hosted = qm::editor::hostedit::hostEdit().hooks;
+    hosted.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    hosted.Play_Click = [](int16_t code) { qm::mainwin::SSCmdPlay_Click(code); };
+    hosted.Status_Text = [w = QPointer<QM__MDI>(&mdi)](const QString &text) {
+        if (w && w->StatusPanel(5))
+            w->StatusPanel(5)->setText(text);
+    };
 }
 
 } // namespace qmplay

@@ -248,6 +248,19 @@ TEST_F(CaptureEdit, EventsDrawAsTheyShould)
     EXPECT_EQ(helps, (std::vector<int32_t>{10015}));
 }
 
+TEST_F(CaptureEdit, LanguageSwitchRefillsTheModesAndLoadingSelectsTheStoredOne)
+{
+    setColumns(item().FileInfo, 60, 1, s("4"));
+    capture::LIST_UpDn();
+    EXPECT_EQ(capture::captureEdit().show.modes.selected, 4);
+    capture::StatusBarList_Info();
+    EXPECT_EQ(capture::captureEdit().show.modes.entries.size(), 7);
+    EXPECT_EQ(capture::captureEdit().show.modes.selected, -1);
+    capture::LIST_UpDn();
+    EXPECT_EQ(capture::captureEdit().show.modes.selected, 4);
+    EXPECT_EQ(modified(), 0);
+}
+
 TEST_F(CaptureEdit, StaySecondsAreHeld)
 {
     const struct {

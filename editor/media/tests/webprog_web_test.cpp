@@ -5,7 +5,10 @@
 #include "editor/media/tests/webprog_fixture.h"
 #include "editor/media/webedit.h"
 
+#include <QWidget>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace qm;
@@ -208,6 +211,40 @@ TEST_F(WebEdit, AddressEmptiesTheNameAndLockFollowsTheContainer)
     web::Check_Click(1, false);
     EXPECT_EQ(info(52, 1), s("0"));
     EXPECT_TRUE(box->enabled);
+    set = WinControlSet{};
+}
+
+// A web control whose widget follows the lock.
+class WidgetControl : public HostedControl {
+public:
+    void setVisible(bool) override {}
+    void setPlace(const QRect &) override {}
+    void setMenu(bool) override {}
+    void setTabStop(bool) override {}
+    void setBackColor(ColorRef) override {}
+    QObject *object() override { return &widget; }
+    QWidget widget;
+};
+
+TEST_F(WebEdit, LockTakesThePageWidgetWithTheContainer)
+{
+    ControlForm &form = Screen_Form(1, Form_Canvas);
+    WinContainer *box = form.addContainer(1, 0);
+    renderState().hooks.Host_Create = [](HostKind, ControlForm &, const QString &) {
+        return std::unique_ptr<HostedControl>(new WidgetControl);
+    };
+    auto *real = static_cast<WidgetControl *>(box->WinIEWebBox.control());
+    renderState().hooks.Host_Create = nullptr;
+    ASSERT_NE(real, nullptr);
+    WinControlSet &set = Win_Controls(0, 1, 1);
+    set.WinBox = box;
+    set.WinIEWebBox = &box->WinIEWebBox;
+    web::Check_Click(1, true);
+    EXPECT_FALSE(box->enabled);
+    EXPECT_FALSE(real->widget.isEnabled());
+    web::Check_Click(1, false);
+    EXPECT_TRUE(box->enabled);
+    EXPECT_TRUE(real->widget.isEnabled());
     set = WinControlSet{};
 }
 
