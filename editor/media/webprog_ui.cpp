@@ -141,6 +141,7 @@ WebEditWindow::WebEditWindow(QWidget *parent) : ItemFrame(QStringLiteral("QM_Opt
     row->addWidget(address, 1);
     top->addLayout(row);
     toolbar = Tool_Bar(this, preview, stop, help);
+    top->insertWidget(0, toolbar);
 
     auto *mid = new QHBoxLayout;
     frame1 = new QGroupBox(this);
@@ -163,7 +164,6 @@ WebEditWindow::WebEditWindow(QWidget *parent) : ItemFrame(QStringLiteral("QM_Opt
     mid->addWidget(frame2);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(toolbar);
     auto *stayRow = new QHBoxLayout;
     stay = new QLineEdit(QStringLiteral("0"), this);
     stay->setObjectName(QStringLiteral("TextMode0"));
@@ -288,6 +288,7 @@ OrderEditWindow::OrderEditWindow(QWidget *parent) : ItemFrame(QStringLiteral("QM
     row->addWidget(command, 1);
     top->addLayout(row);
     toolbar = Tool_Bar(this, preview, stop, help);
+    top->insertWidget(0, toolbar);
 
     auto *mid = new QHBoxLayout;
     frame1 = new QGroupBox(this);
@@ -316,7 +317,6 @@ OrderEditWindow::OrderEditWindow(QWidget *parent) : ItemFrame(QStringLiteral("QM
     mid->addWidget(frame1);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(toolbar);
     auto *stayRow = new QHBoxLayout;
     stay = new QLineEdit(QStringLiteral("0"), this);
     stay->setObjectName(QStringLiteral("TextMode0"));
