@@ -2,6 +2,8 @@
 
 #include "admin/help.h"
 #include "admin/install.h"
+#include "editor/media/webedit.h"
+#include "editor/media/webprog_ui.h"
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
 #include "editor/text/fontedit_ui.h"
@@ -39,6 +41,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 
@@ -218,6 +221,16 @@ void Modules_Install(QM__MDI &mdi)
                                     Menus &m = main->menus();
                                     return m.menu(m.submenuOf(QStringLiteral("IDD_FILE_TABLE"), 2));
                                 });
+    // The web page, program and capture editors: their help in the help
+    // window, their Stop on the play control, their notes on the status line.
+    qm::editor::WebProg_Install();
+    qm::editor::hostedit::HostEditHooks &hosted = qm::editor::hostedit::hostEdit().hooks;
+    hosted.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    hosted.Play_Click = [](int16_t code) { qm::mainwin::SSCmdPlay_Click(code); };
+    hosted.Status_Text = [w = QPointer<QM__MDI>(&mdi)](const QString &text) {
+        if (w && w->StatusPanel(5))
+            w->StatusPanel(5)->setText(text);
+    };
 }
 
 } // namespace qmplay
