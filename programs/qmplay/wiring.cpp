@@ -2,6 +2,7 @@
 
 #include "admin/help.h"
 #include "admin/install.h"
+#include "editor/media/wordedit.h"
 #include "editor/text/colorpick.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
@@ -159,6 +160,9 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The Word, Excel and PowerPoint item editors, their help in the help window.
+    qm::editor::DocEdit_Install();
+    qm::editor::docEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
