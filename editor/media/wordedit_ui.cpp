@@ -9,10 +9,10 @@
 #include "mainwin/menucmds.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/tablemenus.h"
-#include "mainwin/timers.h"
 #include "services/lang.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +35,9 @@
 namespace qm::editor {
 
 namespace {
+
+// How long the status line shows an editor's message.
+inline constexpr int Status_Milliseconds = 10000;
 
 QString T(int32_t n)
 {
@@ -381,9 +386,16 @@ void DocEdit_Install()
     };
     h.SSCmdPic_ModeShow = [] { mainwin::SSCmdPic_ModeShow(); };
     h.SSCmdPlay_Click = [](int16_t index) { mainwin::SSCmdPlay_Click(index); };
+    // The status line: a passing message of the main window's status bar
+    // (the marquee's panel is turned by the system timer).
     h.Status_Text = [](const QString &text) {
-        if (auto &show = mainwin::timerHooks().Marquee_Show)
-            show(text);
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMainWindow *>(w)) {
+                m->statusBar()->showMessage(text, Status_Milliseconds);
+                return;
+            }
     };
     ItemFrame_Register(
         {screens::ItemEditor::Word, QStringLiteral("QM_Opt_ToolsWord"), QM_Opt_ToolsWord_Make, nullptr});

@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -131,6 +133,19 @@ TEST_F(DocWindowTest, PowerPointStoresTypedStaySeconds)
     QTest::mouseClick(lock, Qt::LeftButton);
     EXPECT_EQ(info(37, 1), s("1"));
     EXPECT_EQ(draws, 1);
+}
+
+TEST_F(DocWindowTest, WithoutAPlayerTheMainWindowsStatusLineSaysSo)
+{
+    QMainWindow mdi;
+    mdi.show();
+    DocEdit_Install(); // the hooks' own defaults
+    docEdit().hooks.Help_Info = nullptr;
+    installPlayer(false);
+    WordEdit ed;
+    ed.Toolbar_Click(1);
+    EXPECT_EQ(mdi.statusBar()->currentMessage(), QM_ProPlay_Lang_Text(Text_DocNoPlayer));
+    EXPECT_EQ(draws, 0);
 }
 
 } // namespace
