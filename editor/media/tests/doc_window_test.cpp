@@ -13,10 +13,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +65,14 @@ protected:
     }
     QWidget main;
 };
+
+TEST_F(DocWindowTest, TheInstallFillsTheChoosersEntriesOfTheThreeKinds)
+{
+    for (auto e : {screens::ItemEditor::Word, screens::ItemEditor::Excel, screens::ItemEditor::Point})
+        EXPECT_TRUE(screens::ItemEditor_Entry(e).exists()) << int(e);
+    EXPECT_EQ(screens::ItemEditor_Opening(s("06")), screens::ItemEditor::Excel);
+    EXPECT_EQ(screens::ItemEditor_Opening(s("15")), screens::ItemEditor::Point);
+}
 
 TEST_F(DocWindowTest, WordOpensLoadsAndWritesWhatIsTyped)
 {
@@ -133,6 +143,31 @@ TEST_F(DocWindowTest, PowerPointStoresTypedStaySeconds)
     QTest::mouseClick(lock, Qt::LeftButton);
     EXPECT_EQ(info(37, 1), s("1"));
     EXPECT_EQ(draws, 1);
+}
+
+TEST_F(DocWindowTest, ALanguageSwitchRecaptionsAndReloadsWithoutMarking)
+{
+    setInfo(35, s("0102000001"));
+    ItemFrame *w = open("06", screens::ItemEditor::Excel);
+    ASSERT_NE(w, nullptr);
+    QListWidget *list = child<QListWidget>(w, "ListNo_0");
+    ASSERT_NE(list, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile lib(dir.filePath(s("qmplay.lang")));
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
+    lib.write("831\tFold EXCEL File\t选择EXCEL文件\t選擇EXCEL檔案\n839\tSheet\t表\t表\n");
+    lib.close();
+    lang().Sys_NetDll = lib.fileName();
+    lang().Sys_IniPlay = dir.filePath(s("qmplay.ini"));
+    sys().Sys_Started = -1;
+    QM_ProPlay_Lang_Set(2);
+    EXPECT_EQ(w->windowTitle(), s("选择EXCEL文件"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), s("表2"));
+    EXPECT_EQ(modified(), 0);
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(sys().Sys_Loading, -1);
 }
 
 TEST_F(DocWindowTest, WithoutAPlayerTheMainWindowsStatusLineSaysSo)
