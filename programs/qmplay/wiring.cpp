@@ -4,6 +4,7 @@
 #include "admin/install.h"
 #include "editor/media/webedit.h"
 #include "editor/media/webprog_ui.h"
+#include "editor/media/wordedit.h"
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
 #include "editor/text/fontedit_ui.h"
@@ -231,6 +232,9 @@ void Modules_Install(QM__MDI &mdi)
         if (w && w->StatusPanel(5))
             w->StatusPanel(5)->setText(text);
     };
+    // The Word, Excel and PowerPoint item editors, their help in the help window.
+    qm::editor::DocEdit_Install();
+    qm::editor::docEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
