@@ -2,6 +2,8 @@
 
 #include "admin/help.h"
 #include "admin/install.h"
+#include "editor/media/aviedit.h"
+#include "editor/media/aviedit_ui.h"
 #include "editor/text/colorpick.h"
 #include "editor/tree/adder.h"
 #include "editor/tree/adder_install.h"
@@ -159,6 +161,9 @@ void Modules_Install(QM__MDI &mdi)
     tree.Win_StateReset = [] { qm::mainwin::canvasState().Edit_WinStateReset = 1; };
     tree.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::editor::modeTime().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The media item editor (video, Flash, music).
+    qm::editor::media::QM_Opt_ToolsAvi_Install();
+    qm::editor::media::aviEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
