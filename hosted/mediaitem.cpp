@@ -205,9 +205,11 @@ bool firstShow(MediaCall &c)
                  QString::number(int64_t(start) * 10) + (c.repeat ? QStringLiteral(" Repeat") : QString()));
     }
 
-    // Speed: 16 is about the normal speed, 1 twice as fast.
+    // Speed: 16 is about the normal speed, 1 twice as fast; 0 and anything
+    // outside 1 .. 30 (a document written elsewhere) play at the file's own
+    // rate rather than at a rate of nought or below.
     const int32_t speed = Column_Number(info, 62, 3);
-    if (speed != 0) {
+    if (speed >= 1 && speed <= 30) {
         if (graph)
             graph->setRate(double(31 - speed) / 15.0);
         else

@@ -267,6 +267,11 @@ const SoundCase Sounds[] = {
     {"music_half", "09", "050", "0", "000", 0, false, 0.5, 1.0},
     {"music_speed_16", "09", "100", "0", "016", 0, false, 1.0, 0.99},
     {"music_speed_30", "09", "100", "0", "030", 0, false, 1.0, 0.066},
+    // Beyond the speed list: the file's own rate, never a rate of 0 or below.
+    {"video_speed_45", "07", "100", "0", "045", 0, false, 1.0, 1.0},
+    {"music_speed_31", "09", "100", "0", "031", 0, false, 1.0, 1.0},
+    {"video_speed_999", "07", "100", "0", "999", 0, false, 1.0, 1.0},
+    {"video_speed_negative", "07", "100", "0", "-05", 0, false, 1.0, 1.0},
 };
 
 class MediaSoundTest : public MediaItemTest, public ::testing::WithParamInterface<SoundCase> {};
@@ -292,8 +297,9 @@ TEST_P(MediaSoundTest, VolumeMuteAndSpeed)
         EXPECT_NEAR(p->volume(), c.level, 1e-9);
     }
     EXPECT_NEAR(p->rate(), c.rate, 1e-9);
-    // Speed 0 leaves the rate alone.
-    EXPECT_EQ(p->calls().filter(QStringLiteral("rate")).isEmpty(), QString::fromLatin1(c.speed) == u"000");
+    // Speed 0, and any speed outside 1 .. 30, leaves the rate alone.
+    const int speed = QString::fromLatin1(c.speed).toInt();
+    EXPECT_EQ(p->calls().filter(QStringLiteral("rate")).isEmpty(), speed < 1 || speed > 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, MediaSoundTest, ::testing::ValuesIn(Sounds),

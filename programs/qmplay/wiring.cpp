@@ -2,6 +2,8 @@
 
 #include "admin/help.h"
 #include "admin/install.h"
+#include "editor/media/aviedit.h"
+#include "editor/media/aviedit_ui.h"
 #include "editor/media/webedit.h"
 #include "editor/media/webprog_ui.h"
 #include "editor/media/wordedit.h"
@@ -235,6 +237,9 @@ void Modules_Install(QM__MDI &mdi)
     // The Word, Excel and PowerPoint item editors, their help in the help window.
     qm::editor::DocEdit_Install();
     qm::editor::docEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The media item editor (video, Flash, music).
+    qm::editor::media::QM_Opt_ToolsAvi_Install();
+    qm::editor::media::aviEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay

@@ -1,0 +1,258 @@
+// The media item editor in the program as it starts (its modules installed
+// as the program installs them, on a virtual X display): three generated
+// clips are typed into Qt's file dialog of a video item, the preview shows
+// the first clip on the canvas, a click on row 2 tells the player to open
+// entry 2 next, the volume knob is dragged, and the saved document holds the
+// play list and the volume.
+#include "editor/media/aviedit.h"
+#include "editor/media/aviedit_ui.h"
+#include "hosted/media/tests/clips.h"
+#include "layout/document.h"
+#include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "mainwin/canvasview.h"
+#include "mainwin/columns.h"
+#include "mainwin/config.h"
+#include "mainwin/filecmds.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
+#include "mainwin/screenlist.h"
+#include "mainwin/startup.h"
+#include "platform/paths.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "programs/qmplay/wiring.h"
+#include "services/globals.h"
+#include "services/msgbox.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace qm;
+using namespace qm::mainwin;
+
+namespace {
+
+const QSize ScreenSize(320, 180);
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+bool programFolder(const QString &folder)
+{
+    const QString programDir = QStringLiteral(QM_PROGRAM_DIR "/");
+    return QDir().mkpath(folder + QStringLiteral("qmnet")) &&
+           QFile::copy(programDir + QStringLiteral("qmnet/qmplay.lang"),
+                       folder + QStringLiteral("qmnet/qmplay.lang")) &&
+           test::writeFile(folder + QStringLiteral("qmplay.ini"),
+                           QByteArray("[About]\r\nAbout Show=1\r\n")) &&
+           test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                           test::screensConfig({QRect(QPoint(0, 0), ScreenSize)}, QRect(0, 0, 1280, 800)));
+}
+
+// The mean colour of the middle of a picture.
+QColor middle(const QImage &img)
+{
+    long r = 0, g = 0, b = 0, n = 0;
+    const QRect c(img.width() / 4, img.height() / 4, img.width() / 2, img.height() / 2);
+    for (int y = c.top(); y <= c.bottom(); y += 4)
+        for (int x = c.left(); x <= c.right(); x += 4) {
+            const QColor p = img.pixelColor(x, y);
+            r += p.red();
+            g += p.green();
+            b += p.blue();
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+QToolButton *button(editor::media::QM_Opt_ToolsAvi *w, int b)
+{
+    return qobject_cast<QToolButton *>(w->ToolbarOpt->widgetForAction(w->buttons.at(size_t(b))));
+}
+
+} // namespace
+
+TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QStringList clips;
+    QString why;
+    for (const char *colour : {"#FF0000", "#00FF00", "#0000FF"}) {
+        clips << test::makeClip(
+            test::ClipRecipe{3000, ScreenSize, QString::fromLatin1(colour), QStringLiteral("mp4"), false},
+            &why);
+        if (clips.back().isEmpty())
+            FAIL() << "cannot make the test clip: " << qPrintable(why);
+    }
+    // The three clips in one folder of their own, as the operator finds them.
+    QTemporaryDir dir, media;
+    ASSERT_TRUE(dir.isValid() && media.isValid());
+    const QString folder = dir.path() + u'/';
+    const QString clipDir = media.path() + u'/';
+    const QStringList names{QStringLiteral("a red.mp4"), QStringLiteral("b green.mp4"),
+                            QStringLiteral("c blue.mp4")};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(QFile::copy(clips.at(i), clipDir + names.at(i)));
+    ASSERT_TRUE(programFolder(folder));
+    path::setAppPath(folder);
+    msgBox().Command_Line = QString();
+    QStringList boxes;
+    msgBox().show = [&](const QString &text, const QString &title, int32_t) { boxes << title + u'|' + text; };
+    sys().Sys_WorkMode = 1;
+    auto mdi = std::make_unique<QM__MDI>();
+    mdi->Hooks_Install();
+    qmplay::Wire(*mdi);
+    qmplay::Modules_Install(*mdi);
+    const QString saveAs = folder + QStringLiteral("media.zpp");
+    fileHooks().Ask = [](const Question &) { return Answer::Yes; };
+    fileHooks().Dialog = [&](const FileDialog &d) -> std::optional<QString> {
+        if (!d.save)
+            return std::nullopt;
+        return saveAs;
+    };
+    fileHooks().Message = [&](const QString &text, const QString &title, int32_t) {
+        boxes << title + u'|' + text;
+    };
+    ASSERT_EQ(MDIForm_Load(), StartResult::Started);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
+    QElapsedTimer t;
+    t.start();
+    while (view().Sys_Ready == 0 && t.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_NE(view().Sys_Ready, 0);
+    settle();
+
+    // A new document; its window gets a new video item, as the adder leaves it.
+    QAction *newDoc = mdi->menus().entry(QStringLiteral("I_FILE"), 0);
+    ASSERT_NE(newDoc, nullptr);
+    newDoc->trigger();
+    settle();
+    LayoutState &st = layout();
+    st.Cur_Page = 1;
+    st.Cur_Win = 0;
+    st.Cur_File = 0;
+    st.Win_FileCount(0, 1, 1) = 1;
+    PageRecord &rec = st.Page_Rec(1, 1);
+    blankItem(rec, itemSlot(0, 0), st);
+    setColumns(rec.FileInfo(itemSlot(0, 0)), 1, 11, QStringLiteral("07000000001"));
+    setColumns(rec.FileInfo(itemSlot(0, 0)), 55, 4, QStringLiteral("1000"));
+    Form_Play_Win_Opt_Tools(1);
+    settle();
+    auto *w = static_cast<editor::media::QM_Opt_ToolsAvi *>(
+        editor::ItemFrame_Window(screens::ItemEditor::Avi, false));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+    // Open files: the folder typed into Qt's dialog, then the three names.
+    bool typed = false;
+    std::function<void()> type = [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            QTimer::singleShot(100, type);
+            return;
+        }
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            d->reject();
+            return;
+        }
+        QTest::keyClicks(edit, clipDir);
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+        edit->clear();
+        QTest::keyClicks(edit,
+                         QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(names.at(0), names.at(1), names.at(2)));
+        QTest::keyClick(edit, Qt::Key_Return);
+        typed = true;
+    };
+    QTimer::singleShot(100, type);
+    ASSERT_NE(button(w, 3), nullptr);
+    QTest::mouseClick(button(w, 3), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(typed) << "Qt's file dialog did not come up";
+    const QChar sep(1);
+    const QString list = QStringLiteral("003") + clipDir + names.at(0) + sep + clipDir + names.at(1) + sep +
+                         clipDir + names.at(2);
+    const ItemTexts &item = st.Page_Rec(1, 1).item(itemSlot(0, 0));
+    EXPECT_EQ(item.FilePath, list);
+    EXPECT_EQ(w->ListPlay1->count(), 3);
+    EXPECT_EQ(st.Screen_Modified[1], 1);
+
+    // The preview opens the first clip: red on the canvas, its length written back.
+    QTest::mouseClick(button(w, 11), Qt::LeftButton);
+    CanvasView *canvas = mdi->Form_Play(1);
+    ASSERT_NE(canvas, nullptr);
+    QColor seen;
+    t.restart();
+    while (t.elapsed() < 15000) {
+        QTest::qWait(100);
+        seen = middle(canvas->QWidget::screen()->grabWindow(canvas->winId()).toImage());
+        if (seen.red() > 150 && seen.green() < 90 && seen.blue() < 90)
+            break;
+    }
+    EXPECT_GT(seen.red(), 150) << seen.name().toStdString();
+    EXPECT_LT(seen.green(), 90) << seen.name().toStdString();
+    EXPECT_NE(item.FileInfo.mid(30, 8), QStringLiteral("00000000"));
+    QTest::mouseClick(button(w, 12), Qt::LeftButton); // stop
+    settle();
+
+    // Row 2 clicked: the player opens entry 2 next.
+    QTest::mouseClick(w->ListPlay1->viewport(), Qt::LeftButton, {},
+                      w->ListPlay1->visualItemRect(w->ListPlay1->item(1)).center());
+    settle();
+    const QString &ws = screenTables().Win_State.at(1).at(size_t(st.Cur_Layer)).at(0);
+    EXPECT_EQ(ws.mid(27, 3), QStringLiteral("002"));
+
+    // The volume knob dragged from its right end to the left third.
+    QWidget *vol = w->VolumeBar;
+    ASSERT_TRUE(vol->isVisible());
+    QTest::mousePress(vol, Qt::LeftButton, {}, QPoint(45, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(18, 10), vol->mapToGlobal(QPointF(18, 10)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(vol, &move);
+    QTest::mouseRelease(vol, Qt::LeftButton, {}, QPoint(18, 10));
+    settle();
+    const QString volume = item.FileInfo.mid(54, 3);
+    EXPECT_EQ(volume, QStringLiteral("040")); // 18 x 100 / (51 - 10 + 4)
+
+    // Saved: the document holds the list and the volume.
+    QAction *saveAsEntry = mdi->menus().entry(QStringLiteral("I_FILE"), 3);
+    ASSERT_NE(saveAsEntry, nullptr);
+    saveAsEntry->trigger();
+    settle();
+    EXPECT_EQ(st.Screen_Modified[1], 0);
+    ScreenLayout back;
+    DocScreenFields fields;
+    const doc::ReadResult r = doc::readDocument(test::readFile(saveAs), doc::ReadOptions{}, back, fields);
+    ASSERT_TRUE(r.ok()) << r.errText.toStdString();
+    const ItemTexts &saved = back.page(1).item(itemSlot(0, 0));
+    EXPECT_EQ(saved.FilePath, list);
+    EXPECT_EQ(saved.FileInfo.mid(54, 3), volume);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    mdi.reset();
+    settle();
+}
