@@ -412,7 +412,110 @@ private:
     QHash<QChar, QSize> sizes_;
 };
 
+// A key naming everything of a font that decides its printed pixels.
+QString glyphFontKey(const QFont &f)
+{
+    return f.toString() + u'|' + QString::number(int(f.styleStrategy())) + u'|' +
+           QString::number(int(f.hintingPreference())) + u'|' + QString::number(f.pixelSize());
+}
+
+// Prints the character once into a black scratch picture in white, far from
+// its edges, and keeps the rows of white pixels. Anything else than black and
+// white, or a pixel on the scratch edge, leaves the mask inexact.
+TextGlyphMask makeGlyphMask(const PictureBox &box, QChar ch)
+{
+    TextGlyphMask m;
+    const QString s(ch);
+    m.advance = box.textWidth(s);
+    const int h = std::max(1, box.textHeight(s));
+    const int margin = std::max(h, m.advance) + 8;
+    const int sw = m.advance + 2 * margin, sh = h + 2 * margin;
+    if (int64_t(sw) * sh > (int64_t(1) << 22))
+        return m;
+    PictureBox scratch(sw, sh);
+    scratch.setFont(box.font());
+    scratch.setBackColor(0);
+    scratch.setForeColor(0xFFFFFF);
+    scratch.setCurrentX(margin);
+    scratch.setCurrentY(margin);
+    scratch.print(s, false);
+    const QImage &img = scratch.image();
+    for (int y = 0; y < sh; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        int x = 0;
+        while (x < sw) {
+            const QRgb c = row[x] & 0xFFFFFFu;
+            if (c == 0) {
+                ++x;
+                continue;
+            }
+            if (c != 0xFFFFFFu || y == 0 || y == sh - 1 || x == 0)
+                return TextGlyphMask{{}, m.advance, false};
+            const int start = x;
+            while (x < sw && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
+                ++x;
+            if (x == sw || (x < sw && (row[x] & 0xFFFFFFu) != 0))
+                return TextGlyphMask{{}, m.advance, false};
+            m.runs.push_back({y - margin, start - margin, x - start});
+        }
+    }
+    m.exact = true;
+    return m;
+}
+
 } // namespace
+
+void QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour)
+{
+    box.setForeColor(colour);
+    box.setCurrentX(x);
+    box.setCurrentY(y);
+    if (!box.fontTransparent() || !box.clip().isEmpty() || ch == CR || ch == LF) {
+        box.print(QString(ch), false);
+        return;
+    }
+    auto &st = ctx().get<TextGlyphMaskState>();
+    const QString key = glyphFontKey(box.font());
+    auto fit = st.fonts.find(key);
+    if (fit == st.fonts.end()) {
+        if (st.fonts.size() >= 64 || st.glyphCount >= 16384) {
+            st.fonts.clear();
+            st.glyphCount = 0;
+        }
+        fit = st.fonts.insert(key, {});
+    }
+    auto git = fit->find(ch);
+    if (git == fit->end()) {
+        git = fit->insert(ch, makeGlyphMask(box, ch));
+        ++st.glyphCount;
+    }
+    const TextGlyphMask &m = *git;
+    if (!m.exact) {
+        box.print(QString(ch), false);
+        return;
+    }
+    QImage &img = box.image();
+    const int W = img.width(), H = img.height();
+    const QRgb c = QColor(rgbFromColorRef(colour)).rgb();
+    int lastRow = -1;
+    QRgb *row = nullptr;
+    for (const TextGlyphMask::Run &r : m.runs) {
+        const int64_t py = int64_t(y) + r.dy;
+        if (py < 0 || py >= H)
+            continue;
+        const int64_t x0 = std::max<int64_t>(0, int64_t(x) + r.dx);
+        const int64_t x1 = std::min<int64_t>(W, int64_t(x) + r.dx + r.len);
+        if (x0 >= x1)
+            continue;
+        if (int(py) != lastRow) {
+            lastRow = int(py);
+            row = reinterpret_cast<QRgb *>(img.scanLine(lastRow));
+        }
+        std::fill(row + x0, row + x1, c);
+    }
+    box.setCurrentX(int(std::clamp<int64_t>(int64_t(x) + m.advance, std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max())));
+}
 
 TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutParams &params, const TextGlyphs &glyphs)
 {
@@ -588,13 +691,7 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         if (x > work.width() + 1 || y > work.height() + 1 || x + sz.width() + 1 < 0 ||
             y + sz.height() + 1 < 0)
             return;
-        const QString s(ch);
-        auto at = [&](int px, int py, ColorRef c) {
-            work.setForeColor(c);
-            work.setCurrentX(px);
-            work.setCurrentY(py);
-            work.print(s, false);
-        };
+        auto at = [&](int px, int py, ColorRef c) { QM_Text_PrintChar(work, ch, px, py, c); };
         if (second != Color_None) {
             at(x + 1, y + 1, second);
             if (outline) {
