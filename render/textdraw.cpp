@@ -475,7 +475,13 @@ void QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour)
         return;
     }
     auto &st = ctx().get<TextGlyphMaskState>();
-    const QString key = glyphFontKey(box.font());
+    // The key again only when the picture's font is another one than at the
+    // last print (a copy of the same font shares its data).
+    if (st.lastKey.isEmpty() || !st.lastFont.isCopyOf(box.font())) {
+        st.lastFont = box.font();
+        st.lastKey = glyphFontKey(st.lastFont);
+    }
+    const QString &key = st.lastKey;
     auto fit = st.fonts.find(key);
     if (fit == st.fonts.end()) {
         if (st.fonts.size() >= 64 || st.glyphCount >= 16384) {
@@ -497,8 +503,8 @@ void QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour)
     QImage &img = box.image();
     const int W = img.width(), H = img.height();
     const QRgb c = QColor(rgbFromColorRef(colour)).rgb();
-    int lastRow = -1;
-    QRgb *row = nullptr;
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
     for (const TextGlyphMask::Run &r : m.runs) {
         const int64_t py = int64_t(y) + r.dy;
         if (py < 0 || py >= H)
@@ -507,10 +513,7 @@ void QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour)
         const int64_t x1 = std::min<int64_t>(W, int64_t(x) + r.dx + r.len);
         if (x0 >= x1)
             continue;
-        if (int(py) != lastRow) {
-            lastRow = int(py);
-            row = reinterpret_cast<QRgb *>(img.scanLine(lastRow));
-        }
+        QRgb *row = reinterpret_cast<QRgb *>(bits + qsizetype(py) * stride);
         std::fill(row + x0, row + x1, c);
     }
     box.setCurrentX(int(std::clamp<int64_t>(int64_t(x) + m.advance, std::numeric_limits<int>::min(),

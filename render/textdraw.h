@@ -16,6 +16,7 @@
 #include "render/picturebox.h"
 
 #include <QChar>
+#include <QFont>
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -72,6 +73,8 @@ struct TextGlyphMask {
 struct TextGlyphMaskState {
     QHash<QString, QHash<QChar, TextGlyphMask>> fonts; // font key -> character -> mask
     int glyphCount = 0;                                // masks held, bounded
+    QFont lastFont;                                    // the font of the last print and its key
+    QString lastKey;
 };
 
 // Prints one character at (x, y) in a colour as setting the picture's fore
