@@ -18,6 +18,7 @@
 #include <QChar>
 #include <QFont>
 #include <QHash>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -80,8 +81,10 @@ struct TextGlyphMaskState {
 // Prints one character at (x, y) in a colour as setting the picture's fore
 // colour and position and calling print(QString(ch), false) does, with the
 // same pixels, fore colour and position after it, from the cached mask when
-// the picture prints transparently without a clip.
-void QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour);
+// the picture prints transparently without a clip. Returns a rectangle that
+// holds every pixel it may have set (the whole picture when it printed the
+// character itself), empty when it set none.
+QRect QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour);
 
 // Measures and prints single characters for the layout.
 struct TextGlyphs {
