@@ -485,16 +485,23 @@ QRect QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour
     const QString &key = st.lastKey;
     auto fit = st.fonts.find(key);
     if (fit == st.fonts.end()) {
-        if (st.fonts.size() >= 64 || st.glyphCount >= 16384) {
+        if (st.fonts.size() >= 64) {
             st.fonts.clear();
-            st.glyphCount = 0;
+            st.runCount = 0;
         }
         fit = st.fonts.insert(key, {});
     }
     auto git = fit->find(ch);
     if (git == fit->end()) {
-        git = fit->insert(ch, makeGlyphMask(box, ch));
-        ++st.glyphCount;
+        TextGlyphMask made = makeGlyphMask(box, ch);
+        // About 12 bytes a row: at most some 24 MB of masks, then they start again.
+        if (st.runCount + int64_t(made.runs.size()) > (int64_t(1) << 21)) {
+            st.fonts.clear();
+            st.runCount = 0;
+            fit = st.fonts.insert(key, {});
+        }
+        st.runCount += int64_t(made.runs.size()) + 1;
+        git = fit->insert(ch, std::move(made));
     }
     const TextGlyphMask &m = *git;
     if (!m.exact) {

@@ -73,7 +73,7 @@ struct TextGlyphMask {
 };
 struct TextGlyphMaskState {
     QHash<QString, QHash<QChar, TextGlyphMask>> fonts; // font key -> character -> mask
-    int glyphCount = 0;                                // masks held, bounded
+    int64_t runCount = 0; // rows of all masks held, bounded (the memory they take)
     QFont lastFont;                                    // the font of the last print and its key
     QString lastKey;
 };
