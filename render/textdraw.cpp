@@ -412,7 +412,129 @@ private:
     QHash<QChar, QSize> sizes_;
 };
 
+// A key naming everything of a font that decides its printed pixels.
+QString glyphFontKey(const QFont &f)
+{
+    return f.toString() + u'|' + QString::number(int(f.styleStrategy())) + u'|' +
+           QString::number(int(f.hintingPreference())) + u'|' + QString::number(f.pixelSize());
+}
+
+// Prints the character once into a black scratch picture in white, far from
+// its edges, and keeps the rows of white pixels. Anything else than black and
+// white, or a pixel on the scratch edge, leaves the mask inexact.
+TextGlyphMask makeGlyphMask(const PictureBox &box, QChar ch)
+{
+    TextGlyphMask m;
+    const QString s(ch);
+    m.advance = box.textWidth(s);
+    const int h = std::max(1, box.textHeight(s));
+    const int margin = std::max(h, m.advance) + 8;
+    const int sw = m.advance + 2 * margin, sh = h + 2 * margin;
+    if (int64_t(sw) * sh > (int64_t(1) << 22))
+        return m;
+    PictureBox scratch(sw, sh);
+    scratch.setFont(box.font());
+    scratch.setBackColor(0);
+    scratch.setForeColor(0xFFFFFF);
+    scratch.setCurrentX(margin);
+    scratch.setCurrentY(margin);
+    scratch.print(s, false);
+    const QImage &img = scratch.image();
+    for (int y = 0; y < sh; ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        int x = 0;
+        while (x < sw) {
+            const QRgb c = row[x] & 0xFFFFFFu;
+            if (c == 0) {
+                ++x;
+                continue;
+            }
+            if (c != 0xFFFFFFu || y == 0 || y == sh - 1 || x == 0)
+                return TextGlyphMask{{}, m.advance, false};
+            const int start = x;
+            while (x < sw && (row[x] & 0xFFFFFFu) == 0xFFFFFFu)
+                ++x;
+            if (x == sw || (x < sw && (row[x] & 0xFFFFFFu) != 0))
+                return TextGlyphMask{{}, m.advance, false};
+            m.runs.push_back({y - margin, start - margin, x - start});
+        }
+    }
+    m.exact = true;
+    return m;
+}
+
 } // namespace
+
+QRect QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour)
+{
+    box.setForeColor(colour);
+    box.setCurrentX(x);
+    box.setCurrentY(y);
+    const QRect whole(0, 0, box.width(), box.height());
+    if (!box.fontTransparent() || !box.clip().isEmpty() || ch == CR || ch == LF) {
+        box.print(QString(ch), false);
+        return whole;
+    }
+    auto &st = ctx().get<TextGlyphMaskState>();
+    // The key again only when the picture's font is another one than at the
+    // last print (a copy of the same font shares its data).
+    if (st.lastKey.isEmpty() || !st.lastFont.isCopyOf(box.font())) {
+        st.lastFont = box.font();
+        st.lastKey = glyphFontKey(st.lastFont);
+    }
+    const QString &key = st.lastKey;
+    auto fit = st.fonts.find(key);
+    if (fit == st.fonts.end()) {
+        if (st.fonts.size() >= 64) {
+            st.fonts.clear();
+            st.runCount = 0;
+        }
+        fit = st.fonts.insert(key, {});
+    }
+    auto git = fit->find(ch);
+    if (git == fit->end()) {
+        TextGlyphMask made = makeGlyphMask(box, ch);
+        // About 12 bytes a row: at most some 24 MB of masks, then they start again.
+        if (st.runCount + int64_t(made.runs.size()) > (int64_t(1) << 21)) {
+            st.fonts.clear();
+            st.runCount = 0;
+            fit = st.fonts.insert(key, {});
+        }
+        st.runCount += int64_t(made.runs.size()) + 1;
+        git = fit->insert(ch, std::move(made));
+    }
+    const TextGlyphMask &m = *git;
+    if (!m.exact) {
+        box.print(QString(ch), false);
+        return whole;
+    }
+    QImage &img = box.image();
+    const int W = img.width(), H = img.height();
+    const QRgb c = QColor(rgbFromColorRef(colour)).rgb();
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    int inkLeft = W, inkTop = H, inkRight = -1, inkBottom = -1;
+    for (const TextGlyphMask::Run &r : m.runs) {
+        const int64_t py = int64_t(y) + r.dy;
+        if (py < 0 || py >= H)
+            continue;
+        const int64_t x0 = std::max<int64_t>(0, int64_t(x) + r.dx);
+        const int64_t x1 = std::min<int64_t>(W, int64_t(x) + r.dx + r.len);
+        if (x0 >= x1)
+            continue;
+        QRgb *row = reinterpret_cast<QRgb *>(bits + qsizetype(py) * stride);
+        std::fill(row + x0, row + x1, c);
+        inkTop = std::min(inkTop, int(py));
+        inkBottom = std::max(inkBottom, int(py));
+        inkLeft = std::min(inkLeft, int(x0));
+        inkRight = std::max(inkRight, int(x1) - 1);
+    }
+    box.setCurrentX(int(std::clamp<int64_t>(int64_t(x) + m.advance, std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max())));
+    if (inkRight < inkLeft || inkBottom < inkTop)
+        return {};
+    return QRect(QPoint(inkLeft, inkTop), QPoint(inkRight, inkBottom));
+}
 
 TextLayoutResult QM_Text_Layout(const QString &text, const TextLayoutParams &params, const TextGlyphs &glyphs)
 {
@@ -579,6 +701,9 @@ QString QM_Program_Item_Text(TextDrawJob &job)
             params.hAlign = Align_Left;
     }
 
+    // The pixels of the work picture the text may have set: the rest keeps
+    // the clear colour it was filled with.
+    QRect ink;
     TextGlyphs glyphs;
     glyphs.measure = [&cache](QChar ch) { return cache(ch); };
     glyphs.print = [&](QChar ch, int x, int y) {
@@ -588,13 +713,7 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         if (x > work.width() + 1 || y > work.height() + 1 || x + sz.width() + 1 < 0 ||
             y + sz.height() + 1 < 0)
             return;
-        const QString s(ch);
-        auto at = [&](int px, int py, ColorRef c) {
-            work.setForeColor(c);
-            work.setCurrentX(px);
-            work.setCurrentY(py);
-            work.print(s, false);
-        };
+        auto at = [&](int px, int py, ColorRef c) { ink |= QM_Text_PrintChar(work, ch, px, py, c); };
         if (second != Color_None) {
             at(x + 1, y + 1, second);
             if (outline) {
@@ -628,9 +747,25 @@ QString QM_Program_Item_Text(TextDrawJob &job)
         destY = nearestInt(T + (H - r.blockH) / 2.0);
     if (gradShape != 0 && W > 0 && H > 0)
         work.bitBlt(L, T, W, H, grad, L, T, rop::SRCAND);
-    if (copyW > 0 && r.blockH > 0)
-        QM_Cap_TransparentBlt(target, destX, destY, copyW, r.blockH, work, srcX, T, copyW, r.blockH,
-                              clearColor);
+    if (copyW > 0 && r.blockH > 0) {
+        // The copy leaves the target alone where the work picture has the
+        // clear colour and moves every other pixel by the same offset, so
+        // only the part the text may have set needs copying. (A gradient
+        // ANDed into the black clear colour leaves it black.)
+        // Worked in 64 bits: the block may lie far outside the picture.
+        const int64_t x0 = std::max<int64_t>(srcX, ink.left());
+        const int64_t y0 = std::max<int64_t>(T, ink.top());
+        const int64_t x1 = std::min<int64_t>(int64_t(srcX) + copyW, int64_t(ink.left()) + ink.width());
+        const int64_t y1 = std::min<int64_t>(int64_t(T) + r.blockH, int64_t(ink.top()) + ink.height());
+        const int64_t toX = int64_t(destX) + (x0 - srcX), toY = int64_t(destY) + (y0 - T);
+        // A part whose place on the target lies beyond 32 bits is off every picture.
+        const auto fits = [](int64_t v) {
+            return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+        };
+        if (!ink.isEmpty() && x0 < x1 && y0 < y1 && fits(toX) && fits(toY))
+            QM_Cap_TransparentBlt(target, int32_t(toX), int32_t(toY), int32_t(x1 - x0), int32_t(y1 - y0), work,
+                                  int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0), clearColor);
+    }
 
     // Write-back.
     const int32_t pagesDone = std::max<int32_t>(1, r.pagesDone);

@@ -16,6 +16,9 @@
 #include "render/picturebox.h"
 
 #include <QChar>
+#include <QFont>
+#include <QHash>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -53,6 +56,35 @@ struct TextDrawState {
 };
 
 TextDrawState &textDraw();
+
+// Masks of printed characters, kept per font across drawings: the pixels one
+// character sets when printed at (0, 0) and the advance it moves the current
+// position by. A mask stands only for a character whose printing sets each
+// pixel either to the fore colour or not at all (fonts drawn without
+// antialiasing), so that filling the mask in any colour at any whole-pixel
+// position is the print itself.
+struct TextGlyphMask {
+    struct Run {
+        int dy, dx, len; // a row of set pixels, from the print position
+    };
+    std::vector<Run> runs;
+    int advance = 0;
+    bool exact = false; // false: print the character itself
+};
+struct TextGlyphMaskState {
+    QHash<QString, QHash<QChar, TextGlyphMask>> fonts; // font key -> character -> mask
+    int64_t runCount = 0; // rows of all masks held, bounded (the memory they take)
+    QFont lastFont;                                    // the font of the last print and its key
+    QString lastKey;
+};
+
+// Prints one character at (x, y) in a colour as setting the picture's fore
+// colour and position and calling print(QString(ch), false) does, with the
+// same pixels, fore colour and position after it, from the cached mask when
+// the picture prints transparently without a clip. Returns a rectangle that
+// holds every pixel it may have set (the whole picture when it printed the
+// character itself), empty when it set none.
+QRect QM_Text_PrintChar(PictureBox &box, QChar ch, int x, int y, ColorRef colour);
 
 // Measures and prints single characters for the layout.
 struct TextGlyphs {

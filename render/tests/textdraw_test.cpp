@@ -620,3 +620,89 @@ TEST_F(TextDrawTest, StageTextRebuildsThePageTable)
 }
 
 } // namespace
+
+namespace {
+
+// A target with a different colour in every pixel, so that any pixel the
+// text copy moves or misses shows.
+void fillPattern(PictureBox &p)
+{
+    QImage &img = p.image();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb((x * 7) & 255, (y * 13) & 255, (x + y) & 255));
+}
+
+struct CopyCase {
+    const char *name;
+    int direction, hAlign, vAlign;
+    int left, top, w, h;
+    ColorRef clear, second;
+    bool outline;
+    int gradShape;
+    const char *text;
+};
+
+} // namespace
+
+// The text block is copied only where the text may have printed; the rest of
+// the work picture has the clear colour, which the copy leaves out. The
+// picture must be the one of the whole block copied: a clip over the whole
+// work picture prints the same pixels and copies the whole block.
+TEST_F(TextDrawTest, CopyOfThePrintedPartEqualsTheCopyOfTheWholeBlock)
+{
+    const CopyCase cases[] = {
+        {"plain", 0, 0, 0, 10, 10, 180, 80, Color_None, Color_None, false, 0, "AB gj\r\nline two"},
+        {"clearKey", 0, 0, 0, 0, 0, 200, 100, 0xFFFFFF, Color_None, false, 0, "Key colour white"},
+        {"shadowRight", 0, 1, 1, 5, 5, 190, 90, Color_None, 0xFF0000, false, 0, "Right\r\nbottom"},
+        {"outlineCentre", 0, 2, 2, -20, -10, 240, 130, 0x00FF00, 0x000001, true, 0, "Out of the edges"},
+        {"gradient", 0, 0, 2, 0, 0, 200, 100, Color_None, 0xFF0000, false, 2, "IIII gradient"},
+        {"leftVertical", 1, 2, 0, 10, 0, 180, 100, Color_None, Color_None, false, 0, "ABC\r\nDEF"},
+        {"rightVertical", 2, 1, 1, 0, 10, 200, 80, Color_None, 0xFF0000, true, 0, "AB\r\nCD"},
+        {"rightHorizontal", 3, 2, 0, 30, 20, 150, 60, Color_None, Color_None, false, 0, "rtl one two"},
+        {"offPicture", 0, 0, 0, 150, 80, 200, 100, Color_None, Color_None, false, 0, "Far out"},
+        {"empty", 0, 0, 0, 0, 0, 200, 100, Color_None, Color_None, false, 0, ""},
+    };
+    for (const CopyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage got[2];
+        for (int way = 0; way < 2; ++way) {
+            fillPattern(target);
+            work = PictureBox();
+            grad = PictureBox();
+            clear = c.clear;
+            started = 1;
+            pageStart = 1;
+            state = QStringLiteral("0001");
+            setColumns(item.FileInfo, 35, 1, QString::number(c.direction));
+            FontParams f;
+            f.hAlign = c.hAlign;
+            f.vAlign = c.vAlign;
+            f.second = c.second;
+            f.outline = c.outline;
+            f.gradShape = c.gradShape;
+            TextDrawJob j = job(f, QString::fromUtf8(c.text), c.left, c.top, c.w, c.h);
+            j.fillGradient = [](PictureBox &p, ColorRef, int32_t, int32_t, int32_t, int32_t) {
+                p.setBackColor(0x00FF00);
+                p.fillRect(100, 0, 100, 100, 0x00FFFF);
+            };
+            if (way == 1) {
+                work.resize(target.width(), target.height());
+                work.setClip(QRegion(0, 0, target.width(), target.height()));
+            }
+            QM_Program_Item_Text(j);
+            got[way] = target.image().copy();
+        }
+        int differing = 0;
+        for (int y = 0; y < got[0].height(); ++y)
+            for (int x = 0; x < got[0].width(); ++x)
+                differing += got[0].pixel(x, y) != got[1].pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        if (*c.text)
+            EXPECT_NE(got[0], [&] {
+                PictureBox p(target.width(), target.height());
+                fillPattern(p);
+                return p.image();
+            }()) << "the text drew nothing";
+    }
+}
