@@ -230,13 +230,16 @@ void Modules_Install(QM__MDI &mdi)
     qm::editor::hostedit::HostEditHooks &hosted = qm::editor::hostedit::hostEdit().hooks;
     hosted.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     hosted.Play_Click = [](int16_t code) { qm::mainwin::SSCmdPlay_Click(code); };
-    hosted.Status_Text = [w = QPointer<QM__MDI>(&mdi)](const QString &text) {
-        if (w && w->StatusPanel(5))
-            w->StatusPanel(5)->setText(text);
-    };
     // The Word, Excel and PowerPoint item editors, their help in the help window.
     qm::editor::DocEdit_Install();
     qm::editor::docEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The web page, program and capture editors say what they cannot show
+    // on the same status line as the office editors (a passing message:
+    // the marquee's panel is turned by the system timer).
+    hosted.Status_Text = [](const QString &text) {
+        if (const auto &say = qm::editor::docEdit().hooks.Status_Text)
+            say(text);
+    };
     // The media item editor (video, Flash, music).
     qm::editor::media::QM_Opt_ToolsAvi_Install();
     qm::editor::media::aviEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };

@@ -25,6 +25,7 @@
 #include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -136,6 +137,20 @@ protected:
         LayoutState &st = layout();
         return st.Page_Rec(st.Cur_Page, st.Cur_Screen).item(itemSlot(st.Cur_File, st.Cur_Win));
     }
+    // A check box or option button clicked on its mark, once the frame it
+    // lies in has been laid out (a frame just shown gets its places from
+    // the next layout pass).
+    static void clickMark(QAbstractButton *b)
+    {
+        ASSERT_NE(b, nullptr);
+        QElapsedTimer t;
+        t.start();
+        while ((!b->isVisible() || b->width() < 12 || b->height() < 8) && t.elapsed() < 10000)
+            QTest::qWait(10);
+        ASSERT_TRUE(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(7, b->height() / 2));
+        settle();
+    }
     static void clickTool(QToolBar *bar, QAction *a)
     {
         ASSERT_NE(a, nullptr);
@@ -224,7 +239,7 @@ TEST_F(ClockEditorByHand, EveryEditIsStoredMarkedAndDrawn)
     // Whole days of offset leave the hours and minutes drawn as they were:
     // the columns and the mark only.
     st.Screen_Modified[1] = 0;
-    QTest::mouseClick(ed->OptNo(1), Qt::LeftButton);
+    clickMark(ed->OptNo(1));
     ed->TextNo(0)->selectAll();
     QTest::keyClicks(ed->TextNo(0), QStringLiteral("1"));
     settle();
@@ -242,7 +257,7 @@ TEST_F(ClockEditorByHand, EveryEditIsStoredMarkedAndDrawn)
     ASSERT_TRUE(ed->FrameWork1()->isVisible());
     const QString hour = columns(item().FileInfo, 32, 8);
     step(
-        "direction left-vertical", [&] { QTest::mouseClick(ed->OptMode(1), Qt::LeftButton); },
+        "direction left-vertical", [&] { clickMark(ed->OptMode(1)); },
         [&] {
             EXPECT_EQ(columns(item().FileInfo, 88, 1), QStringLiteral("1"));
             EXPECT_EQ(columns(item().FileInfo, 32, 8), hour);
@@ -255,7 +270,7 @@ TEST_F(ClockEditorByHand, EveryEditIsStoredMarkedAndDrawn)
     const QString date = columns(item().FileInfo, 94, 10);
     EXPECT_EQ(columns(item().FileInfo, 92, 1), QStringLiteral("1"));
     st.Screen_Modified[1] = 0;
-    QTest::mouseClick(ed->NoDateBox(), Qt::LeftButton);
+    clickMark(ed->NoDateBox());
     settle();
     EXPECT_TRUE(ed->NoDateBox()->isChecked());
     EXPECT_EQ(columns(item().FileInfo, 92, 1), QStringLiteral("0"));
