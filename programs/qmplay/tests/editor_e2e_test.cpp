@@ -30,6 +30,7 @@
 #include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
 #include "platform/paths.h"
+#include "programs/qmplay/tests/inprocess.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "render/rtf/rtf.h"
 #include "programs/qmplay/wiring.h"
@@ -78,18 +79,6 @@ void settle()
         QApplication::processEvents();
 }
 
-// The program folder of a user's first start: the language library, the
-// settings INI and a main configuration with one screen.
-bool programFolder(const QString &folder)
-{
-    const QString programDir = QStringLiteral(QM_PROGRAM_DIR "/");
-    return QDir().mkpath(folder + QStringLiteral("qmnet")) &&
-           QFile::copy(programDir + QStringLiteral("qmnet/qmplay.lang"),
-                       folder + QStringLiteral("qmnet/qmplay.lang")) &&
-           test::writeFile(folder + QStringLiteral("qmplay.ini"), QByteArray("[About]\r\nAbout Show=1\r\n")) &&
-           test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
-                           test::screensConfig({QRect(QPoint(0, 0), ScreenSize)}, QRect(0, 0, 1280, 800)));
-}
 
 ScreenLayout readBack(const QString &file)
 {
@@ -108,17 +97,11 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + u'/';
-        ASSERT_TRUE(programFolder(folder));
-        path::setAppPath(folder);
-        msgBox().Command_Line = QString();
+        ASSERT_TRUE(test::editorProgramFolder(folder));
         msgBox().show = [this](const QString &text, const QString &title, int32_t) {
             boxes << title + u'|' + text;
         };
-        sys().Sys_WorkMode = 1;
-        mdi = std::make_unique<QM__MDI>();
-        mdi->Hooks_Install();
-        qmplay::Wire(*mdi);
-        qmplay::Modules_Install(*mdi);
+        mdi = test::editorWindow(folder);
         // The operator's answers: yes to every question, the file name typed
         // into the save dialog.
         fileHooks().Ask = [this](const Question &) {
@@ -133,15 +116,7 @@ protected:
         fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
             boxes << title + u'|' + text;
         };
-        ASSERT_EQ(MDIForm_Load(), StartResult::Started);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
-        // The system timer's first tick ends the start-up; the canvas
-        // answers from then on.
-        QElapsedTimer t;
-        t.start();
-        while (view().Sys_Ready == 0 && t.elapsed() < 20000)
-            QTest::qWait(20);
-        ASSERT_NE(view().Sys_Ready, 0);
+        ASSERT_TRUE(test::editorStarted(*mdi));
         settle();
     }
     void TearDown() override

@@ -19,6 +19,7 @@
 #include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
 #include "platform/paths.h"
+#include "programs/qmplay/tests/inprocess.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "programs/qmplay/wiring.h"
 #include "services/globals.h"
@@ -60,17 +61,6 @@ void settle()
         QApplication::processEvents();
 }
 
-bool programFolder(const QString &folder)
-{
-    const QString programDir = QStringLiteral(QM_PROGRAM_DIR "/");
-    return QDir().mkpath(folder + QStringLiteral("qmnet")) &&
-           QFile::copy(programDir + QStringLiteral("qmnet/qmplay.lang"),
-                       folder + QStringLiteral("qmnet/qmplay.lang")) &&
-           test::writeFile(folder + QStringLiteral("qmplay.ini"),
-                           QByteArray("[About]\r\nAbout Show=1\r\n")) &&
-           test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
-                           test::screensConfig({QRect(QPoint(0, 0), ScreenSize)}, QRect(0, 0, 1280, 800)));
-}
 
 // The mean colour of the middle of a picture.
 QColor middle(const QImage &img)
@@ -116,16 +106,10 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
                             QStringLiteral("c blue.mp4")};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(QFile::copy(clips.at(i), clipDir + names.at(i)));
-    ASSERT_TRUE(programFolder(folder));
-    path::setAppPath(folder);
-    msgBox().Command_Line = QString();
+    ASSERT_TRUE(test::editorProgramFolder(folder));
     QStringList boxes;
     msgBox().show = [&](const QString &text, const QString &title, int32_t) { boxes << title + u'|' + text; };
-    sys().Sys_WorkMode = 1;
-    auto mdi = std::make_unique<QM__MDI>();
-    mdi->Hooks_Install();
-    qmplay::Wire(*mdi);
-    qmplay::Modules_Install(*mdi);
+    auto mdi = test::editorWindow(folder);
     const QString saveAs = folder + QStringLiteral("media.zpp");
     fileHooks().Ask = [](const Question &) { return Answer::Yes; };
     fileHooks().Dialog = [&](const FileDialog &d) -> std::optional<QString> {
@@ -136,13 +120,7 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
     fileHooks().Message = [&](const QString &text, const QString &title, int32_t) {
         boxes << title + u'|' + text;
     };
-    ASSERT_EQ(MDIForm_Load(), StartResult::Started);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
-    QElapsedTimer t;
-    t.start();
-    while (view().Sys_Ready == 0 && t.elapsed() < 20000)
-        QTest::qWait(20);
-    ASSERT_NE(view().Sys_Ready, 0);
+    ASSERT_TRUE(test::editorStarted(*mdi));
     settle();
 
     // A new document; its window gets a new video item, as the adder leaves it.
@@ -206,7 +184,8 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
     CanvasView *canvas = mdi->Form_Play(1);
     ASSERT_NE(canvas, nullptr);
     QColor seen;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     while (t.elapsed() < 15000) {
         QTest::qWait(100);
         seen = middle(canvas->QWidget::screen()->grabWindow(canvas->winId()).toImage());
