@@ -106,7 +106,7 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
                             QStringLiteral("c blue.mp4")};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(QFile::copy(clips.at(i), clipDir + names.at(i)));
-    ASSERT_TRUE(test::editorProgramFolder(folder));
+    ASSERT_TRUE(test::editorProgramFolder(folder, ScreenSize));
     QStringList boxes;
     msgBox().show = [&](const QString &text, const QString &title, int32_t) { boxes << title + u'|' + text; };
     auto mdi = test::editorWindow(folder);
@@ -179,15 +179,14 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
     EXPECT_EQ(w->ListPlay1->count(), 3);
     EXPECT_EQ(st.Screen_Modified[1], 1);
 
-    // The preview opens the first clip: red on the canvas, its length written
-    // back. On a loaded machine the first picture of the clip takes a while.
+    // The preview opens the first clip: red on the canvas, its length written back.
     QTest::mouseClick(button(w, 11), Qt::LeftButton);
     CanvasView *canvas = mdi->Form_Play(1);
     ASSERT_NE(canvas, nullptr);
     QColor seen;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 45000) {
+    while (t.elapsed() < 15000) {
         QTest::qWait(100);
         seen = middle(canvas->QWidget::screen()->grabWindow(canvas->winId()).toImage());
         if (seen.red() > 150 && seen.green() < 90 && seen.blue() < 90)
