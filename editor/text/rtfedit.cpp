@@ -785,7 +785,9 @@ void Rtf_VPlace(int16_t option)
         const QString v = option == OptNo_Middle   ? QStringLiteral("2")
                           : option == OptNo_Bottom ? QStringLiteral("1")
                                                    : QStringLiteral("0");
-        Write_Text(Current_Item().FileFont, 46, 1, v);
+        QString &font = Current_Item().FileFont;
+        fillTo(font, layout().File_InfoWidth[2]); // a short font block keeps its width
+        Write_Text(font, 46, 1, v);
         rtfEdit().shown.vPlace = option;
         Item_Written(false);
     });
