@@ -51,8 +51,17 @@ ItemTexts *Table_OwnItem(GridWin w)
 TableContentParts Table_Reread(GridWin, ItemTexts &it)
 {
     TableModel &m = tableModel();
-    const TableContentParts parts =
-        Table_Read(it.FileText, it.FileFont, tableKindOf(columns(it.FileInfo, 1, 2)), m);
+    const TableKind kind = tableKindOf(columns(it.FileInfo, 1, 2));
+    const TableContentParts parts = Table_Read(it.FileText, it.FileFont, kind, m);
+    if (kind == TableKind::Database) {
+        // A database view has as many columns as its query has fields (the
+        // width entries before the four heights) and three rows of formats.
+        const qsizetype top = parts.sizes >= 0 ? it.FileText.indexOf(Table_TopMark, parts.sizes) : -1;
+        const qsizetype entries = top > parts.sizes ? (top - parts.sizes) / 3 - Table_DbHeights : 0;
+        if (entries >= 2)
+            m.Table_Cols = int16_t(std::min<qsizetype>(entries - 1, Table_MaxSize));
+        m.Table_Rows = Table_DbHeights - 1;
+    }
     // What the item's texts hold is what a rebuild keeps.
     m.Table_OldRows = m.Table_Rows;
     m.Table_OldCols = m.Table_Cols;

@@ -161,6 +161,8 @@ void ToolbarOpt_Click(GridWin w, int16_t button, bool pressed = false);
 // ---- Property tab, structure and paging ----------------------------------------
 
 void Props_Init(GridWin w); // LIST_UpDn_Init
+// The size boxes from the current item (the table editor's property tab chosen).
+void Props_SizeBoxes(GridWin w);
 void CheckHead_Click(GridWin w, int16_t i, bool on);
 // A control of the top (frame 0) or left (frame 1) title frame took the focus.
 void TitleFrame_Focus(GridWin w, int16_t frame);

@@ -130,6 +130,20 @@ void Props_Init(GridWin w)
     });
 }
 
+void Props_SizeBoxes(GridWin w)
+{
+    Editor_Trap([&] {
+        ItemTexts *it = Table_OwnItem(w);
+        if (!it || w != GridWin::Table)
+            return;
+        Table_Reread(w, *it);
+        const TableModel &m = tableModel();
+        cmdsWin(w).props.textNum = {QString::number(m.Table_Rows), QString::number(m.Table_Cols),
+                                    QString::number(m.Table_FixedRows), QString::number(m.Table_FixedCols)};
+        propsShown(w);
+    });
+}
+
 void CheckHead_Click(GridWin w, int16_t i, bool on)
 {
     if (Editor_Loading() || i < 0 || i > 3)

@@ -240,6 +240,24 @@ TEST_F(CmdsFixture, TheCellMenuReachesTheEditorShown)
     EXPECT_EQ(columns(item().FileText, 11, 8), QStringLiteral("1       "));
 }
 
+TEST_F(CmdsFixture, TheDatabaseEditorFormatsItsThreeRowsOfAsManyColumnsAsItsQuery)
+{
+    setUpTable(QStringLiteral("16"));
+    // A query of six fields: seven width entries.
+    QString &c = item().FileText;
+    const qsizetype sizes = c.indexOf(Table_Sizes, 49) + 1;
+    c.insert(sizes + 3, QStringLiteral("064064"));
+    item().FileFont = item().FileFont.left(120) + QString(3 * 6 * 60, u' ');
+    select(sel, 3, 6, 3, 6);
+    cmdsWin(GridWin::Access).bars.bold = true;
+    GridSel_Do(GridWin::Access, 2);
+    EXPECT_EQ(columns(item().FileFont, 120 + (2 * 6 + 5) * 60 + 24, 1), QStringLiteral("1"));
+    EXPECT_EQ(item().FileFont.size(), 120 + 3 * 6 * 60);
+    TextHeadNum_Commit(GridWin::Access, 0, QStringLiteral("40"));
+    EXPECT_EQ(c.mid(sizes + 7 * 3, 3), QStringLiteral("040"));
+    EXPECT_EQ(c.mid(sizes, 3), QStringLiteral("032"));
+}
+
 TEST_F(CmdsFixture, TheNameBoxNamesTheItemWithoutARedraw)
 {
     std::vector<QString> nodes;

@@ -47,6 +47,10 @@ TEST_F(CmdsFixture, LoadingFillsTheTabAndWritesNothing)
     EXPECT_EQ(item().FileFont, formats);
     EXPECT_EQ(draws, 0);
     EXPECT_EQ(sys().Sys_Loading, -1);
+    // Choosing the tab again shows the size the item holds, not what was typed.
+    props().textNum[0] = s("77");
+    Props_SizeBoxes(GridWin::Table);
+    EXPECT_EQ(props().textNum[0], s("10"));
 }
 
 struct SizeCase {
