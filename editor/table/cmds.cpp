@@ -359,6 +359,8 @@ void Cmds_Install()
             SSCmdWordColor_Click(w, index);
     };
     TableCmdsHooks &ch = tableCmds().hooks;
+    if (!ch.Pic_Click)
+        ch.Pic_Click = [] { mainwin::SSCmdPic_Click(); };
     if (!ch.Clear_Ask)
         ch.Clear_Ask = [] {
             QMessageBox box(QMessageBox::Information, QM_ProPlay_Lang_Text(7), QM_ProPlay_Lang_Text(1452),

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
@@ -106,14 +107,16 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
     outer->addLayout(row);
 
     fillSizes();
-    tableCmds().hooks.Bars_Shown[size_t(w)] = [this] { refresh(); };
+    // The widget may outlive the commands' state (the program ending): the
+    // hook only ever reaches it while it exists.
+    tableCmds().hooks.Bars_Shown[size_t(w)] = [self = QPointer<FormatBars>(this)] {
+        if (self)
+            self->refresh();
+    };
     refresh();
 }
 
-FormatBars::~FormatBars()
-{
-    tableCmds().hooks.Bars_Shown[size_t(w_)] = nullptr;
-}
+FormatBars::~FormatBars() = default;
 
 QAction *FormatBars::optButton(int i) const
 {

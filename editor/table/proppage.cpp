@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -112,14 +113,16 @@ PropPage::PropPage(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
     grid->addWidget(ComboNum, 6, 0);
     grid->setRowStretch(7, 1);
 
-    tableCmds().hooks.Props_Shown[size_t(w)] = [this] { refresh(); };
+    // The widget may outlive the commands' state (the program ending): the
+    // hook only ever reaches it while it exists.
+    tableCmds().hooks.Props_Shown[size_t(w)] = [self = QPointer<PropPage>(this)] {
+        if (self)
+            self->refresh();
+    };
     refresh();
 }
 
-PropPage::~PropPage()
-{
-    tableCmds().hooks.Props_Shown[size_t(w_)] = nullptr;
-}
+PropPage::~PropPage() = default;
 
 bool PropPage::eventFilter(QObject *o, QEvent *e)
 {

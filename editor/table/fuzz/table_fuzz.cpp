@@ -7,10 +7,12 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
+#include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "tables/tablemodel.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <cstdint>
@@ -76,10 +78,19 @@ void checkBuilt()
 
 } // namespace
 
-// The title fit measures fonts.
+// Fontconfig keeps its caches until the process ends (Qt never releases them).
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+// The title fit measures fonts: the Gui application (offscreen), and the font
+// database loaded here, outside the inputs' leak checks.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QGuiApplication app(*argc, *argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv);
+    QFontDatabase::families();
     return 0;
 }
 
@@ -194,5 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (built && !db && columns(item().FileText, 1, 6).toInt() > 0)
             checkBuilt();
     }
+    // Nothing of one input (hooks holding its bytes) reaches the next.
+    ctx().reset();
     return 0;
 }
