@@ -109,8 +109,9 @@ void Data_Table(DbTab &tab);
 void Data_Run(DbTab &tab);
 void Data_List(DbTab &tab);
 
-// The table choice (index of the chosen table; only 0 is acted on, as the
-// list's first entry is what a run selects).
+// The table choice: index is the index of the table combo among the tab's
+// combos (only the first, 0, has this handler); the chosen table is
+// ComboIndex.
 void Data_ComboClick(DbTab &tab, int index);
 // The tool bar: 1 choose fields, 2 tick all or none, 5 run, 7 clear the condition.
 void Data_ToolbarClick(DbTab &tab, int button);

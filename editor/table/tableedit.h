@@ -39,6 +39,7 @@ struct TableEditHooks {
     std::function<void(GridWin)> LIST_UpDn_Table; // the format at Cell_FormatPos into the bars
     std::function<void(GridWin, int16_t code)> GridSel_Do;
     // sources
+    std::function<void(GridWin)> Source_Load; // the window's source tabs loaded for the current item
     // window frame
     std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click
