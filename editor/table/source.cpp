@@ -386,6 +386,7 @@ void DbSource_Query(GridWin w, const QString &text)
 
 void Source_Install()
 {
+    Source_InstallDesktop();
     TableEditHooks &h = tableEdit().hooks;
     h.Source_Load = [](GridWin w) {
         SourceState &s = source();

@@ -132,7 +132,11 @@ struct SourceState {
 
 SourceState &source();
 
-// Fills the source entries of tableEdit().hooks.
+// Fills the source entries of tableEdit().hooks and the desktop side of
+// the source hooks that are still empty (Source_InstallDesktop: the file
+// dialogs, our ODBC dialog, the questions, QDesktopServices, starting a
+// program). Help_Info is left to the program, which reaches the help window.
 void Source_Install();
+void Source_InstallDesktop();
 
 } // namespace qm::editor::table

@@ -113,3 +113,26 @@ TEST_F(SourcePagesTest, DatabasePage)
     QTest::mouseClick(page.OptPlay[1], Qt::LeftButton);
     EXPECT_EQ(item().FileInfo.mid(38, 1), QStringLiteral("1"));
 }
+
+TEST_F(SourcePagesTest, TheWindowsLoadReachesBothPages)
+{
+    Source_Install();
+    SourceHooks &h = source().hooks;
+    EXPECT_TRUE(h.Choose_TextFile && h.Choose_DbFile && h.Odbc_Prompt && h.Ask && h.Warn_Password);
+    TextSourcePage text;
+    DbSourcePage db(GridWin::Table);
+    item().FilePath = QStringLiteral("d.txt") + C1 + QStringLiteral(",") + C2 + QStringLiteral("1") + C3 + C4;
+    tableEdit().hooks.Source_Load(GridWin::Table);
+    EXPECT_EQ(text.TextNo[0]->text(), QStringLiteral("d.txt"));
+    EXPECT_EQ(text.ComboWork->currentIndex(), 1);
+    // A table item whose FilePath holds a database source, password masked.
+    item().FilePath = QStringLiteral("DSN=x;PWD=hidden") + C1 + QStringLiteral("select * from T") + C2 + C3 +
+                      QStringLiteral("T") + C4;
+    fillTo(item().FileInfo, 39);
+    setColumns(item().FileInfo, 39, 1, QStringLiteral("1"));
+    tableEdit().hooks.Source_Load(GridWin::Table);
+    EXPECT_EQ(db.TextFilePlay->text(), QStringLiteral("DSN=x;PWD=***"));
+    EXPECT_EQ(db.RichTextPlay->toPlainText(), QStringLiteral("select * from T"));
+    EXPECT_TRUE(db.OptPlay[1]->isChecked());
+    EXPECT_EQ(layout().Screen_Modified[1], 0) << "loading stores nothing";
+}
