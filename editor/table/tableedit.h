@@ -33,15 +33,15 @@ struct GridWinVars {
 // does nothing. Add entries in the section of the part that fills them.
 struct TableEditHooks {
     // grid view (grid, mouse, keys, in-place text)
-    std::function<void(GridWin)> CellText_Save; // stores a pending in-place text
-    std::function<void(GridWin)> Grid_Refresh;  // the grid box drawn again (mode 10)
+    std::function<void(GridWin)> CellText_Save;   // stores a pending in-place text
+    std::function<void(GridWin)> Grid_Refresh;    // the grid box drawn again (mode 10)
     // commands, format bars, property tab
     std::function<void(GridWin)> LIST_UpDn_Table; // the format at Cell_FormatPos into the bars
     std::function<void(GridWin, int16_t code)> GridSel_Do;
     // sources
     std::function<void(GridWin)> Source_Load; // the window's source tabs loaded for the current item
     // window frame
-    std::function<void(GridWin)> LIST_UpDn;               // the current item loaded into the window
+    std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click
 };
 
