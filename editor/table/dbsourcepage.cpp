@@ -34,6 +34,9 @@ DbSourcePage::DbSourcePage(GridWin win, QWidget *parent) : QWidget(parent), win_
     auto *grid = new QGridLayout(FrameList);
     TextFilePlay = new QLineEdit(FrameList);
     TextFilePlay->setObjectName(QStringLiteral("TextFilePlay"));
+    TextPassword = new QLineEdit(FrameList);
+    TextPassword->setObjectName(QStringLiteral("TextPassword"));
+    TextPassword->setEchoMode(QLineEdit::Password);
     SSCmdFilePlay = new QPushButton(FrameList);
     SSCmdFilePlay->setObjectName(QStringLiteral("SSCmdFilePlay"));
     for (int i = 0; i < 2; ++i) {
@@ -67,6 +70,8 @@ DbSourcePage::DbSourcePage(GridWin win, QWidget *parent) : QWidget(parent), win_
     grid->addWidget(OptPlay[1], 0, 1);
     grid->addWidget(TextFilePlay, 1, 0, 1, 3);
     grid->addWidget(SSCmdFilePlay, 1, 3);
+    grid->addWidget(labels_[2], 2, 3);
+    grid->addWidget(TextPassword, 2, 4);
     grid->addWidget(CmdPlay[0], 2, 0);
     grid->addWidget(CmdPlay[1], 2, 1);
     grid->addWidget(CmdPlay[2], 2, 2);
@@ -80,9 +85,18 @@ DbSourcePage::DbSourcePage(GridWin win, QWidget *parent) : QWidget(parent), win_
     box->addWidget(FrameList);
     setTexts();
 
-    connect(TextFilePlay, &QLineEdit::textEdited, this, [this](const QString &shown) {
-        if (!DbSource_ConnectEdited(win_, shown))
-            refresh();
+    connect(TextFilePlay, &QLineEdit::textEdited, this,
+            [this](const QString &shown) { DbSource_ConnectEdited(win_, shown); });
+    // The box shows its password masked again once it is left.
+    connect(TextFilePlay, &QLineEdit::editingFinished, this, [this] { refresh(); });
+    connect(TextPassword, &QLineEdit::textEdited, this, [this](const QString &pw) {
+        DbSource_Password(win_, pw);
+        const Editor_LoadingScope loading;
+        TextFilePlay->setText(qm::Data_ConnectShown(DbSource_Tab(win_)));
+    });
+    connect(TextPassword, &QLineEdit::returnPressed, this, [this] {
+        DbSource_Open(win_);
+        after();
     });
     connect(TextFilePlay, &QLineEdit::returnPressed, this, [this] {
         DbSource_Open(win_);
@@ -135,6 +149,7 @@ void DbSourcePage::setTexts()
     CmdPlay[2]->setText(text(1659));
     labels_[0]->setText(text(1661));
     labels_[1]->setText(text(1662));
+    labels_[2]->setText(text(30649));
     ToolbarData[0]->setText(text(1664));
     ToolbarData[1]->setText(text(1665));
     ToolbarData[2]->setText(text(1666));
@@ -154,6 +169,7 @@ void DbSourcePage::refresh()
     const Editor_LoadingScope loading;
     FrameList->setTitle(tab.FrameList);
     TextFilePlay->setText(qm::Data_ConnectShown(tab));
+    TextPassword->clear();
     OptPlay[size_t(tab.OptPlay == 1 ? 1 : 0)]->setChecked(true);
     ComboPlay->clear();
     ComboPlay->addItems(tab.ComboPlay);

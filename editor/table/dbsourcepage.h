@@ -38,6 +38,7 @@ public:
 
     QGroupBox *FrameList = nullptr;
     QLineEdit *TextFilePlay = nullptr; // shows the connection string with its passwords masked
+    QLineEdit *TextPassword = nullptr; // the connection's password, echo masked
     std::array<QRadioButton *, 2> OptPlay{};
     QPushButton *SSCmdFilePlay = nullptr;
     std::array<QPushButton *, 3> CmdPlay{};

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -76,6 +77,19 @@ bool passwordAccepted(const QString &before, const QString &after)
         return true;
     const auto &warn = source().hooks.Warn_Password;
     return warn && warn(text(Text_PasswordWarning));
+}
+
+// Before a step that stores the connection box: a password the item does not
+// hold yet goes in only after the warning; declined, the box takes the
+// stored string again and the step ends. Asked once, when it would be
+// stored, not for every character typed.
+bool storeAllowed(qm::DbTab &tab)
+{
+    const QString &stored = qm::dbSource().Db_Connect; // as the item holds it (resyncDb)
+    if (passwordAccepted(stored, tab.TextFilePlay))
+        return true;
+    tab.TextFilePlay = stored;
+    return false;
 }
 
 [[noreturn]] void fail(const QString &message)
@@ -253,7 +267,7 @@ void DbSource_Choose(GridWin w)
         } else {
             const QString connect =
                 h.Odbc_Prompt ? qm::Db_CleanPart(h.Odbc_Prompt(tab.TextFilePlay), false) : QString();
-            if (connect.isEmpty() || !passwordAccepted(tab.TextFilePlay, connect))
+            if (connect.isEmpty() || !passwordAccepted(st.Db_Connect, connect))
                 return;
             tab.TextFilePlay = connect;
             st.Db_Connect = connect;
@@ -264,26 +278,52 @@ void DbSource_Choose(GridWin w)
     });
 }
 
-bool DbSource_ConnectEdited(GridWin w, const QString &shown)
+void DbSource_ConnectEdited(GridWin w, const QString &shown)
 {
-    bool accepted = true;
-    Editor_Trap([&] {
-        qm::DbTab &tab = DbSource_Tab(w);
-        const QString before = tab.TextFilePlay;
-        qm::Data_ConnectEdited(tab, shown);
-        if (!passwordAccepted(before, tab.TextFilePlay)) {
-            tab.TextFilePlay = before;
-            accepted = false;
-        }
-    });
-    return accepted;
+    qm::Data_ConnectEdited(DbSource_Tab(w), shown);
+}
+
+QString DbSource_WithPassword(const QString &connect, const QString &password)
+{
+    static const QRegularExpression key(
+        QStringLiteral("(^|;)\\s*(PWD|Password)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString value = password;
+    if (value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value.trimmed() != value) {
+        value.replace(u'}', QStringLiteral("}}"));
+        value = u'{' + value + u'}';
+    }
+    QString out = connect;
+    const QRegularExpressionMatch m = key.match(out);
+    if (m.hasMatch()) {
+        if (password.isEmpty())
+            out.remove(m.capturedStart(0), m.capturedLength(0));
+        else
+            out.replace(m.capturedStart(3), m.capturedLength(3), value);
+        if (out.startsWith(u';'))
+            out.remove(0, 1);
+        return out;
+    }
+    if (password.isEmpty())
+        return out;
+    if (!out.isEmpty() && !out.endsWith(u';'))
+        out += u';';
+    return out + QStringLiteral("PWD=") + value;
+}
+
+void DbSource_Password(GridWin w, const QString &password)
+{
+    qm::DbTab &tab = DbSource_Tab(w);
+    tab.TextFilePlay = DbSource_WithPassword(tab.TextFilePlay, qm::Db_CleanPart(password, false));
 }
 
 void DbSource_Open(GridWin w)
 {
     Editor_Trap([&] {
+        qm::DbTab &tab = DbSource_Tab(w);
         resyncDb();
-        qm::Data_Open(DbSource_Tab(w));
+        if (storeAllowed(tab))
+            qm::Data_Open(tab);
     });
 }
 
@@ -309,7 +349,8 @@ void DbSource_Command(GridWin w, int16_t index)
             if (tab.ComboIndex < 0 || !h.Ask || !h.Ask(text(1452)))
                 return;
             resyncDb();
-            qm::Data_ClearTable(tab);
+            if (storeAllowed(tab))
+                qm::Data_ClearTable(tab);
             return;
         case 2:
             if (tab.OptPlay == 0) {
@@ -348,6 +389,8 @@ void DbSource_Table(GridWin w, int index)
         if (index < 0 || index >= tab.ComboPlay.size())
             return;
         resyncDb();
+        if (!storeAllowed(tab))
+            return;
         tab.ComboIndex = index;
         qm::Data_ComboClick(tab, 0);
     });
@@ -356,8 +399,11 @@ void DbSource_Table(GridWin w, int index)
 void DbSource_Toolbar(GridWin w, int button)
 {
     Editor_Trap([&] {
+        qm::DbTab &tab = DbSource_Tab(w);
         resyncDb();
-        qm::Data_ToolbarClick(DbSource_Tab(w), button);
+        if ((button == 1 || button == 5) && !storeAllowed(tab))
+            return;
+        qm::Data_ToolbarClick(tab, button);
     });
 }
 

@@ -104,10 +104,17 @@ void DbSource_Load(GridWin w);
 // The database button: an Access file through the open dialog, or an ODBC
 // source through our dialog; then the tables are listed and the first run.
 void DbSource_Choose(GridWin w);
-// The connection box edited (its masked text); a new password goes in only
-// after the warning. False when it was declined (the box shows the old text).
-bool DbSource_ConnectEdited(GridWin w, const QString &shown);
-// Enter in the connection box, the run button.
+// The connection box edited (its masked text: a password still shown as
+// "***" keeps its value).
+void DbSource_ConnectEdited(GridWin w, const QString &shown);
+// The password box (its text never shown): the password of the connection
+// string set, added, or with an empty box removed.
+void DbSource_Password(GridWin w, const QString &password);
+QString DbSource_WithPassword(const QString &connect, const QString &password);
+// Enter in the connection box, the run button. This and every other step
+// that stores the connection box first asks about a password that the item
+// does not hold yet (declined: the box takes the stored string again and
+// nothing runs).
 void DbSource_Open(GridWin w);
 // CmdPlay: 0 run, 1 clear table (asked first), 2 database tool.
 void DbSource_Command(GridWin w, int16_t index);

@@ -6,9 +6,11 @@
 #include "platform/ini.h"
 #include "tables/tests/db_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace qm;
 using namespace qm::editor::table;
@@ -175,11 +177,17 @@ TEST_F(DbSourceTest, OdbcDialogListsADsnAndTheTabRunsIt)
     EXPECT_EQ(item().FileInfo.mid(38, 1), QStringLiteral("1"));
     EXPECT_EQ(mode, 0);
     EXPECT_FALSE(qm::Data_ConnectShown(DbSource_Tab(w)).contains(Secret));
-    // A password typed into the box is asked about as well.
+    // A password typed into the box is asked about when it would be stored.
     store = false;
-    const QString shown = QStringLiteral("DSN=shopdsn;PWD=other-") + Secret;
-    EXPECT_FALSE(DbSource_ConnectEdited(w, shown));
+    const QString stored0 = item().FilePath;
+    DbSource_ConnectEdited(w, QStringLiteral("DSN=shopdsn;PWD=other-") + Secret);
+    EXPECT_EQ(warned, 2);
+    DbSource_Open(w);
+    EXPECT_EQ(warned, 3);
     EXPECT_EQ(DbSource_Tab(w).TextFilePlay, composed);
+    EXPECT_EQ(item().FilePath, stored0);
+    // The stored password itself is not asked about again.
+    DbSource_Open(w);
     EXPECT_EQ(warned, 3);
     // Cancel gives "": nothing changes.
     source().hooks.Odbc_Prompt = [](const QString &) { return QString(); };
@@ -233,4 +241,47 @@ TEST_F(DbSourceTest, ClearTableAsksFirst)
     yes = true;
     DbSource_Command(w, 1);
     EXPECT_EQ(modes, (std::vector<int16_t>{0, 0}));
+}
+
+TEST(DbSourcePassword, ThePasswordBoxSetsAddsOrRemovesThePassword)
+{
+    struct Case {
+        const char *name;
+        const char *connect;
+        const char *password;
+        const char *result;
+    } cases[] = {
+        {"added", "DSN=a", "pw", "DSN=a;PWD=pw"},
+        {"added behind a closing ;", "DSN=a;", "pw", "DSN=a;PWD=pw"},
+        {"replaced", "DSN=a;PWD=old;UID=u", "new", "DSN=a;PWD=new;UID=u"},
+        {"replaced, other spelling", "DSN=a;password = {o;ld}", "n", "DSN=a;password = n"},
+        {"braced when needed", "DSN=a", "x;y}", "DSN=a;PWD={x;y}}}"},
+        {"removed", "DSN=a;PWD=old;UID=u", "", "DSN=a;UID=u"},
+        {"removed first", "PWD=old;DSN=a", "", "DSN=a"},
+        {"nothing to remove", "DSN=a", "", "DSN=a"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DbSource_WithPassword(QString::fromUtf8(c.connect), QString::fromUtf8(c.password)),
+                  QString::fromUtf8(c.result))
+            << c.name;
+}
+
+TEST(OdbcDialogRun, OkGivesTheStringAndCancelGivesNothing)
+{
+    struct Case {
+        const char *name;
+        bool accept;
+        const char *result;
+    } cases[] = {{"ok", true, "DSN=x;UID=u"}, {"cancel", false, ""}};
+    for (const Case &c : cases) {
+        QTimer::singleShot(0, [accept = c.accept] {
+            auto *d = qobject_cast<OdbcDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            if (accept)
+                d->accept();
+            else
+                d->reject();
+        });
+        EXPECT_EQ(Odbc_Prompt(nullptr, QStringLiteral("DSN=x;UID=u")), QString::fromUtf8(c.result)) << c.name;
+    }
 }

@@ -81,25 +81,31 @@ TEST_F(SourcePagesTest, DatabasePage)
     page.load();
     EXPECT_TRUE(page.OptPlay[0]->isChecked());
     const QString secret = QStringLiteral("pw-9876");
-    // Typing a password: the warning comes, and is declined.
+    // A typed password: the warning comes once, at Enter, and is declined.
     int warned = 0;
     source().hooks.Warn_Password = [&](const QString &) {
         ++warned;
         return false;
     };
-    QTest::keyClicks(page.TextFilePlay, QStringLiteral("Driver={SQLite3};Database=") + file);
-    QTest::keyClicks(page.TextFilePlay, QStringLiteral(";PWD=") + secret);
-    EXPECT_GE(warned, 1);
-    EXPECT_FALSE(DbSource_Tab(GridWin::Access).TextFilePlay.contains(secret));
-    EXPECT_FALSE(page.TextFilePlay->text().contains(secret));
+    const QString connect = QStringLiteral("Driver={SQLite3};Database=") + file;
+    QTest::keyClicks(page.TextFilePlay, connect);
+    EXPECT_EQ(page.TextPassword->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(page.TextPassword, secret);
+    EXPECT_EQ(warned, 0);
+    EXPECT_EQ(page.TextFilePlay->text(), connect + QStringLiteral(";PWD=***")) << "the box shows it masked";
+    EXPECT_EQ(DbSource_Tab(GridWin::Access).TextFilePlay, connect + QStringLiteral(";PWD=") + secret);
     QTest::keyClick(page.TextFilePlay, Qt::Key_Return);
+    EXPECT_EQ(warned, 1);
+    EXPECT_EQ(item().FilePath, QStringLiteral("old"));
+    EXPECT_TRUE(page.TextFilePlay->text().isEmpty()) << "the stored string again";
+    // Without a password it runs: tables, fields, the source stored.
+    QTest::keyClicks(page.TextFilePlay, connect);
+    QTest::keyClick(page.TextFilePlay, Qt::Key_Return);
+    EXPECT_EQ(warned, 1);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(page.ComboPlay->count(), 1);
     ASSERT_EQ(page.ListPlay->count(), 3);
-    // Each typed character of the password was refused: the box kept "PWD=".
-    EXPECT_EQ(item().FilePath.section(C1, 0, 0),
-              QStringLiteral("Driver={SQLite3};Database=") + file + QStringLiteral(";PWD="));
-    EXPECT_FALSE(item().FilePath.contains(secret));
+    EXPECT_EQ(item().FilePath.section(C1, 0, 0), connect);
 
     // Tick A and C, choose fields.
     for (int row : {0, 2}) {
