@@ -285,7 +285,7 @@ void DbSource_ConnectEdited(GridWin w, const QString &shown)
 
 QString DbSource_WithPassword(const QString &connect, const QString &password)
 {
-    static const QRegularExpression key(
+    const QRegularExpression key(
         QStringLiteral("(^|;)\\s*(PWD|Password)\\s*=\\s*(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
         QRegularExpression::CaseInsensitiveOption);
     QString value = password;
