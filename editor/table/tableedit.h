@@ -50,6 +50,7 @@ struct TableEditHooks {
     std::function<void(GridWin)> TextWord_Format; // the in-place box takes the window's word format
     std::function<void(GridWin, int16_t tab, bool shown)> Tab_Show; // a tab shown or hidden
     // sources
+    std::function<void(GridWin)> Source_Load; // the window's source tabs loaded for the current item
     // window frame
     std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click
