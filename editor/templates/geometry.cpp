@@ -614,6 +614,13 @@ private:
             return why;
         if (grabbed.empty())
             return rowText(rest);
+        // A window follows a line with one side only.
+        auto overlap = [](const std::vector<int> &a, const std::vector<int> &b) {
+            return std::any_of(a.begin(), a.end(),
+                               [&](int w) { return std::find(b.begin(), b.end(), w) != b.end(); });
+        };
+        if (overlap(rule.L, rule.R) || overlap(rule.T, rule.B))
+            return rowText(rest);
         QString adj = cells[6].simplified();
         adj.remove(u' ');
         if (adj == u"-" || adj == u"\u2013")

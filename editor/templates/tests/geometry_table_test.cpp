@@ -97,6 +97,8 @@ TEST(TemplateTable, DamagedCopiesAreRefusedNamingTemplateAndRow)
         {"template number beyond 19", "template 19 n 9", "template 20 n 9", "", 20, false, 30689},
         {"row of another kind", "line v 1/2\n", "lines v 1/2\n", "template 1 n", 1, false, 30684},
         {"preview fraction above 1", "line v 1/2\n", "line v 3/2\n", "template 1 n", 1, false, 30683},
+        {"window on both sides of a line", "drag right | 0 | 1 | 0 |", "drag right | 0 | 0 | 0 |",
+         "template 1 n", 1, false, 30683},
         {"cells missing", "slot 0 | M | M | w | H - 2M", "slot 0 | M | M | w", "template 1 n", 1, false,
          30683},
     };
