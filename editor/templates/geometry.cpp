@@ -664,8 +664,9 @@ private:
 
 const QString DefaultText = QStringLiteral("      1000000FF00000001     ");
 
+// The module's state: the shipped tables, loaded on first use.
 struct GeomState {
-    std::optional<LoadResult> shipped;
+    std::optional<LoadResult> shipped; // the compiled-in data file as loaded
 };
 
 bool inInt32(int64_t v)
@@ -721,40 +722,26 @@ Settings parseSettings(const QString &text)
     Settings s;
     s.text = text.leftJustified(ModePage_TextWidth, u' ', true);
     bool damaged = false;
-    auto put = [&](int from, const QString &def) {
-        s.text.replace(from, def.size(), def);
+    // One number field (0-based column, width): its value, or its default put
+    // back into the text when it holds another character or is beyond max.
+    auto field = [&](int from, int width, bool hex, uint64_t max, const char *defaultText) -> uint64_t {
+        uint64_t v = 0;
+        if (readField(s.text, from, width, hex, v) && v <= max)
+            return v;
+        const QString d = QLatin1String(defaultText);
+        s.text.replace(from, width, d);
         damaged = true;
+        readField(s.text, from, width, hex, v);
+        return v;
     };
-    uint64_t v = 0;
     s.centre = s.text[2] == u'1';
-    if (readField(s.text, 3, 2, false, v) && v <= 50)
-        s.G = int(v);
-    else
-        put(3, QStringLiteral("00")), s.G = 0;
-    if (readField(s.text, 6, 1, false, v) && v <= 4)
-        s.E = int(v);
-    else
-        put(6, QStringLiteral("1")), s.E = 1;
-    if (readField(s.text, 7, 8, true, v))
-        s.borderColour = uint32_t(v);
-    else
-        put(7, QStringLiteral("000000FF")), s.borderColour = 0xFF;
-    if (readField(s.text, 15, 8, true, v))
-        s.background = uint32_t(v);
-    else
-        put(15, QStringLiteral("00000001")), s.background = 1;
-    if (readField(s.text, 23, 2, false, v))
-        s.gradientMode = int(v);
-    else
-        put(23, QStringLiteral("00")), s.gradientMode = 0;
-    if (readField(s.text, 25, 2, false, v))
-        s.gradientShow = int(v);
-    else
-        put(25, QStringLiteral("00")), s.gradientShow = 0;
-    if (readField(s.text, 27, 1, false, v))
-        s.gradientCheck = int(v);
-    else
-        put(27, QStringLiteral("0")), s.gradientCheck = 0;
+    s.G = int(field(3, 2, false, 50, "00"));
+    s.E = int(field(6, 1, false, 4, "1"));
+    s.borderColour = uint32_t(field(7, 8, true, 0xFFFFFFFFu, "000000FF"));
+    s.background = uint32_t(field(15, 8, true, 0xFFFFFFFFu, "00000001"));
+    s.gradientMode = int(field(23, 2, false, 99, "00"));
+    s.gradientShow = int(field(25, 2, false, 99, "00"));
+    s.gradientCheck = int(field(27, 1, false, 9, "0"));
     if (damaged)
         s.message = QM_ProPlay_Lang_Text(Text_SettingsDamaged);
     return s;
