@@ -669,6 +669,11 @@ struct GeomState {
     std::optional<LoadResult> shipped; // the compiled-in data file as loaded
 };
 
+bool wideInInt32(Wide v)
+{
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
 bool inInt32(int64_t v)
 {
     return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
@@ -809,8 +814,9 @@ ApplyResult apply(const TemplateTables &tables, int t, int W, int H, const Setti
     env.cells.assign(tpl.n, SlotRect64{});
     for (const Expr &x : tpl.values) {
         const Q q = eval(x, x.root, env);
-        env.vals.push_back(q.d == 1 && fits(q.n) && inInt32(int64_t(q.n)) ? int64_t(q.n) : 0);
-        if (q.d != 1 || !inInt32(int64_t(q.n)))
+        const bool whole = q.d == 1 && wideInInt32(q.n);
+        env.vals.push_back(whole ? int64_t(q.n) : 0);
+        if (!whole)
             env.bad = true;
     }
     bool fitsScreen = !env.bad;
@@ -818,7 +824,7 @@ ApplyResult apply(const TemplateTables &tables, int t, int W, int H, const Setti
         for (int f = 0; f < 4 && fitsScreen; ++f) {
             const Expr &x = tpl.cells[k][f];
             const Q q = eval(x, x.root, env);
-            if (env.bad || q.d != 1 || !inInt32(int64_t(q.n)))
+            if (env.bad || q.d != 1 || !wideInInt32(q.n))
                 fitsScreen = false;
             else
                 env.cells[k].f[f] = int64_t(q.n);

@@ -133,3 +133,34 @@ TEST(TemplateTable, DamagedCopiesAreRefusedNamingTemplateAndRow)
 }
 
 } // namespace
+
+namespace {
+
+// Cells that a table may hold but that go beyond 32 bits on the screen give
+// a refusal, never a wrapped rectangle.
+TEST(TemplateTable, CellsBeyond32BitsAreRefusedNotWrapped)
+{
+    const QByteArray good = shippedBytes();
+    const Settings S = parseSettings(QStringLiteral("      0000000FF00000001     "));
+    struct Case {
+        const char *name;
+        QByteArray value;
+    } cases[] = {
+        {"2^64 + 500", "value w = 4294967296 * 4294967296 + 500"},
+        {"beyond every width", "value w = 4294967296 * 4294967296 * 4294967296 * 4294967296 * 4294967296"},
+        {"2^31", "value w = 2147483648"},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = good;
+        const int at = bytes.indexOf("value w = round((W - G - 2M) / 2)");
+        ASSERT_GE(at, 0);
+        bytes.replace(at, int(qstrlen("value w = round((W - G - 2M) / 2)")), c.value);
+        const LoadResult l = loadTemplates(bytes);
+        ASSERT_TRUE(l.tables) << c.name << ": " << l.error.toStdString();
+        const ApplyResult r = apply(*l.tables, 1, 1000, 500, S);
+        EXPECT_EQ(r.outcome, ApplyOutcome::Refused) << c.name;
+        EXPECT_TRUE(r.rects.empty()) << c.name;
+    }
+}
+
+} // namespace
