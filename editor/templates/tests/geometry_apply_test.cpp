@@ -37,6 +37,11 @@ struct ApplyCase {
     std::vector<Want> want;
 };
 
+void PrintTo(const ApplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WorkedLayouts : public ::testing::TestWithParam<ApplyCase> {};
 
 TEST_P(WorkedLayouts, GiveTheWorkedRectangles)

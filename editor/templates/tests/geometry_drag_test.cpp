@@ -33,6 +33,11 @@ struct DragCase {
     std::vector<int> unchanged;                // slots that keep their rectangle
 };
 
+void PrintTo(const DragCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WorkedDrags : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(WorkedDrags, MoveTheWindowsOfTheLine)
