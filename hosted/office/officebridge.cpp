@@ -2,6 +2,7 @@
 
 #include "hosted/office/officebridge_real.h"
 #include "hosted/office/officebridge_reply.h"
+#include "mainwin/office.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
@@ -185,6 +186,10 @@ BridgeTexts Bridge_Texts()
 RealBridgeOptions Bridge_DefaultOptions()
 {
     RealBridgeOptions o;
+    // The same LibreOffice and python as the external editors' (another
+    // profile and pipe, and no windows).
+    o.soffice = mainwin::office().Soffice;
+    o.python = mainwin::office().Python;
     o.script = scriptBesideProgram();
     o.profileDir = path::appPath() + QStringLiteral("temp/office/profile");
     const int seconds =

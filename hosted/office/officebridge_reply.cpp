@@ -65,7 +65,8 @@ bool readSheet(const QJsonValue &v, ExcelSheet &s, QString &problem)
         return false;
     }
     const QJsonObject o = v.toObject();
-    s.name = boundedText(o.value(QLatin1String("name")));
+    // A character 1 (which the sheet list's marks use) shows as a blank.
+    s.name = boundedText(o.value(QLatin1String("name"))).replace(QChar(1), QLatin1Char(' '));
     int64_t fr = 0, fc = 0, lr = 0, lc = 0;
     if (!intIn(o.value(QLatin1String("first_row")), 0, kMaxRows - 1, fr) ||
         !intIn(o.value(QLatin1String("first_column")), 0, kMaxColumns - 1, fc) ||

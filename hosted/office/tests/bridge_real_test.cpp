@@ -339,3 +339,39 @@ TEST_F(BridgeReal, QuitEndsOursOnlyAndTheNextRequestStartsAgain)
     theirs.waitForFinished(10000);
     EXPECT_TRUE(waitGone(theirGroup));
 }
+
+TEST_F(BridgeReal, ExportsSlidesWithTheirAdvanceTimes)
+{
+    good = threePageDocx();
+    expectWordWorks("first request");
+    // Three slides made through our own LibreOffice; the second advances by itself after 3 s.
+    const QString odp = file("slides.odp");
+    const QString err = python(QStringLiteral(R"(
+import sys, uno
+from com.sun.star.beans import PropertyValue
+def prop(n, v):
+    p = PropertyValue(); p.Name = n; p.Value = v; return p
+local = uno.getComponentContext()
+r = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+ctx = r.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[2])
+desk = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+doc = desk.loadComponentFromURL("private:factory/simpress", "_blank", 0, (prop("Hidden", True),))
+pages = doc.getDrawPages()
+while pages.getCount() < 3:
+    pages.insertNewByIndex(pages.getCount() - 1)
+pages.getByIndex(1).setPropertyValue("Change", 1)
+pages.getByIndex(1).setPropertyValue("Duration", 3)
+doc.storeToURL(uno.systemPathToFileUrl(sys.argv[1]), (prop("FilterName", "impress8"),))
+doc.close(True)
+)"),
+                               {odp, bridge->pipeName()});
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    const QString pdf = file("slides.pdf");
+    const BridgeExport r = bridge->Point_Export(odp, pdf);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.pages, 3);
+    EXPECT_EQ(r.advanceSeconds, (std::vector<double>{0, 3, 0}));
+    EXPECT_TRUE(isPdf(pdf));
+    EXPECT_EQ(bridge->Point_Export(good, file("no.pdf")).status, BridgeStatus::Error)
+        << "a text document is no presentation";
+}

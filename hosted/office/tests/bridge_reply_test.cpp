@@ -43,6 +43,12 @@ TEST(BridgeReply, KeepsWhatAGoodReplySays)
     EXPECT_EQ(s.columnWidths, (std::vector<int32_t>{1699, 1699, 1700}));
     EXPECT_EQ(info.sheets[1].lastRow, -1);
 
+    const BridgeReply marked = Bridge_ReadReply(sheetLine(
+        R"({"name":"a\u0001b","first_row":0,"first_column":0,"last_row":-1,"last_column":-1,)"
+        R"("row_heights":[],"column_widths":[]})"));
+    ASSERT_EQ(marked.sheets.size(), 1u);
+    EXPECT_EQ(marked.sheets[0].name, QStringLiteral("a b")) << "character 1 becomes a blank";
+
     const BridgeReply excel = Bridge_ReadReply(R"({"id":1,"ok":true,"pages":2,"page_width":5147,"page_height":4282})");
     EXPECT_EQ((std::vector<int32_t>{excel.pages, excel.pageWidth, excel.pageHeight}),
               (std::vector<int32_t>{2, 5147, 4282}));
