@@ -410,6 +410,12 @@ def main():
                    "detail": "%s: %s" % (type(e).__name__, e), "restart": lost})
             if lost:
                 return 1
+    # The player closed our input without a quit (it ended or crashed): our
+    # LibreOffice goes too, so that none of ours stays behind.
+    try:
+        b.desktop.terminate()
+    except Exception:
+        pass
     return 0
 
 

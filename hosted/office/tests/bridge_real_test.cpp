@@ -375,3 +375,32 @@ doc.close(True)
     EXPECT_EQ(bridge->Point_Export(good, file("no.pdf")).status, BridgeStatus::Error)
         << "a text document is no presentation";
 }
+
+TEST_F(BridgeReal, TheScriptEndsOurLibreOfficeWhenThePlayerGoesWithoutAQuit)
+{
+    // The script's input closes as it does when the player crashes.
+    const QString pipe = QStringLiteral("qm_orphan_%1").arg(::getpid());
+    QProcess office;
+    office.setProgram(QStringLiteral("setsid"));
+    office.setArguments({QStringLiteral("soffice"), QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                         QStringLiteral("--nodefault"), QStringLiteral("--nolockcheck"),
+                         QStringLiteral("-env:UserInstallation=file://") + file("orphan-profile"),
+                         QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe)});
+    office.start();
+    ASSERT_TRUE(office.waitForStarted(30000));
+    const pid_t group = pid_t(office.processId());
+    QProcess script;
+    script.start(QString::fromLatin1(kPython), {QStringLiteral(QM_OFFICEBRIDGE_SCRIPT), pipe, QStringLiteral("120")});
+    ASSERT_TRUE(script.waitForStarted(30000));
+    while (!script.canReadLine() && script.waitForReadyRead(120000)) {
+    }
+    EXPECT_TRUE(script.readLine().contains("\"ready\": true"));
+    script.closeWriteChannel();
+    EXPECT_TRUE(script.waitForFinished(60000));
+    EXPECT_TRUE(office.waitForFinished(60000)) << "our LibreOffice stayed behind";
+    if (office.state() != QProcess::NotRunning) {
+        ::kill(-group, SIGKILL);
+        office.waitForFinished(10000);
+    }
+    EXPECT_TRUE(waitGone(group));
+}
