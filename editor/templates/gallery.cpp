@@ -623,8 +623,8 @@ bool PicPage_WinShow()
     for (int i = 0; i < n; ++i)
         rects.push_back({rec.WinLeft(i), rec.WinTop(i), rec.WinWidth(i), rec.WinHeight(i)});
     const mainwin::ConfigState &cf = mainwin::cfg();
-    const DragResult r = drag(g.ModePage_Applied, cs.Edit_DragHit, cs.Edit_DragWin, X, Y, Gallery_Settings(), rects,
-                              cf.Cur_ScreenWidth, cf.Cur_ScreenHeight, dragMinimum(z));
+    const DragResult r = drag(g.ModePage_Applied, cs.Edit_DragHit, cs.Edit_DragWin, X, Y, Gallery_Settings(),
+                              rects, cf.Cur_ScreenWidth, cf.Cur_ScreenHeight, dragMinimum(z));
     if (!r.changed)
         return false;
     for (int i = 0; i < n && i < int(r.rects.size()); ++i) {

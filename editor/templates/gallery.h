@@ -71,7 +71,8 @@ struct GalleryHooks {
     std::function<void(int16_t page)> Tree_Refresh;   // Tools_Add_TreeWin, then the page node's click
     std::function<void(int32_t helpText)> Help_Info;  // the help window
     // The colour picker on the hand-over values; true when a colour was chosen.
-    std::function<bool(int32_t &value, int32_t &mode, int32_t &show, int32_t &check, int32_t flag)> Color_Pick;
+    std::function<bool(int32_t &value, int32_t &mode, int32_t &show, int32_t &check, int32_t flag)>
+        Color_Pick;
     // The platform's modal warning box (text 1 as title). Unset: the program's message box.
     std::function<void(const QString &text)> Error_Box;
     std::function<QWidget *()> Parent_Window; // the main window
@@ -85,16 +86,16 @@ class QM_Opt_ModePage;
 
 // The gallery's state (reached through qm::ctx()).
 struct GalleryState {
-    bool loaded = false;          // the window's loading steps ran (S read once)
-    bool visible = false;         // the window is shown
-    int16_t ModePage_Index = 0;   // the highlighted template 0 .. 19
-    QString ModePage_Text;        // S, 28 columns
-    int16_t ModePage_UndoSlot = 0; // the copy Undo showed last; 2 after every finished change
-    int16_t ModePage_Applied = -1; // template last applied to the page in editing; -1 none
+    bool loaded = false;               // the window's loading steps ran (S read once)
+    bool visible = false;              // the window is shown
+    int16_t ModePage_Index = 0;        // the highlighted template 0 .. 19
+    QString ModePage_Text;             // S, 28 columns
+    int16_t ModePage_UndoSlot = 0;     // the copy Undo showed last; 2 after every finished change
+    int16_t ModePage_Applied = -1;     // template last applied to the page in editing; -1 none
     std::array<GalleryCopy, 3> copies; // 0 as refreshed, 1 before the last change, 2 after it
     int16_t copyScreen = -1;           // screen and page slot the copies belong to; -1 none
     int16_t copyPage = -1;
-    bool undoEnabled = false; // tool bar button 2
+    bool undoEnabled = false;  // tool bar button 2
     bool hideTemplate = false; // CheckNo(1)
     GalleryHooks hooks;
     QPointer<QM_Opt_ModePage> window;
@@ -143,9 +144,9 @@ void Background_RightDown();
 // Tool bar buttons 1 Apply, 2 Undo, 4 Help.
 void ToolbarPlay_ButtonClick(int16_t button);
 // The settings controls (each does nothing while Sys_Loading is 0).
-void ComboNo_Click(int index);     // gap
+void ComboNo_Click(int index); // gap
 void CheckCentre_Click(bool ticked);
-void ComboWin_Click(int index);    // border style
+void ComboWin_Click(int index); // border style
 void CmdBorderColour_Click();
 void CmdBackground_Click();
 void CheckHide_Click(bool ticked);

@@ -52,7 +52,8 @@ void Gallery_Hooks_Install()
     };
 }
 
-void ModePage_Install(QM__MDI &mdi, std::function<void(int32_t helpText)> helpInfo, GalleryColorPick colorPick)
+void ModePage_Install(QM__MDI &mdi, std::function<void(int32_t helpText)> helpInfo,
+                      GalleryColorPick colorPick)
 {
     Gallery_Hooks_Install();
     QPointer<QM__MDI> main(&mdi);

@@ -19,6 +19,7 @@ using GalleryColorPick =
 // requests and the start-up's call after a new document.
 void Gallery_Hooks_Install();
 // All of it, with the help window and the colour picker of the program.
-void ModePage_Install(QM__MDI &mdi, std::function<void(int32_t helpText)> helpInfo, GalleryColorPick colorPick);
+void ModePage_Install(QM__MDI &mdi, std::function<void(int32_t helpText)> helpInfo,
+                      GalleryColorPick colorPick);
 
 } // namespace qm::editor::templates

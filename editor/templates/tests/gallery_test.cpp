@@ -121,11 +121,11 @@ TEST_F(GalleryTest, KeysMoveTheSelectionAndWrap)
         int to;
     };
     const Case cases[] = {
-        {"left on 0", 0, Qt::Key_Left, 19},    {"right on 19", 19, Qt::Key_Right, 0},
-        {"up on 2", 2, Qt::Key_Up, 17},        {"down on 17", 17, Qt::Key_Down, 2},
-        {"down on 14", 14, Qt::Key_Down, 19},  {"up on 5", 5, Qt::Key_Up, 0},
-        {"page up on 7", 7, Qt::Key_PageUp, 2}, {"page down on 16", 16, Qt::Key_PageDown, 1},
-        {"home", 12, Qt::Key_Home, 0},         {"end", 3, Qt::Key_End, 19},
+        {"left on 0", 0, Qt::Key_Left, 19},      {"right on 19", 19, Qt::Key_Right, 0},
+        {"up on 2", 2, Qt::Key_Up, 17},          {"down on 17", 17, Qt::Key_Down, 2},
+        {"down on 14", 14, Qt::Key_Down, 19},    {"up on 5", 5, Qt::Key_Up, 0},
+        {"page up on 7", 7, Qt::Key_PageUp, 2},  {"page down on 16", 16, Qt::Key_PageDown, 1},
+        {"home", 12, Qt::Key_Home, 0},           {"end", 3, Qt::Key_End, 19},
         {"other keys keep it", 8, Qt::Key_A, 8},
     };
     for (const Case &c : cases) {
@@ -149,7 +149,8 @@ TEST_F(GalleryTest, BlankOptionStringGivesTheDefaultsAndTheWholeTextIsWrittenBac
     EXPECT_EQ(Gallery_Background(), 1u);
 
     // A background with gradient values from the picker, then a finished change.
-    gallery().hooks.Color_Pick = [](int32_t &value, int32_t &mode, int32_t &show, int32_t &check, int32_t flag) {
+    gallery().hooks.Color_Pick = [](int32_t &value, int32_t &mode, int32_t &show, int32_t &check,
+                                    int32_t flag) {
         EXPECT_EQ(flag, 0);
         value = 0x123456;
         mode = 3;
@@ -296,8 +297,8 @@ TEST_F(GalleryTest, UndoStepsThroughTheThreeCopiesAndNoDragAtCopyZero)
     canvasDrag(4, 0, 300, 100);
     const PageRecord dragged = page();
     EXPECT_EQ(rectOf(0).width, 300);
-    EXPECT_EQ(rects(), drag(1, 4, 0, 300, 100, Gallery_Settings(), std::vector<WinRect>(expected(1)), 1000, 600,
-                            dragMinimum(1.0))
+    EXPECT_EQ(rects(), drag(1, 4, 0, 300, 100, Gallery_Settings(), std::vector<WinRect>(expected(1)), 1000,
+                            600, dragMinimum(1.0))
                            .rects);
 
     ModePage_Undo();
@@ -429,7 +430,7 @@ TEST(GalleryLabels, CircledNumbersInSimplifiedChineseDigitsOtherwise)
         const char *caption;
     };
     const Case cases[] = {
-        {0, 2052, "①"}, {9, 2052, "⑩"}, {10, 2052, "⑪"}, {19, 2052, "⑳"},
+        {0, 2052, "①"},   {9, 2052, "⑩"},   {10, 2052, "⑪"}, {19, 2052, "⑳"},
         {20, 2052, "㉑"}, {30, 2052, "㉛"}, {0, 1033, "1"},  {10, 1028, "11"},
     };
     for (const Case &c : cases)
