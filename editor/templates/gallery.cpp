@@ -270,7 +270,12 @@ QString ModePage_LabelText(int i, int32_t language)
 void QM_Opt_ModePage_PicPage_Load()
 {
     GalleryState &g = gallery();
-    sys().Sys_Loading = 0;
+    // The handlers stay idle while the window loads; the loading flag is
+    // given back as it was (a load without a refresh after it must not
+    // leave every window's handlers idle).
+    SysGlobals &sy = sys();
+    const int16_t loading = sy.Sys_Loading;
+    sy.Sys_Loading = 0;
     g.loaded = true;
     g.ModePage_Index = 0;
     try {
@@ -281,6 +286,7 @@ void QM_Opt_ModePage_PicPage_Load()
     } catch (const std::exception &e) {
         errorBox(e);
     }
+    sy.Sys_Loading = loading;
 }
 
 void IDD_ModePage(int16_t win)

@@ -83,7 +83,6 @@ void ModePage_Install(QM__MDI &mdi, std::function<void(int32_t helpText)> helpIn
         }
         w->show();
         w->raise();
-        w->activateWindow();
     };
     h.Window_Hide = [] {
         if (QM_Opt_ModePage *w = gallery().window)

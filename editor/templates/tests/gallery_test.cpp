@@ -366,6 +366,7 @@ TEST_F(GalleryTest, TheEditorsClipboardsStayAsTheOperatorLeftThem)
 
 TEST_F(GalleryTest, HideTemplateAppliesAfterANewPageFromUserLevelOne)
 {
+    // The window was loaded (and never shown) when the box was ticked.
     QM_Opt_ModePage_PicPage_Load();
     gallery().hideTemplate = true;
     gallery().ModePage_Index = 1;
@@ -381,6 +382,7 @@ TEST_F(GalleryTest, HideTemplateAppliesAfterANewPageFromUserLevelOne)
         EXPECT_EQ(count(), c.windows) << c.name;
         EXPECT_EQ(shows, 0) << c.name;
         EXPECT_EQ(mainwin::view().ModePage_Shown, 0) << c.name;
+        EXPECT_EQ(sys().Sys_Loading, -1) << c.name << ": the other windows' handlers answer again";
     }
 }
 

@@ -148,6 +148,8 @@ TEST_F(TemplateByHand, TemplateTenAppliedDraggedSavedAndUndone)
     QTest::keyClick(w->Preview(0), Qt::Key_Down);
     QTest::keyClick(w->Preview(5), Qt::Key_Down);
     EXPECT_EQ(gallery().ModePage_Index, 10);
+    QDir().mkpath(QStringLiteral(QM_SHOT_DIR));
+    w->grab().save(QStringLiteral(QM_SHOT_DIR "/template_gallery.png"));
     QTest::keyClick(w->Preview(10), Qt::Key_Return);
     settle();
 
