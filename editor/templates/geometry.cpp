@@ -614,6 +614,13 @@ private:
             return why;
         if (grabbed.empty())
             return rowText(rest);
+        // A window follows a line with one side only.
+        auto overlap = [](const std::vector<int> &a, const std::vector<int> &b) {
+            return std::any_of(a.begin(), a.end(),
+                               [&](int w) { return std::find(b.begin(), b.end(), w) != b.end(); });
+        };
+        if (overlap(rule.L, rule.R) || overlap(rule.T, rule.B))
+            return rowText(rest);
         QString adj = cells[6].simplified();
         adj.remove(u' ');
         if (adj == u"-" || adj == u"\u2013")
@@ -657,9 +664,15 @@ private:
 
 const QString DefaultText = QStringLiteral("      1000000FF00000001     ");
 
+// The module's state: the shipped tables, loaded on first use.
 struct GeomState {
-    std::optional<LoadResult> shipped;
+    std::optional<LoadResult> shipped; // the compiled-in data file as loaded
 };
+
+bool wideInInt32(Wide v)
+{
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
 
 bool inInt32(int64_t v)
 {
@@ -714,40 +727,26 @@ Settings parseSettings(const QString &text)
     Settings s;
     s.text = text.leftJustified(ModePage_TextWidth, u' ', true);
     bool damaged = false;
-    auto put = [&](int from, const QString &def) {
-        s.text.replace(from, def.size(), def);
+    // One number field (0-based column, width): its value, or its default put
+    // back into the text when it holds another character or is beyond max.
+    auto field = [&](int from, int width, bool hex, uint64_t max, const char *defaultText) -> uint64_t {
+        uint64_t v = 0;
+        if (readField(s.text, from, width, hex, v) && v <= max)
+            return v;
+        const QString d = QLatin1String(defaultText);
+        s.text.replace(from, width, d);
         damaged = true;
+        readField(s.text, from, width, hex, v);
+        return v;
     };
-    uint64_t v = 0;
     s.centre = s.text[2] == u'1';
-    if (readField(s.text, 3, 2, false, v) && v <= 50)
-        s.G = int(v);
-    else
-        put(3, QStringLiteral("00")), s.G = 0;
-    if (readField(s.text, 6, 1, false, v) && v <= 4)
-        s.E = int(v);
-    else
-        put(6, QStringLiteral("1")), s.E = 1;
-    if (readField(s.text, 7, 8, true, v))
-        s.borderColour = uint32_t(v);
-    else
-        put(7, QStringLiteral("000000FF")), s.borderColour = 0xFF;
-    if (readField(s.text, 15, 8, true, v))
-        s.background = uint32_t(v);
-    else
-        put(15, QStringLiteral("00000001")), s.background = 1;
-    if (readField(s.text, 23, 2, false, v))
-        s.gradientMode = int(v);
-    else
-        put(23, QStringLiteral("00")), s.gradientMode = 0;
-    if (readField(s.text, 25, 2, false, v))
-        s.gradientShow = int(v);
-    else
-        put(25, QStringLiteral("00")), s.gradientShow = 0;
-    if (readField(s.text, 27, 1, false, v))
-        s.gradientCheck = int(v);
-    else
-        put(27, QStringLiteral("0")), s.gradientCheck = 0;
+    s.G = int(field(3, 2, false, 50, "00"));
+    s.E = int(field(6, 1, false, 4, "1"));
+    s.borderColour = uint32_t(field(7, 8, true, 0xFFFFFFFFu, "000000FF"));
+    s.background = uint32_t(field(15, 8, true, 0xFFFFFFFFu, "00000001"));
+    s.gradientMode = int(field(23, 2, false, 99, "00"));
+    s.gradientShow = int(field(25, 2, false, 99, "00"));
+    s.gradientCheck = int(field(27, 1, false, 9, "0"));
     if (damaged)
         s.message = QM_ProPlay_Lang_Text(Text_SettingsDamaged);
     return s;
@@ -815,8 +814,9 @@ ApplyResult apply(const TemplateTables &tables, int t, int W, int H, const Setti
     env.cells.assign(tpl.n, SlotRect64{});
     for (const Expr &x : tpl.values) {
         const Q q = eval(x, x.root, env);
-        env.vals.push_back(q.d == 1 && fits(q.n) && inInt32(int64_t(q.n)) ? int64_t(q.n) : 0);
-        if (q.d != 1 || !inInt32(int64_t(q.n)))
+        const bool whole = q.d == 1 && wideInInt32(q.n);
+        env.vals.push_back(whole ? int64_t(q.n) : 0);
+        if (!whole)
             env.bad = true;
     }
     bool fitsScreen = !env.bad;
@@ -824,7 +824,7 @@ ApplyResult apply(const TemplateTables &tables, int t, int W, int H, const Setti
         for (int f = 0; f < 4 && fitsScreen; ++f) {
             const Expr &x = tpl.cells[k][f];
             const Q q = eval(x, x.root, env);
-            if (env.bad || q.d != 1 || !inInt32(int64_t(q.n)))
+            if (env.bad || q.d != 1 || !wideInInt32(q.n))
                 fitsScreen = false;
             else
                 env.cells[k].f[f] = int64_t(q.n);

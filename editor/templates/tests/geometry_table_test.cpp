@@ -97,6 +97,8 @@ TEST(TemplateTable, DamagedCopiesAreRefusedNamingTemplateAndRow)
         {"template number beyond 19", "template 19 n 9", "template 20 n 9", "", 20, false, 30689},
         {"row of another kind", "line v 1/2\n", "lines v 1/2\n", "template 1 n", 1, false, 30684},
         {"preview fraction above 1", "line v 1/2\n", "line v 3/2\n", "template 1 n", 1, false, 30683},
+        {"window on both sides of a line", "drag right | 0 | 1 | 0 |", "drag right | 0 | 0 | 0 |",
+         "template 1 n", 1, false, 30683},
         {"cells missing", "slot 0 | M | M | w | H - 2M", "slot 0 | M | M | w", "template 1 n", 1, false,
          30683},
     };
@@ -128,6 +130,37 @@ TEST(TemplateTable, DamagedCopiesAreRefusedNamingTemplateAndRow)
     EXPECT_EQ(cut.errorTemplate, 19);
     EXPECT_FALSE(loadTemplates(QByteArray()).tables);
     EXPECT_FALSE(loadTemplates(QByteArray("slot 0 | M | M | W | H\n")).tables);
+}
+
+} // namespace
+
+namespace {
+
+// Cells that a table may hold but that go beyond 32 bits on the screen give
+// a refusal, never a wrapped rectangle.
+TEST(TemplateTable, CellsBeyond32BitsAreRefusedNotWrapped)
+{
+    const QByteArray good = shippedBytes();
+    const Settings S = parseSettings(QStringLiteral("      0000000FF00000001     "));
+    struct Case {
+        const char *name;
+        QByteArray value;
+    } cases[] = {
+        {"2^64 + 500", "value w = 4294967296 * 4294967296 + 500"},
+        {"beyond every width", "value w = 4294967296 * 4294967296 * 4294967296 * 4294967296 * 4294967296"},
+        {"2^31", "value w = 2147483648"},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = good;
+        const int at = bytes.indexOf("value w = round((W - G - 2M) / 2)");
+        ASSERT_GE(at, 0);
+        bytes.replace(at, int(qstrlen("value w = round((W - G - 2M) / 2)")), c.value);
+        const LoadResult l = loadTemplates(bytes);
+        ASSERT_TRUE(l.tables) << c.name << ": " << l.error.toStdString();
+        const ApplyResult r = apply(*l.tables, 1, 1000, 500, S);
+        EXPECT_EQ(r.outcome, ApplyOutcome::Refused) << c.name;
+        EXPECT_TRUE(r.rects.empty()) << c.name;
+    }
 }
 
 } // namespace
