@@ -175,8 +175,13 @@ OfficeCacheState::~OfficeCacheState()
         stopping = true;
         wake.notify_all();
     }
-    if (worker.joinable())
-        worker.join();
+    if (worker.joinable()) {
+        try {
+            worker.join();
+        } catch (...) {
+            worker.detach(); // the process is ending
+        }
+    }
 }
 
 OfficeCacheState &officeCache()
