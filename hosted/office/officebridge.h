@@ -33,6 +33,10 @@ struct BridgeExport {
     BridgeStatus status = BridgeStatus::Error;
     QString error;     // why it failed (LibreOffice's message or ours)
     int32_t pages = 0; // pages of the PDF written (Word, Excel), slides (PowerPoint)
+    // Excel: the size of every page (the largest block under its titles,
+    // with a little room), 1/100 mm.
+    int32_t pageWidth = 0;
+    int32_t pageHeight = 0;
     // PowerPoint: each slide's advance time in seconds, 0 none (same count as pages).
     std::vector<double> advanceSeconds;
     bool ok() const { return status == BridgeStatus::Ok; }
