@@ -8,6 +8,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 
+#include <cmath>
 #include <exception>
 
 namespace qm::hosted::office {
@@ -267,10 +268,25 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
             Doc_Fail(c, QM_ProPlay_Lang_Text(Text_NoPicture));
             return;
         }
+        // Every page of the sheet has the size of its largest block: each
+        // picture is cut to its own cells, so that the titles' page does not
+        // cover the block below them.
+        const ExcelSheet &sh = book.sheets[size_t(sheet - 1)];
+        double colsW = 0, blockH = 0;
+        for (int32_t col = lay.firstColumn; col <= lay.lastColumn; ++col)
+            colsW += columnPx(sh, col);
+        for (int32_t r = lay.blocks[size_t(block - 1)].first; r <= lay.blocks[size_t(block - 1)].second; ++r)
+            blockH += rowPx(sh, r);
+        auto cut = [&](const QImage &img, double h) {
+            const int w = std::clamp(int(std::ceil(colsW)), 1, img.width());
+            return img.copy(0, 0, w, std::clamp(int(std::ceil(h)), 1, img.height()));
+        };
+        const QImage dataCut = cut(data, blockH);
+        const QImage titleCut = hasTitles ? cut(title, lay.titleH) : QImage();
 
         // The data block below the titles' height, then the titles over its top.
         const int32_t hdr = nearestInt(lay.titleH * double(sys().Play_Zoom));
-        const QSize ds = Doc_Scaled(c, data.size());
+        const QSize ds = Doc_Scaled(c, dataCut.size());
         int32_t x = c.offX, y = hdr + c.offY;
         if (c.placement == 1 || c.placement == 2)
             x = nearestInt((double(c.W) - ds.width()) / 2.0);
@@ -279,9 +295,9 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
                                   : nearestInt((double(c.H) - ds.height()) / 2.0);
             y = nearestInt(double(y) - double(hdr) / 2.0 - 1.0);
         }
-        Doc_Draw(c, data, x, y, ds, true);
+        Doc_Draw(c, dataCut, x, y, ds, true);
         if (hasTitles) {
-            const QSize ts = Doc_Scaled(c, title.size());
+            const QSize ts = Doc_Scaled(c, titleCut.size());
             x = c.offX;
             y = c.offY;
             if (c.placement == 1 || c.placement == 2)
@@ -291,7 +307,7 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
                                       : nearestInt((double(c.H) - ts.height()) / 2.0);
                 y = nearestInt(double(y) - double(ds.height()) / 2.0);
             }
-            Doc_Draw(c, title, x, y, ts, false);
+            Doc_Draw(c, titleCut, x, y, ts, false);
         }
         Doc_Finish(c);
     } catch (const std::exception &ex) {
