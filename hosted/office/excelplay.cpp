@@ -174,8 +174,10 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
         }
         int32_t &fs = play::Win_FileState(window, layer, screen);
         const int32_t stateBefore = fs;
-        if (mode == Host_Show)
+        if (mode == Host_Show) {
             mainwin::exitState().Office_Started[1] = -1; // the exit ends our LibreOffice
+            Office_QueueScreen(screen, c.playing);
+        }
         const DocFile file = Doc_File(c.full);
         const ExcelInfo book = Office_Workbook(file);
         if (stateBefore != -1 && fs == -1)

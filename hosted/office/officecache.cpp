@@ -261,6 +261,29 @@ DocEntry Office_Wait(const DocRequest &req)
     return out;
 }
 
+void Office_QueueBook(const DocFile &file, bool urgent)
+{
+    if (!file.exists())
+        return;
+    OfficeCacheState &st = officeCache();
+    const QString key = fileKey(file);
+    std::shared_ptr<OfficeBridge> bridge = officeBridge();
+    std::lock_guard<std::mutex> lk(st.mutex);
+    auto [it, fresh] = st.books.try_emplace(key);
+    if (!fresh)
+        return;
+    post(
+        st,
+        [s = &st, bridge, key, path = file.path] {
+            ExcelInfo info = bridge->Excel_Info(path);
+            std::lock_guard<std::mutex> l(s->mutex);
+            WorkbookEntry &b = s->books[key];
+            b.info = std::move(info);
+            b.done = true;
+        },
+        urgent);
+}
+
 ExcelInfo Office_Workbook(const DocFile &file)
 {
     OfficeCacheState &st = officeCache();
@@ -270,23 +293,7 @@ ExcelInfo Office_Workbook(const DocFile &file)
         info.error = failureText(BridgeStatus::Error, QString(), true);
         return info;
     }
-    std::shared_ptr<OfficeBridge> bridge = officeBridge();
-    {
-        std::lock_guard<std::mutex> lk(st.mutex);
-        auto [it, fresh] = st.books.try_emplace(key);
-        if (fresh) {
-            post(
-                st,
-                [s = &st, bridge, key, path = file.path] {
-                    ExcelInfo info = bridge->Excel_Info(path);
-                    std::lock_guard<std::mutex> l(s->mutex);
-                    WorkbookEntry &b = s->books[key];
-                    b.info = std::move(info);
-                    b.done = true;
-                },
-                true);
-        }
-    }
+    Office_QueueBook(file, true);
     ExcelInfo out;
     waitYielding(st, [&] {
         const WorkbookEntry &b = st.books[key];

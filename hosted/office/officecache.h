@@ -111,6 +111,8 @@ struct OfficeCacheState {
     std::thread worker;
     // Names of the render cache given out in this run.
     std::map<QString, bool> namesGiven;
+    // Screens whose office items were queued since they began to play.
+    std::map<int16_t, bool> screensQueued;
     // Conversions asked of the bridge (for the checks that a turn converts nothing).
     int conversions = 0;
 };
@@ -126,6 +128,8 @@ void Office_Queue(const DocRequest &req, bool urgent = false);
 // The entry of a request after it is converted or failed; waits for it,
 // yielding to the event loop, and queues it first when it is unknown.
 DocEntry Office_Wait(const DocRequest &req);
+// Asks for the workbook's sheets ahead (does not wait).
+void Office_QueueBook(const DocFile &file, bool urgent = false);
 // The workbook's sheets; waits (yielding) for the bridge the first time.
 ExcelInfo Office_Workbook(const DocFile &file);
 // Marks a failure of a request or a workbook as reported; true the first time.

@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <map>
+
 #include <exception>
 
 namespace qm::hosted::office {
@@ -38,16 +40,21 @@ QString fileName(const QString &path)
     return path.mid(cut + 1);
 }
 
-DocRequest wordRequest(const DocCall &c)
+DocRequest wordRequest(const QString &full, const QString &info, int32_t docW, int32_t docH)
 {
     DocRequest r;
     r.kind = DocKind::Word;
-    r.file = Doc_File(c.full);
-    const bool byWidth = columns(Doc_Info(c), 51, 1) == u"1";
-    r.heightCm = Word_PageHeightCm(c.docH);
-    r.widthCm = Word_PageWidthCm(c.docW, byWidth);
-    r.layout = QStringLiteral("%1x%2%3").arg(c.docW).arg(c.docH).arg(byWidth ? u'w' : u'-');
+    r.file = Doc_File(full);
+    const bool byWidth = columns(info, 51, 1) == u"1";
+    r.heightCm = Word_PageHeightCm(docH);
+    r.widthCm = Word_PageWidthCm(docW, byWidth);
+    r.layout = QStringLiteral("%1x%2%3").arg(docW).arg(docH).arg(byWidth ? u'w' : u'-');
     return r;
+}
+
+DocRequest wordRequest(const DocCall &c)
+{
+    return wordRequest(c.full, Doc_Info(c), c.docW, c.docH);
 }
 
 } // namespace
@@ -205,6 +212,48 @@ void Doc_Fail(DocCall &c, const QString &text, bool report)
     Win_FileState(c.window, c.layer, c.screen) = -1;
 }
 
+void Office_QueueScreen(int16_t screen, bool playing)
+{
+    std::map<int16_t, bool> &queued = officeCache().screensQueued;
+    if (!playing) {
+        queued.erase(screen);
+        return;
+    }
+    if (queued[screen])
+        return;
+    queued[screen] = true;
+    const LayoutState &lay = std::as_const(layout());
+    const double zoom = double(sys().Play_Zoom);
+    const QStringList folder{lay.Screen_Path.at(size_t(screen))};
+    for (int16_t p = 1; p <= lay.Screen_PageCount(screen); ++p) {
+        const PageRecord &rec = lay.Page_Rec(p, screen);
+        for (int w = 0; w < std::min<int>(lay.Page_WinCount(p, screen), WinSlots); ++w) {
+            const int items = std::min<int>(layout().Win_FileCount(w, p, screen), ItemsPerWin);
+            for (int i = 0; i < items; ++i) {
+                const int slot = itemSlot(i, w);
+                const QString kind = itemKind(rec.FileInfo(slot));
+                if ((kind != u"05" && kind != u"06") || rec.FilePath(slot).trimmed().isEmpty())
+                    continue;
+                const QString full = path::resolve(rec.FilePath(slot), folder);
+                if (kind == u"06") {
+                    Office_QueueBook(Doc_File(full));
+                    continue;
+                }
+                QString info = rec.FileInfo(slot);
+                fillTo(info, 200);
+                int32_t scale = Column_Number(info, 57, 3);
+                if (scale <= 0)
+                    scale = 100;
+                const double factor = double(100.0f / float(scale));
+                const int32_t W = nearestInt(double(float(rec.WinWidth(w)) * float(zoom)));
+                const int32_t H = nearestInt(double(float(rec.WinHeight(w)) * float(zoom)));
+                Office_Queue(
+                    wordRequest(full, info, nearestInt(factor * W / zoom), nearestInt(factor * H / zoom)));
+            }
+        }
+    }
+}
+
 } // namespace qm::hosted::office
 
 using namespace qm;
@@ -230,8 +279,10 @@ void QM_Program_Item_Word(int16_t screen, int16_t layer, int16_t page, int16_t w
             return;
         }
         const DocRequest req = wordRequest(c);
-        if (mode == Host_Show)
+        if (mode == Host_Show) {
             mainwin::exitState().Office_Started[0] = -1; // the exit ends our LibreOffice
+            Office_QueueScreen(screen, c.playing);
+        }
         const int32_t stateBefore = play::Win_FileState(window, layer, screen);
         const DocEntry e = Office_Wait(req);
         if (stateBefore != -1 && play::Win_FileState(window, layer, screen) == -1)

@@ -78,6 +78,13 @@ void Doc_Cached(DocCall &c);
 // false the item fails silently (reported before).
 void Doc_Fail(DocCall &c, const QString &text, bool report = true);
 
+// At the first show of an office item after the screen began to play: the
+// conversions of every Word item of the screen's play pages at its window's
+// size (times the zoom), and the sheets of every Excel item, are queued for
+// the worker. A call while the screen does not play asks for it again at
+// the next play.
+void Office_QueueScreen(int16_t screen, bool playing);
+
 } // namespace qm::hosted::office
 
 void QM_Program_Item_Word(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,

@@ -6,6 +6,9 @@
 
 #include "mainwin/shutdown.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace qm;
 using namespace qm::hosted;
 using namespace qm::hosted::office;
@@ -227,6 +230,41 @@ TEST_F(WordPlay, BadDocumentsAreReportedOnceAndNotTriedAgain)
     playing(true);
     EXPECT_EQ(call(0), Host_Show);
     EXPECT_EQ(fileState(), 2);
+}
+
+TEST_F(WordPlay, AFirstShowQueuesTheScreensOtherDocumentsAhead)
+{
+    window(1, 1, 1);
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.WinWidth(1) = 320;
+    rec.WinHeight(1) = 180;
+    QM_Program_Screen_Controls(1, 0);
+    int16_t frame = 3;
+    QM_Program_Item_Draw(1, 1, 1, 0, frame);
+    const QString other = file(QStringLiteral("other.docx"));
+    ItemTexts &it = rec.item(itemSlot(0, 1));
+    it.FileInfo = qm::test::cols(
+        200, {{1, QStringLiteral("05")}, {4, QStringLiteral("FFFFFF  ")}, {57, QStringLiteral("100")}});
+    it.FilePath = other;
+    doc(QStringLiteral("05"), file(QStringLiteral("first.docx")));
+    playing(true);
+    call(0);
+    // The other window's document is converted meanwhile, by the worker.
+    for (int k = 0; k < 1000 && fake->count(QStringLiteral("word")) < 2; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(fake->count(QStringLiteral("word")), 2);
+    EXPECT_EQ(fake->calls[1].path, other);
+    // Its first show converts nothing more.
+    play::Win_Kind(1, 1, 1) = QStringLiteral("05");
+    QString &ws = play::Win_State(1, 1, 1);
+    fillTo(ws, 100);
+    setColumns(ws, 1, 4, QStringLiteral("0001"));
+    play::Win_FileState(1, 1, 1) = 1;
+    int16_t m = 0;
+    QM_Program_Item_Word(1, 1, 1, 1, 0, m);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(play::Win_FileState(1, 1, 1), 2);
+    EXPECT_EQ(fake->count(QStringLiteral("word")), 2);
 }
 
 // ---- Excel ---------------------------------------------------------------------
