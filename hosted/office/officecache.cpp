@@ -194,6 +194,14 @@ QString Office_CacheFolder()
     OfficeCacheState &st = officeCache();
     const QString dir = st.folder.isEmpty() ? path::appPath() + QStringLiteral("temp/office") : st.folder;
     QDir().mkpath(dir);
+    if (!st.folderSwept) {
+        // The PDFs of an earlier run serve no entry of this one: they go, so
+        // that the folder stays within the cap across runs.
+        st.folderSwept = true;
+        QDir d(dir);
+        for (const QString &n : d.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            QFile::remove(d.filePath(n));
+    }
     return dir;
 }
 

@@ -94,6 +94,7 @@ struct OfficeCacheState {
 
     // The folder of the PDFs (empty: temp/office/ below the program folder).
     QString folder;
+    bool folderSwept = false; // the PDFs of an earlier run removed
     // The most the PDFs may take together, bytes.
     int64_t sizeCap = int64_t(1024) * 1024 * 1024;
     // The clock of the render cache's names (tests set one).

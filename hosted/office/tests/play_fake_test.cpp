@@ -165,6 +165,7 @@ TEST_F(WordPlay, EditorLabelsRendersIntoTheCacheThenShowsItWithoutTheBridge)
     Office_SetBridge(nullptr);
     EXPECT_EQ(call(0), Host_CachedPage);
     EXPECT_EQ(fake->count(QStringLiteral("word")), 1);
+    EXPECT_FALSE(officeBridgeState().bridge) << "no LibreOffice was asked for";
     EXPECT_EQ(errorBoxes(), 0);
     EXPECT_EQ(Win_Controls(0, 1, 1).WinBox->point(play::Win_DrawLeft(0, 1, 1) + W() / 2,
                                                   play::Win_DrawTop(0, 1, 1) + H() / 2),
@@ -187,6 +188,23 @@ TEST_F(WordPlay, TwoCacheNamesInOneSecondDiffer)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     EXPECT_EQ(Office_CacheName(), u"~!20260504030201_4.@#$");
+}
+
+TEST_F(WordPlay, PdfsOfAnEarlierRunAreRemovedAndTheCapHolds)
+{
+    const QString folder = dir.filePath(QStringLiteral("temp/office"));
+    QDir().mkpath(folder);
+    QFile old(folder + QStringLiteral("/earlier.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    officeCache().sizeCap = 1; // one PDF at a time
+    for (const char *name : {"one.docx", "two.docx"}) {
+        doc(QStringLiteral("05"), file(QString::fromLatin1(name)));
+        playing(true);
+        EXPECT_EQ(call(0), Host_Show);
+        EXPECT_EQ(centre(), ref(qm::test::pageColour(1)));
+    }
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
 }
 
 TEST_F(WordPlay, BadDocumentsAreReportedOnceAndNotTriedAgain)
