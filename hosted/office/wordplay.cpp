@@ -123,8 +123,6 @@ DocCall Doc_Enter(int16_t screen, int16_t layer, int16_t page, int16_t window, i
     c.offY = Column_Number(info, 48, 3);
     c.placement = Column_Number(info, 60, 1);
     Doc_Colours(info, c.colour, c.bg, c.invert);
-    picWord(0).resize(std::max(1, c.W), std::max(1, c.H));
-    picWord(1).resize(std::max(1, c.W), std::max(1, c.H));
     if (!c.playing) {
         if (columns(info, 56, 1) != u"1")
             mode = Host_Label;
@@ -147,8 +145,13 @@ void Doc_Draw(const DocCall &c, const QImage &picture, int32_t x, int32_t y, con
     src.setBackColor(c.bg);
     src.setImage(picture);
     PictureBox &dst = picWord(0);
-    if (clear)
+    if (clear) {
+        // Sized here, after any wait: a show of another window may have
+        // used the buffers meanwhile.
+        picWord(0).resize(std::max(1, c.W), std::max(1, c.H));
+        picWord(1).resize(std::max(1, c.W), std::max(1, c.H));
         dst.setBackColor(c.bg);
+    }
     if (scaled == picture.size())
         dst.bitBlt(x, y, scaled.width(), scaled.height(), src, 0, 0);
     else
@@ -194,6 +197,7 @@ void Doc_Cached(DocCall &c)
     PictureBox &src = renderState().PicWinPic;
     src.setImage(img);
     PictureBox &p1 = picWord(1);
+    p1.resize(std::max(1, c.W), std::max(1, c.H));
     p1.setBackColor(c.colour);
     p1.bitBlt(0, 0, img.width(), img.height(), src, 0, 0);
     if (!c.container)
