@@ -213,8 +213,9 @@ TEST_F(GridMouse, APendingTextGoesIntoItsOwnCellBeforeTheSelectionMoves)
         boxText(q("typed"));
         c.move(*this);
         EXPECT_EQ(cell(2, 2), q("typed")) << c.name;
-        for (auto [r, col] : {std::pair{5, 3}, {5, 1}, {5, 2}, {2, 3}})
+        for (auto [r, col] : {std::pair{5, 3}, {5, 1}, {5, 2}, {2, 3}, {2, 1}, {3, 2}})
             EXPECT_EQ(cell(r, col), QString()) << c.name << " " << r << "," << col;
+        EXPECT_EQ(cell(1, 2), q("NAME2")) << c.name;
         EXPECT_FALSE(view().wordVisible) << c.name;
     }
 }
