@@ -308,3 +308,34 @@ TEST_F(GridKeys, TheDatabaseEditorsKeysAndBox)
 
 } // namespace
 } // namespace qm::editor::table::test
+
+namespace qm::editor::table::test {
+namespace {
+
+TEST_F(GridKeys, TheOtherPartsReachTheGridThroughTheHooks)
+{
+    Grid_Install();
+    TableEditHooks &h = tableEdit().hooks;
+    ASSERT_TRUE(h.CellText_Save && h.Grid_Refresh && h.Grid_Init && h.PicTable_MoveDo && h.Grid_Selection);
+    click(cx(3), cy(2));
+    EXPECT_EQ(h.Grid_Selection(win).Sel_Col1, 3);
+    // A title typed in the property tab.
+    TableModel &m = tableModel();
+    m.Table_EditTarget = 1;
+    m.Table_TitleTop = q("Sales");
+    h.CellText_Save(win);
+    m.Table_EditTarget = 0;
+    Table_Read(item().FileText, item().FileFont, TableKind::Table, scratch);
+    EXPECT_EQ(scratch.Table_TitleTop, q("Sales"));
+    EXPECT_EQ(modified(), 1);
+    // A block set by a command is drawn again.
+    h.Grid_Selection(win) = {2, 1, 3, 2};
+    h.PicTable_MoveDo(win);
+    EXPECT_EQ(view().shape, QRect(29, 45, 131, 51));
+    h.Grid_Init(win);
+    EXPECT_FALSE(view().shapeVisible);
+    EXPECT_EQ(tableModel().Table_CurRow, 1);
+}
+
+} // namespace
+} // namespace qm::editor::table::test
