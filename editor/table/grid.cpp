@@ -439,7 +439,7 @@ void Grid_MouseMove(GridWin w, int buttons, int, double x, double y)
         return;
     }
     const int16_t dragBefore = g.Drag_Kind;
-    Editor_Trap([&] {
+    const auto body = [&] {
         Grid_Read(w);
         hitTest(w, x, y);
         // The drag starts here: it holds the size the table has now.
@@ -447,7 +447,13 @@ void Grid_MouseMove(GridWin w, int buttons, int, double x, double y)
             const TableModel &m = tableModel();
             g.Drag_Size = g.Drag_Kind == 1 ? m.width(g.Drag_Col) : m.height(g.Drag_Row);
         }
-    });
+    };
+    // A pointer that only rests reports nothing (it passes over the grid
+    // many times a second); a held one does.
+    if (g.Mouse_Held == -1)
+        Editor_Trap(body);
+    else
+        Editor_Ignore(body);
     g.Mouse_LastX = nearestInt(x);
     g.Mouse_LastY = nearestInt(y);
     notify(w);

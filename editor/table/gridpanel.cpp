@@ -172,7 +172,7 @@ void GridCanvas::mousePressEvent(QMouseEvent *e)
     if (gridState(w).Mouse_Held == 0)
         Grid_MouseMove(w, 0, Grid_ShiftState(e->modifiers()), at.x(), at.y());
     Grid_MouseDown(w, buttonOf(e->button()), Grid_ShiftState(e->modifiers()), at.x(), at.y());
-    panel_->refresh();
+    panel_->refresh(true);
 }
 
 void GridCanvas::mouseMoveEvent(QMouseEvent *e)
@@ -186,7 +186,7 @@ void GridCanvas::mouseReleaseEvent(QMouseEvent *e)
 {
     const QPointF at = e->position();
     Grid_MouseUp(panel_->window(), buttonOf(e->button()), Grid_ShiftState(e->modifiers()), at.x(), at.y());
-    panel_->refresh();
+    panel_->refresh(true);
 }
 
 void GridCanvas::mouseDoubleClickEvent(QMouseEvent *e)
@@ -194,7 +194,7 @@ void GridCanvas::mouseDoubleClickEvent(QMouseEvent *e)
     if (e->button() == Qt::RightButton)
         return;
     Grid_DblClick(panel_->window());
-    panel_->refresh();
+    panel_->refresh(true);
 }
 
 // ---- The key box --------------------------------------------------------------------------
@@ -215,7 +215,7 @@ void GridKeyBox::keyPressEvent(QKeyEvent *e)
         if (ch != 0)
             KeyBox_KeyPress(w, ch);
     }
-    panel_->refresh();
+    panel_->refresh(true);
 }
 
 void GridKeyBox::keyReleaseEvent(QKeyEvent *e)
@@ -243,7 +243,7 @@ void GridWordBox::keyPressEvent(QKeyEvent *e)
     int key = Grid_KeyCode(e->key());
     Word_KeyDown(w, key, Grid_ShiftState(e->modifiers()));
     if (key == 0) {
-        panel_->refresh();
+        panel_->refresh(true);
         return;
     }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -251,7 +251,7 @@ void GridWordBox::keyPressEvent(QKeyEvent *e)
     if (ch != 0) {
         Word_KeyPress(w, ch);
         if (ch == 0) {
-            panel_->refresh();
+            panel_->refresh(true);
             return;
         }
     }
@@ -284,6 +284,8 @@ GridPanel::GridPanel(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
     labPic_->setAttribute(Qt::WA_TranslucentBackground);
     labPic_->setAttribute(Qt::WA_TransparentForMouseEvents);
     labPic_->setAlignment(Qt::AlignCenter);
+    labTable_ = new QLabel(this);
+    labTable_->setObjectName(QStringLiteral("LabTable"));
     for (QScrollBar *b : {vScroll_, hScroll_}) {
         b->setMinimum(1);
         b->setFocusPolicy(Qt::NoFocus);
@@ -292,13 +294,13 @@ GridPanel::GridPanel(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
         if (syncing_)
             return;
         Grid_VScroll(w_, v);
-        refresh();
+        refresh(true);
     });
     connect(hScroll_, &QScrollBar::valueChanged, this, [this](int v) {
         if (syncing_)
             return;
         Grid_HScroll(w_, v);
-        refresh();
+        refresh(true);
     });
     gridState(w_).View_Changed = [this](GridWin) {
         if (!syncing_)
@@ -337,7 +339,7 @@ void GridPanel::placeParts()
         box_.resize(canvas_->width(), canvas_->height());
 }
 
-void GridPanel::refresh()
+void GridPanel::refresh(bool focus)
 {
     if (syncing_)
         return;
@@ -354,6 +356,7 @@ void GridPanel::refresh()
     labPageNo_->setText(view.labPageNo);
     labPageNo_->setVisible(w_ == GridWin::Table);
     labPic_->setText(view.labPic);
+    labTable_->setText(view.labTable);
     switch (view.cursor) {
     case GridCursor::SizeWE:
         canvas_->setCursor(Qt::SizeHorCursor);
@@ -395,10 +398,13 @@ void GridPanel::refresh()
     } else {
         word_->hide();
     }
-    if (view.focus == GridFocus::Word && view.wordVisible)
-        word_->setFocus();
-    else if (view.focus == GridFocus::KeyBox)
-        keyBox_->setFocus();
+    if (focus || view.focus != focused_) {
+        if (view.focus == GridFocus::Word && view.wordVisible)
+            word_->setFocus();
+        else if (view.focus == GridFocus::KeyBox)
+            keyBox_->setFocus();
+        focused_ = view.focus;
+    }
     canvas_->update();
     syncing_ = false;
 }

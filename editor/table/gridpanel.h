@@ -76,7 +76,9 @@ public:
     // The grid's drawing room: the picture less the scroll bars.
     QSize gridRoom() const;
     // Shows the grid's view again (after a load or a change made elsewhere).
-    void refresh();
+    // The focus moves only when the view asks for another control than
+    // before, or after the page's own events (focus true).
+    void refresh(bool focus = false);
 
     GridCanvas *canvas() const { return canvas_; }
     GridKeyBox *keyBox() const { return keyBox_; }
@@ -85,6 +87,8 @@ public:
     QScrollBar *hScroll() const { return hScroll_; }
     QLabel *labPageNo() const { return labPageNo_; }
     QLabel *labPic() const { return labPic_; }
+    // The size label of the function tab (placed by the window).
+    QLabel *labTable() const { return labTable_; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -92,6 +96,7 @@ protected:
 private:
     friend class GridCanvas;
     friend class GridWordBox;
+    friend class GridKeyBox;
     void placeParts();
 
     GridWin w_;
@@ -103,6 +108,8 @@ private:
     QScrollBar *hScroll_ = nullptr;
     QLabel *labPageNo_ = nullptr;
     QLabel *labPic_ = nullptr;
+    QLabel *labTable_ = nullptr;
+    GridFocus focused_ = GridFocus::None;
     bool syncing_ = false;
 };
 
