@@ -217,7 +217,11 @@ void moveDo(GridWin w)
     }
     // 4. Across.
     g.Sel_Width = m.width(s.Sel_Col1);
+    // Whole rows (or the whole table) begin at column 1, also after the keys
+    // moved the current cell: the frame and the block's first cell agree.
     if (g.Sel_Kind >= 1 && (g.Click_Area == 2 || g.Click_Area == 3)) {
+        s.Sel_Col1 = 1;
+        g.Sel_Width = m.width(1);
         s.Sel_Col2 = int16_t(cols);
         g.Sel_Left = 0;
         g.Sel_Width += Grid_HeadWidth;
@@ -233,6 +237,8 @@ void moveDo(GridWin w)
     // 5. Down.
     g.Sel_Height = m.height(s.Sel_Row1);
     if (g.Sel_Kind >= 1 && (g.Click_Area == 1 || g.Click_Area == 3)) {
+        s.Sel_Row1 = 1;
+        g.Sel_Height = m.height(1);
         s.Sel_Row2 = int16_t(rows);
         g.Sel_Top = 0;
         g.Sel_Height += Grid_HeadHeight;

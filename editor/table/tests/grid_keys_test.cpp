@@ -100,6 +100,20 @@ TEST_F(GridKeys, ATypedCharacterReplacesTheCellAndOpensTheBox)
     }
 }
 
+TEST_F(GridKeys, AfterAHeadingPressTheKeysMoveWholeRowsOrColumns)
+{
+    click(10, cy(3)); // row 3
+    key(vk::Down);
+    const TableSelection &s = g().sel;
+    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}), (std::array<int, 4>{4, 1, 4, 4}));
+    EXPECT_EQ(view().shape, QRect(-1, 22 + 3 * 24 - 1, 30 + 4 * 64 + 3, 24 + 3));
+    click(cx(2), 10); // column 2
+    key(vk::Right);
+    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}), (std::array<int, 4>{1, 3, 10, 3}));
+    EXPECT_EQ(view().shape.topLeft(), QPoint(30 + 2 * 64 - 1, -1));
+    EXPECT_EQ(vars().Cell_TextPos, Grid_CellTextPos(item().FileText, 1, 3, 4, false));
+}
+
 TEST_F(GridKeys, TypingGoesOnInTheBoxAndEnterOrEscapeStoresIt)
 {
     for (int closer : {int(vk::Enter), int(vk::Escape)}) {

@@ -262,3 +262,36 @@ TEST_F(GridMouse, TheDatabaseGridHasThreeRows)
 
 } // namespace
 } // namespace qm::editor::table::test
+
+namespace qm::editor::table::test {
+namespace {
+
+TEST_F(GridMouse, OffsetsAndFramesBeyondSixteenBits)
+{
+    // A text of 40,000 characters before the cell edited.
+    const QString longText(40000, u'w');
+    setCell(1, 1, longText);
+    click(cx(1), cy(2));
+    EXPECT_GT(vars().Cell_TextPos, 40000);
+    type(U'x');
+    EXPECT_EQ(cell(2, 1), q("x"));
+    EXPECT_EQ(cell(1, 1), longText);
+
+    // 40 rows of 999 pixels: the whole table's frame is 39,985 pixels high.
+    TableModel &m = tableModel();
+    Table_Read(item().FileText, item().FileFont, TableKind::Table, m);
+    m.Table_Rows = 40;
+    const TableStrings t = PlayFileTable_Build(2, item().FileText, item().FileFont, TableKind::Table, {}, m);
+    item().FileText = t.content;
+    item().FileFont = t.formats;
+    for (int r = 1; r <= 40; ++r) {
+        const qsizetype p = item().FileText.indexOf(Table_Sizes, 49) + 1 + 3 * (4 + 1) + 3 * r;
+        item().FileText.replace(p, 3, q("999"));
+    }
+    load();
+    click(10, 10);
+    EXPECT_EQ(view().shape.height(), 22 + 40 * 999 + 3);
+}
+
+} // namespace
+} // namespace qm::editor::table::test
