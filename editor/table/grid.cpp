@@ -1,5 +1,7 @@
 #include "editor/table/grid.h"
 
+#include "editor/table/cmds.h"
+
 #include "editor/frame/itemframe.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/menucmds.h"
@@ -84,7 +86,7 @@ TableKind Grid_Kind(GridWin w)
     if (!isTable(w))
         return TableKind::Database;
     return tableKindOf(Current_Item().FileInfo.left(2)) == TableKind::TableText ? TableKind::TableText
-                                                                                 : TableKind::Table;
+                                                                                : TableKind::Table;
 }
 
 TableContentParts Grid_Read(GridWin w)
@@ -469,7 +471,7 @@ void Grid_MouseDown(GridWin w, int button, int, double x, double y)
 {
     GridState &g = gridState(w);
     GridWinVars &v = gridVars(w);
-    if (button == Button_Right) {
+    if (button == Mouse_Right) {
         if (auto &f = gridModule().hooks.Cell_Menu)
             f(w, nearestInt(x), nearestInt(y));
         return;
@@ -504,7 +506,8 @@ void Grid_MouseDown(GridWin w, int button, int, double x, double y)
             g.Drag_Col = v.Hover_Col;
             return;
         }
-        if (g.Click_AreaLast == g.Click_Area && m.Table_CurRow == v.Hover_Row && m.Table_CurCol == v.Hover_Col)
+        if (g.Click_AreaLast == g.Click_Area && m.Table_CurRow == v.Hover_Row &&
+            m.Table_CurCol == v.Hover_Col)
             return;
         TableSelection &s = g.sel;
         const int16_t rows = int16_t(Grid_Rows(w)), cols = m.Table_Cols;
@@ -557,7 +560,7 @@ void Grid_MouseDown(GridWin w, int button, int, double x, double y)
 
 void Grid_MouseUp(GridWin w, int button, int, double, double)
 {
-    if (button == Button_Right)
+    if (button == Mouse_Right)
         return;
     GridState &g = gridState(w);
     GridWinVars &v = gridVars(w);
@@ -625,7 +628,8 @@ void openWord(GridWin w)
     view.wordItalic = f.italic;
     view.wordUnderline = f.underline;
     view.wordAlign = f.hAlign;
-    view.wordRect = QRect(g.Sel_Left + 1, g.Sel_Top + 1, std::max(g.Sel_Width - 2, 1), std::max(g.Sel_Height - 2, 1));
+    view.wordRect =
+        QRect(g.Sel_Left + 1, g.Sel_Top + 1, std::max(g.Sel_Width - 2, 1), std::max(g.Sel_Height - 2, 1));
     view.wordVisible = true;
     view.focus = GridFocus::Word;
 }
@@ -955,7 +959,8 @@ void clipCommand(GridWin w, const std::function<void(CellClipState &, const Cell
         const TableModel &m = tableModel();
         const GridState &g = gridState(w);
         GridWinVars &v = gridVars(w);
-        v.Cell_TextPos = Grid_CellTextPos(Current_Item().FileText, g.Edit_Row, g.Edit_Col, m.Table_Cols, !isTable(w));
+        v.Cell_TextPos =
+            Grid_CellTextPos(Current_Item().FileText, g.Edit_Row, g.Edit_Col, m.Table_Cols, !isTable(w));
         v.Cell_FormatPos = int32_t(CellFormat_Pos(m.Table_CurRow, m.Table_CurCol, m.Table_Cols));
         body(gridModule().clip, currentCell(w));
     });
@@ -1000,6 +1005,21 @@ void Cell_Undo(GridWin w)
     });
 }
 
+void Grid_WordFormat(GridWin w)
+{
+    const WordFormat &f = cmdsWin(w).word;
+    GridView &view = gridState(w).view;
+    view.wordFont = f.font;
+    view.wordSize = nearestInt(f.points);
+    view.wordBold = f.bold;
+    view.wordItalic = f.italic;
+    view.wordUnderline = f.underline;
+    view.wordAlign = f.align;
+    view.wordColor = f.fore;
+    view.wordBack = f.back;
+    notify(w);
+}
+
 // ---- Install --------------------------------------------------------------------------------
 
 void Grid_Install()
@@ -1007,9 +1027,14 @@ void Grid_Install()
     TableEditHooks &h = tableEdit().hooks;
     h.CellText_Save = [](GridWin w) { CellText_Save(w); };
     h.Grid_Refresh = [](GridWin w) { Grid_Refresh(w); };
-    h.Grid_Init = [](GridWin w) { Grid_Init(w); };
     h.PicTable_MoveDo = [](GridWin w) { PicTable_MoveDo(w); };
-    h.Grid_Selection = [](GridWin w) -> TableSelection & { return gridState(w).sel; };
+    h.Grid_Reset = [](GridWin w) { Grid_Init(w); };
+    h.Grid_Selection = [](GridWin w) { return gridState(w).sel; };
+    h.Grid_Focus = [](GridWin w) {
+        gridState(w).view.focus = GridFocus::KeyBox;
+        notify(w);
+    };
+    h.TextWord_Format = [](GridWin w) { Grid_WordFormat(w); };
 }
 
 } // namespace qm::editor::table

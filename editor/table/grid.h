@@ -47,7 +47,7 @@ inline constexpr int Back = 8, Enter = 13, Shift = 16, Escape = 27, PageUp = 33,
                      V = 86, X = 88, Z = 90;
 }
 inline constexpr int Shift_Shift = 1, Shift_Ctrl = 2, Shift_Alt = 4;
-inline constexpr int Button_Left = 1, Button_Right = 2;
+inline constexpr int Mouse_Left = 1, Mouse_Right = 2;
 
 enum class GridCursor { Normal, SizeWE, SizeNS };
 enum class GridFocus { None, KeyBox, Word };
@@ -92,8 +92,8 @@ struct GridState {
     int16_t Drag_Row = 0, Drag_Col = 0;
     int32_t Drag_Size = 0; // the size the drag holds
     int32_t Sel_Left = 0, Sel_Top = 0, Sel_Width = 0, Sel_Height = 0;
-    int16_t Shift_Extend = 0;  // -1: the next press extends the block
-    int16_t Key_Shift = 0;     // the shift state of the last key down (table editor)
+    int16_t Shift_Extend = 0;   // -1: the next press extends the block
+    int16_t Key_Shift = 0;      // the shift state of the last key down (table editor)
     int16_t Cell_MultiLine = 0; // Up and Down stay in the box (table editor)
     int32_t Mouse_LastX = 0, Mouse_LastY = 0;
     // The cell whose text the box holds (the block's first cell when the
@@ -202,6 +202,9 @@ void Cell_Copy(GridWin w);
 void Cell_Paste(GridWin w);
 void Cell_Cut(GridWin w);
 void Cell_Undo(GridWin w);
+
+// The in-place box dressed in the window's word format (the format bars').
+void Grid_WordFormat(GridWin w);
 
 // Fills the grid's entries of tableEdit().hooks.
 void Grid_Install();

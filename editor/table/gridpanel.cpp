@@ -18,9 +18,9 @@ int buttonOf(Qt::MouseButton b)
 {
     switch (b) {
     case Qt::LeftButton:
-        return Button_Left;
+        return Mouse_Left;
     case Qt::RightButton:
-        return Button_Right;
+        return Mouse_Right;
     case Qt::MiddleButton:
         return 4;
     default:
@@ -30,7 +30,7 @@ int buttonOf(Qt::MouseButton b)
 
 int buttonsOf(Qt::MouseButtons b)
 {
-    return (b & Qt::LeftButton ? Button_Left : 0) | (b & Qt::RightButton ? Button_Right : 0) |
+    return (b & Qt::LeftButton ? Mouse_Left : 0) | (b & Qt::RightButton ? Mouse_Right : 0) |
            (b & Qt::MiddleButton ? 4 : 0);
 }
 
@@ -178,7 +178,8 @@ void GridCanvas::mousePressEvent(QMouseEvent *e)
 void GridCanvas::mouseMoveEvent(QMouseEvent *e)
 {
     const QPointF at = e->position();
-    Grid_MouseMove(panel_->window(), buttonsOf(e->buttons()), Grid_ShiftState(e->modifiers()), at.x(), at.y());
+    Grid_MouseMove(panel_->window(), buttonsOf(e->buttons()), Grid_ShiftState(e->modifiers()), at.x(),
+                   at.y());
     panel_->refresh();
 }
 
@@ -211,7 +212,8 @@ void GridKeyBox::keyPressEvent(QKeyEvent *e)
     int key = Grid_KeyCode(e->key());
     KeyBox_KeyDown(w, key, Grid_ShiftState(e->modifiers()));
     if (key != 0) {
-        char32_t ch = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? char32_t(vk::Enter) : charOf(e);
+        char32_t ch =
+            e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ? char32_t(vk::Enter) : charOf(e);
         if (ch != 0)
             KeyBox_KeyPress(w, ch);
     }

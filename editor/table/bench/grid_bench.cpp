@@ -45,11 +45,12 @@ void prepare(int rows, int cols)
     layout().Cur_File = 0;
     layout().Cur_FileKind = QStringLiteral("14");
     const int k = itemSlot(0, 0);
-    QString content = QStringLiteral("%1%2").arg(rows, 3, 10, QLatin1Char('0')).arg(cols, 3, 10, QLatin1Char('0')) +
-                      QStringLiteral("0000") + QStringLiteral("FF      ") + QStringLiteral("0000000000") +
-                      QString(22, u' ');
-    content += QChar(2) + QStringLiteral("030") + QStringLiteral("064").repeated(cols) + QStringLiteral("030") +
-               QStringLiteral("024").repeated(rows);
+    QString content =
+        QStringLiteral("%1%2").arg(rows, 3, 10, QLatin1Char('0')).arg(cols, 3, 10, QLatin1Char('0')) +
+        QStringLiteral("0000") + QStringLiteral("FF      ") + QStringLiteral("0000000000") +
+        QString(22, u' ');
+    content += QChar(2) + QStringLiteral("030") + QStringLiteral("064").repeated(cols) +
+               QStringLiteral("030") + QStringLiteral("024").repeated(rows);
     content += QString(QChar(3)) + QChar(3) + QChar(4) + QChar(4) + QChar(5);
     const QString f = bench::cellFormat(QStringLiteral("00000001"));
     QString formats = f + f;
@@ -76,8 +77,8 @@ void prepare(int rows, int cols)
     Grid_Refresh(GridWin::Table);
     // The current cell in the middle of the first page.
     Grid_MouseMove(GridWin::Table, 0, 0, 30 + 64 * 2 + 10, 22 + 24 * 5 + 10);
-    Grid_MouseDown(GridWin::Table, Button_Left, 0, 30 + 64 * 2 + 10, 22 + 24 * 5 + 10);
-    Grid_MouseUp(GridWin::Table, Button_Left, 0, 30 + 64 * 2 + 10, 22 + 24 * 5 + 10);
+    Grid_MouseDown(GridWin::Table, Mouse_Left, 0, 30 + 64 * 2 + 10, 22 + 24 * 5 + 10);
+    Grid_MouseUp(GridWin::Table, Mouse_Left, 0, 30 + 64 * 2 + 10, 22 + 24 * 5 + 10);
 }
 
 void plainDraw()
@@ -119,8 +120,8 @@ void BM_DragMoveAgainstGridRepaint(benchmark::State &state)
     // A press on column 3's line and the move that starts the drag.
     const double line = 30 + 64 * 3;
     Grid_MouseMove(GridWin::Table, 0, 0, line, 10);
-    Grid_MouseDown(GridWin::Table, Button_Left, 0, line, 10);
-    Grid_MouseMove(GridWin::Table, Button_Left, 0, line, 10);
+    Grid_MouseDown(GridWin::Table, Mouse_Left, 0, line, 10);
+    Grid_MouseMove(GridWin::Table, Mouse_Left, 0, line, 10);
     if (gridState(GridWin::Table).Drag_Kind != 1)
         state.SkipWithError("no drag started");
     double move = 0, repaint = 0;
@@ -129,13 +130,13 @@ void BM_DragMoveAgainstGridRepaint(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         Grid_Paint(GridWin::Table);
         const auto t1 = std::chrono::steady_clock::now();
-        Grid_MouseMove(GridWin::Table, Button_Left, 0, line + (step++ & 1 ? 0 : 7), 10);
+        Grid_MouseMove(GridWin::Table, Mouse_Left, 0, line + (step++ & 1 ? 0 : 7), 10);
         const auto t2 = std::chrono::steady_clock::now();
         repaint += seconds(t0, t1);
         move += seconds(t1, t2);
         state.SetIterationTime(seconds(t0, t2)); // the pair, so that the run stays short
     }
-    Grid_MouseUp(GridWin::Table, Button_Left, 0, line, 10);
+    Grid_MouseUp(GridWin::Table, Mouse_Left, 0, line, 10);
     const double n = double(state.iterations());
     state.counters["move_us"] = move / n * 1e6;
     state.counters["repaint_ms"] = repaint / n * 1000;

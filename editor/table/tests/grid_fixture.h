@@ -117,14 +117,15 @@ public:
     QString cell(int r, int c)
     {
         const TableContentParts parts = Table_Read(item().FileText, item().FileFont, Grid_Kind(win), scratch);
-        const std::vector<QString> t = Table_CellTexts(item().FileText, parts.texts, scratch.Table_Rows,
-                                                       scratch.Table_Cols);
+        const std::vector<QString> t =
+            Table_CellTexts(item().FileText, parts.texts, scratch.Table_Rows, scratch.Table_Cols);
         const size_t i = size_t((r - 1) * scratch.Table_Cols + (c - 1));
         return i < t.size() ? t[i] : QString();
     }
     void setCell(int r, int c, const QString &text)
     {
-        const int32_t pos = Grid_CellTextPos(item().FileText, r, c, tableModel().Table_Cols, win == GridWin::Access);
+        const int32_t pos =
+            Grid_CellTextPos(item().FileText, r, c, tableModel().Table_Cols, win == GridWin::Access);
         const qsizetype end = item().FileText.indexOf(Table_TextEnd, pos - 1);
         item().FileText.replace(pos - 1, end - (pos - 1), text);
     }
@@ -149,13 +150,13 @@ public:
 
     // The pointer: a rest, a press, a drag, a release.
     void hover(double x, double y) { Grid_MouseMove(win, 0, 0, x, y); }
-    void press(double x, double y, int button = Button_Left)
+    void press(double x, double y, int button = Mouse_Left)
     {
         hover(x, y);
         Grid_MouseDown(win, button, 0, x, y);
     }
-    void drag(double x, double y) { Grid_MouseMove(win, Button_Left, 0, x, y); }
-    void release(double x, double y, int button = Button_Left) { Grid_MouseUp(win, button, 0, x, y); }
+    void drag(double x, double y) { Grid_MouseMove(win, Mouse_Left, 0, x, y); }
+    void release(double x, double y, int button = Mouse_Left) { Grid_MouseUp(win, button, 0, x, y); }
     void click(double x, double y)
     {
         press(x, y);

@@ -1,4 +1,5 @@
 // The grid's keys, the in-place box, CellText_Save and the cell clipboard.
+#include "editor/table/cmds.h"
 #include "editor/table/tests/grid_fixture.h"
 
 namespace qm::editor::table::test {
@@ -41,10 +42,14 @@ TEST_F(GridKeys, KeysAtAnEdgeDoNothing)
         const char *name;
         int row, col, code;
     } cases[] = {
-        {"Enter on the last row", 10, 1, vk::Enter}, {"Down on the last row", 10, 1, vk::Down},
-        {"Page Down on the last row", 10, 1, vk::PageDown}, {"Up on row 1", 1, 1, vk::Up},
-        {"Left in column 1", 1, 1, vk::Left}, {"Right in the last column", 1, 4, vk::Right},
-        {"End in the last column", 1, 4, vk::End}, {"Home in column 1", 1, 1, vk::Home},
+        {"Enter on the last row", 10, 1, vk::Enter},
+        {"Down on the last row", 10, 1, vk::Down},
+        {"Page Down on the last row", 10, 1, vk::PageDown},
+        {"Up on row 1", 1, 1, vk::Up},
+        {"Left in column 1", 1, 1, vk::Left},
+        {"Right in the last column", 1, 4, vk::Right},
+        {"End in the last column", 1, 4, vk::End},
+        {"Home in column 1", 1, 1, vk::Home},
     };
     for (const Case &c : cases) {
         load();
@@ -63,8 +68,8 @@ TEST_F(GridKeys, ATypedCharacterReplacesTheCellAndOpensTheBox)
 {
     struct Case {
         const char *name;
-        int code;      // key down
-        char32_t ch;   // then typed (0: none)
+        int code;    // key down
+        char32_t ch; // then typed (0: none)
         int shift;
         const char *stored;
         bool boxOpen;
@@ -105,11 +110,13 @@ TEST_F(GridKeys, AfterAHeadingPressTheKeysMoveWholeRowsOrColumns)
     click(10, cy(3)); // row 3
     key(vk::Down);
     const TableSelection &s = g().sel;
-    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}), (std::array<int, 4>{4, 1, 4, 4}));
+    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}),
+              (std::array<int, 4>{4, 1, 4, 4}));
     EXPECT_EQ(view().shape, QRect(-1, 22 + 3 * 24 - 1, 30 + 4 * 64 + 3, 24 + 3));
     click(cx(2), 10); // column 2
     key(vk::Right);
-    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}), (std::array<int, 4>{1, 3, 10, 3}));
+    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}),
+              (std::array<int, 4>{1, 3, 10, 3}));
     EXPECT_EQ(view().shape.topLeft(), QPoint(30 + 2 * 64 - 1, -1));
     EXPECT_EQ(vars().Cell_TextPos, Grid_CellTextPos(item().FileText, 1, 3, 4, false));
 }
@@ -163,7 +170,11 @@ TEST_F(GridKeys, NoSeparatorOrControlCharacterReachesACellOrATitle)
 {
     click(cx(1), cy(2));
     Grid_DblClick(win);
-    boxText(q("a\x01" "b\x05" "c\x1b" "d\r\ne\x06" "f\t"));
+    boxText(q("a\x01"
+              "b\x05"
+              "c\x1b"
+              "d\r\ne\x06"
+              "f\t"));
     boxKey(vk::Enter, 0, U'\r');
     EXPECT_EQ(cell(2, 1), q("abcd\r\nef"));
     EXPECT_EQ(cell(2, 2), QString());
@@ -185,7 +196,7 @@ TEST_F(GridKeys, NoSeparatorOrControlCharacterReachesACellOrATitle)
 
 TEST_F(GridKeys, ACellWithoutItsEndIsReportedAndNothingIsMarked)
 {
-    click(cx(4), cy(10)); // the last cell
+    click(cx(4), cy(10));                                                             // the last cell
     item().FileText.truncate(Grid_CellTextPos(item().FileText, 10, 4, 4, false) - 1); // its text and end gone
     const QString before = item().FileText;
     unmark();
@@ -205,7 +216,9 @@ TEST_F(GridKeys, TheCellClipboardCopiesPastesCutsAndUndoes)
         f.replace(0, int(qstrlen(font)), QString::fromLatin1(font));
         return f;
     };
-    auto setFormat = [this](int r, int c, const QString &f) { item().FileFont.replace(CellFormat_Pos(r, c, 4), 60, f); };
+    auto setFormat = [this](int r, int c, const QString &f) {
+        item().FileFont.replace(CellFormat_Pos(r, c, 4), 60, f);
+    };
     struct Case {
         const char *name;
         std::function<void(GridTest &)> steps;
@@ -305,12 +318,16 @@ TEST_F(GridKeys, TheDatabaseEditorsKeysAndBox)
     EXPECT_FALSE(boxKey(vk::Enter, 0, U'\r'));
     EXPECT_FALSE(view().wordVisible);
     EXPECT_EQ(m.Table_CurRow, 2) << "Enter moves one row down";
-    const std::vector<QString> names = Table_CellTexts(item().FileText, Table_Read(item().FileText, item().FileFont, TableKind::Database, scratch).texts, 1, 3);
+    const std::vector<QString> names = Table_CellTexts(
+        item().FileText, Table_Read(item().FileText, item().FileFont, TableKind::Database, scratch).texts, 1,
+        3);
     EXPECT_EQ(names.at(1), q("Name"));
     // Rows 2 and 3 hold no texts: typing there stores nothing.
     const QString before = item().FileText;
     type(U'x');
-    std::fprintf(stderr, "DBG sel %d,%d edit %d,%d\nB[%s]\nA[%s]\n", g().sel.Sel_Row1, g().sel.Sel_Col1, g().Edit_Row, g().Edit_Col, qPrintable(before.right(40).replace(QChar(1), u'|')), qPrintable(item().FileText.right(40).replace(QChar(1), u'|')));
+    std::fprintf(stderr, "DBG sel %d,%d edit %d,%d\nB[%s]\nA[%s]\n", g().sel.Sel_Row1, g().sel.Sel_Col1,
+                 g().Edit_Row, g().Edit_Col, qPrintable(before.right(40).replace(QChar(1), u'|')),
+                 qPrintable(item().FileText.right(40).replace(QChar(1), u'|')));
     EXPECT_EQ(item().FileText, before);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     key(vk::Enter);
@@ -330,7 +347,8 @@ TEST_F(GridKeys, TheOtherPartsReachTheGridThroughTheHooks)
 {
     Grid_Install();
     TableEditHooks &h = tableEdit().hooks;
-    ASSERT_TRUE(h.CellText_Save && h.Grid_Refresh && h.Grid_Init && h.PicTable_MoveDo && h.Grid_Selection);
+    ASSERT_TRUE(h.CellText_Save && h.Grid_Refresh && h.Grid_Reset && h.PicTable_MoveDo && h.Grid_Selection &&
+                h.Grid_Focus && h.TextWord_Format);
     click(cx(3), cy(2));
     EXPECT_EQ(h.Grid_Selection(win).Sel_Col1, 3);
     // A title typed in the property tab.
@@ -342,11 +360,25 @@ TEST_F(GridKeys, TheOtherPartsReachTheGridThroughTheHooks)
     Table_Read(item().FileText, item().FileFont, TableKind::Table, scratch);
     EXPECT_EQ(scratch.Table_TitleTop, q("Sales"));
     EXPECT_EQ(modified(), 1);
-    // A block set by a command is drawn again.
-    h.Grid_Selection(win) = {2, 1, 3, 2};
+    // The in-place box follows the format bars; the focus goes back to the key box.
+    Grid_DblClick(win);
+    WordFormat &f = cmdsWin(win).word;
+    f.font = q("Courier");
+    f.points = 20;
+    f.bold = true;
+    f.fore = 0x0000FF;
+    h.TextWord_Format(win);
+    EXPECT_EQ(view().wordFont, q("Courier"));
+    EXPECT_EQ(view().wordSize, 20);
+    EXPECT_TRUE(view().wordBold);
+    EXPECT_EQ(view().wordColor, 0x0000FF);
+    h.Grid_Focus(win);
+    EXPECT_EQ(view().focus, GridFocus::KeyBox);
+    // A block drawn again.
+    g().sel = {2, 1, 3, 2};
     h.PicTable_MoveDo(win);
     EXPECT_EQ(view().shape, QRect(29, 45, 131, 51));
-    h.Grid_Init(win);
+    h.Grid_Reset(win);
     EXPECT_FALSE(view().shapeVisible);
     EXPECT_EQ(tableModel().Table_CurRow, 1);
 }

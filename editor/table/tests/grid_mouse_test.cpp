@@ -138,7 +138,8 @@ TEST_F(GridMouse, ShiftExtendsTheBlockFromItsFirstCell)
     key(vk::Shift, Shift_Shift);
     click(cx(3), cy(4));
     const TableSelection &s = g().sel;
-    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}), (std::array<int, 4>{2, 2, 4, 3}));
+    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}),
+              (std::array<int, 4>{2, 2, 4, 3}));
     EXPECT_EQ(tableModel().Table_CurRow, 2);
     EXPECT_EQ(tableModel().Table_CurCol, 2);
     EXPECT_EQ(g().Shift_Extend, 0);
@@ -156,7 +157,8 @@ TEST_F(GridMouse, ABlockHoldingPartOfAMergedBlockIsWidenedToIt)
     key(vk::Shift, Shift_Shift);
     click(cx(2), cy(2));
     const TableSelection &s = g().sel;
-    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}), (std::array<int, 4>{1, 1, 3, 3}));
+    EXPECT_EQ((std::array<int, 4>{s.Sel_Row1, s.Sel_Col1, s.Sel_Row2, s.Sel_Col2}),
+              (std::array<int, 4>{1, 1, 3, 3}));
     // Whole rows are not widened.
     click(10, cy(2));
     EXPECT_EQ(g().sel.Sel_Row1, 2);
@@ -181,8 +183,8 @@ TEST_F(GridMouse, TheRightButtonOnlyPopsUpTheCellMenu)
     gridModule().hooks.Cell_Menu = [&](GridWin, int32_t x, int32_t y) { menus.push_back({x, y}); };
     click(cx(2), cy(2));
     const QRect frame = view().shape;
-    press(cx(4), cy(5), Button_Right);
-    release(cx(4), cy(5), Button_Right);
+    press(cx(4), cy(5), Mouse_Right);
+    release(cx(4), cy(5), Mouse_Right);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0], QPoint(int(cx(4)), int(cy(5))));
     EXPECT_EQ(tableModel().Table_CurCol, 2);
@@ -227,7 +229,8 @@ TEST_F(GridMouse, ADoubleClickOnAHeadingOpensTheBoxOverTheColumn)
     Grid_DblClick(win);
     EXPECT_TRUE(view().wordVisible);
     EXPECT_EQ(view().wordText, q("first"));
-    EXPECT_EQ(view().wordRect, QRect(g().Sel_Left + 1, g().Sel_Top + 1, g().Sel_Width - 2, g().Sel_Height - 2));
+    EXPECT_EQ(view().wordRect,
+              QRect(g().Sel_Left + 1, g().Sel_Top + 1, g().Sel_Width - 2, g().Sel_Height - 2));
     EXPECT_EQ(g().Sel_Top, 0);
     EXPECT_EQ(view().focus, GridFocus::Word);
 }

@@ -33,7 +33,8 @@ public:
 
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
     {
-        QMouseEvent e(type, QPointF(at), panel->canvas()->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(at), panel->canvas()->mapToGlobal(QPointF(at)), button, held,
+                      Qt::NoModifier);
         QApplication::sendEvent(panel->canvas(), &e);
     }
     void clickAt(QPoint at)
