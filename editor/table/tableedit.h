@@ -37,6 +37,7 @@ struct TableEditHooks {
     // grid view (grid, mouse, keys, in-place text)
     std::function<void(GridWin)> CellText_Save;   // stores a pending in-place text
     std::function<void(GridWin)> Grid_Refresh;    // the grid box drawn again (mode 10)
+    std::function<void(GridWin)> PicTable_MoveDo; // the selection drawn (positions, format bars)
     // commands, format bars, property tab
     std::function<void(GridWin)> LIST_UpDn_Table; // the format at Cell_FormatPos into the bars
     std::function<void(GridWin, int16_t code)> GridSel_Do;
