@@ -5,6 +5,7 @@
 #include "hosted/mci.h"
 #include "hosted/mediahelpers.h"
 #include "hosted/mediaitem.h"
+#include "hosted/program/programitem.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
 #include "render/controls.h"
@@ -16,6 +17,7 @@ void Hosted_Install()
 {
     ItemDrawState &d = itemDraw();
     d.kinds[ItemHook::Media] = QM_Program_Item_Media;
+    d.kinds[ItemHook::Program] = QM_Program_Item_Program;
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
     h.Form_Update = [before = h.Form_Update](ControlForm &form) {
@@ -38,6 +40,7 @@ void Hosted_Resync()
     for (const auto &g : graphs)
         g->Resync();
     Mci_Resync();
+    Program_Resync();
 }
 
 } // namespace qm::hosted
