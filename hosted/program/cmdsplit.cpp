@@ -14,6 +14,9 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// The longest path that can name a file here.
+constexpr qsizetype MaxPath = 4096;
+
 qsizetype skipBlanks(const QString &s, qsizetype i)
 {
     while (i < s.size() && isBlank(s.at(i)))
@@ -114,6 +117,8 @@ SplitCommand Program_SplitCommand(const QString &commandLine, const ProgramExist
             continue; // inside a run of blanks
         if (firstEnd < 0)
             firstEnd = j;
+        if (j - i > MaxPath)
+            break; // no file has a longer name
         const QString candidate = s.mid(i, j - i);
         if (exists && exists(candidate)) {
             r.program = candidate;
