@@ -6,6 +6,7 @@
 
 #include "mainwin/config.h"
 
+#include <QColor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -125,6 +126,20 @@ protected:
         ASSERT_TRUE(p.waitForFinished(10000));
         ASSERT_EQ(p.exitCode(), 0);
     }
+    // The mean colour of a small square of the display, by qm_xshot.
+    QColor colourAt(const QPoint &at)
+    {
+        QProcess p;
+        p.start(QStringLiteral(QM_XSHOT), {QStringLiteral("--watch"), QString::number(at.x() - 4),
+                                           QString::number(at.y() - 4), QStringLiteral("8"), QStringLiteral("8"),
+                                           QStringLiteral("0"), QStringLiteral("1")});
+        if (!p.waitForFinished(15000) || p.exitCode() != 0)
+            return QColor();
+        const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() < 4)
+            return QColor();
+        return QColor(qRound(f[1].toDouble()), qRound(f[2].toDouble()), qRound(f[3].toDouble()));
+    }
     bool clicked(int ms)
     {
         QElapsedTimer t;
@@ -196,13 +211,25 @@ TEST_P(ProgramX11Placements, PlacedLockedAndEnded)
     } else {
         EXPECT_EQ(g.parent, root);
     }
-    if (k.mapped)
+    if (k.mapped) {
         EXPECT_EQ(QRect(g.onRoot, g.inParent.size()), k.expected);
+        // Seen on the display, over the play-out window.
+        EXPECT_EQ(colourAt(k.expected.center()), QColor(0, 0xC0, 0));
+    }
 
     // A click in the middle of the program's window.
     if (k.mapped) {
         click(k.expected.center());
         EXPECT_EQ(clicked(k.takesClicks ? 5000 : 1500), k.takesClicks) << qPrintable(log());
+    }
+
+    // Inside, the program follows its container.
+    if (k.inside) {
+        WinContainer &box = *Win_Controls(0, 1, 1).WinBox;
+        box.setPlace(box.left() + 30, box.top() + 10, box.width(), box.height());
+        Hosted_Resync();
+        settle(200);
+        EXPECT_EQ(QRect(geometry(w).onRoot, g.inParent.size()), k.expected.translated(30, 10));
     }
 
     // A process whose number is put in the item's column survives the close.
