@@ -196,6 +196,33 @@ TEST_F(ProgramItemTest, EditorLabelStartsNothing)
     EXPECT_FALSE(Win_Controls(0, 1, 1).WinBox->enabled);
 }
 
+// The label outlines the program rectangle in dotted red; with the drawing
+// rectangle (51 "1") nothing is outlined.
+TEST_F(ProgramItemTest, LabelOutlinesTheRectangleDotted)
+{
+    playing(false);
+    sys().Play_Showing = 0;
+    for (const bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing rectangle" : "own rectangle");
+        ItemTexts &it = program(QStringLiteral("sleep 30"),
+                                {{31, QStringLiteral("00010000200010000050")}, {51, drawing ? QStringLiteral("1") : QStringLiteral("0")}});
+        it.FileTitle = it.FilePath;
+        WinContainer &box = *Win_Controls(0, 1, 1).WinBox;
+        box.fillRect(0, 0, box.width(), box.height(), 0);
+        EXPECT_EQ(call(0), 2);
+        int red = 0;
+        for (int x = 10; x < 110; ++x)
+            red += box.point(x, 20) == 0x0000FF;
+        if (drawing) {
+            EXPECT_EQ(red, 0);
+        } else {
+            EXPECT_GT(red, 10);  // an outline along the top edge
+            EXPECT_LT(red, 90);  // with gaps
+        }
+    }
+    EXPECT_TRUE(desk.searched.empty());
+}
+
 TEST_F(ProgramItemTest, OtherModes)
 {
     program(QStringLiteral("sleep 30"));
@@ -209,6 +236,11 @@ TEST_F(ProgramItemTest, OtherModes)
     program(QString());
     EXPECT_EQ(call(0), -1);
     EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
+    // A window beyond the table is the trap's, once, and starts nothing.
+    int16_t m = 0;
+    QM_Program_Item_Program(1, 1, 1, 40, 0, m);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(desk.searched.empty());
 }
 
 } // namespace
