@@ -18,7 +18,7 @@
 namespace qm::hosted {
 
 struct SplitCommand {
-    QString program;     // as written (separators not yet made native)
+    QString program; // as written (separators not yet made native)
     QStringList arguments;
 };
 
@@ -30,7 +30,8 @@ using ProgramExists = std::function<bool(const QString &candidate)>;
 // dropped when only the bare file exists, a bare name looked up on PATH).
 bool Program_Startable(const QString &candidate);
 
-SplitCommand Program_SplitCommand(const QString &commandLine, const ProgramExists &exists = Program_Startable);
+SplitCommand Program_SplitCommand(const QString &commandLine,
+                                  const ProgramExists &exists = Program_Startable);
 
 // The arguments of a command line by the quoting above (no program part).
 QStringList Program_SplitArguments(const QString &text);

@@ -34,14 +34,14 @@ using namespace qm::play;
 namespace {
 
 constexpr int32_t Text_NotStarted = 30770;
-constexpr int WaitMs = 500;     // the program's time to show its window
+constexpr int WaitMs = 500;       // the program's time to show its window
 constexpr int KillAfterMs = 2000; // SIGKILL when SIGTERM did not end it by then
 
 // One program that an item started in this run.
 struct ProgramRun {
     int64_t pid = 0;
-    uint64_t startTime = 0; // with pid, names the process for good
-    uint64_t win = 0;       // its window, when found
+    uint64_t startTime = 0;        // with pid, names the process for good
+    uint64_t win = 0;              // its window, when found
     std::unique_ptr<QWidget> host; // the native widget it lives in (inside placement)
     HostHandle owner = 0;          // the container it was started for
 };
@@ -50,8 +50,8 @@ using RunKey = std::tuple<int16_t, int16_t, int16_t>; // screen, layer, window
 
 // Module state of the program items.
 struct ProgramState {
-    std::unique_ptr<ProgramDesktop> desktop; // the desktop's windows (null: none)
-    bool desktopChosen = false;              // set or looked for once
+    std::unique_ptr<ProgramDesktop> desktop;        // the desktop's windows (null: none)
+    bool desktopChosen = false;                     // set or looked for once
     std::map<RunKey, std::vector<ProgramRun>> runs; // what each window started, oldest first
 };
 
@@ -148,7 +148,8 @@ QPoint desktopOrigin(const HostCall &c)
 {
     const PageRecord &rec = std::as_const(layout()).Page_Rec(c.page, c.screen);
     const float zoom = sys().Play_Zoom;
-    QPoint o(nearestInt(double(zoom) * rec.WinLeft(c.window)), nearestInt(double(zoom) * rec.WinTop(c.window)));
+    QPoint o(nearestInt(double(zoom) * rec.WinLeft(c.window)),
+             nearestInt(double(zoom) * rec.WinTop(c.window)));
     const HostWindow hw = Host_ResolveWindow(Host_WindowHandle(c.container));
     if (sys().Play_Showing == 1) {
         const auto &screens = mainwin::cfg().Screen_Rec;

@@ -213,7 +213,8 @@ private:
             xcb_unmap_window(c_, w);
             return;
         }
-        xcb_intern_atom_reply_t *a = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 15, "WM_CHANGE_STATE"), nullptr);
+        xcb_intern_atom_reply_t *a =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 15, "WM_CHANGE_STATE"), nullptr);
         if (!a)
             return;
         xcb_client_message_event_t ev{};
@@ -223,7 +224,8 @@ private:
         ev.type = a->atom;
         ev.data.data32[0] = 3; // IconicState
         std::free(a);
-        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(c_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&ev));
     }
 
@@ -231,8 +233,8 @@ private:
     void lockInput(xcb_window_t w)
     {
         if (shapeOk_)
-            xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0,
-                                 nullptr);
+            xcb_shape_rectangles(c_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0,
+                                 0, 0, nullptr);
     }
 };
 

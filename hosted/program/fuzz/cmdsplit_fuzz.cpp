@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(c.size() <= line.size());
         return c.size() % 2 == 0;
     };
-    for (const qm::hosted::ProgramExists &exists : {qm::hosted::ProgramExists(some), qm::hosted::ProgramExists()}) {
+    for (const qm::hosted::ProgramExists &exists :
+         {qm::hosted::ProgramExists(some), qm::hosted::ProgramExists()}) {
         const qm::hosted::SplitCommand r = qm::hosted::Program_SplitCommand(line, exists);
         check(r.program.size() <= line.size());
         qsizetype total = r.program.size();

@@ -54,7 +54,10 @@ const SplitCase SplitCases[] = {
     {"arg_backslashes_plain", R"(a C:\dir\ b)", "a", {"C:\\dir\\", "b"}},
     {"arg_doubled_quote_inside", R"(a "say ""hi""")", "a", {"say \"hi\""}},
     {"arg_quote_joins", R"(a x"y z"w)", "a", {"xy zw"}},
-    {"shell_signs_are_words", "a ; rm -rf / | cat $HOME `id`", "a", {";", "rm", "-rf", "/", "|", "cat", "$HOME", "`id`"}},
+    {"shell_signs_are_words",
+     "a ; rm -rf / | cat $HOME `id`",
+     "a",
+     {";", "rm", "-rf", "/", "|", "cat", "$HOME", "`id`"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitTable, ::testing::ValuesIn(SplitCases),
@@ -80,7 +83,7 @@ TEST(SplitFiles, ShortestLeadingWordsNamingAProgram)
     };
     make(d + QStringLiteral("/my tools/run prog"), true);
     make(d + QStringLiteral("/my tools/run prog longer"), true);
-    make(d + QStringLiteral("/my"), false); // a plain file: not a program
+    make(d + QStringLiteral("/my"), false);  // a plain file: not a program
     make(d + QStringLiteral("/tool"), true); // started as "tool.exe"
 
     struct FileCase {
@@ -90,13 +93,20 @@ TEST(SplitFiles, ShortestLeadingWordsNamingAProgram)
         QStringList arguments;
     };
     const FileCase cases[] = {
-        {"shortest_of_two", d + QStringLiteral("/my tools/run prog longer -x"), d + QStringLiteral("/my tools/run prog"),
+        {"shortest_of_two",
+         d + QStringLiteral("/my tools/run prog longer -x"),
+         d + QStringLiteral("/my tools/run prog"),
          {"longer", "-x"}},
-        {"whole_line", d + QStringLiteral("/my tools/run prog"), d + QStringLiteral("/my tools/run prog"), {}},
+        {"whole_line",
+         d + QStringLiteral("/my tools/run prog"),
+         d + QStringLiteral("/my tools/run prog"),
+         {}},
         {"folder_is_not_program", d + QStringLiteral("/my dir a"), d + QStringLiteral("/my"), {"dir", "a"}},
         {"exe_suffix_dropped", d + QStringLiteral("/tool.exe 5"), d + QStringLiteral("/tool.exe"), {"5"}},
-        {"windows_separators", QDir::toNativeSeparators(d).replace(u'/', u'\\') + QStringLiteral("\\my tools\\run prog q"),
-         QString(d).replace(u'/', u'\\') + QStringLiteral("\\my tools\\run prog"), {"q"}},
+        {"windows_separators",
+         QDir::toNativeSeparators(d).replace(u'/', u'\\') + QStringLiteral("\\my tools\\run prog q"),
+         QString(d).replace(u'/', u'\\') + QStringLiteral("\\my tools\\run prog"),
+         {"q"}},
         {"on_path", QStringLiteral("sleep 5"), QStringLiteral("sleep"), {"5"}},
     };
     for (const FileCase &k : cases) {

@@ -130,12 +130,13 @@ protected:
     QColor colourAt(const QPoint &at)
     {
         QProcess p;
-        p.start(QStringLiteral(QM_XSHOT), {QStringLiteral("--watch"), QString::number(at.x() - 4),
-                                           QString::number(at.y() - 4), QStringLiteral("8"), QStringLiteral("8"),
-                                           QStringLiteral("0"), QStringLiteral("1")});
+        p.start(QStringLiteral(QM_XSHOT),
+                {QStringLiteral("--watch"), QString::number(at.x() - 4), QString::number(at.y() - 4),
+                 QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("1")});
         if (!p.waitForFinished(15000) || p.exitCode() != 0)
             return QColor();
-        const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ', Qt::SkipEmptyParts);
+        const QStringList f =
+            QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ', Qt::SkipEmptyParts);
         if (f.size() < 4)
             return QColor();
         return QColor(qRound(f[1].toDouble()), qRound(f[2].toDouble()), qRound(f[3].toDouble()));

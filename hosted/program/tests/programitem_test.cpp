@@ -204,8 +204,9 @@ TEST_F(ProgramItemTest, LabelOutlinesTheRectangleDotted)
     sys().Play_Showing = 0;
     for (const bool drawing : {false, true}) {
         SCOPED_TRACE(drawing ? "drawing rectangle" : "own rectangle");
-        ItemTexts &it = program(QStringLiteral("sleep 30"),
-                                {{31, QStringLiteral("00010000200010000050")}, {51, drawing ? QStringLiteral("1") : QStringLiteral("0")}});
+        ItemTexts &it =
+            program(QStringLiteral("sleep 30"), {{31, QStringLiteral("00010000200010000050")},
+                                                 {51, drawing ? QStringLiteral("1") : QStringLiteral("0")}});
         it.FileTitle = it.FilePath;
         WinContainer &box = *Win_Controls(0, 1, 1).WinBox;
         box.fillRect(0, 0, box.width(), box.height(), 0);
@@ -216,8 +217,8 @@ TEST_F(ProgramItemTest, LabelOutlinesTheRectangleDotted)
         if (drawing) {
             EXPECT_EQ(red, 0);
         } else {
-            EXPECT_GT(red, 10);  // an outline along the top edge
-            EXPECT_LT(red, 90);  // with gaps
+            EXPECT_GT(red, 10); // an outline along the top edge
+            EXPECT_LT(red, 90); // with gaps
         }
     }
     EXPECT_TRUE(desk.searched.empty());
