@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <map>
@@ -53,6 +54,20 @@ struct ProgramState {
     std::unique_ptr<ProgramDesktop> desktop;        // the desktop's windows (null: none)
     bool desktopChosen = false;                     // set or looked for once
     std::map<RunKey, std::vector<ProgramRun>> runs; // what each window started, oldest first
+    // Programs sent SIGTERM whose SIGKILL is still due (pid, start time);
+    // those still running when the state goes (the program ends) get it then.
+    std::vector<std::pair<int64_t, uint64_t>> ending;
+
+    ~ProgramState()
+    {
+        for (const auto &[pid, started] : ending)
+            killIfSame(pid, started);
+    }
+    static void killIfSame(int64_t pid, uint64_t started)
+    {
+        if (started != 0 && process::startTimeOf(pid) == started)
+            ::kill(pid_t(pid), SIGKILL);
+    }
 };
 
 ProgramState &state()
@@ -110,10 +125,15 @@ void endRun(ProgramRun &run)
     if (!process::terminateStarted(pid) || started == 0)
         return; // ended already
     qInfo("program: ended %lld", static_cast<long long>(pid));
+    state().ending.emplace_back(pid, started);
     if (QCoreApplication::instance())
         QTimer::singleShot(KillAfterMs, QCoreApplication::instance(), [pid, started] {
-            if (process::startTimeOf(pid) == started)
-                ::kill(pid_t(pid), SIGKILL);
+            auto &ending = state().ending;
+            const auto it = std::find(ending.begin(), ending.end(), std::make_pair(pid, started));
+            if (it == ending.end())
+                return; // the state that asked has gone
+            ending.erase(it);
+            ProgramState::killIfSame(pid, started);
         });
 }
 

@@ -156,6 +156,24 @@ TEST_F(ProgramItemTest, ProgramIgnoringTermIsKilled)
     EXPECT_TRUE(gone(pid, 15000));
 }
 
+// The program ends (its state goes) before the SIGKILL was due: it is sent then.
+TEST_F(ProgramItemTest, ProgramIgnoringTermIsKilledWhenTheStateGoes)
+{
+    program(QStringLiteral(QM_STUBBORN));
+    playing(true);
+    EXPECT_EQ(call(0), 0);
+    const int64_t pid = storedPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(call(-1), -1);
+    qm::ctx().reset();
+    // No events run here: the timer cannot be what ends it.
+    QElapsedTimer t;
+    t.start();
+    while (process::startTimeOf(pid) != 0 && t.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(process::startTimeOf(pid), 0u);
+}
+
 TEST_F(ProgramItemTest, SecondShowEndsTheFirst)
 {
     program(QStringLiteral("sleep 30"));
