@@ -7,6 +7,7 @@
 #include "hosted/mediaitem.h"
 #include "hosted/office/excelplay.h"
 #include "hosted/office/wordplay.h"
+#include "hosted/program/programitem.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
 #include "render/controls.h"
@@ -20,6 +21,7 @@ void Hosted_Install()
     d.kinds[ItemHook::Media] = QM_Program_Item_Media;
     d.kinds[ItemHook::Word] = QM_Program_Item_Word;
     d.kinds[ItemHook::Excel] = QM_Program_Item_Excel;
+    d.kinds[ItemHook::Program] = QM_Program_Item_Program;
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
     h.Form_Update = [before = h.Form_Update](ControlForm &form) {
@@ -42,6 +44,7 @@ void Hosted_Resync()
     for (const auto &g : graphs)
         g->Resync();
     Mci_Resync();
+    Program_Resync();
 }
 
 } // namespace qm::hosted

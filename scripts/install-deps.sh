@@ -36,6 +36,9 @@ PACKAGES=(
   # office pages played from the PDFs our LibreOffice converts them to; the
   # tests write their Word and Excel fixtures with python-docx and openpyxl
   qt6-pdf-dev python3-docx python3-openpyxl
+  # external programs placed on the X desktop: the EWMH, X-Resource and
+  # shape extensions of xcb
+  libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libxcb-shape0-dev
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )
