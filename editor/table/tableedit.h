@@ -42,6 +42,12 @@ struct TableEditHooks {
     // window frame
     std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click
+    // what the frame's load calls of the other parts (empty: the frame's own
+    // minimal step; see editor/table/tablewin.h)
+    std::function<void(GridWin)> LIST_UpDn_Init;  // selection, current cell, scroll bars, property tab
+    std::function<void(GridWin)> PicTable_MoveDo; // selection shown, current format into the bars
+    std::function<void(GridWin)> Source_Show;     // the source tabs from the source variables
+    std::function<void(GridWin, int16_t button)> SSCmdWordColor_Click; // colour buttons 0-3
 };
 
 struct TableEditState {

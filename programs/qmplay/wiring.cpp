@@ -7,6 +7,7 @@
 #include "editor/media/webedit.h"
 #include "editor/media/webprog_ui.h"
 #include "editor/media/wordedit.h"
+#include "editor/table/install.h"
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
 #include "editor/text/fontedit_ui.h"
@@ -243,6 +244,8 @@ void Modules_Install(QM__MDI &mdi)
     // The media item editor (video, Flash, music).
     qm::editor::media::QM_Opt_ToolsAvi_Install();
     qm::editor::media::aviEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The table and database item editors, and the table menu's entries on them.
+    qm::editor::table::TableEditors_Install(mdi);
 }
 
 } // namespace qmplay

@@ -1,0 +1,323 @@
+#include "editor/table/tablewin_ui.h"
+
+#include "editor/table/tablewin.h"
+#include "editor/table/texts.h"
+#include "services/globals.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace qm::editor::table {
+
+namespace {
+
+// Start sizes, twips.
+constexpr int Table_StartWidth = 6500, Access_StartWidth = 6300, Start_Height = 5100;
+constexpr int Tabs_Top = 54;
+
+// The grid box: shows the picture the renderer's grid pass drew.
+class GridBox : public QWidget {
+public:
+    GridBox(GridWin w, QWidget *parent) : QWidget(parent), win_(w)
+    {
+        setObjectName(QStringLiteral("PicTable"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.drawImage(1, 1, tableWin().PicTable.at(size_t(win_)).image());
+        p.setPen(palette().dark().color());
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    GridWin win_;
+};
+
+QString name(const char *s, int16_t index = -1)
+{
+    return Control_Name(QString::fromLatin1(s), index);
+}
+
+// A page of its own until the part that builds it lands.
+QWidget *plainPage(int16_t tab, QWidget *parent)
+{
+    auto *p = new QWidget(parent);
+    p->setObjectName(QStringLiteral("Page(%1)").arg(tab));
+    return p;
+}
+
+} // namespace
+
+QWidget *TablePage_Make(GridWin w, int16_t tab, QWidget *parent)
+{
+    QWidget *p = plainPage(tab, parent);
+    if (tab != Tab_Grid)
+        return p;
+    // The grid page: the grid box with its bars and labels.
+    auto *box = new GridBox(w, p);
+    box->setGeometry(6, 4, 400, 220);
+    auto *v = new QScrollBar(Qt::Vertical, box);
+    v->setObjectName(QStringLiteral("VScrollRow"));
+    v->setMinimum(1);
+    auto *h = new QScrollBar(Qt::Horizontal, box);
+    h->setObjectName(QStringLiteral("HScrollCol"));
+    h->setMinimum(1);
+    auto *pageNo = new QLabel(box);
+    pageNo->setObjectName(QStringLiteral("LabPageNo"));
+    pageNo->setFrameShape(QFrame::Box);
+    pageNo->setAlignment(Qt::AlignCenter);
+    pageNo->resize(40, 19);
+    auto *pic = new QLabel(box);
+    pic->setObjectName(QStringLiteral("LabPic"));
+    pic->move(5, 5);
+    auto *lab = new QLabel(p);
+    lab->setObjectName(QStringLiteral("LabTable"));
+    return p;
+}
+
+QWidget *TableBars_Make(GridWin w, QWidget *parent)
+{
+    auto *bars = new QWidget(parent);
+    bars->setObjectName(QStringLiteral("Bars"));
+    auto *opt = new QToolBar(bars);
+    opt->setObjectName(QStringLiteral("ToolbarOpt"));
+    opt->setGeometry(0, 0, 600, 22);
+    for (int b = 1; b <= 12; ++b) {
+        QAction *a = opt->addAction(QString::number(b));
+        a->setProperty("button", b);
+    }
+    auto *next = new QToolBar(bars);
+    next->setObjectName(QStringLiteral("ToolbarNext"));
+    next->setGeometry(0, 22, 600, 24);
+    const int buttons = w == GridWin::Table ? 12 : 6;
+    for (int b = 1; b <= buttons; ++b) {
+        QAction *a = next->addAction(QString::number(b));
+        a->setProperty("button", b);
+    }
+    auto *name = new QLineEdit(bars);
+    name->setObjectName(QStringLiteral("TextWordFile"));
+    name->setGeometry(300, 24, 120, 20);
+    return bars;
+}
+
+TableEditorWindow::TableEditorWindow(GridWin w, QWidget *parent)
+    : ItemFrame(w == GridWin::Table ? QStringLiteral("QM_Opt_ToolsTable") : QStringLiteral("QM_Opt_ToolsAccess"),
+                parent),
+      win_(w)
+{
+    // Sizable, with a maximise button and no minimise button.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+    bars_ = TableBars_Make(w, this);
+    bars_->setGeometry(0, 0, 2000, Tabs_Top - 4);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("SSTabTable"));
+    tabs_->move(w == GridWin::Table ? 4 : 2, Tabs_Top);
+    const int16_t count = w == GridWin::Table ? 4 : 3;
+    for (int16_t t = 0; t < count; ++t)
+        tabs_->addTab(TablePage_Make(w, t, tabs_), QString());
+    const int width = (w == GridWin::Table ? Table_StartWidth : Access_StartWidth) / Twips_PerPixel;
+    resize(width, Start_Height / Twips_PerPixel);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (selecting_)
+            return;
+        const int16_t stands = TableWin_TabClick(win_, int16_t(tab));
+        if (stands != tab)
+            Tab_Select(stands);
+    });
+}
+
+void TableEditorWindow::Tab_Select(int16_t tab)
+{
+    if (tab < 0 || tab >= tabs_->count())
+        return;
+    const int16_t stands = TableWin_TabClick(win_, tab);
+    selecting_ = true;
+    tabs_->setCurrentIndex(stands);
+    selecting_ = false;
+}
+
+void TableEditorWindow::Texts_Show()
+{
+    const EditorTexts t = table::StatusBarList_Info(win_);
+    if (win_ == GridWin::Access || windowTitle().isEmpty())
+        setWindowTitle(t.caption);
+    for (const ControlText &c : t.items) {
+        if (c.control == u"SSTabTable") {
+            if (c.index >= 0 && c.index < tabs_->count())
+                tabs_->setTabText(c.index, c.text);
+            continue;
+        }
+        const QString n = Control_Name(c.control, c.index);
+        for (QObject *o : findChildren<QObject *>(n)) {
+            if (c.button > 0) {
+                for (QAction *a : o->findChildren<QAction *>())
+                    if (a->property("button").toInt() == c.button) {
+                        if (c.role == TextRole::ToolTip)
+                            a->setToolTip(c.text);
+                        else
+                            a->setText(c.text);
+                    }
+                if (auto *bar = qobject_cast<QWidget *>(o))
+                    for (QAction *a : bar->actions())
+                        if (a->property("button").toInt() == c.button)
+                            (c.role == TextRole::ToolTip) ? a->setToolTip(c.text) : a->setText(c.text);
+                continue;
+            }
+            if (c.role == TextRole::ToolTip) {
+                if (auto *wd = qobject_cast<QWidget *>(o))
+                    wd->setToolTip(c.text);
+                else if (auto *a = qobject_cast<QAction *>(o))
+                    a->setToolTip(c.text);
+            } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+                b->setText(c.text);
+            } else if (auto *l = qobject_cast<QLabel *>(o)) {
+                l->setText(c.text);
+            } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
+                g->setTitle(c.text);
+            } else if (auto *a = qobject_cast<QAction *>(o)) {
+                a->setText(c.text);
+            }
+        }
+    }
+    const auto fill = [this](const QString &n, const QStringList &entries) {
+        for (QComboBox *b : findChildren<QComboBox *>(n)) {
+            b->clear();
+            b->addItems(entries);
+        }
+    };
+    fill(QStringLiteral("ComboWordSize"), t.sizes);
+    if (win_ == GridWin::Table) {
+        fill(QStringLiteral("ComboWork"), t.recordMarks);
+        fill(QStringLiteral("ComboNo(1)"), t.separators);
+    }
+    if (!t.fontName.isEmpty())
+        for (const QString &n : t.fontControls)
+            for (QWidget *wd : findChildren<QWidget *>(n)) {
+                QFont f = wd->font();
+                f.setFamily(t.fontName);
+                wd->setFont(f);
+            }
+}
+
+void TableEditorWindow::Lists_Fill()
+{
+    for (QComboBox *b : findChildren<QComboBox *>(QStringLiteral("ComboWordFont"))) {
+        QStringList fonts = QFontDatabase::families();
+        fonts.sort(Qt::CaseInsensitive);
+        b->clear();
+        b->addItems(fonts);
+    }
+    for (QComboBox *b : findChildren<QComboBox *>(name("ComboNum", 0))) {
+        b->clear();
+        for (int i = 0; i <= 90; ++i)
+            b->addItem(QString::number(i));
+    }
+    TableWin_FormLoad(win_);
+    selecting_ = true;
+    tabs_->setCurrentIndex(Tab_Grid);
+    selecting_ = false;
+}
+
+void TableEditorWindow::Item_Show()
+{
+    TableWin_LIST_UpDn(win_);
+    View_Show();
+}
+
+void TableEditorWindow::View_Show()
+{
+    const FrameView &v = frameView(win_);
+    if (win_ == GridWin::Table && !v.caption.isEmpty())
+        setWindowTitle(v.caption);
+    for (int t = 0; t < tabs_->count(); ++t)
+        tabs_->setTabVisible(t, v.tabVisible.at(size_t(t)));
+    selecting_ = true;
+    if (v.tab >= 0 && v.tab < tabs_->count())
+        tabs_->setCurrentIndex(v.tab);
+    selecting_ = false;
+    if (auto *e = control<QLineEdit>(QStringLiteral("TextWordFile")))
+        e->setText(v.TextWordFile);
+    if (auto *l = control<QLabel>(QStringLiteral("LabPic")))
+        l->setText(v.LabPic);
+    if (auto *l = control<QLabel>(QStringLiteral("LabPageNo")))
+        l->setText(v.LabPageNo);
+    if (auto *s = control<QScrollBar>(QStringLiteral("VScrollRow")); s && win_ == GridWin::Table)
+        s->setPageStep(v.rowPageSize);
+    for (QToolBar *bar : findChildren<QToolBar *>(QStringLiteral("ToolbarOpt")))
+        for (QAction *a : bar->actions())
+            if (a->property("button").toInt() == 11)
+                a->setToolTip(v.pictureTip);
+    if (win_ == GridWin::Table)
+        for (QToolBar *bar : findChildren<QToolBar *>(QStringLiteral("ToolbarNext")))
+            for (QAction *a : bar->actions()) {
+                const int b = a->property("button").toInt();
+                if (b == 4 || b == 5 || b == 7 || b == 8)
+                    a->setEnabled(v.rowColButtons);
+            }
+    if (auto *box = control<QWidget>(QStringLiteral("PicTable")))
+        box->update();
+}
+
+void TableEditorWindow::Form_Resize()
+{
+    auto *box = control<QWidget>(QStringLiteral("PicTable"));
+    if (!box)
+        return;
+    Editor_Trap([&] {
+        ResizeIn in;
+        in.outerWidth = frameGeometry().width();
+        in.outerHeight = frameGeometry().height();
+        in.innerWidth = width();
+        in.tabTop = tabs_->y();
+        in.tabs = tabs_->geometry();
+        in.picOuter = box->geometry();
+        in.picBorder = 2;
+        auto *pageNo = control<QLabel>(QStringLiteral("LabPageNo"));
+        in.pageNoWidth = pageNo ? pageNo->width() : 0;
+        auto *name = control<QLineEdit>(QStringLiteral("TextWordFile"));
+        if (name) {
+            in.textWordFileLeft = name->mapTo(this, QPoint(0, 0)).x();
+            in.textWordFileWidth = name->width();
+        }
+        const ResizeOut out = TableWin_Resize(win_, in);
+        tabs_->setGeometry(out.tabs);
+        box->setGeometry(out.picOuter);
+        if (name && win_ == GridWin::Table)
+            name->move(name->parentWidget()->mapFrom(this, QPoint(out.textWordFileLeft, 0)).x(), name->y());
+        if (auto *h = control<QScrollBar>(QStringLiteral("HScrollCol")))
+            h->setGeometry(out.hScroll);
+        if (auto *v = control<QScrollBar>(QStringLiteral("VScrollRow")))
+            v->setGeometry(out.vScroll);
+        if (pageNo)
+            pageNo->setGeometry(out.pageNo);
+        View_Show();
+    });
+}
+
+void TableEditorWindow::resizeEvent(QResizeEvent *e)
+{
+    ItemFrame::resizeEvent(e);
+    Form_Resize();
+}
+
+} // namespace qm::editor::table
