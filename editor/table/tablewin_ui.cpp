@@ -249,16 +249,19 @@ void TableEditorWindow::View_Show()
     const FrameView &v = frameView(win_);
     if (win_ == GridWin::Table && !v.caption.isEmpty())
         setWindowTitle(v.caption);
+    // Hiding the shown tab moves the control to another: not a click.
+    selecting_ = true;
     for (int t = 0; t < tabs_->count(); ++t)
         tabs_->setTabVisible(t, v.tabVisible.at(size_t(t)));
-    selecting_ = true;
     if (v.tab >= 0 && v.tab < tabs_->count())
         tabs_->setCurrentIndex(v.tab);
     selecting_ = false;
     if (auto *e = control<QLineEdit>(QStringLiteral("TextWordFile")))
         e->setText(v.TextWordFile);
-    if (auto *l = control<QLabel>(QStringLiteral("LabPic")))
+    if (auto *l = control<QLabel>(QStringLiteral("LabPic"))) {
         l->setText(v.LabPic);
+        l->adjustSize();
+    }
     if (auto *l = control<QLabel>(QStringLiteral("LabPageNo")))
         l->setText(v.LabPageNo);
     if (auto *s = control<QScrollBar>(QStringLiteral("VScrollRow")); s && win_ == GridWin::Table)
