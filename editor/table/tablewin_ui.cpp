@@ -159,8 +159,9 @@ void TableEditorWindow::Tab_Select(int16_t tab)
 void TableEditorWindow::Texts_Show()
 {
     const EditorTexts t = table::StatusBarList_Info(win_);
-    if (win_ == GridWin::Access || windowTitle().isEmpty())
-        setWindowTitle(t.caption);
+    // The table editor's load then names a table text.
+    setWindowTitle(t.caption);
+    frameView(win_).caption = t.caption;
     for (const ControlText &c : t.items) {
         if (c.control == u"SSTabTable") {
             if (c.index >= 0 && c.index < tabs_->count())

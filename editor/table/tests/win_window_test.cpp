@@ -143,6 +143,7 @@ TEST_F(TableWindowTest, TheLanguageSwitchReloadsAnEditorOnlyForItsOwnKinds)
     EXPECT_TRUE(item().FileFont.isEmpty());
     EXPECT_EQ(modified(), 0);
     EXPECT_EQ(w->tabs()->tabText(0), s("功能"));
+    EXPECT_EQ(w->windowTitle(), s("表格"));
     EXPECT_EQ(sys().Sys_Loading, -1);
 }
 
