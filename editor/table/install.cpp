@@ -6,7 +6,6 @@
 #include "editor/table/tablewin_ui.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/screenlist.h"
-#include "mainwin/tablemenus.h"
 #include "render/tabledraw.h"
 #include "screens/itemchooser.h"
 #include "tables/tablemodel.h"
@@ -123,16 +122,6 @@ void TableEditors_Install(QM__MDI &mdi)
         TableEditHooks &h = tableEdit().hooks;
         if (std::strcmp(array, "IDD_FILE_TABLE") == 0 && index == 0 && shownEditor(w)) {
             h.Tab_Select(w, Tab_Props);
-            return true;
-        }
-        if (std::strcmp(array, "IDD_FILE_TABLE_List") == 0 && (index == 0 || index == 1) && shownEditor(w) &&
-            h.SSCmdWordColor_Click) {
-            h.SSCmdWordColor_Click(w, int16_t(index + 2));
-            return true;
-        }
-        if (std::strcmp(array, "IDD_FILE_TABLE_Show") == 0 && shownEditor(w) && h.GridSel_Do) {
-            tableEdit().Table_CellOption = mainwin::tableMenus().Table_SelValue;
-            h.GridSel_Do(w, index <= 1 ? int16_t(14) : int16_t(15));
             return true;
         }
         return before ? before(array, index) : false;

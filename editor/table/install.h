@@ -4,7 +4,8 @@
 // each other (tableedit.h: LIST_UpDn, Tab_Select), the renderer's grid box
 // (which loads the window hidden on first use), the table builder's reset of
 // the editor (which needs the window loaded) and its row label, and, with the
-// main window, the table menus' entries that act on the open editor.
+// main window, the table menu's entry that turns the open editor to its
+// property tab.
 
 #include "editor/table/tableedit.h"
 
@@ -17,10 +18,9 @@ class TableEditorWindow;
 // Registers both editors and fills the hooks; without a widget application
 // the grid boxes stand alone (no window is made).
 void TableEditors_Install();
-// The same, and the main window's table menu: entry 0 of IDD_FILE_TABLE the
-// property tab, IDD_FILE_TABLE_List 0 and 1 the table's background and line
-// colours, IDD_FILE_TABLE_Show the cell's text direction and diagonal
-// (chained in front of the main window's Command_Later).
+// The same, and the main window's table menu: its entry 0 (IDD_FILE_TABLE)
+// turns the open editor to its property tab (chained in front of the main
+// window's Command_Later).
 void TableEditors_Install(QM__MDI &mdi);
 
 // The window (made and loaded when make and a widget application runs).

@@ -46,8 +46,7 @@ struct TableEditHooks {
     // minimal step; see editor/table/tablewin.h)
     std::function<void(GridWin)> LIST_UpDn_Init;  // selection, current cell, scroll bars, property tab
     std::function<void(GridWin)> PicTable_MoveDo; // selection shown, current format into the bars
-    std::function<void(GridWin)> Source_Show;     // the source tabs from the source variables
-    std::function<void(GridWin, int16_t button)> SSCmdWordColor_Click; // colour buttons 0-3
+    std::function<void(GridWin)> Source_Load;     // the source tabs from the source variables
 };
 
 struct TableEditState {

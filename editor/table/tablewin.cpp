@@ -82,7 +82,7 @@ void loadItem(GridWin w, FrameView &v)
     v.SspSum = QStringLiteral("%1/%2").arg(g.Grid_PageNo).arg(g.Grid_PageCount);
     const DbSourceState &db = dbSource();
     v.LabPageNo = QString::number(int64_t(db.Db_Rows) - 1);
-    if (auto &f = tableEdit().hooks.Source_Show)
+    if (auto &f = tableEdit().hooks.Source_Load)
         f(w);
 }
 

@@ -137,6 +137,10 @@ TableEditorWindow::TableEditorWindow(GridWin w, QWidget *parent)
         tabs_->addTab(TablePage_Make(w, t, tabs_), QString());
     const int width = (w == GridWin::Table ? Table_StartWidth : Access_StartWidth) / Twips_PerPixel;
     resize(width, Start_Height / Twips_PerPixel);
+    // Narrower than the page label and the bars the layout cannot be made:
+    // the window does not get that small (a box at each step of a drag would
+    // stand in the way).
+    setMinimumSize(120, 120);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int tab) {
         if (selecting_)
             return;

@@ -153,7 +153,7 @@ TEST_F(FrameLoad, AFailingStepIsShownAndTheLoadGoesOn)
 {
     giveTable("14", 3, 3);
     int inits = 0, moves = 0;
-    tableEdit().hooks.Source_Show = [](GridWin) { throw std::runtime_error("source broke"); };
+    tableEdit().hooks.Source_Load = [](GridWin) { throw std::runtime_error("source broke"); };
     tableEdit().hooks.LIST_UpDn_Init = [&](GridWin) { ++inits; };
     tableEdit().hooks.PicTable_MoveDo = [&](GridWin) { ++moves; };
     TableWin_LIST_UpDn(GridWin::Table);

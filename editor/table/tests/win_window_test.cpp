@@ -124,6 +124,23 @@ TEST_F(TableWindowTest, TheCloseHidesTheWindowAndKeepsItsPlace)
     EXPECT_EQ(mainwin::cfg().Opt_DialogTop, w->placeTwips().y());
 }
 
+TEST_F(TableWindowTest, TheWindowSizesItsGridAndNeverGetsTooSmallForIt)
+{
+    TableEditorWindow *w = open("14", GridWin::Table);
+    ASSERT_NE(w, nullptr);
+    const QWidget *box = w->findChild<QWidget *>(s("PicTable"));
+    w->resize(600, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(box->width(), w->frameGeometry().width() - 23);
+    EXPECT_EQ(tableModel().Table_ViewWidth, box->width() - 2 - 17);
+    EXPECT_EQ(tableModel().Table_ViewHeight, box->height() - 2 - 17);
+    EXPECT_EQ(w->tabs()->height(), w->frameGeometry().height() - 54 - 35);
+    w->resize(30, 30);
+    QApplication::processEvents();
+    EXPECT_GE(w->width(), 120);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 TEST_F(TableWindowTest, TheLanguageSwitchReloadsAnEditorOnlyForItsOwnKinds)
 {
     TableEditorWindow *w = open("14", GridWin::Table);

@@ -144,26 +144,6 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     EXPECT_EQ(tableModel().Table_EditTarget, 1);
     EXPECT_NE(shot(w, "properties"), QImage()) << "the property tab";
 
-    // The cell and colour entries of the table menu reach the open editor's
-    // commands (stand-ins record what they are given).
-    std::vector<std::pair<int16_t, int16_t>> commands; // code, cell option
-    std::vector<int16_t> colourButtons;
-    TableEditHooks &h = tableEdit().hooks;
-    h.GridSel_Do = [&](GridWin, int16_t code) { commands.emplace_back(code, tableEdit().Table_CellOption); };
-    h.SSCmdWordColor_Click = [&](GridWin, int16_t button) { colourButtons.push_back(button); };
-    for (auto [array, index] : {std::pair{"IDD_FILE_TABLE_Show", 1}, std::pair{"IDD_FILE_TABLE_Show", 5},
-                                std::pair{"IDD_FILE_TABLE_List", 1}}) {
-        QAction *a = mdi->menus().entry(QString::fromLatin1(array), int16_t(index));
-        ASSERT_NE(a, nullptr) << array << index;
-        a->trigger();
-        settle();
-    }
-    const std::vector<std::pair<int16_t, int16_t>> wanted{{14, 1}, {15, 2}};
-    EXPECT_EQ(commands, wanted); // upright text; diagonal bottom left to top right
-    EXPECT_EQ(colourButtons, std::vector<int16_t>{3}); // the table's line colour
-    h.GridSel_Do = nullptr;
-    h.SSCmdWordColor_Click = nullptr;
-
     // The close box hides it at its place; selecting the item shows it again.
     w->move(60, 50);
     settle();
