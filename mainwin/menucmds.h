@@ -39,6 +39,11 @@ struct MenuCmdHooks {
     // without a new choice).
     std::function<QString(const QString &filter, const QString &title, const QString &fileName)>
         QM_FileChoose;
+    // The table and database editors, picked by the kind of the editor shown:
+    // the grid command (14 direction, 15 diagonal, with Table_SelValue) and
+    // the colour command (2 table background, 3 line colour).
+    std::function<void(const QString &kind, int16_t code)> Table_GridSel_Do;
+    std::function<void(const QString &kind, int16_t index)> Table_Color_Click;
     // Tool tip of button `button` of tool bar `toolbar` of item editor `form`.
     std::function<void(const QString &form, const QString &toolbar, int16_t button, const QString &tip)>
         Button_ToolTip;

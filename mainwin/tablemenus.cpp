@@ -67,7 +67,10 @@ void listClick(int16_t index)
         return;
     if (index == 0 || index == 1) {
         // The colours are picked and applied by the table or database editor.
-        MenuCmd_NotYet("IDD_FILE_TABLE_List", index);
+        if (auto &f = menuCmdHooks().Table_Color_Click)
+            f(view().Cur_FileKindShown, int16_t(index + 2));
+        else
+            MenuCmd_NotYet("IDD_FILE_TABLE_List", index);
         return;
     }
     int col = 0, first = 0, last = 0;
@@ -121,8 +124,13 @@ void showClick(int16_t index)
     }
     // The grid command (14 direction, 15 diagonal) of the table or database
     // editor writes Table_SelValue into every selected cell's format.
-    if (editorShown())
+    if (editorShown()) {
+        if (auto &f = menuCmdHooks().Table_GridSel_Do) {
+            f(view().Cur_FileKindShown, int16_t(index <= 1 ? 14 : 15));
+            return; // the command marks and redraws
+        }
         MenuCmd_NotYet("IDD_FILE_TABLE_Show", index);
+    }
     changed();
 }
 

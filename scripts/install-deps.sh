@@ -33,6 +33,9 @@ PACKAGES=(
   # office documents: a LibreOffice without windows of its own (driven through
   # UNO by Debian's python3) for the word processor, spreadsheet and slides
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui python3-uno
+  # office pages played from the PDFs our LibreOffice converts them to; the
+  # tests write their Word and Excel fixtures with python-docx and openpyxl
+  qt6-pdf-dev python3-docx python3-openpyxl
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )

@@ -3,6 +3,7 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/context.h"
+#include "services/lang.h"
 #include "tables/tablemodel.h"
 
 #include <algorithm>
@@ -61,6 +62,30 @@ QString comboText(const DbTab &tab)
     return {};
 }
 
+// The columns of a database item's table (its header holds no counts):
+// behind the Chr(2) stand the widths of columns 0 .. n and the heights of
+// rows 0 .. 3, three digits each, up to the Chr(3) of the top title. 0 for a
+// content without a table.
+int16_t itemColumns(const QString &content)
+{
+    if (content.size() < Table_HeaderWidth)
+        return 0;
+    const qsizetype sizes = content.indexOf(Table_Sizes, Table_HeaderWidth - 1);
+    if (sizes < 0)
+        return 0;
+    const qsizetype end = content.indexOf(Table_TopMark, sizes + 1);
+    if (end < 0)
+        return 0;
+    const qsizetype entries = (end - sizes - 1) / 3;
+    return int16_t(std::clamp<qsizetype>(entries - 1 - Table_DbHeights, 0, 32767));
+}
+
+// The whole-table query of a table.
+QString wholeTable(const QString &table)
+{
+    return QStringLiteral("select * from ") + Db_QuoteName(table);
+}
+
 } // namespace
 
 QString DbSource_Compose(const DbSourceParts &p)
@@ -98,6 +123,32 @@ bool DbSource_Split(const QString &filePath, DbSourceParts &p)
 DbSourceState &dbSource()
 {
     return ctx().get<DbSourceState>();
+}
+
+QString Db_CleanPart(const QString &part, bool lineBreaks)
+{
+    QString out;
+    out.reserve(part.size());
+    for (const QChar ch : part) {
+        const char16_t u = ch.unicode();
+        const bool control = u < 32 || u == 127;
+        if (!control || (lineBreaks && (u == 9 || u == 10 || u == 13)))
+            out += ch;
+    }
+    return out;
+}
+
+QString Db_QuoteName(const QString &name)
+{
+    bool plain = !name.isEmpty() && !name.front().isDigit();
+    for (const QChar ch : name)
+        plain = plain && ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') ||
+                          (ch >= u'0' && ch <= u'9') || ch == u'_');
+    if (plain)
+        return name;
+    QString inner = name;
+    inner.replace(u']', QStringLiteral("]]"));
+    return u'[' + inner + u']';
 }
 
 QString Db_JetConnect(const QString &file)
@@ -146,7 +197,7 @@ void Data_ComboClick(DbTab &tab, int index)
         return;
     DbSourceState &st = dbSource();
     st.Db_Table = comboText(tab);
-    tab.RichTextPlay = QStringLiteral("select * from ") + st.Db_Table;
+    tab.RichTextPlay = wholeTable(st.Db_Table);
     Data_Table(tab);
 }
 
@@ -185,16 +236,30 @@ void Data_List(DbTab &tab)
     trapped(tab, [&] {
         DbSourceState &st = dbSource();
         TableModel &m = tableModel();
+        ItemTexts &item = currentItem();
+        // A table that already has the query's columns keeps its layout on
+        // the first run too; a confirmed clear table always lays it out anew.
+        bool sameColumns = false;
         if (tab.databaseEditor) {
+            // The shared model may hold another item's table (timers draw
+            // others): the item's own columns are read again.
+            const int16_t ownCols = itemColumns(item.FileText);
             m.Table_OldRows = m.Table_Rows;
-            m.Table_OldCols = m.Table_Cols;
+            m.Table_OldCols = ownCols > 0 ? ownCols : m.Table_Cols;
+            m.Table_Cols = m.Table_OldCols;
             // With no query open the columns stay as the table has them.
             if (st.Db_Rs && st.Db_Rs->isOpen())
                 m.Table_Cols = int16_t(std::min<int32_t>(st.Db_Rs->FieldCount(), 32767));
+            sameColumns = ownCols > 0 && ownCols == m.Table_Cols;
         }
+        // No control character reaches a part of the source (characters 1
+        // to 4 would cut it); the query keeps its line breaks.
+        tab.TextFilePlay = Db_CleanPart(tab.TextFilePlay, false);
+        tab.RichTextPlay = Db_CleanPart(tab.RichTextPlay, true);
         st.Db_Connect = tab.TextFilePlay;
         st.Db_Sql = tab.RichTextPlay;
-        ItemTexts &item = currentItem();
+        st.Db_File = Db_CleanPart(st.Db_File, false);
+        st.Db_Table = Db_CleanPart(st.Db_Table, false);
         item.FilePath = DbSource_Compose({st.Db_Connect, st.Db_Sql, st.Db_File, st.Db_Table});
         LayoutState &lay = layout();
         lay.Screen_Modified.at(size_t(lay.Cur_Screen)) = 1;
@@ -206,7 +271,7 @@ void Data_List(DbTab &tab)
             setColumns(ws, 1, 4, QStringLiteral("0001"));
         }
         if (tab.databaseEditor) {
-            int16_t mode = st.Db_KeepLayout == 1 ? 2 : 0;
+            int16_t mode = st.Db_KeepLayout == 1 || (st.Db_KeepLayout == 0 && sameColumns) ? 2 : 0;
             if (tab.PlayFileTable_Init)
                 tab.PlayFileTable_Init(mode);
             else
@@ -233,10 +298,11 @@ void Data_ToolbarClick(DbTab &tab, int button)
         QStringList fields;
         for (int i = 0; i < tab.ListPlay.size(); ++i) {
             if (size_t(i) < tab.ListTicks.size() && tab.ListTicks[size_t(i)])
-                fields << tab.ListPlay[i];
+                fields << Db_QuoteName(tab.ListPlay[i]);
         }
         const QString list = fields.isEmpty() ? QStringLiteral("*") : fields.join(u',');
-        tab.RichTextPlay = QStringLiteral("select ") + list + QStringLiteral(" from ") + comboText(tab);
+        tab.RichTextPlay =
+            QStringLiteral("select ") + list + QStringLiteral(" from ") + Db_QuoteName(comboText(tab));
         trapped(tab, [&] { Data_Run(tab); });
         return;
     }
@@ -257,7 +323,7 @@ void Data_ToolbarClick(DbTab &tab, int button)
     case 7:
         if (tab.RichTextPlay.isEmpty() || st.Db_Connect.isEmpty())
             return;
-        tab.RichTextPlay = QStringLiteral("select * from ") + comboText(tab);
+        tab.RichTextPlay = wholeTable(comboText(tab));
         return;
     default:
         return;
@@ -267,8 +333,7 @@ void Data_ToolbarClick(DbTab &tab, int button)
 void Data_OptionClick(DbTab &tab, int16_t index)
 {
     trapped(tab, [&] {
-        if (!tab.databaseEditor)
-            return;
+        // Both editors keep the source kind with the item.
         dbSource().Db_Option = index;
         tab.OptPlay = index;
         ItemTexts &item = currentItem();
@@ -284,8 +349,33 @@ void Data_ClearTable(DbTab &tab)
     if (tab.ComboIndex < 0)
         return;
     if (tab.databaseEditor)
-        dbSource().Db_KeepLayout = 0;
+        dbSource().Db_KeepLayout = -1;
     Data_Table(tab);
+}
+
+void Data_Load(DbTab &tab, const ItemTexts &item)
+{
+    DbSourceState &st = dbSource();
+    // An item without a source shows none (not the source split last).
+    if (!item.FilePath.contains(C1)) {
+        st.Db_Connect.clear();
+        st.Db_Sql.clear();
+        st.Db_File.clear();
+        st.Db_Table.clear();
+    }
+    const QString kind = columns(item.FileInfo, 39, 1);
+    tab.OptPlay = kind == u"1" ? 1 : 0;
+    if (tab.databaseEditor)
+        st.Db_Option = tab.OptPlay;
+    tab.ComboPlay.clear();
+    tab.ComboIndex = -1;
+    tab.ListPlay.clear();
+    tab.ListTicks.clear();
+    tab.TextFilePlay = st.Db_Connect;
+    tab.RichTextPlay = st.Db_Sql;
+    tab.SSpPageNo = QString::number(st.Db_Rows - 1);
+    tab.LabPageNo = tab.SSpPageNo;
+    tab.FrameList = QM_ProPlay_Lang_Text(1669) + st.Db_File;
 }
 
 } // namespace qm

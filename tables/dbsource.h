@@ -6,6 +6,7 @@
 // Data_Table, Data_Run, Data_List and the tab's buttons) without windows:
 // the tab's controls are the fields of a DbTab that the window mirrors.
 
+#include "layout/layoutmodel.h"
 #include "tables/adodb.h"
 
 #include <QString>
@@ -48,10 +49,23 @@ struct DbSourceState {
     QString Db_Table;                        // table name (part 4)
     int16_t Db_Option = 0;                   // 0 Access file, 1 ODBC source (FileInfo column 39)
     int32_t Db_Rows = 10;                    // record count + 1 as the renderer opened it last
-    int16_t Db_KeepLayout = 0;               // 0: the next Data_List lays the table out anew
+    // How the database editor's next Data_List lays the item's table out:
+    // 0 (after start) anew unless the table already has the query's column
+    // count, 1 keeping titles and formats, -1 (after a confirmed clear
+    // table) anew.
+    int16_t Db_KeepLayout = 0;
 };
 
 DbSourceState &dbSource();
+
+// A part of a source without control characters (characters 1 to 4 end the
+// parts); lineBreaks keeps tab, CR and LF (a query's lines).
+QString Db_CleanPart(const QString &part, bool lineBreaks);
+
+// A field or table name as the choose-fields query writes it: a plain
+// identifier (letters, digits, "_", not starting with a digit) as it is,
+// any other in brackets ("Order Details" is [Order Details]).
+QString Db_QuoteName(const QString &name);
 
 // The Jet connection string the file choice writes for an Access file.
 QString Db_JetConnect(const QString &file);
@@ -95,14 +109,22 @@ void Data_Table(DbTab &tab);
 void Data_Run(DbTab &tab);
 void Data_List(DbTab &tab);
 
-// The table choice (index of the chosen table; only 0 is acted on, as the
-// list's first entry is what a run selects).
+// The table choice: index is the index of the table combo among the tab's
+// combos (only the first, 0, has this handler); the chosen table is
+// ComboIndex.
 void Data_ComboClick(DbTab &tab, int index);
 // The tool bar: 1 choose fields, 2 tick all or none, 5 run, 7 clear the condition.
 void Data_ToolbarClick(DbTab &tab, int button);
-// The source kind (database editor): stored in FileInfo column 39.
+// The source kind: stored in FileInfo column 39 (by both editors, so that a
+// table item keeps it too).
 void Data_OptionClick(DbTab &tab, int16_t index);
 // Clear table, after the operator confirmed.
 void Data_ClearTable(DbTab &tab);
+
+// Loads the tab for an item after the drawing split its source: the source
+// kind from FileInfo column 39, empty table and field lists, the connection
+// and query boxes, the record total and the frame caption. An item whose
+// FilePath holds no source empties the source variables first.
+void Data_Load(DbTab &tab, const ItemTexts &item);
 
 } // namespace qm

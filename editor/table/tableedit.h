@@ -6,6 +6,8 @@
 // the renderer reads again on every drawing; what stands here belongs to
 // the editor windows only: one set of grid variables per window.
 
+#include "tables/tablemodel.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,7 +40,17 @@ struct TableEditHooks {
     // commands, format bars, property tab
     std::function<void(GridWin)> LIST_UpDn_Table; // the format at Cell_FormatPos into the bars
     std::function<void(GridWin, int16_t code)> GridSel_Do;
+    std::function<void(GridWin)> LIST_UpDn_Init; // editing state reset, property tab filled
+    std::function<void(GridWin, int16_t index)> SSCmdWordColor_Click; // 0 text, 1 cell, 2 table back, 3 lines
+    std::function<void(GridWin)> GridSel_Unite;                       // merge or split the selected block
+    //   ... and what they call of the grid view and the window frame:
+    std::function<TableSelection(GridWin)> Grid_Selection; // the selected block (default the current cell)
+    std::function<void(GridWin)> Grid_Reset; // selection, current cell, offsets, flags, scroll bars on load
+    std::function<void(GridWin)> Grid_Focus; // the focus back to the key box TextPicMove
+    std::function<void(GridWin)> TextWord_Format; // the in-place box takes the window's word format
+    std::function<void(GridWin, int16_t tab, bool shown)> Tab_Show; // a tab shown or hidden
     // sources
+    std::function<void(GridWin)> Source_Load; // the window's source tabs loaded for the current item
     // window frame
     std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click

@@ -1,0 +1,423 @@
+#!/usr/bin/python3
+# The player's converter of office documents: it connects to our private,
+# headless LibreOffice (started by the player, on a pipe of a random name)
+# and answers one JSON request a line on stdin with one JSON reply a line on
+# stdout.
+#
+# Requests: {"id": n, "op": "word"|"excel_info"|"excel"|"point"|"quit", ...}.
+# Replies:  {"id": n, "ok": true, ...} or
+#           {"id": n, "ok": false, "code": "...", "detail": "...", "restart": bool}
+# codes: missing, unreadable, encrypted, failed, lost (LibreOffice went away:
+# the script ends after the reply and the player starts both again).
+#
+# Every document is loaded hidden, read-only, with no macros, no link
+# updates and an empty password (so an encrypted file fails at once and no
+# dialog waits), and closed unsaved: the source is never written. Lengths are
+# in 1/100 mm.
+#
+# Run by Debian's /usr/bin/python3, which has python3-uno.
+
+import json
+import os
+import re
+import sys
+import time
+
+MAX_PAGES = 9999
+MAX_SHEETS = 99
+MAX_ROWS = 1048576
+MAX_COLUMNS = 16384
+
+
+class Failure(Exception):
+    def __init__(self, code, detail=""):
+        Exception.__init__(self, detail)
+        self.code = code
+        self.detail = detail
+
+
+def prop(name, value):
+    from com.sun.star.beans import PropertyValue
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+def file_url(path):
+    import uno
+    return uno.systemPathToFileUrl(os.path.abspath(path))
+
+
+def is_connection_loss(e):
+    try:
+        from com.sun.star.lang import DisposedException
+        if isinstance(e, DisposedException):
+            return True
+    except ImportError:
+        pass
+    text = str(e)
+    return "Binary URP bridge" in text or "disposed" in text.lower()
+
+
+def looks_binary(path):
+    """A file that the plain-text import opened but is not text."""
+    with open(path, "rb") as f:
+        head = f.read(65536)
+    bad = 0
+    for b in head:
+        if b == 0:
+            return True
+        if b < 0x20 and b not in (0x09, 0x0A, 0x0C, 0x0D, 0x1B):
+            bad += 1
+        elif b == 0x7F:
+            bad += 1
+    return bad * 100 > max(1, len(head))
+
+
+class Bridge:
+    def __init__(self, pipe, wait_seconds):
+        import uno
+        from com.sun.star.connection import NoConnectException
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        url = "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe
+        deadline = time.monotonic() + wait_seconds
+        while True:
+            try:
+                self.ctx = resolver.resolve(url)
+                break
+            except NoConnectException:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+        self.desktop = self.ctx.ServiceManager.createInstanceWithContext(
+            "com.sun.star.frame.Desktop", self.ctx)
+
+    def load(self, path, service):
+        if not path or not os.path.isfile(path):
+            raise Failure("missing", path)
+        from com.sun.star.document.MacroExecMode import NEVER_EXECUTE
+        from com.sun.star.document.UpdateDocMode import NO_UPDATE
+        args = (
+            prop("Hidden", True),
+            prop("ReadOnly", True),
+            prop("MacroExecutionMode", NEVER_EXECUTE),
+            prop("UpdateDocMode", NO_UPDATE),
+            prop("Password", ""),
+            prop("Silent", True),
+        )
+        try:
+            doc = self.desktop.loadComponentFromURL(file_url(path), "_blank", 0, args)
+        except Exception as e:
+            if is_connection_loss(e):
+                raise
+            if is_encrypted(path):
+                raise Failure("encrypted", path)
+            raise Failure("unreadable", "%s: %s" % (path, e))
+        if doc is None:
+            if is_encrypted(path):
+                raise Failure("encrypted", path)
+            raise Failure("unreadable", path)
+        try:
+            filt = ""
+            for a in doc.getArgs():
+                if a.Name == "FilterName":
+                    filt = a.Value
+            if filt.startswith("Text") and looks_binary(path):
+                raise Failure("unreadable", path)
+            if not doc.supportsService(service):
+                raise Failure("unreadable", path)
+        except BaseException:
+            close(doc)
+            raise
+        return doc
+
+
+def is_encrypted(path):
+    """An ODF package with an encrypted part, or an OLE file (encrypted OOXML)."""
+    try:
+        import zipfile
+        with open(path, "rb") as f:
+            head = f.read(8)
+        if head == b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1":
+            return True
+        if zipfile.is_zipfile(path):
+            with zipfile.ZipFile(path) as z:
+                if "META-INF/manifest.xml" in z.namelist():
+                    return b"encryption-data" in z.read("META-INF/manifest.xml")
+    except Exception:
+        pass
+    return False
+
+
+def close(doc):
+    try:
+        doc.close(True)
+    except Exception:
+        try:
+            doc.dispose()
+        except Exception:
+            pass
+
+
+def pdf_pages(pdf):
+    with open(pdf, "rb") as f:
+        data = f.read()
+    return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", data))
+
+
+def export(doc, pdf, filt, extra=()):
+    import uno
+    tmp = pdf + ".part"
+    try:
+        if extra:
+            data = uno.Any("[]com.sun.star.beans.PropertyValue", tuple(extra))
+            args = (prop("FilterName", filt), prop("Overwrite", True), prop("FilterData", data))
+            uno.invoke(doc, "storeToURL", (file_url(tmp), args))
+        else:
+            doc.storeToURL(file_url(tmp), (prop("FilterName", filt), prop("Overwrite", True)))
+        os.replace(tmp, pdf)
+    finally:
+        if os.path.exists(tmp):
+            os.remove(tmp)
+    return min(pdf_pages(pdf), MAX_PAGES)
+
+
+def delay(req):
+    d = req.get("delay", 0)
+    if isinstance(d, (int, float)) and 0 < d <= 600:
+        time.sleep(d)
+
+
+def do_word(b, req):
+    doc = b.load(req["path"], "com.sun.star.text.TextDocument")
+    try:
+        height = max(26, int(round(float(req.get("height_cm", 0)) * 1000)))
+        width = int(round(float(req.get("width_cm", 0)) * 1000))
+        styles = doc.getStyleFamilies().getByName("PageStyles")
+        for name in styles.getElementNames():
+            st = styles.getByName(name)
+            st.setPropertyValue("Height", height)
+            if width > 0:
+                st.setPropertyValue("Width", width)
+        delay(req)
+        pages = export(doc, req["pdf"], "writer_pdf_Export")
+        return {"pages": pages}
+    finally:
+        close(doc)
+
+
+def used_area(sheet):
+    cur = sheet.createCursor()
+    cur.gotoStartOfUsedArea(False)
+    start = cur.getRangeAddress()
+    cur = sheet.createCursor()
+    cur.gotoEndOfUsedArea(False)
+    end = cur.getRangeAddress()
+    fr, fc, lr, lc = start.StartRow, start.StartColumn, end.EndRow, end.EndColumn
+    if lr == 0 and lc == 0:
+        from com.sun.star.table.CellContentType import EMPTY
+        if sheet.getCellByPosition(0, 0).getType() == EMPTY:
+            return 0, 0, -1, -1
+    return fr, fc, min(lr, MAX_ROWS - 1), min(lc, MAX_COLUMNS - 1)
+
+
+def do_excel_info(b, req):
+    doc = b.load(req["path"], "com.sun.star.sheet.SpreadsheetDocument")
+    try:
+        sheets = doc.getSheets()
+        out = []
+        for i in range(min(sheets.getCount(), MAX_SHEETS)):
+            sh = sheets.getByIndex(i)
+            fr, fc, lr, lc = used_area(sh)
+            heights, widths = [], []
+            if lr >= 0:
+                rows = sh.getRows()
+                for r in range(lr + 1):
+                    row = rows.getByIndex(r)
+                    heights.append(int(row.Height) if row.IsVisible else 0)
+                cols = sh.getColumns()
+                for c in range(lc + 1):
+                    col = cols.getByIndex(c)
+                    widths.append(int(col.Width) if col.IsVisible else 0)
+            out.append({"name": sh.getName(), "first_row": fr, "first_column": fc,
+                        "last_row": lr, "last_column": lc,
+                        "row_heights": heights, "column_widths": widths})
+        return {"sheets": out}
+    finally:
+        close(doc)
+
+
+def do_excel(b, req):
+    from com.sun.star.table import CellRangeAddress
+    doc = b.load(req["path"], "com.sun.star.sheet.SpreadsheetDocument")
+    try:
+        sheets = doc.getSheets()
+        index = int(req.get("sheet", 0))
+        if index < 0 or index >= sheets.getCount():
+            raise Failure("failed", "sheet %d" % index)
+        sh = sheets.getByIndex(index)
+        # Only this sheet is exported. The others keep their place (so that
+        # formulas that reach them keep their values) but print one empty
+        # cell outside their used area, and empty pages are left out.
+        for i in range(sheets.getCount()):
+            if i != index:
+                other = sheets.getByIndex(i)
+                _, _, lr, lc = used_area(other)
+                e = CellRangeAddress()
+                e.Sheet = i
+                e.StartColumn = e.EndColumn = lc + 1 if lc + 1 < MAX_COLUMNS else 0
+                e.StartRow = e.EndRow = lr + 1 if lr + 1 < MAX_ROWS else 0
+                other.setPrintAreas((e,))
+        titles = max(0, int(req.get("title_rows", 0)))
+        rows, cols = sh.getRows(), sh.getColumns()
+        titles_height = 0
+        for r in range(min(titles, MAX_ROWS)):
+            row = rows.getByIndex(r)
+            titles_height += int(row.Height) if row.IsVisible else 0
+        areas = []
+        page_w, page_h = 0, 0
+        for rg in req.get("ranges", []):
+            a = CellRangeAddress()
+            a.Sheet = index
+            a.StartColumn, a.StartRow = int(rg[0]), int(rg[1])
+            a.EndColumn, a.EndRow = int(rg[2]), int(rg[3])
+            if not (0 <= a.StartColumn <= a.EndColumn < MAX_COLUMNS and 0 <= a.StartRow <= a.EndRow < MAX_ROWS):
+                raise Failure("failed", "range %s" % rg)
+            areas.append(a)
+            w = sum(int(cols.getByIndex(c).Width) for c in range(a.StartColumn, a.EndColumn + 1)
+                    if cols.getByIndex(c).IsVisible)
+            h = sum(int(rows.getByIndex(r).Height) for r in range(a.StartRow, a.EndRow + 1)
+                    if rows.getByIndex(r).IsVisible)
+            page_w = max(page_w, w)
+            page_h = max(page_h, h)
+        if not areas:
+            raise Failure("failed", "no range")
+        if titles > 0:
+            t = CellRangeAddress()
+            t.Sheet = index
+            t.StartColumn, t.EndColumn = 0, 0
+            t.StartRow, t.EndRow = 0, titles - 1
+            sh.setTitleRows(t)
+            sh.setPrintTitleRows(True)
+        else:
+            sh.setPrintTitleRows(False)
+        sh.setPrintTitleColumns(False)
+        sh.setPrintAreas(tuple(areas))
+        # The page holds the largest block under the titles, with a little room
+        # so that rounding never pushes a last column or row onto a page of
+        # its own; a block sits at the page's top left.
+        page_w = max(page_w + 50, 100)
+        page_h = max(page_h + titles_height + 50, 100)
+        st = doc.getStyleFamilies().getByName("PageStyles").getByName(sh.PageStyle)
+        for name, value in (
+            ("TopMargin", 0), ("BottomMargin", 0), ("LeftMargin", 0), ("RightMargin", 0),
+            ("HeaderIsOn", False), ("FooterIsOn", False), ("PrintGrid", False),
+            ("PrintHeaders", False), ("PrintAnnotations", False),
+            ("CenterHorizontally", False), ("CenterVertically", False),
+            ("ScaleToPages", 0), ("ScaleToPagesX", 0), ("ScaleToPagesY", 0),
+            ("PageScale", 100), ("IsLandscape", False),
+            ("Width", page_w), ("Height", page_h),
+        ):
+            try:
+                st.setPropertyValue(name, value)
+            except Exception:
+                pass
+        delay(req)
+        pages = export(doc, req["pdf"], "calc_pdf_Export")
+        return {"pages": pages, "page_width": page_w, "page_height": page_h}
+    finally:
+        close(doc)
+
+
+def do_point(b, req):
+    doc = b.load(req["path"], "com.sun.star.presentation.PresentationDocument")
+    try:
+        pages = doc.getDrawPages()
+        advance = []
+        for i in range(pages.getCount()):
+            p = pages.getByIndex(i)
+            try:
+                if not p.getPropertyValue("Visible"):
+                    continue
+            except Exception:
+                pass
+            seconds = 0.0
+            try:
+                if int(p.getPropertyValue("Change")) == 1:
+                    try:
+                        seconds = float(p.getPropertyValue("HighResDuration"))
+                    except Exception:
+                        seconds = float(p.getPropertyValue("Duration"))
+            except Exception:
+                seconds = 0.0
+            advance.append(max(0.0, min(seconds, 86400.0)))
+        delay(req)
+        count = export(doc, req["pdf"], "impress_pdf_Export")
+        advance = advance[:count] + [0.0] * max(0, count - len(advance))
+        return {"pages": count, "advance": advance}
+    finally:
+        close(doc)
+
+
+OPS = {"word": do_word, "excel_info": do_excel_info, "excel": do_excel, "point": do_point}
+
+
+def reply(obj):
+    sys.stdout.write(json.dumps(obj, ensure_ascii=True) + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.stderr.write("usage: officebridge.py PIPE [WAIT_SECONDS]\n")
+        return 2
+    wait = float(sys.argv[2]) if len(sys.argv) > 2 else 60.0
+    try:
+        b = Bridge(sys.argv[1], wait)
+    except Exception as e:
+        reply({"id": 0, "ok": False, "code": "lost", "detail": str(e), "restart": True})
+        return 1
+    reply({"id": 0, "ok": True, "ready": True})
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        rid = 0
+        try:
+            req = json.loads(line)
+            rid = int(req.get("id", 0))
+            op = req.get("op")
+            if op == "quit":
+                reply({"id": rid, "ok": True})
+                try:
+                    b.desktop.terminate()
+                except Exception:
+                    pass
+                return 0
+            if op not in OPS:
+                raise Failure("failed", "unknown request %r" % op)
+            out = OPS[op](b, req)
+            out.update({"id": rid, "ok": True})
+            reply(out)
+        except Failure as f:
+            reply({"id": rid, "ok": False, "code": f.code, "detail": f.detail})
+        except Exception as e:
+            lost = is_connection_loss(e)
+            reply({"id": rid, "ok": False, "code": "lost" if lost else "failed",
+                   "detail": "%s: %s" % (type(e).__name__, e), "restart": lost})
+            if lost:
+                return 1
+    # The player closed our input without a quit (it ended or crashed): our
+    # LibreOffice goes too, so that none of ours stays behind.
+    try:
+        b.desktop.terminate()
+    except Exception:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
