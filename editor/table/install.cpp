@@ -1,16 +1,22 @@
 #include "editor/table/install.h"
 
 #include "editor/frame/itemframe.h"
+#include "editor/table/cmds.h"
+#include "editor/table/source.h"
 #include "editor/table/tableedit.h"
 #include "editor/table/tablewin.h"
 #include "editor/table/tablewin_ui.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
 #include "mainwin/screenlist.h"
 #include "render/tabledraw.h"
 #include "screens/itemchooser.h"
 #include "tables/tablemodel.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
 
 #include <cstring>
 #include <utility>
@@ -65,6 +71,9 @@ TableEditorWindow *TableEditor_Window(GridWin w, bool make)
 
 void TableEditors_Install()
 {
+    // The commands and the sources first: the frame's hooks below wrap some of theirs.
+    Cmds_Install();
+    Source_Install();
     ItemFrame_Register(kindOf(GridWin::Table));
     ItemFrame_Register(kindOf(GridWin::Access));
 
@@ -74,6 +83,15 @@ void TableEditors_Install()
             win->LIST_UpDn();
         else
             TableWin_LIST_UpDn(w);
+    };
+    // The database box of the property tab shows or hides the table editor's database tab.
+    h.Tab_Show = [](GridWin w, int16_t tab, bool shown) {
+        FrameView &v = frameView(w);
+        if (tab < 0 || size_t(tab) >= v.tabVisible.size())
+            return;
+        v.tabVisible.at(size_t(tab)) = shown;
+        if (TableEditorWindow *win = TableEditor_Window(w, false))
+            win->View_Show();
     };
     h.Tab_Select = [](GridWin w, int16_t tab) {
         if (TableEditorWindow *win = TableEditor_Window(w))
@@ -116,6 +134,14 @@ void TableEditors_Install()
 void TableEditors_Install(QM__MDI &mdi)
 {
     TableEditors_Install();
+    // Tool bar button 1 pops the main window's table menu up at the pointer.
+    QPointer<QM__MDI> main(&mdi);
+    tableCmds().hooks.Table_Menu = [main] {
+        if (!main)
+            return;
+        if (QMenu *m = main->menus().menu(QStringLiteral("IDD_FILE_TABLE")))
+            m->popup(QCursor::pos());
+    };
     auto before = std::move(mdi.Command_Later);
     mdi.Command_Later = [before = std::move(before)](const char *array, int16_t index) {
         GridWin w;

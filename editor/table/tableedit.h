@@ -54,11 +54,9 @@ struct TableEditHooks {
     // window frame
     std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click
-    // what the frame's load calls of the other parts (empty: the frame's own
+    // what the frame's load calls of the grid view (empty: the frame's own
     // minimal step; see editor/table/tablewin.h)
-    std::function<void(GridWin)> LIST_UpDn_Init;  // selection, current cell, scroll bars, property tab
     std::function<void(GridWin)> PicTable_MoveDo; // selection shown, current format into the bars
-    std::function<void(GridWin)> Source_Load;     // the source tabs from the source variables
 };
 
 struct TableEditState {

@@ -1,6 +1,7 @@
 #include "editor/table/tablewin.h"
 
 #include "editor/frame/itemframe.h"
+#include "editor/table/cmds.h"
 #include "editor/table/texts.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
@@ -209,8 +210,7 @@ int16_t TableWin_TabClick(GridWin w, int16_t tab)
         g.Cell_FormatPos = 0;
         g.Cell_TextPos = int32_t(it.FileText.indexOf(Table_TopMark) + 2);
         if (table)
-            v.TextNum = {QString::number(m.Table_Rows), QString::number(m.Table_Cols),
-                         QString::number(m.Table_FixedRows), QString::number(m.Table_FixedCols)};
+            Props_SizeBoxes(w);
     }
     if (auto &show = tableEdit().hooks.LIST_UpDn_Table)
         show(w);

@@ -48,7 +48,6 @@ struct FrameView {
     QString LabPageNo;                             // "row/rows", the database editor the record total
     int32_t rowPageSize = 1;                       // the large change of VScrollRow
     bool rowColButtons = false;                    // ToolbarNext 4, 5, 7, 8 enabled
-    std::array<QString, 4> TextNum;                // rows, columns, fixed rows, fixed columns
 };
 
 // The frame's state (reached through qm::ctx()): one view and one grid box

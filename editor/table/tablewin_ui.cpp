@@ -1,6 +1,10 @@
 #include "editor/table/tablewin_ui.h"
 
+#include "editor/table/dbsourcepage.h"
+#include "editor/table/formatbars.h"
+#include "editor/table/proppage.h"
 #include "editor/table/tablewin.h"
+#include "editor/table/textsourcepage.h"
 #include "editor/table/texts.h"
 #include "services/globals.h"
 
@@ -66,6 +70,12 @@ QWidget *plainPage(int16_t tab, QWidget *parent)
 
 QWidget *TablePage_Make(GridWin w, int16_t tab, QWidget *parent)
 {
+    if (tab == Tab_Props)
+        return new PropPage(w, parent);
+    if (w == GridWin::Table && tab == Tab_TextSource)
+        return new TextSourcePage(parent);
+    if ((w == GridWin::Table && tab == Tab_DbSource) || (w == GridWin::Access && tab == Tab_AccessSource))
+        return new DbSourcePage(w, parent);
     QWidget *p = plainPage(tab, parent);
     if (tab != Tab_Grid)
         return p;
@@ -93,27 +103,7 @@ QWidget *TablePage_Make(GridWin w, int16_t tab, QWidget *parent)
 
 QWidget *TableBars_Make(GridWin w, QWidget *parent)
 {
-    auto *bars = new QWidget(parent);
-    bars->setObjectName(QStringLiteral("Bars"));
-    auto *opt = new QToolBar(bars);
-    opt->setObjectName(QStringLiteral("ToolbarOpt"));
-    opt->setGeometry(0, 0, 600, 22);
-    for (int b = 1; b <= 12; ++b) {
-        QAction *a = opt->addAction(QString::number(b));
-        a->setProperty("button", b);
-    }
-    auto *next = new QToolBar(bars);
-    next->setObjectName(QStringLiteral("ToolbarNext"));
-    next->setGeometry(0, 22, 600, 24);
-    const int buttons = w == GridWin::Table ? 12 : 6;
-    for (int b = 1; b <= buttons; ++b) {
-        QAction *a = next->addAction(QString::number(b));
-        a->setProperty("button", b);
-    }
-    auto *name = new QLineEdit(bars);
-    name->setObjectName(QStringLiteral("TextWordFile"));
-    name->setGeometry(300, 24, 120, 20);
-    return bars;
+    return new FormatBars(w, parent);
 }
 
 TableEditorWindow::TableEditorWindow(GridWin w, QWidget *parent)
@@ -160,6 +150,75 @@ void TableEditorWindow::Tab_Select(int16_t tab)
     selecting_ = false;
 }
 
+namespace {
+
+void putText(QObject *o, TextRole role, const QString &text)
+{
+    if (role == TextRole::ToolTip) {
+        if (auto *wd = qobject_cast<QWidget *>(o))
+            wd->setToolTip(text);
+        else if (auto *a = qobject_cast<QAction *>(o))
+            a->setToolTip(text);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+        b->setText(text);
+    } else if (auto *l = qobject_cast<QLabel *>(o)) {
+        l->setText(text);
+    } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
+        g->setTitle(text);
+    } else if (auto *a = qobject_cast<QAction *>(o)) {
+        a->setText(text);
+    }
+}
+
+} // namespace
+
+QList<QObject *> TableEditorWindow::controls(const ControlText &c) const
+{
+    QList<QObject *> found;
+    const auto add = [&](QObject *o) {
+        if (o && !found.contains(o))
+            found << o;
+    };
+    // The pages' members that carry no name of their own.
+    if (auto *props = findChild<PropPage *>()) {
+        const size_t i = size_t(std::max<int16_t>(c.index, 0));
+        // LabelNum 4 and 5 are the database tab's labels.
+        if (c.control == u"LabelNum" && i < 4 && i < props->LabelNum.size())
+            add(props->LabelNum[i]);
+        if (c.control == u"FrameTable" && i < props->FrameTable.size())
+            add(props->FrameTable[i]);
+    }
+    if (auto *bars = findChild<FormatBars *>()) {
+        if (c.control == u"Label1" && c.index == 1)
+            add(bars->Label1_1);
+        if (c.control == u"ToolbarOpt" && c.button > 0)
+            add(bars->optButton(c.button));
+        if (c.control == u"ToolbarNext" && c.button > 0)
+            add(bars->nextButton(c.button));
+    }
+    // Everything else by its name: "Name(1)", "Name_1" or "Name1"; a tool
+    // bar's button as the bar's action (its "button" property or "Bar_5").
+    QStringList names;
+    if (c.button > 0) {
+        names << QStringLiteral("%1_%2").arg(c.control).arg(c.button)
+              << QStringLiteral("%1%2").arg(c.control).arg(c.button);
+        for (QObject *o : findChildren<QObject *>(c.control))
+            if (auto *bar = qobject_cast<QWidget *>(o))
+                for (QAction *a : bar->actions())
+                    if (a->property("button").toInt() == c.button)
+                        add(a);
+    } else if (c.index < 0) {
+        names << c.control;
+    } else {
+        names << Control_Name(c.control, c.index) << QStringLiteral("%1_%2").arg(c.control).arg(c.index)
+              << QStringLiteral("%1%2").arg(c.control).arg(c.index);
+    }
+    for (const QString &n : names)
+        for (QObject *o : findChildren<QObject *>(n))
+            add(o);
+    return found;
+}
+
 void TableEditorWindow::Texts_Show()
 {
     const EditorTexts t = table::StatusBarList_Info(win_);
@@ -172,49 +231,16 @@ void TableEditorWindow::Texts_Show()
                 tabs_->setTabText(c.index, c.text);
             continue;
         }
-        const QString n = Control_Name(c.control, c.index);
-        for (QObject *o : findChildren<QObject *>(n)) {
-            if (c.button > 0) {
-                for (QAction *a : o->findChildren<QAction *>())
-                    if (a->property("button").toInt() == c.button) {
-                        if (c.role == TextRole::ToolTip)
-                            a->setToolTip(c.text);
-                        else
-                            a->setText(c.text);
-                    }
-                if (auto *bar = qobject_cast<QWidget *>(o))
-                    for (QAction *a : bar->actions())
-                        if (a->property("button").toInt() == c.button)
-                            (c.role == TextRole::ToolTip) ? a->setToolTip(c.text) : a->setText(c.text);
-                continue;
-            }
-            if (c.role == TextRole::ToolTip) {
-                if (auto *wd = qobject_cast<QWidget *>(o))
-                    wd->setToolTip(c.text);
-                else if (auto *a = qobject_cast<QAction *>(o))
-                    a->setToolTip(c.text);
-            } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
-                b->setText(c.text);
-            } else if (auto *l = qobject_cast<QLabel *>(o)) {
-                l->setText(c.text);
-            } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
-                g->setTitle(c.text);
-            } else if (auto *a = qobject_cast<QAction *>(o)) {
-                a->setText(c.text);
-            }
-        }
+        for (QObject *o : controls(c))
+            putText(o, c.role, c.text);
     }
-    const auto fill = [this](const QString &n, const QStringList &entries) {
-        for (QComboBox *b : findChildren<QComboBox *>(n)) {
-            b->clear();
-            b->addItems(entries);
-        }
-    };
-    fill(QStringLiteral("ComboWordSize"), t.sizes);
-    if (win_ == GridWin::Table) {
-        fill(QStringLiteral("ComboWork"), t.recordMarks);
-        fill(QStringLiteral("ComboNo(1)"), t.separators);
-    }
+    // The lists, each emptied first by its own page (their handlers stay quiet).
+    if (auto *bars = findChild<FormatBars *>())
+        bars->fillSizes();
+    if (auto *text = findChild<TextSourcePage *>())
+        text->setTexts();
+    for (DbSourcePage *db : findChildren<DbSourcePage *>())
+        db->setTexts();
     if (!t.fontName.isEmpty())
         for (const QString &n : t.fontControls)
             for (QWidget *wd : findChildren<QWidget *>(n)) {
@@ -226,17 +252,8 @@ void TableEditorWindow::Texts_Show()
 
 void TableEditorWindow::Lists_Fill()
 {
-    for (QComboBox *b : findChildren<QComboBox *>(QStringLiteral("ComboWordFont"))) {
-        QStringList fonts = QFontDatabase::families();
-        fonts.sort(Qt::CaseInsensitive);
-        b->clear();
-        b->addItems(fonts);
-    }
-    for (QComboBox *b : findChildren<QComboBox *>(name("ComboNum", 0))) {
-        b->clear();
-        for (int i = 0; i <= 90; ++i)
-            b->addItem(QString::number(i));
-    }
+    if (auto *bars = findChild<FormatBars *>())
+        bars->fillFonts(QFontDatabase::families());
     TableWin_FormLoad(win_);
     selecting_ = true;
     tabs_->setCurrentIndex(Tab_Grid);
@@ -261,8 +278,6 @@ void TableEditorWindow::View_Show()
     if (v.tab >= 0 && v.tab < tabs_->count())
         tabs_->setCurrentIndex(v.tab);
     selecting_ = false;
-    if (auto *e = control<QLineEdit>(QStringLiteral("TextWordFile")))
-        e->setText(v.TextWordFile);
     if (auto *l = control<QLabel>(QStringLiteral("LabPic"))) {
         l->setText(v.LabPic);
         l->adjustSize();
@@ -308,6 +323,7 @@ void TableEditorWindow::Form_Resize()
             in.textWordFileWidth = name->width();
         }
         const ResizeOut out = TableWin_Resize(win_, in);
+        bars_->setGeometry(0, 0, width(), Tabs_Top - 4);
         tabs_->setGeometry(out.tabs);
         box->setGeometry(out.picOuter);
         if (name && win_ == GridWin::Table)

@@ -14,6 +14,7 @@
 
 #include "editor/frame/itemframe.h"
 #include "editor/table/tableedit.h"
+#include "editor/table/texts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +57,8 @@ protected:
 
 private:
     template <class T> T *control(const QString &name) const { return findChild<T *>(name); }
+    // The widgets and actions a text goes on.
+    QList<QObject *> controls(const ControlText &c) const;
 
     GridWin win_;
     QWidget *bars_ = nullptr;

@@ -3,6 +3,7 @@
 // renderer drawing the grid.
 #include "editor/table/tests/win_fixture.h"
 
+#include "editor/table/cmds.h"
 #include "tables/dbsource.h"
 
 using namespace qm;
@@ -181,8 +182,8 @@ TEST_F(FrameTab, TheTabsSetWhatTheFormatBarEdits)
     EXPECT_EQ(m.Table_EditTarget, 1);
     EXPECT_EQ(g.Cell_FormatPos, 0);
     EXPECT_EQ(g.Cell_TextPos, item().FileText.indexOf(Table_TopMark) + 2);
-    EXPECT_EQ(frameView(GridWin::Table).TextNum[0], s("5"));
-    EXPECT_EQ(frameView(GridWin::Table).TextNum[1], s("4"));
+    EXPECT_EQ(cmdsWin(GridWin::Table).props.textNum[0], s("5"));
+    EXPECT_EQ(cmdsWin(GridWin::Table).props.textNum[1], s("4"));
     EXPECT_EQ(TableWin_TabClick(GridWin::Table, Tab_Grid), Tab_Grid);
     EXPECT_EQ(m.Table_EditTarget, 0);
     EXPECT_EQ(g.Cell_FormatPos, ((2 - 1) * 4 + 3 - 1) * 60 + 120);
@@ -225,9 +226,9 @@ TEST_F(FrameTab, NothingHappensWhileTheWindowLoadsAndTheDatabasePropertiesKeepTh
     EXPECT_EQ(tableModel().Table_EditTarget, 2);
     setKind("16");
     TableWin_LIST_UpDn(GridWin::Access);
-    frameView(GridWin::Access).TextNum = {s("a"), s("b"), s("c"), s("d")};
+    cmdsWin(GridWin::Access).props.textNum = {s("a"), s("b"), s("c"), s("d")};
     TableWin_TabClick(GridWin::Access, Tab_Props);
-    EXPECT_EQ(frameView(GridWin::Access).TextNum[0], s("a"));
+    EXPECT_EQ(cmdsWin(GridWin::Access).props.textNum[0], s("a"));
 }
 
 class FrameResize : public WinFixture {};

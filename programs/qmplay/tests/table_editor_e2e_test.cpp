@@ -5,7 +5,9 @@
 // entry turns it to the property tab, the close box hides it at its place,
 // and the saved document holds the table the editor gave the item.
 #include "editor/frame/itemframe.h"
+#include "editor/table/formatbars.h"
 #include "editor/table/install.h"
+#include "editor/table/proppage.h"
 #include "editor/table/tablewin.h"
 #include "editor/table/tablewin_ui.h"
 #include "layout/document.h"
@@ -27,6 +29,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QScreen>
 #include <QSet>
 #include <QTabWidget>
@@ -144,6 +148,35 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     EXPECT_EQ(tableModel().Table_EditTarget, 1);
     EXPECT_NE(shot(w, "properties"), QImage()) << "the property tab";
 
+    // The rows typed into the property tab's first box, Enter applies them:
+    // the grid shows six rows.
+    auto *page = w->findChild<PropPage *>();
+    ASSERT_NE(page, nullptr);
+    QLineEdit *rows = page->TextNum[0];
+    ASSERT_TRUE(rows->isVisible());
+    QTest::mouseClick(rows, Qt::LeftButton);
+    rows->selectAll();
+    QTest::keyClicks(rows, QStringLiteral("6"));
+    QTest::keyClick(rows, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(item.FileText.left(6), QStringLiteral("006004"));
+    QTabBar *bar = w->tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Tab_Grid).center());
+    settle();
+    EXPECT_EQ(w->tabs()->currentIndex(), Tab_Grid);
+    EXPECT_EQ(tableModel().Table_EditTarget, 0);
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("LabPageNo"))->text(), QStringLiteral("1/6"));
+    const QImage sixRows = shot(grid, "six-rows");
+    EXPECT_NE(sixRows, gridShot) << "the grid did not change with the rows";
+
+    // The item's name typed into the name box.
+    auto *bars = w->findChild<FormatBars *>();
+    ASSERT_NE(bars, nullptr);
+    bars->TextWordFile->selectAll();
+    QTest::keyClicks(bars->TextWordFile, QStringLiteral("Menu"));
+    settle();
+    EXPECT_EQ(item.FileTitle, QStringLiteral("Menu"));
+
     // The close box hides it at its place; selecting the item shows it again.
     w->move(60, 50);
     settle();
@@ -169,6 +202,8 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     const ItemTexts &saved = back.page(1).item(itemSlot(0, 0));
     EXPECT_EQ(saved.FileText, item.FileText);
     EXPECT_EQ(saved.FileFont, item.FileFont);
+    EXPECT_EQ(saved.FileText.left(6), QStringLiteral("006004"));
+    EXPECT_EQ(saved.FileTitle, QStringLiteral("Menu"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
     mdi.reset();
