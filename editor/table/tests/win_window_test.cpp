@@ -3,13 +3,19 @@
 // the grid box the renderer draws into.
 #include "editor/table/tests/win_fixture.h"
 
+#include "editor/table/formatbars.h"
 #include "editor/table/install.h"
+#include "editor/table/proppage.h"
 #include "editor/table/tablewin_ui.h"
 #include "mainwin/config.h"
 #include "mainwin/screenlist.h"
 #include "screens/itemchooser.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,9 +81,18 @@ TEST_F(TableWindowTest, ANewTableOpensInTheTableEditor)
     EXPECT_EQ(tableModel().Table_ViewWidth, box->width() - 2 - 17);
     EXPECT_EQ(tableModel().Table_ViewHeight, box->height() - 2 - 17);
     // Tool tips from the texts.
-    QToolBar *bar = w->findChild<QToolBar *>(s("ToolbarOpt"));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->actions().value(0)->toolTip(), s("Table property"));
+    auto *bars = w->findChild<FormatBars *>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->optButton(1)->toolTip(), s("Table property"));
+    EXPECT_EQ(bars->nextButton(4)->toolTip(), s("Insert row"));
+    EXPECT_EQ(bars->ComboWordSize->count(), 33);
+    EXPECT_GT(bars->ComboWordFont->count(), 0);
+    auto *props = w->findChild<PropPage *>();
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->LabelNum[0]->text(), s("table row:                   line:"));
+    EXPECT_EQ(props->SSCmdOk[1]->text(), s("&Ok"));
+    EXPECT_EQ(props->CheckNum[3]->text(), s("database"));
+    EXPECT_EQ(props->ComboNum->count(), 91);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 }
 
@@ -161,6 +176,13 @@ TEST_F(TableWindowTest, TheLanguageSwitchReloadsAnEditorOnlyForItsOwnKinds)
     EXPECT_EQ(modified(), 0);
     EXPECT_EQ(w->tabs()->tabText(0), s("功能"));
     EXPECT_EQ(w->windowTitle(), s("表格"));
+    auto *props = w->findChild<PropPage *>();
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->CheckNum[0]->text(), s("播放表格区"));
+    EXPECT_EQ(props->FrameTable[0]->title(), s("表格上标题"));
+    auto *bars = w->findChild<FormatBars *>();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->ComboWordSize->count(), 49); // the Chinese sizes, the list not doubled
     EXPECT_EQ(sys().Sys_Loading, -1);
 }
 
