@@ -10,7 +10,7 @@ qm_library(qm_hosted
     mediaitem.cpp
     mediahelpers.cpp
     install.cpp
-  DEPS qm_media qm_engine qm_render qm_mainwin qm_layout qm_services qm_platform Qt6::Widgets)
+  DEPS qm_hosted_office qm_media qm_engine qm_render qm_mainwin qm_layout qm_services qm_platform Qt6::Widgets)
 
 qm_test(hosted_tests WIDGETS
   SOURCES

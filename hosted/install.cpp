@@ -5,6 +5,8 @@
 #include "hosted/mci.h"
 #include "hosted/mediahelpers.h"
 #include "hosted/mediaitem.h"
+#include "hosted/office/excelplay.h"
+#include "hosted/office/wordplay.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
 #include "render/controls.h"
@@ -16,6 +18,8 @@ void Hosted_Install()
 {
     ItemDrawState &d = itemDraw();
     d.kinds[ItemHook::Media] = QM_Program_Item_Media;
+    d.kinds[ItemHook::Word] = QM_Program_Item_Word;
+    d.kinds[ItemHook::Excel] = QM_Program_Item_Excel;
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
     h.Form_Update = [before = h.Form_Update](ControlForm &form) {

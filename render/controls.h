@@ -295,6 +295,9 @@ struct RenderState {
     // loaded background picture.
     std::array<PictureBox, 3> PicPrint;
     PictureBox PicWinPic;
+    // The page pictures of the Word and Excel items: (0) the page placed in
+    // the window, (1) the finished page (inverted when asked).
+    std::array<PictureBox, 2> PicWord;
 
     RenderHooks hooks;
 };

@@ -2,6 +2,8 @@
 
 #include "editor/frame/itemframe.h"
 #include "editor/table/cmds.h"
+#include "editor/table/grid.h"
+#include "editor/table/gridpanel.h"
 #include "editor/table/source.h"
 #include "editor/table/tableedit.h"
 #include "editor/table/tablewin.h"
@@ -72,6 +74,7 @@ TableEditorWindow *TableEditor_Window(GridWin w, bool make)
 void TableEditors_Install()
 {
     // The commands and the sources first: the frame's hooks below wrap some of theirs.
+    Grid_Install();
     Cmds_Install();
     Source_Install();
     ItemFrame_Register(kindOf(GridWin::Table));
@@ -104,7 +107,9 @@ void TableEditors_Install()
     // first draw loads the window (hidden).
     tableDraw().PicTable = [](TableKind k) -> PictureBox * {
         const GridWin w = winOf(k);
-        TableEditor_Window(w);
+        if (TableEditorWindow *win = TableEditor_Window(w))
+            if (auto *panel = win->findChild<GridPanel *>())
+                return &panel->picTable();
         return &tableWin().PicTable.at(size_t(w));
     };
 
@@ -126,6 +131,7 @@ void TableEditors_Install()
     m.Row_Label = [](int16_t row, int16_t rows) {
         FrameView &v = frameView(GridWin::Table);
         v.LabPageNo = QStringLiteral("%1/%2").arg(row).arg(rows);
+        gridState(GridWin::Table).view.labPageNo = v.LabPageNo;
         if (TableEditorWindow *win = TableEditor_Window(GridWin::Table, false))
             win->View_Show();
     };

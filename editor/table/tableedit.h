@@ -37,6 +37,7 @@ struct TableEditHooks {
     // grid view (grid, mouse, keys, in-place text)
     std::function<void(GridWin)> CellText_Save;   // stores a pending in-place text
     std::function<void(GridWin)> Grid_Refresh;    // the grid box drawn again (mode 10)
+    std::function<void(GridWin)> PicTable_MoveDo; // the selection drawn (positions, format bars)
     // commands, format bars, property tab
     std::function<void(GridWin)> LIST_UpDn_Table; // the format at Cell_FormatPos into the bars
     std::function<void(GridWin, int16_t code)> GridSel_Do;
@@ -54,9 +55,6 @@ struct TableEditHooks {
     // window frame
     std::function<void(GridWin)> LIST_UpDn;           // the current item loaded into the window
     std::function<void(GridWin, int16_t tab)> Tab_Select; // a tab chosen as by a click
-    // what the frame's load calls of the grid view (empty: the frame's own
-    // minimal step; see editor/table/tablewin.h)
-    std::function<void(GridWin)> PicTable_MoveDo; // selection shown, current format into the bars
 };
 
 struct TableEditState {

@@ -2,6 +2,7 @@
 
 #include "editor/frame/itemframe.h"
 #include "editor/table/cmds.h"
+#include "editor/table/grid.h"
 #include "editor/table/texts.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
@@ -176,9 +177,16 @@ void TableWin_LIST_UpDn(GridWin w)
             move(w);
         } else if (table) {
             g.Cell_FormatPos = int32_t(CellFormat_Pos(m.Table_CurRow, m.Table_CurCol, m.Table_Cols));
-            v.LabPageNo = QStringLiteral("%1/%2").arg(m.Table_CurRow).arg(m.Table_Rows);
+            gridState(w).view.labPageNo = QStringLiteral("%1/%2").arg(m.Table_CurRow).arg(m.Table_Rows);
         }
         v.LabPic = QString(QChar(char16_t(64 + m.Table_CurCol))) + QString::number(m.Table_CurRow);
+        // What the grid page shows: the cell's name, the database editor's record total.
+        GridView &gv = gridState(w).view;
+        gv.labPic = v.LabPic;
+        if (table)
+            v.LabPageNo = gv.labPageNo.isEmpty() ? v.LabPageNo : gv.labPageNo;
+        else
+            gv.labPageNo = v.LabPageNo;
         if (table)
             v.rowPageSize = std::max(1, m.Table_LastRow - m.Table_FirstRow + 1);
     });

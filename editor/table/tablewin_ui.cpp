@@ -2,6 +2,7 @@
 
 #include "editor/table/dbsourcepage.h"
 #include "editor/table/formatbars.h"
+#include "editor/table/gridpanel.h"
 #include "editor/table/proppage.h"
 #include "editor/table/tablewin.h"
 #include "editor/table/textsourcepage.h"
@@ -30,34 +31,6 @@ namespace {
 constexpr int Table_StartWidth = 6500, Access_StartWidth = 6300, Start_Height = 5100;
 constexpr int Tabs_Top = 54;
 
-// The grid box: shows the picture the renderer's grid pass drew.
-class GridBox : public QWidget {
-public:
-    GridBox(GridWin w, QWidget *parent) : QWidget(parent), win_(w)
-    {
-        setObjectName(QStringLiteral("PicTable"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        p.drawImage(1, 1, tableWin().PicTable.at(size_t(win_)).image());
-        p.setPen(palette().dark().color());
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-
-private:
-    GridWin win_;
-};
-
-QString name(const char *s, int16_t index = -1)
-{
-    return Control_Name(QString::fromLatin1(s), index);
-}
-
 // A page of its own until the part that builds it lands.
 QWidget *plainPage(int16_t tab, QWidget *parent)
 {
@@ -80,22 +53,8 @@ QWidget *TablePage_Make(GridWin w, int16_t tab, QWidget *parent)
     if (tab != Tab_Grid)
         return p;
     // The grid page: the grid box with its bars and labels.
-    auto *box = new GridBox(w, p);
-    box->setGeometry(6, 4, 400, 220);
-    auto *v = new QScrollBar(Qt::Vertical, box);
-    v->setObjectName(QStringLiteral("VScrollRow"));
-    v->setMinimum(1);
-    auto *h = new QScrollBar(Qt::Horizontal, box);
-    h->setObjectName(QStringLiteral("HScrollCol"));
-    h->setMinimum(1);
-    auto *pageNo = new QLabel(box);
-    pageNo->setObjectName(QStringLiteral("LabPageNo"));
-    pageNo->setFrameShape(QFrame::Box);
-    pageNo->setAlignment(Qt::AlignCenter);
-    pageNo->resize(40, 19);
-    auto *pic = new QLabel(box);
-    pic->setObjectName(QStringLiteral("LabPic"));
-    pic->move(5, 5);
+    auto *panel = new GridPanel(w, p);
+    panel->setGeometry(6, 4, 400, 220);
     auto *lab = new QLabel(p);
     lab->setObjectName(QStringLiteral("LabTable"));
     return p;
@@ -278,12 +237,8 @@ void TableEditorWindow::View_Show()
     if (v.tab >= 0 && v.tab < tabs_->count())
         tabs_->setCurrentIndex(v.tab);
     selecting_ = false;
-    if (auto *l = control<QLabel>(QStringLiteral("LabPic"))) {
-        l->setText(v.LabPic);
-        l->adjustSize();
-    }
-    if (auto *l = control<QLabel>(QStringLiteral("LabPageNo")))
-        l->setText(v.LabPageNo);
+    if (auto *panel = findChild<GridPanel *>())
+        panel->refresh();
     if (auto *s = control<QScrollBar>(QStringLiteral("VScrollRow")); s && win_ == GridWin::Table)
         s->setPageStep(v.rowPageSize);
     for (QToolBar *bar : findChildren<QToolBar *>(QStringLiteral("ToolbarOpt")))
@@ -303,8 +258,8 @@ void TableEditorWindow::View_Show()
 
 void TableEditorWindow::Form_Resize()
 {
-    auto *box = control<QWidget>(QStringLiteral("PicTable"));
-    if (!box)
+    auto *panel = findChild<GridPanel *>();
+    if (!panel)
         return;
     Editor_Trap([&] {
         ResizeIn in;
@@ -313,27 +268,22 @@ void TableEditorWindow::Form_Resize()
         in.innerWidth = width();
         in.tabTop = tabs_->y();
         in.tabs = tabs_->geometry();
-        in.picOuter = box->geometry();
-        in.picBorder = 2;
-        auto *pageNo = control<QLabel>(QStringLiteral("LabPageNo"));
-        in.pageNoWidth = pageNo ? pageNo->width() : 0;
+        in.picOuter = panel->geometry();
+        in.picBorder = 0; // the grid page draws the box's edge inside it
+        in.pageNoWidth = panel->labPageNo()->width();
         auto *name = control<QLineEdit>(QStringLiteral("TextWordFile"));
         if (name) {
             in.textWordFileLeft = name->mapTo(this, QPoint(0, 0)).x();
             in.textWordFileWidth = name->width();
         }
-        const ResizeOut out = TableWin_Resize(win_, in);
+        // The places first (the page sizes its picture), then the grid drawn at the new size.
+        const ResizeOut out = TableWin_Layout(win_, in);
         bars_->setGeometry(0, 0, width(), Tabs_Top - 4);
         tabs_->setGeometry(out.tabs);
-        box->setGeometry(out.picOuter);
+        panel->setGeometry(out.picOuter);
         if (name && win_ == GridWin::Table)
             name->move(name->parentWidget()->mapFrom(this, QPoint(out.textWordFileLeft, 0)).x(), name->y());
-        if (auto *h = control<QScrollBar>(QStringLiteral("HScrollCol")))
-            h->setGeometry(out.hScroll);
-        if (auto *v = control<QScrollBar>(QStringLiteral("VScrollRow")))
-            v->setGeometry(out.vScroll);
-        if (pageNo)
-            pageNo->setGeometry(out.pageNo);
+        TableWin_Resize(win_, in);
         View_Show();
     });
 }

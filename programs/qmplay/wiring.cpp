@@ -10,6 +10,7 @@
 #include "editor/table/cmds.h"
 #include "editor/table/install.h"
 #include "editor/table/source.h"
+#include "editor/templates/install.h"
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
 #include "editor/text/fontedit_ui.h"
@@ -159,6 +160,9 @@ void Modules_Install(QM__MDI &mdi)
     prop.PageNode_Text = [](const QString &, const QString &) { qm::editor::Opt_Tools_Sync(); };
     // The page timing dialog.
     qm::editor::ModeTime_Install(mdi);
+    // The page template gallery (page menu entry 7, new pages, the canvas's line drag).
+    qm::editor::templates::ModePage_Install(
+        mdi, [](int32_t text) { qm::admin::Help_Info(text); }, qm::editor::color::QM_Edit_Color_Pick);
     // The tree editor: its hooks and menu entries, in front of the play control's.
     qm::editor::OptTools_Install(mdi);
     // Video and music items, their checks on the refresh timer and the timed

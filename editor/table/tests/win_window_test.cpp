@@ -4,6 +4,7 @@
 #include "editor/table/tests/win_fixture.h"
 
 #include "editor/table/formatbars.h"
+#include "editor/table/gridpanel.h"
 #include "editor/table/install.h"
 #include "editor/table/proppage.h"
 #include "editor/table/tablewin_ui.h"
@@ -76,10 +77,11 @@ TEST_F(TableWindowTest, ANewTableOpensInTheTableEditor)
     EXPECT_EQ(w->findChild<QLabel *>(s("LabPageNo"))->text(), s("1/10"));
     EXPECT_EQ(tableModel().Table_Rows, 10);
     // The layout gave the renderer the grid box's room.
-    const QWidget *box = w->findChild<QWidget *>(s("PicTable"));
+    const auto *box = w->findChild<GridPanel *>();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(tableModel().Table_ViewWidth, box->width() - 2 - 17);
-    EXPECT_EQ(tableModel().Table_ViewHeight, box->height() - 2 - 17);
+    EXPECT_EQ(tableModel().Table_ViewWidth, box->width() - 17);
+    EXPECT_EQ(tableModel().Table_ViewHeight, box->height() - 17);
+    EXPECT_EQ(tableDraw().PicTable(TableKind::Table), &const_cast<GridPanel *>(box)->picTable());
     // Tool tips from the texts.
     auto *bars = w->findChild<FormatBars *>();
     ASSERT_NE(bars, nullptr);
@@ -143,12 +145,14 @@ TEST_F(TableWindowTest, TheWindowSizesItsGridAndNeverGetsTooSmallForIt)
 {
     TableEditorWindow *w = open("14", GridWin::Table);
     ASSERT_NE(w, nullptr);
-    const QWidget *box = w->findChild<QWidget *>(s("PicTable"));
+    const auto *box = w->findChild<GridPanel *>();
+    ASSERT_NE(box, nullptr);
     w->resize(600, 500);
     QApplication::processEvents();
     EXPECT_EQ(box->width(), w->frameGeometry().width() - 23);
-    EXPECT_EQ(tableModel().Table_ViewWidth, box->width() - 2 - 17);
-    EXPECT_EQ(tableModel().Table_ViewHeight, box->height() - 2 - 17);
+    EXPECT_EQ(tableModel().Table_ViewWidth, box->width() - 17);
+    EXPECT_EQ(tableModel().Table_ViewHeight, box->height() - 17);
+    EXPECT_EQ(box->gridRoom(), QSize(box->width() - 17, box->height() - 17));
     EXPECT_EQ(w->tabs()->height(), w->frameGeometry().height() - 54 - 35);
     w->resize(30, 30);
     QApplication::processEvents();
@@ -190,10 +194,11 @@ TEST_F(TableWindowTest, TheRenderersFirstGridDrawLoadsTheWindowHidden)
 {
     ASSERT_EQ(TableEditor_Window(GridWin::Access, false), nullptr);
     PictureBox *box = tableDraw().PicTable(TableKind::Database);
-    EXPECT_EQ(box, &tableWin().PicTable[1]);
     TableEditorWindow *w = TableEditor_Window(GridWin::Access, false);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
+    ASSERT_NE(w->findChild<GridPanel *>(), nullptr);
+    EXPECT_EQ(box, &w->findChild<GridPanel *>()->picTable()); // the grid page's box
 }
 
 TEST_F(TableWindowTest, TheBuilderOnANewItemLoadsTheEditorAndLabelsItsRows)

@@ -6,6 +6,7 @@
 // and the saved document holds the table the editor gave the item.
 #include "editor/frame/itemframe.h"
 #include "editor/table/formatbars.h"
+#include "editor/table/gridpanel.h"
 #include "editor/table/install.h"
 #include "editor/table/proppage.h"
 #include "editor/table/tablewin.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QScreen>
 #include <QSet>
@@ -137,7 +139,7 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     const QImage gridShot = shot(grid, "grid");
     shot(w, "editor");
     EXPECT_GT(colours(gridShot), 3) << "the grid box shows no grid";
-    EXPECT_EQ(tableModel().Table_ViewWidth, grid->width() - 2 - 17);
+    EXPECT_EQ(tableModel().Table_ViewWidth, grid->width());
 
     // The table menu's first entry turns the editor to its property tab.
     QAction *props = mdi->menus().entry(QStringLiteral("IDD_FILE_TABLE"), 0);

@@ -1,0 +1,323 @@
+#include "hosted/office/excelplay.h"
+
+#include "engine/playstate.h"
+#include "hosted/office/wordplay.h"
+#include "layout/layoutmodel.h"
+#include "mainwin/shutdown.h"
+#include "render/controls.h"
+#include "services/globals.h"
+#include "services/lang.h"
+
+#include <cmath>
+#include <exception>
+
+namespace qm::hosted::office {
+
+namespace {
+
+constexpr int32_t Text_NoPicture = 30713;
+
+// Pixels per point of a row's height and of a column's width.
+constexpr double Row_PixelsPerPoint = 1.333;
+constexpr double Column_PixelsPerPoint = 1.35;
+
+double points(int32_t hundredthMm)
+{
+    return double(std::max(0, hundredthMm)) * 72.0 / 2540.0;
+}
+
+double rowPx(const ExcelSheet &s, int32_t r)
+{
+    return r >= 0 && size_t(r) < s.rowHeights.size() ? Excel_RowPixels(s.rowHeights[size_t(r)]) : 0.0;
+}
+
+double columnPx(const ExcelSheet &s, int32_t c)
+{
+    return c >= 0 && size_t(c) < s.columnWidths.size() ? Excel_ColumnPixels(s.columnWidths[size_t(c)]) : 0.0;
+}
+
+bool ticked(uint32_t mask, int32_t k)
+{
+    return k >= 0 && k < 32 && (mask >> k) & 1u;
+}
+
+// The first sheet from k = from on (from 0) that is ticked, as a number from
+// 1; 0 when there is none before count.
+int32_t firstTicked(uint32_t mask, int32_t from, int32_t count)
+{
+    for (int32_t k = std::max(0, from); k < count; ++k)
+        if (ticked(mask, k))
+            return k + 1;
+    return 0;
+}
+
+} // namespace
+
+QString Excel_Letters(int32_t column)
+{
+    QString s;
+    for (int32_t n = column; n > 0; n = (n - 1) / 26)
+        s.prepend(QChar(u'A' + (n - 1) % 26));
+    return s;
+}
+
+double Excel_RowPixels(int32_t hundredthMm)
+{
+    return Row_PixelsPerPoint * points(hundredthMm);
+}
+
+double Excel_ColumnPixels(int32_t hundredthMm)
+{
+    return Column_PixelsPerPoint * points(hundredthMm);
+}
+
+std::vector<CellRange> ExcelLayout::ranges() const
+{
+    std::vector<CellRange> out;
+    if (titleLast >= titleFirst)
+        out.push_back({firstColumn, titleFirst, lastColumn, titleLast});
+    for (const auto &[first, last] : blocks)
+        out.push_back({firstColumn, first, lastColumn, last});
+    return out;
+}
+
+QString ExcelLayout::address(int32_t n) const
+{
+    if (n < 1 || size_t(n) > blocks.size())
+        return QString();
+    const auto &[first, last] = blocks[size_t(n - 1)];
+    return Excel_Letters(firstColumn + 1) + QString::number(first + 1) + u':' +
+           Excel_Letters(lastColumn + 1) + QString::number(last + 1);
+}
+
+ExcelLayout Excel_Layout(const ExcelSheet &sheet, int32_t titles, int32_t docW, int32_t docH,
+                         int32_t startColumn)
+{
+    ExcelLayout l;
+    const int32_t r0 = std::max(0, sheet.firstRow), c0 = std::max(0, sheet.firstColumn);
+    const int32_t lastRow = std::max(sheet.lastRow, r0 - 1);
+    const int32_t lastCol = std::max(sheet.lastColumn, c0);
+
+    // The title rows: the used area's first rows.
+    const int32_t t = std::clamp(titles, 0, lastRow - r0 + 1);
+    l.titleFirst = r0;
+    l.titleLast = r0 + t - 1;
+    for (int32_t r = l.titleFirst; r <= l.titleLast; ++r)
+        l.titleH += rowPx(sheet, r);
+
+    // The blocks: each holds the rows that fit below the titles, at least one.
+    int32_t start = r0 + t;
+    double acc = l.titleH;
+    for (int32_t r = start; r <= lastRow; ++r) {
+        const double h = rowPx(sheet, r);
+        if (acc + h > double(docH) && r > start && l.blocks.size() + 1 < size_t(kMaxPages)) {
+            l.blocks.emplace_back(start, r - 1);
+            start = r;
+            acc = l.titleH + h;
+        } else {
+            acc += h;
+        }
+    }
+    l.blocks.emplace_back(start, std::max(start, lastRow));
+
+    // The columns: from the first asked for to the one that no longer fits whole.
+    l.firstColumn = std::clamp(c0 + std::max(1, startColumn) - 1, c0, lastCol);
+    l.lastColumn = lastCol;
+    double accW = 0;
+    for (int32_t c = l.firstColumn; c <= lastCol; ++c) {
+        const double w = columnPx(sheet, c);
+        if (accW + w >= double(docW)) {
+            l.lastColumn = c;
+            break;
+        }
+        accW += w;
+    }
+    return l;
+}
+
+QString Excel_SheetNames(const std::vector<ExcelSheet> &sheets)
+{
+    const size_t count = std::min(sheets.size(), size_t(kMaxSheets));
+    QString s = zeroPadded(qint64(count), 2);
+    for (size_t k = 0; k < count; ++k) {
+        QString name = sheets[k].name;
+        name.replace(QChar(1), QChar(u' '));
+        s += name + QChar(1);
+    }
+    return s;
+}
+
+} // namespace qm::hosted::office
+
+using namespace qm;
+using namespace qm::hosted;
+using namespace qm::hosted::office;
+using qm::play::Column_Number;
+
+void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                           int16_t &mode)
+{
+    DocCall c;
+    try {
+        c = Doc_Enter(screen, layer, page, window, item, mode);
+        if (mode == Host_Close) {
+            play::Win_FileState(window, layer, screen) = -1;
+            return;
+        }
+        if (mode == Host_Label) {
+            Host_PrintLabel(c, Host_KindColour(QStringLiteral("06")), c.name);
+            return;
+        }
+        if (mode == Host_CachedPage) {
+            Doc_Cached(c);
+            return;
+        }
+        int32_t &fs = play::Win_FileState(window, layer, screen);
+        const int32_t stateBefore = fs;
+        if (mode == Host_Show) {
+            mainwin::exitState().Office_Started[1] = -1; // the exit ends our LibreOffice
+            Office_QueueScreen(screen, c.playing);
+        }
+        const DocFile file = Doc_File(c.full);
+        const ExcelInfo book = Office_Workbook(file);
+        if (stateBefore != -1 && fs == -1)
+            return; // the window let go of the item meanwhile
+        if (!book.ok() || book.sheets.empty()) {
+            Doc_Fail(c, book.ok() ? QM_ProPlay_Lang_Text(Text_NoPicture) : book.error,
+                     Office_ReportBook(file));
+            return;
+        }
+        const int32_t count = int32_t(std::min(book.sheets.size(), size_t(kMaxSheets)));
+        QString &info = Doc_Info(c);
+        if (mode == Host_Show) {
+            setColumns(info, 37, 2, zeroPadded(count, 2));
+            setColumns(info, 45, 3, QStringLiteral("000"));
+            setColumns(info, 48, 3, QStringLiteral("000"));
+            c.offX = c.offY = 0;
+        }
+
+        // The sheet.
+        uint32_t mask = uint32_t(colourValue(columns(info, 39, 6))) & 0xFFFFFFu;
+        if (mask == 0) {
+            mask = 1;
+            setColumns(info, 39, 6, QStringLiteral("1     "));
+        }
+        int32_t &subPart = play::Win_SubPart(window, layer, screen);
+        int32_t sheet = 1;
+        if (c.playing) {
+            sheet = std::max(1, subPart);
+            if (columns(Doc_State(c), 18, 1) != u"1") {
+                setColumns(Doc_State(c), 18, 1, QStringLiteral("1"));
+                if (const int32_t k = firstTicked(mask, sheet - 1, count))
+                    sheet = k;
+            }
+            subPart = sheet;
+        } else {
+            sheet = Column_Number(info, 35, 2);
+            Doc_RecordW(c).FileText(c.slot) = Excel_SheetNames(book.sheets);
+        }
+        if (sheet < 1 || sheet > count) {
+            sheet = 1;
+            subPart = 1;
+        }
+
+        // The block.
+        const int32_t titles = Column_Number(info, 51, 2);
+        const int32_t startCol = std::max(1, Column_Number(Doc_State(c), 5, 4));
+        const ExcelLayout lay =
+            Excel_Layout(book.sheets[size_t(sheet - 1)], titles, c.docW, c.docH, startCol);
+        const int32_t blocks = int32_t(lay.blocks.size());
+        const int32_t block = std::clamp(Column_Number(Doc_State(c), 1, 4), 1, blocks);
+        if (c.playing) {
+            if (block == blocks) {
+                setColumns(Doc_State(c), 18, 1, QStringLiteral("0"));
+                const int32_t before = subPart;
+                if (const int32_t k = firstTicked(mask, sheet, count))
+                    subPart = k;
+                if (subPart == before)
+                    fs = 3;
+                setColumns(Doc_State(c), 1, 4, QStringLiteral("0001"));
+            } else {
+                if (fs == 1)
+                    setColumns(Doc_State(c), 1, 4, zeroPadded(block + 1, 4));
+                fs = 2;
+            }
+        } else {
+            setColumns(info, 31, 4, zeroPadded(blocks, 4));
+        }
+
+        // The sheet's pages for this window.
+        DocRequest req;
+        req.kind = DocKind::Excel;
+        req.file = file;
+        req.sheet = sheet - 1;
+        req.titleRows = 0;
+        req.ranges = lay.ranges();
+        req.layout =
+            QStringLiteral("%1/%2/%3x%4/%5").arg(sheet).arg(titles).arg(c.docW).arg(c.docH).arg(startCol);
+        const DocEntry e = Office_Wait(req);
+        if (stateBefore != -1 && fs == -1)
+            return;
+        if (e.state != DocEntry::Ready) {
+            Doc_Fail(c, e.error, Office_Report(req.key()));
+            return;
+        }
+        const int32_t next = c.playing && block < blocks ? lay.blockPage(block + 1) : 0;
+        const QImage data = Office_Page(req.key(), lay.blockPage(block), next);
+        const bool hasTitles = lay.titleLast >= lay.titleFirst;
+        const QImage title = hasTitles ? Office_Page(req.key(), 1, 0, true) : QImage();
+        if (data.isNull() || (hasTitles && title.isNull())) {
+            Doc_Fail(c, QM_ProPlay_Lang_Text(Text_NoPicture));
+            return;
+        }
+        // Every page of the sheet has the size of its largest block: each
+        // picture is cut to its own cells, so that the titles' page does not
+        // cover the block below them.
+        const ExcelSheet &sh = book.sheets[size_t(sheet - 1)];
+        double colsW = 0, blockH = 0;
+        for (int32_t col = lay.firstColumn; col <= lay.lastColumn; ++col)
+            colsW += columnPx(sh, col);
+        for (int32_t r = lay.blocks[size_t(block - 1)].first; r <= lay.blocks[size_t(block - 1)].second; ++r)
+            blockH += rowPx(sh, r);
+        auto cut = [&](const QImage &img, double h) {
+            const int w = std::clamp(int(std::ceil(colsW)), 1, img.width());
+            return img.copy(0, 0, w, std::clamp(int(std::ceil(h)), 1, img.height()));
+        };
+        const QImage dataCut = cut(data, blockH);
+        const QImage titleCut = hasTitles ? cut(title, lay.titleH) : QImage();
+
+        // The data block below the titles' height, then the titles over its top.
+        const int32_t hdr = nearestInt(lay.titleH * double(sys().Play_Zoom));
+        const QSize ds = Doc_Scaled(c, dataCut.size());
+        int32_t x = c.offX, y = hdr + c.offY;
+        if (c.placement == 1 || c.placement == 2)
+            x = nearestInt((double(c.W) - ds.width()) / 2.0);
+        if (c.placement == 2) {
+            y = c.H > ds.height() ? nearestInt((double(c.H) - ds.height()) / 2.0 + y)
+                                  : nearestInt((double(c.H) - ds.height()) / 2.0);
+            y = nearestInt(double(y) - double(hdr) / 2.0 - 1.0);
+        }
+        Doc_Draw(c, dataCut, x, y, ds, true);
+        if (hasTitles) {
+            const QSize ts = Doc_Scaled(c, titleCut.size());
+            x = c.offX;
+            y = c.offY;
+            if (c.placement == 1 || c.placement == 2)
+                x = nearestInt((double(c.W) - ts.width()) / 2.0);
+            if (c.placement == 2) {
+                y = c.H > ts.height() ? nearestInt((double(c.H) - ts.height()) / 2.0 + y)
+                                      : nearestInt((double(c.H) - ts.height()) / 2.0);
+                y = nearestInt(double(y) - double(ds.height()) / 2.0);
+            }
+            Doc_Draw(c, titleCut, x, y, ts, false);
+        }
+        Doc_Finish(c);
+    } catch (const std::exception &ex) {
+        if (!c.mode)
+            throw;
+        if (mode != Host_Close)
+            Doc_Fail(c, QString::fromUtf8(ex.what()));
+        else
+            Host_Trap(c, QString::fromUtf8(ex.what()), c.full);
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The office page cache: documents converted to PDF by our LibreOffice (the
+// bridge) and their pages turned into pictures ahead of need.
+//
+// A conversion is keyed by what it depends on: the document's canonical
+// path, size and modification time, the kind and the layout values (Word:
+// docW, docH and whether the width follows the window; Excel: sheet, title
+// rows, docW, docH and the first column). The PDFs lie in temp/office/ below
+// the program folder, kept under a size cap (the oldest unused go first).
+// A failed conversion is kept with its message: it is reported once and not
+// tried again until the file's size or time changes.
+//
+// One worker thread does the conversions and renders pages: after a page is
+// shown the next one is rendered while the current one stays, so a page turn
+// only copies a finished picture. Only the first show of an unconverted
+// document waits for its conversion, and it waits yielding to the event loop
+// (the timers and the other screens go on).
+//
+// The editor's page pictures (the render cache) are written to temp/ as
+// "~!YYYYMMDDHHMMSS.@#$"; two in the same second get a suffix before the
+// ".@#$" ("~!YYYYMMDDHHMMSS_2.@#$"), so each item keeps its own picture.
+
+#include "hosted/office/officebridge.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qm::hosted::office {
+
+enum class DocKind : int8_t { Word = 5, Excel = 6 };
+
+// The file a conversion is made from.
+struct DocFile {
+    QString path;       // canonical when the file exists, else as given
+    int64_t size = -1;  // -1: missing
+    int64_t mtime = -1; // ms since the epoch
+    bool exists() const { return size >= 0; }
+};
+DocFile Doc_File(const QString &path);
+
+// What one conversion is asked for.
+struct DocRequest {
+    DocKind kind = DocKind::Word;
+    DocFile file;
+    // Word: the page height and width in cm (0: the width is kept).
+    double heightCm = 0, widthCm = 0;
+    // Excel: the sheet (from 0), the title rows and the ranges of cells, the
+    // title rows' range first when there are any.
+    int32_t sheet = 0;
+    int32_t titleRows = 0;
+    std::vector<CellRange> ranges;
+    // The layout values that make the key (docW, docH, ...).
+    QString layout;
+    QString key() const;
+};
+
+// One conversion.
+struct DocEntry {
+    enum State : int8_t { Queued, Converting, Ready, Failed };
+    State state = Queued;
+    QString pdf; // the PDF (Ready)
+    int32_t pages = 0;
+    QString error; // why it failed (Failed): the bridge's text; Office_Wait gives the message
+    BridgeStatus status = BridgeStatus::Ok;
+    bool missing = false; // the file was not there
+    bool reported = false;
+    uint64_t used = 0; // last use, for the size cap
+    // Pages rendered ahead (1-based), and pages kept for every show (the
+    // title rows of a sheet).
+    std::map<int32_t, QImage> ahead;
+    std::map<int32_t, QImage> kept;
+};
+
+// A workbook's sheets as the bridge gave them (or its failure).
+struct WorkbookEntry {
+    bool done = false;
+    ExcelInfo info;
+    bool reported = false;
+};
+
+struct OfficeCacheState {
+    OfficeCacheState();
+    ~OfficeCacheState();
+
+    // The folder of the PDFs (empty: temp/office/ below the program folder).
+    QString folder;
+    bool folderSwept = false; // the PDFs of an earlier run removed
+    // The most the PDFs may take together, bytes.
+    int64_t sizeCap = int64_t(1024) * 1024 * 1024;
+    // The clock of the render cache's names (tests set one).
+    std::function<QDateTime()> now;
+
+    // Everything below is guarded by mutex; the worker waits on wake.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::map<QString, DocEntry> entries;      // by request key
+    std::map<QString, WorkbookEntry> books;   // by file key
+    std::deque<std::function<void()>> jobs;   // for the worker, first first
+    std::deque<std::function<void()>> urgent; // before the others (a show waits)
+    uint64_t useCount = 0;
+    bool stopping = false;
+    std::thread worker;
+    // Names of the render cache given out in this run.
+    std::map<QString, bool> namesGiven;
+    // Screens whose office items were queued since they began to play.
+    std::map<int16_t, bool> screensQueued;
+    // Conversions asked of the bridge (for the checks that a turn converts nothing).
+    int conversions = 0;
+};
+
+OfficeCacheState &officeCache();
+
+// The folder of the PDFs, made when missing.
+QString Office_CacheFolder();
+
+// Queues a conversion (nothing when it is known already). urgent puts it
+// before the others.
+void Office_Queue(const DocRequest &req, bool urgent = false);
+// The entry of a request after it is converted or failed; waits for it,
+// yielding to the event loop, and queues it first when it is unknown.
+DocEntry Office_Wait(const DocRequest &req);
+// Asks for the workbook's sheets ahead (does not wait).
+void Office_QueueBook(const DocFile &file, bool urgent = false);
+// The workbook's sheets; waits (yielding) for the bridge the first time.
+ExcelInfo Office_Workbook(const DocFile &file);
+// Marks a failure of a request or a workbook as reported; true the first time.
+bool Office_Report(const QString &key);
+bool Office_ReportBook(const DocFile &file);
+
+// Page n (1-based) of a converted request as a picture at 96 pixels per inch:
+// the one rendered ahead when there is one (taken), else rendered now. Then
+// page `next` (0: none) is rendered ahead by the worker. With keep the page
+// is kept for the next calls.
+QImage Office_Page(const QString &key, int32_t n, int32_t next, bool keep = false);
+// Renders page n of a PDF at 96 pixels per inch (null when it cannot).
+QImage Office_RenderPdf(const QString &pdf, int32_t n);
+
+// A new name of the render cache (see above), never one given out before in
+// this run nor one of a file in temp/.
+QString Office_CacheName();
+// The render cache's folder: temp/ below the program folder, made when missing.
+QString Office_TempFolder();
+
+} // namespace qm::hosted::office
