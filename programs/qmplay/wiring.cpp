@@ -7,6 +7,9 @@
 #include "editor/media/webedit.h"
 #include "editor/media/webprog_ui.h"
 #include "editor/media/wordedit.h"
+#include "editor/table/cmds.h"
+#include "editor/table/install.h"
+#include "editor/table/source.h"
 #include "editor/templates/install.h"
 #include "editor/text/colorpick.h"
 #include "editor/text/fontedit.h"
@@ -247,6 +250,18 @@ void Modules_Install(QM__MDI &mdi)
     // The media item editor (video, Flash, music).
     qm::editor::media::QM_Opt_ToolsAvi_Install();
     qm::editor::media::aviEdit().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The table and database item editors, and the table menu's entries on
+    // them; their help in the help window, a renamed item in the item tree.
+    qm::editor::table::TableEditors_Install(mdi);
+    qm::editor::table::tableCmds().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    qm::editor::table::source().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    qm::editor::table::tableCmds().hooks.Item_Node = [](const QString &title) {
+        std::vector<qm::editor::TreeNode> &nodes = qm::editor::treeModel().fileNodes;
+        const size_t k = size_t(qm::layout().Cur_File);
+        if (k < nodes.size())
+            nodes[k].text = title;
+        qm::editor::Opt_Tools_Sync();
+    };
 }
 
 } // namespace qmplay

@@ -1,0 +1,215 @@
+// An operator edits a table item in the editor as the program starts it
+// (its modules installed as the program installs them, on a virtual X
+// display): selecting the item opens the table editor with the renderer's
+// grid in its grid box and the table on the canvas, the table menu's first
+// entry turns it to the property tab, the close box hides it at its place,
+// and the saved document holds the table the editor gave the item.
+#include "editor/frame/itemframe.h"
+#include "editor/table/formatbars.h"
+#include "editor/table/gridpanel.h"
+#include "editor/table/install.h"
+#include "editor/table/proppage.h"
+#include "editor/table/tablewin.h"
+#include "editor/table/tablewin_ui.h"
+#include "layout/document.h"
+#include "layout/layoutmodel.h"
+#include "mainwin/canvasview.h"
+#include "mainwin/config.h"
+#include "mainwin/filecmds.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
+#include "mainwin/screenlist.h"
+#include "programs/qmplay/tests/inprocess.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "services/msgbox.h"
+#include "tables/tablemodel.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QScreen>
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+using namespace qm;
+using namespace qm::mainwin;
+using namespace qm::editor::table;
+
+namespace {
+
+const QSize ScreenSize(640, 360);
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// What a widget shows on the display; kept as name.png in QM_TEST_SHOTS
+// when that names a folder.
+QImage shot(QWidget *w, const char *name = nullptr)
+{
+    const QImage img = w->screen()->grabWindow(w->winId()).toImage();
+    const QString keep = qEnvironmentVariable("QM_TEST_SHOTS");
+    if (name && !keep.isEmpty())
+        img.save(QDir(keep).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    return img;
+}
+
+// Distinct colours of a picture (a grid of lines, texts and fills has many).
+int colours(const QImage &img)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
+TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    ASSERT_TRUE(test::editorProgramFolder(folder, ScreenSize));
+    QStringList boxes;
+    msgBox().show = [&](const QString &text, const QString &title, int32_t) { boxes << title + u'|' + text; };
+    editor::itemFrame().hooks.Error_Box = [&](const QString &text) { boxes << text; };
+    auto mdi = test::editorWindow(folder);
+    const QString saveAs = folder + QStringLiteral("table.zpp");
+    fileHooks().Ask = [](const Question &) { return Answer::Yes; };
+    fileHooks().Dialog = [&](const FileDialog &d) -> std::optional<QString> {
+        if (!d.save)
+            return std::nullopt;
+        return saveAs;
+    };
+    fileHooks().Message = [&](const QString &text, const QString &title, int32_t) {
+        boxes << title + u'|' + text;
+    };
+    ASSERT_TRUE(test::editorStarted(*mdi));
+    settle();
+
+    // A new document; its window gets a new table item, as the adder leaves it.
+    QAction *newDoc = mdi->menus().entry(QStringLiteral("I_FILE"), 0);
+    ASSERT_NE(newDoc, nullptr);
+    newDoc->trigger();
+    settle();
+    LayoutState &st = layout();
+    st.Cur_Page = 1;
+    st.Cur_Win = 0;
+    st.Cur_File = 0;
+    st.Win_FileCount(0, 1, 1) = 1;
+    PageRecord &rec = st.Page_Rec(1, 1);
+    blankItem(rec, itemSlot(0, 0), st);
+    setColumns(rec.FileInfo(itemSlot(0, 0)), 1, 11, QStringLiteral("14000000001"));
+    rec.FileTitle(itemSlot(0, 0)) = QStringLiteral("Prices");
+    Form_Play_Win_Opt_Tools(1);
+    settle();
+    TableEditorWindow *w = TableEditor_Window(GridWin::Table, false);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    settle();
+    const ItemTexts &item = st.Page_Rec(1, 1).item(itemSlot(0, 0));
+
+    // The new table: ten rows of four columns, its first cell current, drawn
+    // by the renderer into the grid box.
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Table"));
+    EXPECT_GE(item.FileText.size(), Table_HeaderWidth);
+    EXPECT_EQ(item.FileText.left(6), QStringLiteral("010004"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("LabPic"))->text(), QStringLiteral("A1"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("LabPageNo"))->text(), QStringLiteral("1/10"));
+    EXPECT_EQ(st.Screen_Modified[1], 1);
+    QWidget *grid = w->findChild<QWidget *>(QStringLiteral("PicTable"));
+    ASSERT_NE(grid, nullptr);
+    const QImage gridShot = shot(grid, "grid");
+    shot(w, "editor");
+    EXPECT_GT(colours(gridShot), 3) << "the grid box shows no grid";
+    EXPECT_EQ(tableModel().Table_ViewWidth, grid->width());
+
+    // The table menu's first entry turns the editor to its property tab.
+    QAction *props = mdi->menus().entry(QStringLiteral("IDD_FILE_TABLE"), 0);
+    ASSERT_NE(props, nullptr);
+    props->trigger();
+    settle();
+    EXPECT_EQ(w->tabs()->currentIndex(), Tab_Props);
+    EXPECT_EQ(tableModel().Table_EditTarget, 1);
+    EXPECT_NE(shot(w, "properties"), QImage()) << "the property tab";
+
+    // The rows typed into the property tab's first box, Enter applies them:
+    // the grid shows six rows.
+    auto *page = w->findChild<PropPage *>();
+    ASSERT_NE(page, nullptr);
+    QLineEdit *rows = page->TextNum[0];
+    ASSERT_TRUE(rows->isVisible());
+    QTest::mouseClick(rows, Qt::LeftButton);
+    rows->selectAll();
+    QTest::keyClicks(rows, QStringLiteral("6"));
+    QTest::keyClick(rows, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(item.FileText.left(6), QStringLiteral("006004"));
+    QTabBar *bar = w->tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Tab_Grid).center());
+    settle();
+    EXPECT_EQ(w->tabs()->currentIndex(), Tab_Grid);
+    EXPECT_EQ(tableModel().Table_EditTarget, 0);
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("LabPageNo"))->text(), QStringLiteral("1/6"));
+    const QImage sixRows = shot(grid, "six-rows");
+    EXPECT_NE(sixRows, gridShot) << "the grid did not change with the rows";
+
+    // The item's name typed into the name box.
+    auto *bars = w->findChild<FormatBars *>();
+    ASSERT_NE(bars, nullptr);
+    bars->TextWordFile->selectAll();
+    QTest::keyClicks(bars->TextWordFile, QStringLiteral("Menu"));
+    settle();
+    EXPECT_EQ(item.FileTitle, QStringLiteral("Menu"));
+
+    // The close box hides it at its place; selecting the item shows it again.
+    w->move(60, 50);
+    settle();
+    w->close();
+    settle();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(view().Cur_FileKindShown.isEmpty());
+    Form_Play_Win_Opt_Tools(1);
+    settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(TableEditor_Window(GridWin::Table, false), w);
+
+    // Saved: the document holds the table.
+    QAction *saveAsEntry = mdi->menus().entry(QStringLiteral("I_FILE"), 3);
+    ASSERT_NE(saveAsEntry, nullptr);
+    saveAsEntry->trigger();
+    settle();
+    EXPECT_EQ(st.Screen_Modified[1], 0);
+    ScreenLayout back;
+    DocScreenFields fields;
+    const doc::ReadResult r = doc::readDocument(test::readFile(saveAs), doc::ReadOptions{}, back, fields);
+    ASSERT_TRUE(r.ok()) << r.errText.toStdString();
+    const ItemTexts &saved = back.page(1).item(itemSlot(0, 0));
+    EXPECT_EQ(saved.FileText, item.FileText);
+    EXPECT_EQ(saved.FileFont, item.FileFont);
+    EXPECT_EQ(saved.FileText.left(6), QStringLiteral("006004"));
+    EXPECT_EQ(saved.FileTitle, QStringLiteral("Menu"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    mdi.reset();
+    settle();
+}
+
+} // namespace
