@@ -5,6 +5,7 @@
 #include "hosted/mci.h"
 #include "hosted/mediahelpers.h"
 #include "hosted/mediaitem.h"
+#include "hosted/web/webitem.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
 #include "render/controls.h"
@@ -16,6 +17,7 @@ void Hosted_Install()
 {
     ItemDrawState &d = itemDraw();
     d.kinds[ItemHook::Media] = QM_Program_Item_Media;
+    d.kinds[ItemHook::Web] = web::QM_Program_Item_Web;
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
     h.Form_Update = [before = h.Form_Update](ControlForm &form) {
@@ -38,6 +40,7 @@ void Hosted_Resync()
     for (const auto &g : graphs)
         g->Resync();
     Mci_Resync();
+    web::Web_Resync();
 }
 
 } // namespace qm::hosted
