@@ -383,6 +383,8 @@ void WebServer::accept()
             s->deleteLater();
             continue;
         }
+        // Small answers go out at once, not after the client's delayed ack.
+        s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *c = new Conn;
         c->socket = s;
         conns_.insert(s, c);
@@ -447,15 +449,18 @@ void WebServer::answer(Conn *c, const WebRequest &r)
                    "\r\nContent-Length: " + QByteArray::number(size) +
                    "\r\nCache-Control: no-cache\r\nX-Content-Type-Options: nosniff\r\n"
                    "Connection: close\r\n\r\n";
-    c->socket->write(h);
     if (r.head || size == 0) {
+        c->socket->write(h);
         c->closing = true;
         c->timer->start(idleMs_);
         c->socket->disconnectFromHost();
         return;
     }
+    // The head and the first part of the body in one write.
+    const QByteArray first = file->read(std::min(Chunk, size));
+    c->socket->write(h + first);
     c->file = std::move(file);
-    c->left = size;
+    c->left = size - first.size();
     c->timer->start(idleMs_);
     pump(c);
 }

@@ -23,9 +23,18 @@ bool WebEngine_SandboxOff(bool runsAsRoot, bool alreadySet)
     return runsAsRoot && !alreadySet;
 }
 
+QByteArray WebEngine_Flags(const QByteArray &given)
+{
+    if (given.contains("PaintHolding"))
+        return given;
+    return given.isEmpty() ? QByteArray("--disable-features=PaintHolding")
+                           : given + " --disable-features=PaintHolding";
+}
+
 void WebEngine_Startup()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", WebEngine_Flags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
     if (WebEngine_SandboxOff(::geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

@@ -19,8 +19,12 @@ namespace qm::hosted::web {
 // runs as root (where the sandbox cannot start) and the environment does not
 // already say.
 bool WebEngine_SandboxOff(bool runsAsRoot, bool alreadySet);
+// Chromium's switches with ours added to those given: a new page paints as
+// soon as it can (no holding of the page before it for a same-site
+// navigation, which kept the blank page up to half a second at each item).
+QByteArray WebEngine_Flags(const QByteArray &given);
 // The start-up rule, before the application object is made: contexts shared
-// for the WebEngine views, and the sandbox as above.
+// for the WebEngine views, the sandbox as above and the switches.
 void WebEngine_Startup();
 
 // The profile of every view: off the record, one for the process (owned by

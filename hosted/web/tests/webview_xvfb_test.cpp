@@ -53,6 +53,19 @@ TEST(WebEngineStartup, SandboxOffOnlyAsRootAndUnset)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(WebEngine_SandboxOff(c.root, c.set), c.off);
     }
+    struct Flags {
+        const char *name;
+        QByteArray given, result;
+    };
+    const Flags flags[] = {
+        {"none", "", "--disable-features=PaintHolding"},
+        {"others_kept", "--enable-logging", "--enable-logging --disable-features=PaintHolding"},
+        {"said_already", "--enable-features=PaintHolding", "--enable-features=PaintHolding"},
+    };
+    for (const Flags &f : flags) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(WebEngine_Flags(f.given), f.result);
+    }
     EXPECT_TRUE(startupDone);
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 }
