@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEngineDownloadRequest>
@@ -69,6 +70,21 @@ TEST(WebEngineStartup, SandboxOffOnlyAsRootAndUnset)
     EXPECT_TRUE(startupDone);
     EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 }
+
+// Key presses that the application delivers inside a window, as the
+// play-out window's own filter sees them.
+class KeysSeen : public QObject {
+public:
+    QWidget *window = nullptr;
+    QList<int> keys;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == window)
+            keys << static_cast<QKeyEvent *>(e)->key();
+        return false;
+    }
+};
 
 class WebViewXvfbTest : public EngineTest {
 protected:
@@ -261,7 +277,7 @@ else { r.push('nogeo'); done(); }
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windows);
 }
 
-TEST_F(WebViewXvfbTest, ALockedPageTakesNoClick)
+TEST_F(WebViewXvfbTest, ALockedPageTakesNoClickAndKeysReachTheWindow)
 {
     page(QStringLiteral("click.html"), R"(<html><body style='margin:0;background:#0000ff'><script>
 document.title = 'ready';
@@ -287,6 +303,13 @@ document.addEventListener('mousedown', function () {
             EXPECT_TRUE(waitFor([&] { return title() == u"clicked"; }, 10000));
         }
         EXPECT_TRUE(showsColour(c.after));
+        // A key typed while the page is shown reaches the window it lies on.
+        KeysSeen seen;
+        seen.window = host.get();
+        qApp->installEventFilter(&seen);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F9")});
+        EXPECT_TRUE(waitFor([&] { return seen.keys.contains(Qt::Key_F9); }, 10000));
+        qApp->removeEventFilter(&seen);
         int16_t m = -1;
         QM_Program_Item_Web(1, 1, 1, 0, 0, m);
         waitFor([&] { return title() != u"ready" && title() != u"clicked"; }, 5000);
