@@ -242,6 +242,31 @@ TEST_F(WebItemTest, EditorLabelFollowsTheLock)
     EXPECT_EQ(web->opened.size(), 1);
 }
 
+TEST_F(WebItemTest, EditorLabelOutlinesTheRegionInRed)
+{
+    play::Screen_Playing(1) = 0;
+    sys().Play_Showing = 0;
+    ItemTexts &it = item(QStringLiteral("http://example.com/"), {{31, QStringLiteral("00010")},
+                                                                 {36, QStringLiteral("00020")},
+                                                                 {41, QStringLiteral("00100")},
+                                                                 {46, QStringLiteral("00050")},
+                                                                 {51, QStringLiteral("0")}});
+    it.FileTitle = QStringLiteral("http://example.com/");
+    // The item drawing places the container before the label.
+    int16_t frame = 3;
+    QM_Program_Item_Draw(1, 1, 0, 0, frame);
+    EXPECT_EQ(call(0), 2); // the editor shows the label of a shown item
+    EXPECT_TRUE(!web || web->opened.isEmpty());
+    const QImage &img = box().image();
+    // Dotted: some pixels of the outline are red, not all of them.
+    int red = 0;
+    for (int x = 10; x <= 110; ++x)
+        red += img.pixel(x, 20) == qRgb(255, 0, 0);
+    EXPECT_GT(red, 10);
+    EXPECT_LT(red, 100);
+    EXPECT_NE(img.pixel(60, 45), qRgb(255, 0, 0)); // inside stays as it was
+}
+
 TEST_F(WebItemTest, EmptyPathCloses)
 {
     item(QString());
