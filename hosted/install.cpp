@@ -8,6 +8,7 @@
 #include "hosted/office/excelplay.h"
 #include "hosted/office/wordplay.h"
 #include "hosted/program/programitem.h"
+#include "hosted/web/webitem.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
 #include "render/controls.h"
@@ -22,6 +23,7 @@ void Hosted_Install()
     d.kinds[ItemHook::Word] = QM_Program_Item_Word;
     d.kinds[ItemHook::Excel] = QM_Program_Item_Excel;
     d.kinds[ItemHook::Program] = QM_Program_Item_Program;
+    d.kinds[ItemHook::Web] = web::QM_Program_Item_Web;
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
     h.Form_Update = [before = h.Form_Update](ControlForm &form) {
@@ -45,6 +47,7 @@ void Hosted_Resync()
         g->Resync();
     Mci_Resync();
     Program_Resync();
+    web::Web_Resync();
 }
 
 } // namespace qm::hosted

@@ -39,6 +39,9 @@ PACKAGES=(
   # external programs placed on the X desktop: the EWMH, X-Resource and
   # shape extensions of xcb
   libxcb1-dev libxcb-ewmh-dev libxcb-res0-dev libxcb-shape0-dev
+  # web pages: Qt WebEngine (its helper process comes with the core library's
+  # -bin package, which the development package does not pull in)
+  qt6-webengine-dev libqt6webenginecore6-bin
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )

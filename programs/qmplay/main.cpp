@@ -14,6 +14,7 @@
 // - QM_TEST_PLAYKEY, QM_TEST_KEYS, QM_TEST_LOG: the switches of the tests
 //   that run the program (programs/qmplay/testhooks.h).
 
+#include "hosted/web/webview.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/canvasview.h"
 #include "mainwin/mainwindow.h"
@@ -165,6 +166,8 @@ int main(int argc, char **argv)
     // Wayland session (XWayland).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Web pages: WebEngine's contexts shared, its sandbox off only as root.
+    qm::hosted::web::WebEngine_Startup();
     QApplication app(argc, argv);
     // The program ends through its exit command, never by a closed window.
     app.setQuitOnLastWindowClosed(false);
@@ -179,6 +182,7 @@ int main(int argc, char **argv)
     mdi->Hooks_Install();
     qmplay::Wire(*mdi);
     qmplay::Modules_Install(*mdi);
+    qm::hosted::web::Web_View_Install();
     qmplay::TestHooks_Install(*mdi);
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");
