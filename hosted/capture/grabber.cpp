@@ -75,6 +75,18 @@ QString text(int32_t n, const QString &arg = QString())
     return arg.isNull() ? t : t.arg(arg);
 }
 
+// A picture kept mapped while a QImage shows it (no copy of its pixels).
+struct MappedFrame {
+    GstVideoFrame frame;
+};
+
+void unmapFrame(void *info)
+{
+    auto *m = static_cast<MappedFrame *>(info);
+    gst_video_frame_unmap(&m->frame);
+    delete m;
+}
+
 GstFlowReturn onSample(GstAppSink *sink, gpointer self)
 {
     GstSample *s = gst_app_sink_pull_sample(sink);
@@ -84,20 +96,18 @@ GstFlowReturn onSample(GstAppSink *sink, gpointer self)
     GstBuffer *buffer = gst_sample_get_buffer(s);
     GstCaps *caps = gst_sample_get_caps(s);
     QImage img;
-    GstVideoFrame frame;
-    if (buffer && caps && gst_video_info_from_caps(&info, caps) &&
-        gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-        img = QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
-                     GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
-                  .copy();
-        gst_video_frame_unmap(&frame);
+    if (buffer && caps && gst_video_info_from_caps(&info, caps)) {
+        auto *m = new MappedFrame;
+        if (gst_video_frame_map(&m->frame, &info, buffer, GST_MAP_READ))
+            img = QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&m->frame, 0)),
+                         GST_VIDEO_FRAME_WIDTH(&m->frame), GST_VIDEO_FRAME_HEIGHT(&m->frame),
+                         GST_VIDEO_FRAME_PLANE_STRIDE(&m->frame, 0), QImage::Format_RGB32, unmapFrame, m);
+        else
+            delete m;
     }
     gst_sample_unref(s);
-    if (!img.isNull()) {
-        auto *g = static_cast<CaptureGrabber *>(self);
-        QMetaObject::invokeMethod(g, [g, img = std::move(img)]() mutable { g->takeFrame(std::move(img)); },
-                                  Qt::QueuedConnection);
-    }
+    if (!img.isNull())
+        static_cast<CaptureGrabber *>(self)->offerFrame(std::move(img));
     return GST_FLOW_OK;
 }
 
@@ -471,7 +481,7 @@ void CaptureGrabber::restartIfRunning()
         return;
     QString why;
     if (!startPreview(&why))
-        busError(why);
+        reportLost(why);
 }
 
 bool CaptureGrabber::startPreview(QString *error)
@@ -522,7 +532,7 @@ bool CaptureGrabber::startPreview(QString *error)
     if (size.isValid())
         gst_caps_set_simple(fc, "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT, size.height(), nullptr);
     if (test)
-        gst_caps_set_simple(fc, "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
+        gst_caps_set_simple(fc, "format", G_TYPE_STRING, captureState().testFormat.toLatin1().constData(), "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
     g_object_set(filter, "caps", fc, nullptr);
     gst_caps_unref(fc);
     GstCaps *sc = gst_caps_from_string("video/x-raw,format=BGRx");
@@ -587,6 +597,10 @@ void CaptureGrabber::stopPreview()
         pipe_ = nullptr;
         src_ = nullptr;
     }
+    {
+        QMutexLocker lock(&frameLock_);
+        pending_ = QImage();
+    }
     if (testFd_ >= 0) {
         Cap_Ops().close(testFd_);
         testFd_ = -1;
@@ -596,9 +610,31 @@ void CaptureGrabber::stopPreview()
             v->detach(this);
 }
 
-void CaptureGrabber::takeFrame(QImage img)
+// Streaming thread: keep the newest picture and wake the interface thread
+// once for it, so that pictures never pile up behind a busy interface.
+void CaptureGrabber::offerFrame(QImage img)
 {
-    if (!pipe_)
+    bool post = false;
+    {
+        QMutexLocker lock(&frameLock_);
+        pending_ = std::move(img);
+        post = !posted_;
+        posted_ = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, [this] { takeFrame(); }, Qt::QueuedConnection);
+}
+
+void CaptureGrabber::takeFrame()
+{
+    QImage img;
+    {
+        QMutexLocker lock(&frameLock_);
+        img = std::move(pending_);
+        pending_ = QImage();
+        posted_ = false;
+    }
+    if (!pipe_ || img.isNull())
         return; // a picture queued before the stop
     ++frames_;
     last_ = img;
@@ -608,10 +644,17 @@ void CaptureGrabber::takeFrame(QImage img)
 
 void CaptureGrabber::busError(const QString &why)
 {
-    if (!pipe_ || lostPosted_)
+    if (pipe_)
+        reportLost(text(Text_Lost, why));
+}
+
+void CaptureGrabber::reportLost(const QString &why)
+{
+    if (lostPosted_)
         return;
     lostPosted_ = true;
-    error_ = text(Text_Lost, why);
+    stopPreview();
+    error_ = why;
     if (lost_) {
         auto cb = lost_;
         cb(error_);

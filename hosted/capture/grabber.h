@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -65,6 +66,7 @@ struct CaptureState {
     std::shared_ptr<V4l2Ops> ops;     // the device calls; the kernel's unless set
     std::shared_ptr<TestOps> testOps; // the test switch's devices
     QStringList testAudio{QStringLiteral("Test microphone")};
+    QString testFormat = QStringLiteral("YUY2"); // the test source's pictures, as a camera gives them
     int32_t pictureWaitMs = 3000;          // the first show's wait for a picture
     std::vector<CaptureGrabber *> grabbers; // live grabbers, for the resync
 };
@@ -148,11 +150,13 @@ public:
     void resync();
 
     // The streaming side (public for the media framework's callbacks).
-    void takeFrame(QImage img);
+    void offerFrame(QImage img);
+    void takeFrame();
     void busError(const QString &text);
 
 private:
     void restartIfRunning();
+    void reportLost(const QString &why);
     const CapDevice *device() const;
 
     HostSlot *slot_ = nullptr;
@@ -176,6 +180,9 @@ private:
     QImage last_;
     std::function<void(const QString &)> lost_;
     bool lostPosted_ = false;
+    QMutex frameLock_;
+    QImage pending_;
+    bool posted_ = false;
 };
 
 // Installs the video grabber's factory (RenderHooks::Host_Create for the

@@ -177,3 +177,32 @@ TEST_F(CaptureCore, StructureLayout)
 }
 
 } // namespace
+
+namespace {
+
+// The kernel's own devices: a v4l2loopback node is listed by its card name.
+TEST(CaptureKernel, LoopbackDeviceIsListed)
+{
+    if (!QFile::exists(QStringLiteral("/proc/modules")))
+        GTEST_SKIP() << "this kernel loads no modules (no /proc/modules): no v4l2loopback device";
+    const auto ops = Cap_KernelOps();
+    bool loopback = false;
+    for (const QString &node : ops->nodes()) {
+        const int fd = ops->open(node);
+        if (fd < 0)
+            continue;
+        v4l2_capability cap{};
+        if (ops->ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0 &&
+            QByteArray(reinterpret_cast<const char *>(cap.driver)).startsWith("v4l2 loopback"))
+            loopback = true;
+        ops->close(fd);
+    }
+    if (!loopback)
+        GTEST_SKIP() << "the v4l2loopback module is not loaded";
+    const auto devs = Cap_ListDevices(*ops);
+    EXPECT_FALSE(devs.empty());
+    for (const CapDevice &d : devs)
+        EXPECT_FALSE(d.name.isEmpty()) << d.path.toStdString();
+}
+
+} // namespace

@@ -148,6 +148,30 @@ TEST_F(CaptureTest, LostDeviceIsReportedOnceAndClosed)
     EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
 }
 
+TEST_F(CaptureTest, NoPictureInTimeAndAFailedRestart)
+{
+    playing(true);
+    capture(0);
+    captureState().pictureWaitMs = 0;
+    EXPECT_EQ(call(0), -1);
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(boxes[0].contains(QM_ProPlay_Lang_Text(30754)));
+    EXPECT_FALSE(grabber()->running());
+
+    // A setting written while it runs restarts it; a restart that fails is
+    // reported once and closes the item.
+    captureState().pictureWaitMs = 3000;
+    boxes.clear();
+    capture(1);
+    ASSERT_EQ(call(0), 0);
+    ops->devices[1].inputError = EBUSY;
+    grabber()->setVideoInput(1);
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(boxes.value(0).contains(QM_ProPlay_Lang_Text(30752)));
+    EXPECT_FALSE(grabber()->running());
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
+}
+
 TEST_F(CaptureTest, StayAndOtherModes)
 {
     playing(true);
