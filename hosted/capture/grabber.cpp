@@ -489,6 +489,8 @@ bool CaptureGrabber::startPreview(QString *error)
     stopPreview();
     error_.clear();
     lostPosted_ = false;
+    frames_ = 0; // the pictures of this start
+    last_ = QImage();
     auto failWith = [&](const QString &why) {
         stopPreview();
         error_ = why;

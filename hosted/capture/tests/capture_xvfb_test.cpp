@@ -154,10 +154,44 @@ TEST_F(CaptureXvfb, FormatDialogSizeInTheStatus)
 
     CapStatus st;
     ASSERT_TRUE(until([&] {
-        return QM_Cap_Get_Status(h, &st, sizeof st) && st.imageWidth == 320 && st.imageHeight == 240;
+        return grabber()->lastFrame().size() == QSize(320, 240) && QM_Cap_Get_Status(h, &st, sizeof st) &&
+               st.imageWidth == 320 && st.imageHeight == 240;
     })) << st.imageWidth << "x" << st.imageHeight;
     EXPECT_EQ(st.liveWindow, 1);
     EXPECT_TRUE(grabber()->running());
+}
+
+TEST_F(CaptureXvfb, SourceDialogChoosesTheInputOfTheRunningCard)
+{
+    playing(true);
+    capture(1, 0, 0, 0, 0);
+    ASSERT_EQ(call(0), 0);
+    const hosted::HostHandle h = hosted::Host_WindowHandle(Win_Controls(0, 1, 1).WinBox);
+    ops->calls.clear();
+    QStringList offered;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || d->objectName() != QStringLiteral("captureSource"))
+            return;
+        auto *input = d->findChild<QComboBox *>(QStringLiteral("input"));
+        auto *standard = d->findChild<QComboBox *>(QStringLiteral("standard"));
+        if (!input || !standard)
+            return;
+        for (int i = 0; i < input->count(); ++i)
+            offered << input->itemText(i);
+        input->setCurrentIndex(1);
+        standard->setCurrentIndex(2);
+        d->accept();
+    });
+    poll.start(50);
+    EXPECT_TRUE(QM_Cap_Dlg_VideoSource(h));
+    poll.stop();
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Television"), QStringLiteral("Composite")}));
+    EXPECT_EQ(grabber()->VideoInput(), 1);
+    EXPECT_EQ(grabber()->AnalogVideoStandard(), 2);
+    EXPECT_EQ(ops->calls, QStringList({QStringLiteral("S_INPUT 1"), QStringLiteral("S_STD SECAM")}));
+    EXPECT_TRUE(until([&] { return grabber()->running() && grabber()->frames() > 0; }));
 }
 
 } // namespace
