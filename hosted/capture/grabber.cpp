@@ -123,7 +123,13 @@ GstBusSyncReply onBus(GstBus *, GstMessage *msg, gpointer self)
                 g_error_free(err);
         }
         auto *g = static_cast<CaptureGrabber *>(self);
-        QMetaObject::invokeMethod(g, [g, why] { g->busError(why); }, Qt::QueuedConnection);
+        const uint32_t start = g->startNumber();
+        QMetaObject::invokeMethod(
+            g, [g, why, start] {
+                if (g->startNumber() == start) // not an error of a pipeline since replaced
+                    g->busError(why);
+            },
+            Qt::QueuedConnection);
     }
     return GST_BUS_DROP;
 }
@@ -489,6 +495,7 @@ bool CaptureGrabber::startPreview(QString *error)
     stopPreview();
     error_.clear();
     lostPosted_ = false;
+    ++start_;
     frames_ = 0; // the pictures of this start
     last_ = QImage();
     auto failWith = [&](const QString &why) {
@@ -647,7 +654,7 @@ void CaptureGrabber::takeFrame()
 void CaptureGrabber::busError(const QString &why)
 {
     if (pipe_)
-        reportLost(text(Text_Lost, why));
+        reportLost(why.contains(QStringLiteral("busy"), Qt::CaseInsensitive) ? text(Text_Busy) : text(Text_Lost, why));
 }
 
 void CaptureGrabber::reportLost(const QString &why)

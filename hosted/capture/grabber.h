@@ -24,6 +24,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -153,6 +154,7 @@ public:
     void offerFrame(QImage img);
     void takeFrame();
     void busError(const QString &text);
+    uint32_t startNumber() const { return start_.load(); }
 
 private:
     void restartIfRunning();
@@ -183,6 +185,7 @@ private:
     QMutex frameLock_;
     QImage pending_;
     bool posted_ = false;
+    std::atomic<uint32_t> start_{0};
 };
 
 // Installs the video grabber's factory (RenderHooks::Host_Create for the

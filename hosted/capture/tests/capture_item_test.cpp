@@ -146,6 +146,14 @@ TEST_F(CaptureTest, LostDeviceIsReportedOnceAndClosed)
     EXPECT_EQ(Item_LoadError(), 1);
     EXPECT_FALSE(grabber()->running());
     EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
+
+    // A device that another program holds says so when it starts streaming.
+    boxes.clear();
+    msgBox().MsgBox_Count = 0;
+    ASSERT_EQ(call(0), 0);
+    grabber()->busError(QStringLiteral("Device '/dev/video0' is busy"));
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(boxes[0].contains(QM_ProPlay_Lang_Text(30752)));
 }
 
 TEST_F(CaptureTest, NoPictureInTimeAndAFailedRestart)
