@@ -28,11 +28,10 @@ HostHandle Host_WindowHandle(const WinContainer *c)
            c->window;
 }
 
-HostWindow Host_ResolveWindow(HostHandle handle)
+WinContainer *Host_ContainerOf(HostHandle handle)
 {
-    HostWindow out;
     if (handle < HandleBase)
-        return out;
+        return nullptr;
     HostHandle v = handle - HandleBase;
     const int window = int(v % WinTableSlots);
     v /= WinTableSlots;
@@ -41,18 +40,25 @@ HostWindow Host_ResolveWindow(HostHandle handle)
     const int kind = int(v % 2);
     v /= 2;
     if (v >= ScreenSlots)
-        return out;
+        return nullptr;
     const int screen = int(v);
     const RenderState &rs = renderState();
     const auto &sr = rs.screens[size_t(screen)];
     if (!sr)
-        return out;
+        return nullptr;
     const ControlForm *form = sr->forms[size_t(kind)].get();
     if (!form)
-        return out;
-    const WinContainer *c = form->findContainer(Control_Name_Box(layer, window));
+        return nullptr;
+    return form->findContainer(Control_Name_Box(layer, window));
+}
+
+HostWindow Host_ResolveWindow(HostHandle handle)
+{
+    HostWindow out;
+    const WinContainer *c = Host_ContainerOf(handle);
     if (!c)
         return out;
+    const ControlForm *form = c->form;
     out.valid = true;
     out.widget = qobject_cast<QWidget *>(form->widget);
     out.origin = QPoint(c->left(), c->top());

@@ -40,6 +40,8 @@ struct HostWindow {
     bool visible = false;      // the container is shown
 };
 HostWindow Host_ResolveWindow(HostHandle handle);
+// The container a handle names now; null when none.
+WinContainer *Host_ContainerOf(HostHandle handle);
 
 // A place inside the container as a place in the form's widget.
 inline QRect Host_PlaceInForm(const HostWindow &w, const QRect &inContainer)

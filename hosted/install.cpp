@@ -1,5 +1,7 @@
 #include "hosted/install.h"
 
+#include "hosted/capture/captureitem.h"
+#include "hosted/capture/grabber.h"
 #include "hosted/filtergraph.h"
 #include "hosted/hoststate.h"
 #include "hosted/mci.h"
@@ -24,6 +26,8 @@ void Hosted_Install()
     d.kinds[ItemHook::Excel] = QM_Program_Item_Excel;
     d.kinds[ItemHook::Program] = QM_Program_Item_Program;
     d.kinds[ItemHook::Web] = web::QM_Program_Item_Web;
+    d.kinds[ItemHook::Capture] = capture::QM_Program_Item_Capture;
+    capture::Capture_Install();
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
     h.Form_Update = [before = h.Form_Update](ControlForm &form) {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# CPU of our capture preview (the test switch's camera: a live test source,
+# 1280x720 at 30 pictures a second in FORMAT, default YUY2 as cameras give
+# them, through our pipeline into our view)
+# against gst-launch-1.0 with the same source and caps into ximagesink, in
+# one run. Prints both process CPU times (user + system) and their ratio;
+# the target is 1.3 at most. PLAY_SECONDS (default 30) each. Runs on
+# $DISPLAY, or on a virtual display when there is none. Not run by CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ] && [ -z "${QM_BENCH_INNER:-}" ]; then
+  [ -n "${SKIP_BUILD:-}" ] || bash scripts/build.sh >/dev/null
+  QM_BENCH_INNER=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+[ -n "${QM_BENCH_INNER:-}" ] || [ -n "${SKIP_BUILD:-}" ] || bash scripts/build.sh >/dev/null
+BUILD_DIR=${BUILD_DIR:-build}
+SECS=${PLAY_SECONDS:-30}
+FORMAT=${FORMAT:-YUY2}
+export QT_QPA_PLATFORM=xcb
+probe="$BUILD_DIR/hosted/capture/qm_capture_probe"
+[ -x "$probe" ] || { echo "capture-bench: $probe not built" >&2; exit 1; }
+
+cpu_of() {
+  ( "$@" >/dev/null 2>&1 || true; times ) | tail -1 | awk '{
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
+    printf "%.2f", t
+  }'
+}
+
+# The test camera's colour (0xE03020) as the source's solid colour.
+ours=$(cpu_of "$probe" --size 1280x720 --seconds "$SECS" --format "$FORMAT")
+base=$(cpu_of gst-launch-1.0 -q videotestsrc is-live=true num-buffers=$((SECS * 30)) pattern=solid-color \
+  foreground-color=0xffe03020 ! video/x-raw,format=$FORMAT,width=1280,height=720,framerate=30/1 ! videoconvert ! ximagesink)
+awk -v q="$ours" -v b="$base" -v s="$SECS" -v f="$FORMAT" 'BEGIN {
+  printf "capture-bench: %d s of a 1280x720 30/s live test source in %s\n", s, f
+  printf "  gst-launch-1.0 (videoconvert ! ximagesink): %7.2f s CPU\n", b
+  printf "  our capture preview (qm_capture_probe):     %7.2f s CPU\n", q
+  printf "  ratio ours / gst-launch:                    %7.2f\n", (b > 0 ? q / b : 0)
+  printf "  target at most 1.3:                         %s\n", (b > 0 && q / b <= 1.3 ? "met" : "NOT met")
+}'
