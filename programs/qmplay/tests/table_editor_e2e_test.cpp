@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,12 +48,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -117,6 +121,7 @@ public:
             if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) {
                 std::fprintf(stderr, "the table editor test ran past its time-out\n");
                 std::fflush(stderr);
+                endChildren();
                 std::_Exit(3);
             }
         });
@@ -133,6 +138,21 @@ public:
     }
 
 private:
+    // The processes this test started (its display's server among them)
+    // would keep the test's output open after it ended.
+    static void endChildren()
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile f(tasks.filePath(task + QStringLiteral("/children")));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &pid : f.readAll().split(' '))
+                if (const int n = pid.trimmed().toInt(); n > 0)
+                    ::kill(pid_t(n), SIGKILL);
+        }
+    }
+
     QStringList &boxes_;
     QTimer timer_;
     std::thread watch_;
