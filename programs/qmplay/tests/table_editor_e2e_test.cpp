@@ -28,20 +28,35 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -80,6 +95,96 @@ int colours(const QImage &img)
     return int(seen.size());
 }
 
+// The test never hangs: a box that opens while a step runs (its own event
+// loop would wait for a person) is noted and closed, and the whole run is
+// ended with a failure when it outlasts `limit`.
+class HangGuard {
+public:
+    explicit HangGuard(QStringList &boxes, std::chrono::seconds limit) : boxes_(boxes)
+    {
+        timer_.setInterval(200);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible())
+                    continue;
+                auto *box = qobject_cast<QMessageBox *>(top);
+                if (!box && !(top->isModal() || top->windowModality() != Qt::NonModal))
+                    continue;
+                boxes_ << QStringLiteral("a box opened: ") + top->windowTitle() +
+                              (box ? u'|' + box->text() : QString());
+                top->close();
+            }
+        });
+        timer_.start();
+        watch_ = std::thread([this, limit] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) {
+                std::fprintf(stderr, "the table editor test ran past its time-out\n");
+                std::fflush(stderr);
+                endChildren();
+                std::_Exit(3);
+            }
+        });
+    }
+    ~HangGuard()
+    {
+        timer_.stop();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        watch_.join();
+    }
+
+private:
+    // The processes this test started (its display's server among them)
+    // would keep the test's output open after it ended.
+    static void endChildren()
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile f(tasks.filePath(task + QStringLiteral("/children")));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &pid : f.readAll().split(' '))
+                if (const int n = pid.trimmed().toInt(); n > 0)
+                    ::kill(pid_t(n), SIGKILL);
+        }
+    }
+
+    QStringList &boxes_;
+    QTimer timer_;
+    std::thread watch_;
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+};
+
+// A pointer event as the display sends it to the grid box (the button held
+// through the moves).
+void pointer(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held,
+             Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, mods);
+    QApplication::sendEvent(w, &e);
+    settle();
+}
+
+// The text of cell (row, col) of a table content of `cols` columns.
+QString cellText(const QString &content, int row, int col, int cols)
+{
+    return Grid_TextAt(content, Grid_CellTextPos(content, row, col, cols, false), Table_TextEnd);
+}
+
+// The width list of a table content (three digits a column, the heading's first).
+QString widths(const QString &content)
+{
+    const qsizetype sep = content.indexOf(Table_Sizes, Table_HeaderWidth - 1);
+    return sep < 0 ? QString() : content.mid(sep + 1);
+}
+
 TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -90,6 +195,7 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     QStringList boxes;
     msgBox().show = [&](const QString &text, const QString &title, int32_t) { boxes << title + u'|' + text; };
     editor::itemFrame().hooks.Error_Box = [&](const QString &text) { boxes << text; };
+    HangGuard guard(boxes, std::chrono::seconds(200));
     auto mdi = test::editorWindow(folder);
     const QString saveAs = folder + QStringLiteral("table.zpp");
     fileHooks().Ask = [](const Question &) { return Answer::Yes; };
@@ -179,6 +285,75 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     settle();
     EXPECT_EQ(item.FileTitle, QStringLiteral("Menu"));
 
+    // A click on B1 and "a" typed: the cell holds it and its in-place box
+    // opens with it; Enter closes the box.
+    auto *panel = w->findChild<GridPanel *>();
+    ASSERT_NE(panel, nullptr);
+    // The window takes the keyboard, as a window manager gives it to the
+    // window clicked (the virtual display runs none).
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, 10000));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(100, 40));
+    settle();
+    EXPECT_EQ(panel->labPic()->text(), QStringLiteral("B1"));
+    ASSERT_EQ(QApplication::focusWidget(), panel->keyBox());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+    settle();
+    EXPECT_EQ(cellText(item.FileText, 1, 2, 4), QStringLiteral("a"));
+    EXPECT_TRUE(panel->wordBox()->isVisible());
+    EXPECT_EQ(panel->wordBox()->toPlainText(), QStringLiteral("a"));
+    ASSERT_EQ(QApplication::focusWidget(), panel->wordBox());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(panel->wordBox()->isVisible());
+    EXPECT_EQ(cellText(item.FileText, 1, 2, 4), QStringLiteral("a"));
+    const QImage typed = shot(grid, "typed-b1");
+    EXPECT_NE(typed, sixRows) << "the typed text does not show";
+
+    // Column A's line in the heading band dragged from x 94 to 60.
+    pointer(grid, QEvent::MouseMove, QPoint(94, 10), Qt::NoButton);
+    EXPECT_EQ(grid->cursor().shape(), Qt::SizeHorCursor);
+    pointer(grid, QEvent::MouseButtonPress, QPoint(94, 10), Qt::LeftButton);
+    pointer(grid, QEvent::MouseMove, QPoint(94, 10), Qt::LeftButton);
+    pointer(grid, QEvent::MouseMove, QPoint(60, 10), Qt::LeftButton);
+    const QImage dragging = shot(grid, "column-dragging");
+    pointer(grid, QEvent::MouseButtonRelease, QPoint(60, 10), Qt::NoButton);
+    EXPECT_EQ(widths(item.FileText).mid(3, 3), QStringLiteral("030"));
+    const QImage narrow = shot(grid, "column-a-narrow");
+    EXPECT_NE(narrow, typed) << "the grid did not change with the width";
+    EXPECT_NE(dragging, narrow) << "no drag line while dragging";
+
+    // B2 clicked, C3 clicked with Shift held: the block B2:C3, merged by the
+    // second tool bar's button 2. Column A now ends at x 60.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(90, 60));
+    settle();
+    EXPECT_EQ(panel->labPic()->text(), QStringLiteral("B2"));
+    ASSERT_EQ(QApplication::focusWidget(), panel->keyBox());
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::ShiftModifier, QPoint(150, 90));
+    settle();
+    QTest::keyRelease(panel->keyBox(), Qt::Key_Shift);
+    settle();
+    const QImage block = shot(grid, "block-b2-c3");
+    EXPECT_NE(block, narrow) << "the block does not show";
+    QAction *unite = bars->nextButton(2);
+    ASSERT_NE(unite, nullptr);
+    auto *uniteButton = qobject_cast<QToolButton *>(bars->ToolbarNext->widgetForAction(unite));
+    ASSERT_NE(uniteButton, nullptr);
+    ASSERT_TRUE(uniteButton->isEnabled());
+    QTest::mouseClick(uniteButton, Qt::LeftButton);
+    settle();
+    for (int row = 2; row <= 3; ++row)
+        for (int col = 2; col <= 3; ++col) {
+            const CellFormat f = CellFormat_Read(item.FileFont, CellFormat_Pos(row, col, 4));
+            EXPECT_EQ(f.mergeRow, 2) << row << "," << col;
+            EXPECT_EQ(f.mergeCol, 2) << row << "," << col;
+            EXPECT_EQ(f.mergeEndRow, 3) << row << "," << col;
+            EXPECT_EQ(f.mergeEndCol, 3) << row << "," << col;
+        }
+    EXPECT_EQ(CellFormat_Read(item.FileFont, CellFormat_Pos(1, 2, 4)).mergeRow, 0);
+    EXPECT_NE(shot(grid, "merged-b2-c3"), block) << "the merge does not show";
+
     // The close box hides it at its place; selecting the item shows it again.
     w->move(60, 50);
     settle();
@@ -206,6 +381,11 @@ TEST(TableEditorByHand, ATableItemOpensEditsAndSaves)
     EXPECT_EQ(saved.FileFont, item.FileFont);
     EXPECT_EQ(saved.FileText.left(6), QStringLiteral("006004"));
     EXPECT_EQ(saved.FileTitle, QStringLiteral("Menu"));
+    EXPECT_EQ(cellText(saved.FileText, 1, 2, 4), QStringLiteral("a"));
+    EXPECT_EQ(widths(saved.FileText).mid(3, 3), QStringLiteral("030"));
+    const CellFormat merged = CellFormat_Read(saved.FileFont, CellFormat_Pos(2, 2, 4));
+    EXPECT_EQ(QList<int>({merged.mergeRow, merged.mergeCol, merged.mergeEndRow, merged.mergeEndCol}),
+              QList<int>({2, 2, 3, 3}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 
     mdi.reset();
