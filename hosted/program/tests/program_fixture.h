@@ -3,6 +3,7 @@
 // controls built on the play-out form, and a desktop that records what the
 // handler asks of it.
 #include "engine/tests/engine_fixture.h"
+#include "hosted/tests/onewindow_fixture.h"
 
 #include "hosted/install.h"
 #include "hosted/program/programitem.h"
@@ -41,7 +42,7 @@ private:
     DesktopLog &log_;
 };
 
-class ProgramTest : public EngineTest {
+class ProgramTest : public OneWindowTest {
 protected:
     DesktopLog desk;
 
@@ -49,17 +50,8 @@ protected:
     {
         EngineTest::SetUp();
         hosted::Hosted_Install();
-        screens(1, 1);
-        window(1, 0, 1);
-        PageRecord &rec = layout().Page_Rec(1, 1);
-        rec.WinLeft(0) = 100;
-        rec.WinTop(0) = 50;
-        rec.WinWidth(0) = 320;
-        rec.WinHeight(0) = 180;
-        QM_Program_Screen_Controls(1, 0);
-        Win_Controls(0, 1, 1).WinBox->setVisible(true);
-        int16_t frame = 3;
-        QM_Program_Item_Draw(1, 1, 0, 0, frame);
+        oneWindow();
+        drawItem();
         hosted::Program_SetDesktop(std::make_unique<RecordingDesktop>(desk));
     }
 
