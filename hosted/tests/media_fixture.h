@@ -51,17 +51,8 @@ protected:
     ItemTexts &media(const QString &kind, const QString &list,
                      std::initializer_list<std::pair<int, QString>> fields = {}, int stay = 0)
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, kind}, {55, QStringLiteral("100")}, {58, QStringLiteral("0")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        MoveParams m;
-        m.seconds = stay;
-        it.FileMove = moveText(m);
-        it.FilePath = list;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = kind;
-        return it;
+        return windowItem(kind, cols(200, {{1, kind}, {55, QStringLiteral("100")}, {58, QStringLiteral("0")}}),
+                          fields, list, stay);
     }
 
     // A counted list of files.

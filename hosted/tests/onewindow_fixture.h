@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 namespace qm::test {
 
 class OneWindowTest : public EngineTest {
@@ -32,6 +35,30 @@ protected:
     {
         int16_t frame = 3;
         QM_Program_Item_Draw(1, 1, 0, 0, frame);
+    }
+    // The item of window 0, of kind: FileInfo info with fields written over
+    // it (column, text), path its file.
+    ItemTexts &windowItem(const QString &kind, QString info,
+                          std::initializer_list<std::pair<int, QString>> fields, const QString &path)
+    {
+        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
+        it.FileInfo = std::move(info);
+        for (const auto &[col, text] : fields)
+            setColumns(it.FileInfo, col, int(text.size()), text);
+        it.FilePath = path;
+        it.FileTitle.clear();
+        play::Win_Kind(0, 1, 1) = kind;
+        return it;
+    }
+    // That item staying stay seconds.
+    ItemTexts &windowItem(const QString &kind, QString info,
+                          std::initializer_list<std::pair<int, QString>> fields, const QString &path, int stay)
+    {
+        ItemTexts &it = windowItem(kind, std::move(info), fields, path);
+        MoveParams m;
+        m.seconds = stay;
+        it.FileMove = moveText(m);
+        return it;
     }
 };
 

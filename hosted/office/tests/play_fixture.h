@@ -198,17 +198,12 @@ protected:
     ItemTexts &doc(const QString &kind, const QString &path,
                    std::initializer_list<std::pair<int, QString>> fields = {})
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, kind},
-                                 {4, QStringLiteral("FFFFFF  ")},
-                                 {57, QStringLiteral("100")},
-                                 {60, QStringLiteral("0")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        it.FilePath = path;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = kind;
-        return it;
+        return windowItem(kind,
+                          cols(200, {{1, kind},
+                                     {4, QStringLiteral("FFFFFF  ")},
+                                     {57, QStringLiteral("100")},
+                                     {60, QStringLiteral("0")}}),
+                          fields, path);
     }
     ItemTexts &itemNow() { return layout().Page_Rec(1, 1).item(itemSlot(0, 0)); }
 

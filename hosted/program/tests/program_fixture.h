@@ -59,17 +59,7 @@ protected:
     ItemTexts &program(const QString &command, std::initializer_list<std::pair<int, QString>> fields = {},
                        int stay = 0)
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, QStringLiteral("17")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        MoveParams m;
-        m.seconds = stay;
-        it.FileMove = moveText(m);
-        it.FilePath = command;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = QStringLiteral("17");
-        return it;
+        return windowItem(QStringLiteral("17"), cols(200, {{1, QStringLiteral("17")}}), fields, command, stay);
     }
 
     void playing(bool on)

@@ -103,17 +103,8 @@ protected:
     ItemTexts &item(const QString &path, std::initializer_list<std::pair<int, QString>> fields = {},
                     int stay = 0)
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, QStringLiteral("13")}, {51, QStringLiteral("1")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        MoveParams m;
-        m.seconds = stay;
-        it.FileMove = moveText(m);
-        it.FilePath = path;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = QStringLiteral("13");
-        return it;
+        return windowItem(QStringLiteral("13"), cols(200, {{1, QStringLiteral("13")}, {51, QStringLiteral("1")}}),
+                          fields, path, stay);
     }
 
     int16_t call(int16_t mode)
