@@ -106,6 +106,19 @@ void cellsWritten(GridWin w)
     Item_Written(true);
 }
 
+// Runs body on the window's own item, its table reread into the model, inside
+// the editor's trap; nothing without an own item. False when body failed.
+template <class F> bool onOwnItem(GridWin w, F &&body)
+{
+    return Editor_Trap([&] {
+        ItemTexts *it = Table_OwnItem(w);
+        if (!it)
+            return;
+        Table_Reread(w, *it);
+        body(*it);
+    });
+}
+
 // The value a code writes, taken from the window's controls.
 struct CodeValue {
     int col = 0, width = 0;
@@ -131,26 +144,12 @@ bool codeValue(GridWin w, int16_t code, CodeValue &v)
         v = {21, 3, Size_Stored(cw.word.points)};
         return true;
     case 2:
-        v = {24, 1, digit(cw.bars.bold)};
-        return true;
     case 3:
-        v = {25, 1, digit(cw.bars.italic)};
+    case 4: {
+        const bool on[] = {cw.bars.bold, cw.bars.italic, cw.bars.underline};
+        v = {22 + code, 1, digit(on[code - 2])};
         return true;
-    case 4:
-        v = {26, 1, digit(cw.bars.underline)};
-        return true;
-    case 5:
-        v = {27, 1, digit(0)};
-        return true;
-    case 6:
-        v = {28, 1, digit(0)};
-        return true;
-    case 7:
-        v = {28, 1, digit(2)};
-        return true;
-    case 8:
-        v = {28, 1, digit(1)};
-        return true;
+    }
     case 9:
     case 10: {
         QString s;
@@ -158,38 +157,37 @@ bool codeValue(GridWin w, int16_t code, CodeValue &v)
         v = {code == 9 ? 29 : 37, 8, s};
         return true;
     }
-    case 11:
-        v = {45, 1, digit(0)};
-        return true;
-    case 12:
-        v = {45, 1, digit(2)};
-        return true;
-    case 13:
-        v = {45, 1, digit(1)};
-        return true;
     case 14:
     case 15:
         v = {code == 14 ? 54 : 55, 1, digit(std::clamp<int16_t>(tableEdit().Table_CellOption, 0, 9))};
         return true;
     default:
-        return false;
+        break;
     }
+    // The codes that write one fixed digit: strike off, the alignments.
+    struct Fixed {
+        int16_t code;
+        int col, digit;
+    };
+    constexpr Fixed fixed[] = {{5, 27, 0}, {6, 28, 0}, {7, 28, 2}, {8, 28, 1}, {11, 45, 0}, {12, 45, 2}, {13, 45, 1}};
+    for (const Fixed &f : fixed)
+        if (f.code == code) {
+            v = {f.col, 1, digit(f.digit)};
+            return true;
+        }
+    return false;
 }
 
 } // namespace
 
 void GridSel_Do(GridWin w, int16_t code)
 {
-    Editor_Trap([&] {
-        ItemTexts *it = Table_OwnItem(w);
-        if (!it)
-            return;
-        Table_Reread(w, *it);
+    onOwnItem(w, [&](ItemTexts &it) {
         const TableModel &m = tableModel();
         CodeValue v;
         if (codeValue(w, code, v)) {
-            const QString before = it->FileFont; // the merge test reads the formats as they were
-            QString &f = it->FileFont;
+            const QString before = it.FileFont; // the merge test reads the formats as they were
+            QString &f = it.FileFont;
             auto place = [&](qsizetype pos) {
                 fillTo(f, int(pos) + Table_FormatWidth);
                 setColumns(f, int(pos) + v.col, v.width, v.text);
@@ -216,14 +214,10 @@ void GridSel_Do(GridWin w, int16_t code)
 
 void GridSel_Unite(GridWin w)
 {
-    Editor_Trap([&] {
-        ItemTexts *it = Table_OwnItem(w);
-        if (!it)
-            return;
-        Table_Reread(w, *it);
+    onOwnItem(w, [&](ItemTexts &it) {
         const TableModel &m = tableModel();
         const TableSelection s = Table_Selected(w);
-        QString &f = it->FileFont;
+        QString &f = it.FileFont;
         const bool split =
             CellFormat_Read(f, CellFormat_Pos(s.Sel_Row1, s.Sel_Col1, m.Table_Cols)).mergeRow > 0;
         if (!split && (s.Sel_Row2 > Table_MaxMerge || s.Sel_Col2 > Table_MaxMerge))
@@ -248,18 +242,14 @@ void SSCmdWordColor_Click(GridWin w, int16_t index)
     if (index < 0 || index > 3)
         return;
     bool cells = false;
-    const bool done = Editor_Trap([&] {
-        ItemTexts *it = Table_OwnItem(w);
-        if (!it)
-            return;
-        Table_Reread(w, *it);
+    const bool done = onOwnItem(w, [&](ItemTexts &it) {
         CmdsWin &cw = cmdsWin(w);
         int32_t value = cw.bars.colour[size_t(index)], mode = 0, show = 0, check = 0, flag = 1;
         if (index == 2) {
-            value = Read_Colour(it->FileInfo, 4);
-            mode = Read_Number(it->FileInfo, 13, 2);
-            show = Read_Number(it->FileInfo, 15, 2);
-            check = Read_Number(it->FileInfo, 17, 1);
+            value = Read_Colour(it.FileInfo, 4);
+            mode = Read_Number(it.FileInfo, 13, 2);
+            show = Read_Number(it.FileInfo, 15, 2);
+            check = Read_Number(it.FileInfo, 17, 1);
             flag = 0;
         } else if (index == 3) {
             value = tableModel().Table_Color;
@@ -277,14 +267,14 @@ void SSCmdWordColor_Click(GridWin w, int16_t index)
             cw.word.back = value;
             break;
         case 2:
-            Write_Colour(it->FileInfo, 4, value);
-            Write_Number(it->FileInfo, 13, 2, mode);
-            Write_Number(it->FileInfo, 15, 2, show);
-            Write_Number(it->FileInfo, 17, 1, check);
+            Write_Colour(it.FileInfo, 4, value);
+            Write_Number(it.FileInfo, 13, 2, mode);
+            Write_Number(it.FileInfo, 15, 2, show);
+            Write_Number(it.FileInfo, 17, 1, check);
             break;
         default:
-            fillTo(it->FileText, Table_HeaderWidth);
-            Write_Colour(it->FileText, 11, value);
+            fillTo(it.FileText, Table_HeaderWidth);
+            Write_Colour(it.FileText, 11, value);
             break;
         }
         if (index <= 1) {

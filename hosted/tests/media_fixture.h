@@ -3,6 +3,7 @@
 // its controls built on the play-out form, the fake media back-end and
 // media files of its own (empty files: the fake plays them by their scripts).
 #include "engine/tests/engine_fixture.h"
+#include "hosted/tests/onewindow_fixture.h"
 
 #include "hosted/filtergraph.h"
 #include "hosted/hoststate.h"
@@ -18,7 +19,7 @@
 
 namespace qm::test {
 
-class MediaTest : public EngineTest {
+class MediaTest : public OneWindowTest {
 protected:
     QTemporaryDir dir;
     media::FakeBackend *fake = nullptr;
@@ -28,19 +29,8 @@ protected:
         EngineTest::SetUp();
         fake = &media::installFakeBackend();
         hosted::Hosted_Install();
-        screens(1, 1);
-        layout().Screen_Path[1] = dir.path() + u'/';
-        window(1, 0, 1);
-        PageRecord &rec = layout().Page_Rec(1, 1);
-        rec.WinLeft(0) = 100;
-        rec.WinTop(0) = 50;
-        rec.WinWidth(0) = 320;
-        rec.WinHeight(0) = 180;
-        QM_Program_Screen_Controls(1, 0);
-        Win_Controls(0, 1, 1).WinBox->setVisible(true);
-        // The drawing rectangle, as the item drawing leaves it before a show.
-        int16_t frame = 3;
-        QM_Program_Item_Draw(1, 1, 0, 0, frame);
+        oneWindow(dir.path() + u'/');
+        drawItem();
     }
 
     // A media file of the folder (created empty) with its script.
@@ -61,17 +51,8 @@ protected:
     ItemTexts &media(const QString &kind, const QString &list,
                      std::initializer_list<std::pair<int, QString>> fields = {}, int stay = 0)
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, kind}, {55, QStringLiteral("100")}, {58, QStringLiteral("0")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        MoveParams m;
-        m.seconds = stay;
-        it.FileMove = moveText(m);
-        it.FilePath = list;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = kind;
-        return it;
+        return windowItem(kind, cols(200, {{1, kind}, {55, QStringLiteral("100")}, {58, QStringLiteral("0")}}),
+                          fields, list, stay);
     }
 
     // A counted list of files.

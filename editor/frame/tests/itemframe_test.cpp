@@ -8,6 +8,7 @@
 #include "mainwin/menucmds.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/layoutfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -192,14 +193,7 @@ class ItemFrameItem : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        lay.Cur_Screen = 1;
-        lay.Screen_PageCount(1) = 1;
-        for (int p = 0; p <= 5; ++p)
-            blankPage(lay.Page_Rec(p, 1), lay);
-        lay.Cur_Page = 1;
+        LayoutState &lay = qm::test::oneScreenPage();
         lay.Cur_Win = 2;
         lay.Cur_File = 1;
         lay.Screen_Modified[1] = 0;

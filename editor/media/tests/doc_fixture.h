@@ -11,6 +11,7 @@
 #include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/layoutfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,7 @@ protected:
     void SetUp() override
     {
         lang().Sys_Lang[0] = 1033;
-        LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        lay.Cur_Screen = 1;
-        lay.Screen_PageCount(1) = 1;
-        for (int p = 0; p <= 5; ++p)
-            blankPage(lay.Page_Rec(p, 1), lay);
-        lay.Cur_Page = 1;
-        lay.Cur_Layer = 1;
-        lay.Page_WinCount(1, 1) = 1;
-        lay.Win_FileCount(0, 1, 1) = 1;
-        blankItem(lay.Page_Rec(1, 1), itemSlot(0, 0), lay);
-        lay.Cur_Win = 0;
-        lay.Cur_File = 0;
+        LayoutState &lay = qm::test::oneItemLayout();
         lay.Screen_Modified[1] = 0;
         sys().Sys_Loading = -1;
         winState() = QString(100, u' ');

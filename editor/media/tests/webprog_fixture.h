@@ -12,6 +12,7 @@
 #include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/layoutfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,7 @@ protected:
     void Prepare(const char *kind, ItemHook hook, bool installed = true)
     {
         lang().Sys_Lang[0] = 1033;
-        LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        lay.Cur_Screen = 1;
-        lay.Screen_PageCount(1) = 1;
-        for (int p = 0; p <= 5; ++p)
-            blankPage(lay.Page_Rec(p, 1), lay);
-        lay.Cur_Page = 1;
+        LayoutState &lay = qm::test::oneScreenPage();
         lay.Cur_Layer = 1;
         lay.Page_WinCount(1, 1) = 1;
         lay.Win_FileCount(0, 1, 1) = 1;

@@ -17,6 +17,7 @@
 #include "render/tabledraw.h"
 #include "services/lang.h"
 #include "tables/tablemodel.h"
+#include "tests/support/benchmain.h"
 
 #include <QApplication>
 
@@ -160,11 +161,7 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int rc = qm::test::runBenchmarks(argc, argv);
     gridBox.reset();
-    return 0;
+    return rc;
 }

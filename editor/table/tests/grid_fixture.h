@@ -16,6 +16,7 @@
 #include "services/msgbox.h"
 #include "tables/tablemodel.h"
 
+#include "editor/table/tests/window_layout.h"
 #include "render/tests/text_fixture.h"
 
 #include <QSize>
@@ -40,29 +41,7 @@ public:
 
     void SetUp() override
     {
-        qm::test::pinFonts();
-        sys().Sys_WorkMode = 1;
-        lang().Sys_Lang[0] = 1033;
-        lang().Sys_FontName = QStringLiteral("Arial");
-        LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        layoutHooks().Screen_Size = [](int16_t) { return QSize(640, 480); };
-        lay.Screen_PageCount(1) = 1;
-        lay.Screen_CurPage[1] = 1;
-        lay.Page_WinCount(1, 1) = 1;
-        lay.Cur_Screen = 1;
-        lay.Cur_Page = 1;
-        lay.Cur_Layer = 1;
-        lay.Cur_Win = 0;
-        lay.Cur_File = 0;
-        PageRecord &r = lay.Page_Rec(1, 1);
-        r.WinInfo(0) = QString(50, u' ');
-        r.WinLeft(0) = 0;
-        r.WinTop(0) = 0;
-        r.WinWidth(0) = 300;
-        r.WinHeight(0) = 200;
-        lay.Win_FileCount(0, 1, 1) = 1;
+        qm::test::drawnWindowLayout(300, 200);
         QM_Render_Install();
         QM_Engine_Install();
         QM_Program_Screen_Controls(1, 0);

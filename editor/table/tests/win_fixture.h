@@ -17,6 +17,7 @@
 #include "services/msgbox.h"
 #include "tables/tablemodel.h"
 
+#include "editor/table/tests/window_layout.h"
 #include "render/tests/text_fixture.h"
 
 #include <QSize>
@@ -33,27 +34,9 @@ class WinFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qm::test::pinFonts();
-        sys().Sys_WorkMode = 1;
-        sys().Sys_Loading = -1;
-        lang().Sys_Lang[0] = 1033;
-        lang().Sys_FontName = QStringLiteral("Arial");
+        qm::test::drawnWindowLayout(200, 110);
         LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        layoutHooks().Screen_Size = [](int16_t) { return QSize(640, 480); };
-        lay.Screen_PageCount(1) = 1;
-        lay.Screen_CurPage[1] = 1;
-        lay.Page_WinCount(1, 1) = 1;
-        lay.Cur_Screen = 1;
-        lay.Cur_Page = 1;
-        lay.Cur_Layer = 1;
-        lay.Cur_Win = 0;
-        lay.Cur_File = 0;
-        rec().WinInfo(0) = QString(50, u' ');
-        rec().WinWidth(0) = 200;
-        rec().WinHeight(0) = 110;
-        lay.Win_FileCount(0, 1, 1) = 1;
+        sys().Sys_Loading = -1;
         setKind("14");
         QM_Render_Install();
         QM_Engine_Install();

@@ -14,6 +14,7 @@
 #include "render/controls.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/layoutfixture.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -35,14 +36,7 @@ protected:
     void SetUp() override
     {
         lang().Sys_Lang[0] = 1033;
-        LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        lay.Cur_Screen = 1;
-        lay.Screen_PageCount(1) = 1;
-        for (int p = 0; p <= 5; ++p)
-            blankPage(lay.Page_Rec(p, 1), lay);
-        lay.Cur_Page = 1;
+        LayoutState &lay = qm::test::oneScreenPage();
         lay.Screen_CurPage[1] = 1;
         mainwin::cfg().Cur_ScreenWidth = 1000;
         mainwin::cfg().Cur_ScreenHeight = 600;

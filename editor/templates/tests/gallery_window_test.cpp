@@ -10,6 +10,7 @@
 #include "mainwin/config.h"
 #include "mainwin/screenlist.h"
 #include "services/lang.h"
+#include "tests/support/layoutfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,14 +31,7 @@ class GalleryWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LayoutState &lay = layout();
-        lay.Screen_Count = 1;
-        QM_Global_Screen_Redim();
-        lay.Cur_Screen = 1;
-        lay.Screen_PageCount(1) = 1;
-        for (int p = 0; p <= 5; ++p)
-            blankPage(lay.Page_Rec(p, 1), lay);
-        lay.Cur_Page = 1;
+        LayoutState &lay = qm::test::oneScreenPage();
         lay.Screen_CurPage[1] = 1;
         lay.Page_WinCount(1, 1) = 1;
         mainwin::cfg().Cur_ScreenWidth = 800;

@@ -3,6 +3,7 @@
 // The counter "ratio" is the bridge's time over the command's; the target is
 // at most 0.25.
 #include "hosted/office/officebridge_real.h"
+#include "tests/support/benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,10 +101,5 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::test::runBenchmarks(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "render/controls.h"
 #include "render/itemdraw.h"
 #include "services/globals.h"
+#include "tests/support/benchmain.h"
 
 #include <QApplication>
 #include <QImage>
@@ -211,10 +212,5 @@ int main(int argc, char **argv)
         ->UseManualTime()
         ->Iterations(60)
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qm::test::runBenchmarks(argc, argv);
 }

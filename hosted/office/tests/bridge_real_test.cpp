@@ -3,6 +3,7 @@
 // only. Fixtures are made here by python3-docx and python3-openpyxl; every
 // test has its own profile (and so its own LibreOffice).
 #include "hosted/office/officebridge_real.h"
+#include "hosted/office/tests/office_real.h"
 
 #include <gtest/gtest.h>
 
@@ -19,61 +20,17 @@
 #include <sys/types.h>
 
 using namespace qm::hosted::office;
+using qm::test::groupMembers;
+using qm::test::kPython;
+using qm::test::python;
+using qm::test::waitGone;
 
 namespace {
-
-constexpr const char *kPython = "/usr/bin/python3";
-
-// Runs a python snippet with args; its output on failure.
-QString python(const QString &code, const QStringList &args = {})
-{
-    QProcess p;
-    p.start(QString::fromLatin1(kPython), QStringList{QStringLiteral("-c"), code} + args);
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("python failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return {};
-}
 
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Processes of group g (with their command names).
-std::vector<std::pair<pid_t, QString>> groupMembers(pid_t g)
-{
-    std::vector<std::pair<pid_t, QString>> out;
-    if (g <= 0)
-        return out;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool num = false;
-        const pid_t pid = name.toInt(&num);
-        if (!num)
-            continue;
-        const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> f = stat.mid(close + 2).split(' ');
-        // state ppid pgrp ...; a zombie has ended already.
-        if (f.size() > 2 && f[2].toInt() == g && f[0] != "Z") {
-            const qsizetype open = stat.indexOf('(');
-            out.emplace_back(pid, QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)));
-        }
-    }
-    return out;
-}
-
-bool waitGone(pid_t g, int ms = 20000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!groupMembers(g).empty()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 bool isPdf(const QString &path)
@@ -86,11 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        RealBridgeOptions o;
-        o.script = QStringLiteral(QM_OFFICEBRIDGE_SCRIPT);
-        o.profileDir = dir.filePath(QStringLiteral("temp/office/profile"));
-        o.timeoutMs = 120000;
-        bridge = std::make_unique<RealOfficeBridge>(o);
+        bridge = std::make_unique<RealOfficeBridge>(qm::test::realBridgeOptions(dir.path()));
     }
     void TearDown() override
     {
@@ -147,21 +100,7 @@ wb.save(sys.argv[1])
     QString passwordOdt()
     {
         const QString path = file("secret.odt");
-        const QString err = python(QStringLiteral(R"(
-import sys, uno
-from com.sun.star.beans import PropertyValue
-def prop(n, v):
-    p = PropertyValue(); p.Name = n; p.Value = v; return p
-local = uno.getComponentContext()
-r = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-ctx = r.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[2])
-desk = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-doc = desk.loadComponentFromURL("private:factory/swriter", "_blank", 0, (prop("Hidden", True),))
-doc.getText().setString("secret")
-doc.storeToURL(uno.systemPathToFileUrl(sys.argv[1]), (prop("FilterName", "writer8"), prop("Password", "pw")))
-doc.close(True)
-)"),
-                                   {path, bridge->pipeName()});
+        const QString err = qm::test::writePasswordOdt(path, bridge->pipeName());
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
         return path;
     }

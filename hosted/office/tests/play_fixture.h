@@ -3,6 +3,7 @@
 // its controls built, and a fake bridge that writes PDFs of coloured pages
 // (QPdfWriter) instead of asking LibreOffice.
 #include "engine/tests/engine_fixture.h"
+#include "hosted/tests/onewindow_fixture.h"
 
 #include "hosted/install.h"
 #include "hosted/office/excelplay.h"
@@ -170,7 +171,7 @@ inline int32_t rowOf(double px)
     return int32_t(std::lround(px / 1.333 * 2540.0 / 72.0));
 }
 
-class PlayTest : public EngineTest {
+class PlayTest : public OneWindowTest {
 protected:
     QTemporaryDir dir;
     std::shared_ptr<FakeBridge> fake = std::make_shared<FakeBridge>();
@@ -181,18 +182,8 @@ protected:
         path::setAppPath(dir.path() + u'/');
         hosted::office::Office_SetBridge(fake);
         hosted::Hosted_Install();
-        screens(1, 1);
-        layout().Screen_Path[1] = dir.path() + u'/';
-        window(1, 0, 1);
-        PageRecord &rec = layout().Page_Rec(1, 1);
-        rec.WinLeft(0) = 100;
-        rec.WinTop(0) = 50;
-        rec.WinWidth(0) = 320;
-        rec.WinHeight(0) = 180;
-        QM_Program_Screen_Controls(1, 0);
-        Win_Controls(0, 1, 1).WinBox->setVisible(true);
-        int16_t frame = 3;
-        QM_Program_Item_Draw(1, 1, 0, 0, frame);
+        oneWindow(dir.path() + u'/');
+        drawItem();
     }
 
     QString file(const QString &name)
@@ -207,17 +198,12 @@ protected:
     ItemTexts &doc(const QString &kind, const QString &path,
                    std::initializer_list<std::pair<int, QString>> fields = {})
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, kind},
-                                 {4, QStringLiteral("FFFFFF  ")},
-                                 {57, QStringLiteral("100")},
-                                 {60, QStringLiteral("0")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        it.FilePath = path;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = kind;
-        return it;
+        return windowItem(kind,
+                          cols(200, {{1, kind},
+                                     {4, QStringLiteral("FFFFFF  ")},
+                                     {57, QStringLiteral("100")},
+                                     {60, QStringLiteral("0")}}),
+                          fields, path);
     }
     ItemTexts &itemNow() { return layout().Page_Rec(1, 1).item(itemSlot(0, 0)); }
 

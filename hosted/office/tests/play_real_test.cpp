@@ -5,6 +5,7 @@
 // LibreOffice killed under a conversion fails that item once. Fixtures are
 // made here by python3-docx and python3-openpyxl.
 #include "hosted/office/officebridge_real.h"
+#include "hosted/office/tests/office_real.h"
 #include "hosted/office/tests/play_fixture.h"
 
 #include <QCryptographicHash>
@@ -17,57 +18,17 @@
 using namespace qm;
 using namespace qm::hosted;
 using namespace qm::hosted::office;
+using qm::test::groupMembers;
+using qm::test::python;
+using qm::test::waitGone;
 
 namespace {
-
-QString python(const QString &code, const QStringList &args = {})
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), code} + args);
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("python failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return {};
-}
 
 QByteArray hashOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
                                        : QByteArray();
-}
-
-// Processes of group g that have not ended.
-std::vector<std::pair<pid_t, QString>> groupMembers(pid_t g)
-{
-    std::vector<std::pair<pid_t, QString>> out;
-    if (g <= 0)
-        return out;
-    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool num = false;
-        const pid_t pid = name.toInt(&num);
-        if (!num)
-            continue;
-        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == g && fields[0] != "Z") {
-            const qsizetype open = stat.indexOf('(');
-            out.emplace_back(pid, QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1)));
-        }
-    }
-    return out;
-}
-
-bool waitGone(pid_t g)
-{
-    for (int k = 0; k < 400 && !groupMembers(g).empty(); ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return groupMembers(g).empty();
 }
 
 bool near(ColorRef a, QColor b, int tol = 24)
@@ -83,11 +44,7 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
-        RealBridgeOptions o;
-        o.script = QStringLiteral(QM_OFFICEBRIDGE_SCRIPT);
-        o.profileDir = dir.filePath(QStringLiteral("temp/office/profile"));
-        o.timeoutMs = 120000;
-        real = std::make_shared<RealOfficeBridge>(o);
+        real = std::make_shared<RealOfficeBridge>(qm::test::realBridgeOptions(dir.path()));
         Office_SetBridge(real);
         PageRecord &rec = layout().Page_Rec(1, 1);
         rec.WinWidth(0) = 480;
@@ -240,21 +197,7 @@ TEST_F(PlayReal, BadDocumentsGiveOneBoxEachAndTheNextItemPlays)
         f.write(bytes);
     }
     const QString secret = dir.filePath(QStringLiteral("secret.odt"));
-    const QString err = python(QStringLiteral(R"(
-import sys, uno
-from com.sun.star.beans import PropertyValue
-def prop(n, v):
-    p = PropertyValue(); p.Name = n; p.Value = v; return p
-local = uno.getComponentContext()
-r = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-ctx = r.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[2])
-desk = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
-doc = desk.loadComponentFromURL("private:factory/swriter", "_blank", 0, (prop("Hidden", True),))
-doc.getText().setString("secret")
-doc.storeToURL(uno.systemPathToFileUrl(sys.argv[1]), (prop("FilterName", "writer8"), prop("Password", "pw")))
-doc.close(True)
-)"),
-                               {secret, real->pipeName()});
+    const QString err = qm::test::writePasswordOdt(secret, real->pipeName());
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
     const struct {
         const char *name;

@@ -3,6 +3,7 @@
 // controls built on the play-out form, and a desktop that records what the
 // handler asks of it.
 #include "engine/tests/engine_fixture.h"
+#include "hosted/tests/onewindow_fixture.h"
 
 #include "hosted/install.h"
 #include "hosted/program/programitem.h"
@@ -41,7 +42,7 @@ private:
     DesktopLog &log_;
 };
 
-class ProgramTest : public EngineTest {
+class ProgramTest : public OneWindowTest {
 protected:
     DesktopLog desk;
 
@@ -49,17 +50,8 @@ protected:
     {
         EngineTest::SetUp();
         hosted::Hosted_Install();
-        screens(1, 1);
-        window(1, 0, 1);
-        PageRecord &rec = layout().Page_Rec(1, 1);
-        rec.WinLeft(0) = 100;
-        rec.WinTop(0) = 50;
-        rec.WinWidth(0) = 320;
-        rec.WinHeight(0) = 180;
-        QM_Program_Screen_Controls(1, 0);
-        Win_Controls(0, 1, 1).WinBox->setVisible(true);
-        int16_t frame = 3;
-        QM_Program_Item_Draw(1, 1, 0, 0, frame);
+        oneWindow();
+        drawItem();
         hosted::Program_SetDesktop(std::make_unique<RecordingDesktop>(desk));
     }
 
@@ -67,17 +59,7 @@ protected:
     ItemTexts &program(const QString &command, std::initializer_list<std::pair<int, QString>> fields = {},
                        int stay = 0)
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, QStringLiteral("17")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        MoveParams m;
-        m.seconds = stay;
-        it.FileMove = moveText(m);
-        it.FilePath = command;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = QStringLiteral("17");
-        return it;
+        return windowItem(QStringLiteral("17"), cols(200, {{1, QStringLiteral("17")}}), fields, command, stay);
     }
 
     void playing(bool on)

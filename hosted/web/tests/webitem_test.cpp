@@ -1,4 +1,5 @@
 #include "engine/tests/engine_fixture.h"
+#include "hosted/tests/onewindow_fixture.h"
 
 #include "hosted/web/webitem.h"
 #include "hosted/web/webserver.h"
@@ -75,7 +76,7 @@ TEST(WebPlace, FillingAndRegion)
 
 // One screen with one play page whose window 0 holds a web item, its
 // controls on the play-out form with the stand-in browser control.
-class WebItemTest : public EngineTest {
+class WebItemTest : public OneWindowTest {
 protected:
     QTemporaryDir dir;
     FakeWeb *web = nullptr;
@@ -92,16 +93,7 @@ protected:
             }
             return out;
         };
-        screens(1, 1);
-        layout().Screen_Path[1] = dir.path() + u'/';
-        window(1, 0, 1);
-        PageRecord &rec = layout().Page_Rec(1, 1);
-        rec.WinLeft(0) = 100;
-        rec.WinTop(0) = 50;
-        rec.WinWidth(0) = 320;
-        rec.WinHeight(0) = 180;
-        QM_Program_Screen_Controls(1, 0);
-        Win_Controls(0, 1, 1).WinBox->setVisible(true);
+        oneWindow(dir.path() + u'/');
         play::Screen_Playing(1) = 1;
         QFile page(dir.path() + QStringLiteral("/index.html"));
         page.open(QIODevice::WriteOnly);
@@ -111,17 +103,8 @@ protected:
     ItemTexts &item(const QString &path, std::initializer_list<std::pair<int, QString>> fields = {},
                     int stay = 0)
     {
-        ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
-        it.FileInfo = cols(200, {{1, QStringLiteral("13")}, {51, QStringLiteral("1")}});
-        for (const auto &[col, text] : fields)
-            setColumns(it.FileInfo, col, int(text.size()), text);
-        MoveParams m;
-        m.seconds = stay;
-        it.FileMove = moveText(m);
-        it.FilePath = path;
-        it.FileTitle.clear();
-        play::Win_Kind(0, 1, 1) = QStringLiteral("13");
-        return it;
+        return windowItem(QStringLiteral("13"), cols(200, {{1, QStringLiteral("13")}, {51, QStringLiteral("1")}}),
+                          fields, path, stay);
     }
 
     int16_t call(int16_t mode)

@@ -73,11 +73,7 @@ namespace {
 
 const QSize ScreenSize(640, 360);
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 
 ScreenLayout readBack(const QString &file)
@@ -90,20 +86,12 @@ ScreenLayout readBack(const QString &file)
     return out;
 }
 
-class EditorByHand : public ::testing::Test {
+class EditorByHand : public test::EditorByHandTest {
 protected:
-    void SetUp() override
+    // The operator's answers: yes to every question, the file name typed
+    // into the save dialog.
+    void answers() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(test::editorProgramFolder(folder));
-        msgBox().show = [this](const QString &text, const QString &title, int32_t) {
-            boxes << title + u'|' + text;
-        };
-        mdi = test::editorWindow(folder);
-        // The operator's answers: yes to every question, the file name typed
-        // into the save dialog.
         fileHooks().Ask = [this](const Question &) {
             ++questions;
             return Answer::Yes;
@@ -113,26 +101,8 @@ protected:
                 return openThis.isEmpty() ? std::nullopt : std::optional<QString>(openThis);
             return saveAs;
         };
-        fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
-            boxes << title + u'|' + text;
-        };
-        ASSERT_TRUE(test::editorStarted(*mdi));
-        settle();
-    }
-    void TearDown() override
-    {
-        mdi.reset();
-        settle();
     }
 
-    void menu(const char *array, int index)
-    {
-        QAction *a = mdi->menus().entry(QString::fromLatin1(array), int16_t(index));
-        ASSERT_NE(a, nullptr) << array << " " << index;
-        ASSERT_TRUE(a->isEnabled()) << array << " " << index;
-        a->trigger();
-        settle();
-    }
     editor::QM_Opt_Tools *tree() const { return editor::optTools().window; }
     void toolButton(int b)
     {
@@ -205,13 +175,9 @@ protected:
         return QRect(p.WinLeft(win), p.WinTop(win), p.WinWidth(win), p.WinHeight(win));
     }
 
-    QTemporaryDir dir;
-    QString folder;
     QString saveAs;
     QString openThis; // the file name typed into the open dialog
-    std::unique_ptr<QM__MDI> mdi;
     Qt::MouseButtons held;
-    QStringList boxes;
     int questions = 0;
 };
 

@@ -4,7 +4,9 @@
 // program's modules installed as qmplay installs them, and its start-up run
 // to the end. The test sets its own hooks (answers, dialogs, boxes) between
 // editorWindow() and editorStarted().
+#include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
 #include "platform/paths.h"
@@ -13,13 +15,20 @@
 #include "services/globals.h"
 #include "services/msgbox.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSize>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <optional>
 
 namespace qm::test {
 
@@ -61,5 +70,63 @@ inline bool editorStarted(QM__MDI &mdi)
         QTest::qWait(20);
     return mainwin::view().Sys_Ready != 0;
 }
+
+// Lets the events queued so far run.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A test that drives the editor by hand on the X display: the program in a
+// folder of its own, every box it shows gathered in boxes, yes to every
+// question and no file chosen unless answers() says otherwise.
+class EditorByHandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + u'/';
+        ASSERT_TRUE(editorProgramFolder(folder));
+        msgBox().show = [this](const QString &text, const QString &title, int32_t) {
+            boxes << title + u'|' + text;
+        };
+        mdi = editorWindow(folder);
+        mainwin::fileHooks().Ask = [](const mainwin::Question &) { return mainwin::Answer::Yes; };
+        mainwin::fileHooks().Dialog = [](const mainwin::FileDialog &) -> std::optional<QString> {
+            return std::nullopt;
+        };
+        mainwin::fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
+            boxes << title + u'|' + text;
+        };
+        answers();
+        ASSERT_TRUE(editorStarted(*mdi));
+        settle();
+    }
+    void TearDown() override
+    {
+        mdi.reset();
+        settle();
+    }
+
+    // The test's own hooks, set before the start-up runs.
+    virtual void answers() {}
+
+    // Picks the enabled entry index of the menu array.
+    void menu(const char *array, int index)
+    {
+        QAction *a = mdi->menus().entry(QString::fromLatin1(array), int16_t(index));
+        ASSERT_NE(a, nullptr) << array << " " << index;
+        ASSERT_TRUE(a->isEnabled()) << array << " " << index;
+        a->trigger();
+        settle();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    std::unique_ptr<QM__MDI> mdi;
+    QStringList boxes;
+};
 
 } // namespace qm::test

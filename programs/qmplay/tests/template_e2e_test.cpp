@@ -43,11 +43,7 @@ using namespace qm::editor::templates;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
+using test::settle;
 
 ScreenLayout readBack(const QString &file)
 {
@@ -67,41 +63,14 @@ std::vector<QRect> rectsOf(const ScreenLayout &s, int page)
     return out;
 }
 
-class TemplateByHand : public ::testing::Test {
+class TemplateByHand : public test::EditorByHandTest {
 protected:
-    void SetUp() override
+    void answers() override
     {
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(test::editorProgramFolder(folder));
-        msgBox().show = [this](const QString &text, const QString &title, int32_t) {
-            boxes << title + u'|' + text;
-        };
-        mdi = test::editorWindow(folder);
-        fileHooks().Ask = [](const Question &) { return Answer::Yes; };
         fileHooks().Dialog = [this](const FileDialog &) -> std::optional<QString> { return saveAs; };
-        fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
-            boxes << title + u'|' + text;
-        };
         gallery().hooks.Error_Box = [this](const QString &text) { boxes << text; };
-        ASSERT_TRUE(test::editorStarted(*mdi));
-        settle();
-    }
-    void TearDown() override
-    {
-        mdi.reset();
-        settle();
     }
 
-    void menu(const char *array, int index)
-    {
-        QAction *a = mdi->menus().entry(QString::fromLatin1(array), int16_t(index));
-        ASSERT_NE(a, nullptr) << array << " " << index;
-        ASSERT_TRUE(a->isEnabled()) << array << " " << index;
-        a->trigger();
-        settle();
-    }
     std::vector<QRect> pageRects() const { return rectsOf(layout().screen(1), layout().Cur_Page); }
     // The pointer has reached the canvas position p (the X server moves it
     // and reports the move a little later).
@@ -125,11 +94,7 @@ protected:
         settle();
     }
 
-    QTemporaryDir dir;
-    QString folder;
     QString saveAs;
-    std::unique_ptr<QM__MDI> mdi;
-    QStringList boxes;
 };
 
 TEST_F(TemplateByHand, TemplateTenAppliedDraggedSavedAndUndone)
