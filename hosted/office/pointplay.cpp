@@ -67,8 +67,12 @@ void setInput(const PointCall &c, bool on)
 void focusScreen(int16_t screen)
 {
     ControlForm &form = Screen_Form(screen, sys().Play_Showing ? Form_PlayOut : Form_Canvas);
-    if (auto *w = qobject_cast<QWidget *>(form.widget))
-        w->setFocus(Qt::OtherFocusReason);
+    auto *w = qobject_cast<QWidget *>(form.widget);
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    if (w->window()->isVisible() && !w->window()->isActiveWindow())
+        w->window()->activateWindow();
 }
 
 // The slide pictures and the slide page beside the PDF; the page's path, or

@@ -4,6 +4,7 @@
 #include "hosted/office/officebridge_real.h"
 #include "hosted/office/officecache.h"
 #include "hosted/office/pointplay.h"
+#include "hosted/office/tests/point_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,61 +76,12 @@ TEST(PointPlay, SlidePageListsSlidesWithTimes)
     EXPECT_TRUE(html.contains(QStringLiteral("setTimeout")));
 }
 
-// A flat presentation of three slides, each filled by one colour.
-QByteArray flatPresentation()
-{
-    QByteArray slides;
-    const char *colours[] = {"#ff0000", "#00ff00", "#0000ff"};
-    for (int i = 0; i < 3; ++i) {
-        slides += QByteArrayLiteral("<draw:page draw:name=\"s") + QByteArray::number(i + 1) +
-                  QByteArrayLiteral("\" draw:master-page-name=\"M\" draw:style-name=\"dp") +
-                  QByteArray::number(i + 1) + QByteArrayLiteral("\"/>");
-    }
-    QByteArray styles;
-    for (int i = 0; i < 3; ++i)
-        styles += QByteArrayLiteral("<style:style style:name=\"dp") + QByteArray::number(i + 1) +
-                  QByteArrayLiteral("\" style:family=\"drawing-page\"><style:drawing-page-properties "
-                                    "draw:fill=\"solid\" draw:fill-color=\"") +
-                  colours[i] + QByteArrayLiteral("\" presentation:background-visible=\"true\"/></style:style>");
-    return QByteArrayLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-               "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-               "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
-               "office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
-               "<office:styles/><office:automatic-styles>"
-               "<style:page-layout style:name=\"PM\"><style:page-layout-properties fo:page-width=\"25.4cm\" "
-               "fo:page-height=\"14.29cm\" fo:margin-top=\"0cm\" fo:margin-bottom=\"0cm\" fo:margin-left=\"0cm\" "
-               "fo:margin-right=\"0cm\"/></style:page-layout>") +
-           styles +
-           QByteArrayLiteral("</office:automatic-styles><office:master-styles>"
-                             "<style:master-page style:name=\"M\" style:page-layout-name=\"PM\"/>"
-                             "</office:master-styles><office:body><office:presentation>") +
-           slides + QByteArrayLiteral("</office:presentation></office:body></office:document>");
-}
-
 TEST(PointPlayReal, PptxConvertsToThreeColouredSlides)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fodp = dir.filePath(QStringLiteral("deck.fodp"));
-    {
-        QFile f(fodp);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(flatPresentation());
-    }
-    QProcess p;
-    p.setProgram(QStringLiteral("soffice"));
-    p.setArguments({QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                    QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("conv")),
-                    QStringLiteral("--convert-to"), QStringLiteral("pptx"), QStringLiteral("--outdir"), dir.path(),
-                    fodp});
-    p.start();
-    ASSERT_TRUE(p.waitForFinished(180000)) << "soffice did not end";
-    const QString pptx = dir.filePath(QStringLiteral("deck.pptx"));
-    ASSERT_TRUE(QFileInfo::exists(pptx)) << p.readAllStandardError().constData();
+    const QString pptx = threeSlidePptx(dir);
+    ASSERT_FALSE(pptx.isEmpty());
 
     RealBridgeOptions o;
     o.script = QStringLiteral(QM_OFFICEBRIDGE_SCRIPT);
