@@ -3,6 +3,7 @@
 #include "engine/playstate.h"
 #include "hosted/hostframe.h"
 #include "hosted/office/officecache.h"
+#include "hosted/office/wordplay.h"
 #include "hosted/web/webitem.h"
 #include "hosted/web/webserver.h"
 #include "layout/layoutmodel.h"
@@ -83,25 +84,32 @@ QString slidePage(const DocEntry &e, int32_t &text, QString &where)
     const QString folder = pdf.absolutePath() + QStringLiteral("/slides_") + pdf.completeBaseName();
     const QString page = folder + QStringLiteral("/index.html");
     where = folder;
-    if (QFileInfo::exists(page))
-        return page;
+    // The slides of PDFs that the cache let go (or an earlier run left) go too.
+    const QDir cache(pdf.absolutePath());
+    for (const QString &d : cache.entryList({QStringLiteral("slides_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!QFileInfo::exists(cache.filePath(d.mid(7) + QStringLiteral(".pdf"))))
+            QDir(cache.filePath(d)).removeRecursively();
     if (!QDir().mkpath(folder)) {
         text = Text_NoSlideSave;
         return {};
     }
     std::vector<QString> files;
     for (int32_t n = 1; n <= e.pages; ++n) {
+        // The pictures stay for the PDF's life; the page follows SlideSeconds.
+        const QString name = QStringLiteral("slide%1.png").arg(n);
+        files.push_back(name);
+        if (QFileInfo::exists(folder + u'/' + name))
+            continue;
         const QImage img = Office_RenderPdf(e.pdf, n);
         if (img.isNull()) {
             text = Text_NoSlides;
             return {};
         }
-        const QString name = QStringLiteral("slide%1.png").arg(n);
-        if (!img.save(folder + u'/' + name, "PNG")) {
+        QSaveFile png(folder + u'/' + name);
+        if (!png.open(QIODevice::WriteOnly) || !img.save(&png, "PNG") || !png.commit()) {
             text = Text_NoSlideSave;
             return {};
         }
-        files.push_back(name);
     }
     QSaveFile out(page);
     if (!out.open(QIODevice::WriteOnly) ||
@@ -130,10 +138,8 @@ bool firstShow(PointCall &c)
     Host_ReadRect(c);
     const int32_t extra = Point_Extra(infoOf(c), c.L);
     mainwin::exitState().Office_Started[0] = -1; // the exit ends our LibreOffice
-    DocRequest req;
-    req.kind = DocKind::PowerPoint;
-    req.file = Doc_File(c.full);
-    req.layout = QStringLiteral("slides");
+    Office_QueueScreen(c.screen, qm::Screen_Playing(c.screen) != 0);
+    const DocRequest req = Point_Request(c.full);
     const int32_t stateBefore = Win_FileState(c.window, c.layer, c.screen);
     const DocEntry e = Office_Wait(req);
     if (stateBefore != -1 && Win_FileState(c.window, c.layer, c.screen) == -1)
@@ -230,6 +236,15 @@ void act(PointCall &c)
 }
 
 } // namespace
+
+DocRequest Point_Request(const QString &full)
+{
+    DocRequest req;
+    req.kind = DocKind::PowerPoint;
+    req.file = Doc_File(full);
+    req.layout = QStringLiteral("slides");
+    return req;
+}
 
 int32_t Point_Extra(const QString &fileInfo, int32_t L)
 {

@@ -11,6 +11,8 @@
 // keyboard focus goes back to the screen's window after the show and again
 // each time the page ends loading.
 
+#include "hosted/office/officecache.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +20,8 @@
 
 namespace qm::hosted::office {
 
+// The conversion of a presentation (the same for every window size).
+DocRequest Point_Request(const QString &full);
 // How much wider than the window the browser is (FileInfo 38 "1": L + 16).
 int32_t Point_Extra(const QString &fileInfo, int32_t L);
 // "SlideSeconds" of "Linux" in qmplay.ini (default 5, kept within 1..86400).
