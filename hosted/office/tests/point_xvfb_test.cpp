@@ -11,6 +11,7 @@
 #include "hosted/web/webview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
@@ -143,6 +144,7 @@ TEST_F(PointXvfbTest, SlidesTakeTurnsAndTheScreenKeepsTheFocus)
     // Slide 2 comes after the slide time (5 s by default), never at once.
     EXPECT_GE(onRed.elapsed(), 3000);
     ASSERT_TRUE(waitFor([&] { return shows(QColor(0, 0, 255)); })) << "slide 3 not shown";
+    QDir().mkpath(QStringLiteral(QM_XVFB_SHOT_DIR));
     shot().save(QStringLiteral(QM_XVFB_SHOT_DIR) + QStringLiteral("/point_slide3.png"));
     ASSERT_TRUE(waitFor([&] { return shows(QColor(255, 0, 0)); })) << "no loop back to slide 1";
     // The loading ended long ago: the focus is on the play-out window.
