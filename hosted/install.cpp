@@ -8,6 +8,7 @@
 #include "hosted/mediahelpers.h"
 #include "hosted/mediaitem.h"
 #include "hosted/office/excelplay.h"
+#include "hosted/office/pointplay.h"
 #include "hosted/office/wordplay.h"
 #include "hosted/program/programitem.h"
 #include "hosted/web/webitem.h"
@@ -24,6 +25,7 @@ void Hosted_Install()
     d.kinds[ItemHook::Media] = QM_Program_Item_Media;
     d.kinds[ItemHook::Word] = QM_Program_Item_Word;
     d.kinds[ItemHook::Excel] = QM_Program_Item_Excel;
+    d.kinds[ItemHook::PowerPoint] = QM_Program_Item_PowerPoint;
     d.kinds[ItemHook::Program] = QM_Program_Item_Program;
     d.kinds[ItemHook::Web] = web::QM_Program_Item_Web;
     d.kinds[ItemHook::Capture] = capture::QM_Program_Item_Capture;

@@ -105,6 +105,8 @@ void convert(OfficeCacheState *st, std::shared_ptr<OfficeBridge> bridge, DocRequ
     BridgeExport r;
     if (req.kind == DocKind::Word)
         r = bridge->Word_Export(req.file.path, pdf, req.heightCm, req.widthCm);
+    else if (req.kind == DocKind::PowerPoint)
+        r = bridge->Point_Export(req.file.path, pdf);
     else
         r = bridge->Excel_Export(req.file.path, pdf, req.sheet, req.titleRows, req.ranges);
     std::lock_guard<std::mutex> lk(st->mutex);
@@ -113,6 +115,7 @@ void convert(OfficeCacheState *st, std::shared_ptr<OfficeBridge> bridge, DocRequ
         e.state = DocEntry::Ready;
         e.pdf = pdf;
         e.pages = std::min(r.pages, kMaxPages);
+        e.advance = std::move(r.advanceSeconds);
         e.used = ++st->useCount;
         keepUnderCap(*st, key);
     } else {
@@ -261,6 +264,7 @@ DocEntry Office_Wait(const DocRequest &req)
             out.state = it->second.state;
             out.pdf = it->second.pdf;
             out.pages = it->second.pages;
+            out.advance = it->second.advance;
             out.error = failureText(it->second.status, it->second.error, it->second.missing);
             out.reported = it->second.reported;
             return true;

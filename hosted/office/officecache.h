@@ -37,7 +37,7 @@
 
 namespace qm::hosted::office {
 
-enum class DocKind : int8_t { Word = 5, Excel = 6 };
+enum class DocKind : int8_t { Word = 5, Excel = 6, PowerPoint = 15 };
 
 // The file a conversion is made from.
 struct DocFile {
@@ -70,6 +70,7 @@ struct DocEntry {
     State state = Queued;
     QString pdf; // the PDF (Ready)
     int32_t pages = 0;
+    std::vector<double> advance; // PowerPoint: each slide's advance time in seconds (0: none)
     QString error; // why it failed (Failed): the bridge's text; Office_Wait gives the message
     BridgeStatus status = BridgeStatus::Ok;
     bool missing = false; // the file was not there

@@ -1,5 +1,7 @@
 #include "hosted/office/wordplay.h"
 
+#include "hosted/office/pointplay.h"
+
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/shutdown.h"
@@ -236,9 +238,13 @@ void Office_QueueScreen(int16_t screen, bool playing)
             for (int i = 0; i < items; ++i) {
                 const int slot = itemSlot(i, w);
                 const QString kind = itemKind(rec.FileInfo(slot));
-                if ((kind != u"05" && kind != u"06") || rec.FilePath(slot).trimmed().isEmpty())
+                if ((kind != u"05" && kind != u"06" && kind != u"15") || rec.FilePath(slot).trimmed().isEmpty())
                     continue;
                 const QString full = path::resolve(rec.FilePath(slot), folder);
+                if (kind == u"15") {
+                    Office_Queue(Point_Request(full));
+                    continue;
+                }
                 if (kind == u"06") {
                     Office_QueueBook(Doc_File(full));
                     continue;

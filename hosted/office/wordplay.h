@@ -80,8 +80,8 @@ void Doc_Fail(DocCall &c, const QString &text, bool report = true);
 
 // At the first show of an office item after the screen began to play: the
 // conversions of every Word item of the screen's play pages at its window's
-// size (times the zoom), and the sheets of every Excel item, are queued for
-// the worker. A call while the screen does not play asks for it again at
+// size (times the zoom), the sheets of every Excel item and the presentation
+// of every PowerPoint item are queued for the worker. A call while the screen does not play asks for it again at
 // the next play.
 void Office_QueueScreen(int16_t screen, bool playing);
 

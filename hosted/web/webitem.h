@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qm::hosted::web {
@@ -39,6 +40,9 @@ public:
     // Follows the container (after it moved, showed, hid or switched its
     // input).
     virtual void resync() = 0;
+    // Called on the main thread each time a page ends loading (replaces the
+    // one given before; an empty one stops the calls).
+    virtual void onLoaded(std::function<void()> done) { (void)done; }
 };
 
 // The module's state (reached through qm::ctx()).

@@ -161,6 +161,8 @@ public:
             view_->page()->setUrl(url);
     }
 
+    void onLoaded(std::function<void()> done) override { loaded_ = std::move(done); }
+
     void resync() override
     {
         QWidget *parent = qobject_cast<QWidget *>(form_.widget);
@@ -211,6 +213,10 @@ private:
         view->setContextMenuPolicy(Qt::NoContextMenu);
         view->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::NoFocus);
         view->setGeometry(place_);
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [this](bool) {
+            if (loaded_)
+                loaded_();
+        });
         clip_ = clip;
         view_ = view;
         if (!url_.isEmpty())
@@ -226,6 +232,7 @@ private:
     QUrl url_;
     bool visible_ = false;
     bool tabStop_ = true;
+    std::function<void()> loaded_;
 };
 
 } // namespace
