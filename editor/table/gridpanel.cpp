@@ -286,8 +286,12 @@ GridPanel::GridPanel(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
     labPic_->setAttribute(Qt::WA_TranslucentBackground);
     labPic_->setAttribute(Qt::WA_TransparentForMouseEvents);
     labPic_->setAlignment(Qt::AlignCenter);
+    // The size under the pointer belongs above the grid on the page, never on the
+    // grid box itself: left where a new child lands (0,0) it lay over the corner
+    // box and mixed its "0,0" with the current cell's name.
     labTable_ = new QLabel(this);
     labTable_->setObjectName(QStringLiteral("LabTable"));
+    labTable_->hide();
     for (QScrollBar *b : {vScroll_, hScroll_}) {
         b->setMinimum(1);
         b->setFocusPolicy(Qt::NoFocus);

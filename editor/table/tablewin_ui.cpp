@@ -52,11 +52,10 @@ QWidget *TablePage_Make(GridWin w, int16_t tab, QWidget *parent)
     QWidget *p = plainPage(tab, parent);
     if (tab != Tab_Grid)
         return p;
-    // The grid page: the grid box with its bars and labels.
+    // The grid page: the grid box with its bars and labels (the panel makes them all;
+    // a second, unplaced label here lay over the grid's corner and took its clicks).
     auto *panel = new GridPanel(w, p);
     panel->setGeometry(6, 4, 400, 220);
-    auto *lab = new QLabel(p);
-    lab->setObjectName(QStringLiteral("LabTable"));
     return p;
 }
 

@@ -63,6 +63,32 @@ TEST_F(GridPanelTest, TheGridBoxShowsTheRenderersDrawingWithTheFrame)
     EXPECT_NE(shown.pixel(29, 30) & 0xFFFFFF, drawn.pixel(29, 30) & 0xFFFFFF);
 }
 
+TEST_F(GridPanelTest, TheCornerBoxShowsOnlyTheCurrentCellsName)
+{
+    const QRect corner(1, 1, 30, 22);
+    const QImage drawn = panel->picTable().image().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint hover : {QPoint(100, 40), QPoint(200, 70)}) {
+        clickAt(hover);
+        SCOPED_TRACE(panel->labPic()->text().toStdString());
+        // Nothing but the canvas (and the name label on it) covers the corner box.
+        for (QWidget *wgt : panel->findChildren<QWidget *>()) {
+            if (wgt == panel->canvas() || wgt == panel->labPic() || !wgt->isVisible())
+                continue;
+            const QRect at(wgt->mapTo(panel.get(), QPoint(0, 0)), wgt->size());
+            EXPECT_FALSE(at.intersects(corner)) << wgt->objectName().toStdString();
+        }
+        // Left of the centred name, above the ruler's line, the page shows the
+        // drawing's plain box face.
+        const QImage shown = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb face = drawn.pixel(3, 12) & 0xFFFFFF;
+        int odd = 0;
+        for (int y = 1; y < 22; ++y)
+            for (int x = 1; x < 7; ++x)
+                odd += (shown.pixel(x, y) & 0xFFFFFF) != face;
+        EXPECT_EQ(odd, 0);
+    }
+}
+
 TEST_F(GridPanelTest, AClickSelectsAndTheLabelsFollow)
 {
     clickAt(QPoint(100, 40));
