@@ -83,6 +83,13 @@ TableEditorWindow::TableEditorWindow(GridWin w, QWidget *parent)
     const int16_t count = w == GridWin::Table ? 4 : 3;
     for (int16_t t = 0; t < count; ++t)
         tabs_->addTab(TablePage_Make(w, t, tabs_), QString());
+    // The size of the cell under the pointer stands beside the tabs, clear
+    // of the grid.
+    if (auto *panel = tabs_->findChild<GridPanel *>()) {
+        QLabel *size = panel->labTable();
+        tabs_->setCornerWidget(size, Qt::TopRightCorner);
+        size->show();
+    }
     const int width = (w == GridWin::Table ? Table_StartWidth : Access_StartWidth) / Twips_PerPixel;
     resize(width, Start_Height / Twips_PerPixel);
     // Narrower than the page label and the bars the layout cannot be made:
