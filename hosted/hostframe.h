@@ -117,4 +117,25 @@ void Host_Run(HostCall &c, const QString &path, Step step)
     }
 }
 
+// Host_Run for a handler that answers only the first show (show() true when
+// it showed; else the item is closed), the close and the label.
+template <class Call>
+void Host_RunShown(Call &c, const QString &path, bool (*show)(Call &), void (*close)(Call &), void (*label)(Call &))
+{
+    Host_Run(c, path, [&] {
+        switch (*c.mode) {
+        case Host_Show:
+            return !show(c);
+        case Host_Close:
+            close(c);
+            return false;
+        case Host_Label:
+            label(c);
+            return false;
+        default:
+            return false;
+        }
+    });
+}
+
 } // namespace qm::hosted

@@ -209,20 +209,7 @@ void label(PointCall &c)
 
 void act(PointCall &c)
 {
-    Host_Run(c, c.full, [&c] {
-        switch (*c.mode) {
-        case Host_Show:
-            return !firstShow(c); // not shown: close
-        case Host_Close:
-            close(c);
-            return false;
-        case Host_Label:
-            label(c);
-            return false;
-        default:
-            return false;
-        }
-    });
+    Host_RunShown(c, c.full, firstShow, close, label);
 }
 
 } // namespace

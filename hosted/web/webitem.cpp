@@ -124,22 +124,10 @@ void label(WebCall &c)
         setInput(c, !locked(c));
 }
 
+// Pages are not paused or played again.
 void act(WebCall &c)
 {
-    Host_Run(c, c.path, [&c] {
-        switch (*c.mode) {
-        case Host_Show:
-            return !firstShow(c); // not shown: close
-        case Host_Close:
-            close(c);
-            return false;
-        case Host_Label:
-            label(c);
-            return false;
-        default:
-            return false; // pages are not paused or played again
-        }
-    });
+    Host_RunShown(c, c.path, firstShow, close, label);
 }
 
 } // namespace
