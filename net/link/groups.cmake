@@ -1,0 +1,11 @@
+# Player-group list, network settings, secrets and the link's verification.
+find_package(Qt6Keychain REQUIRED)
+
+qm_library(qm_net_groups
+  SOURCES
+    listfields.cpp
+    groups.cpp
+    settings.cpp
+    secrets.cpp
+    handshake.cpp
+  DEPS qm_services qm_platform Qt6::Core Qt6::Network Qt6Keychain::Qt6Keychain)
