@@ -8,4 +8,4 @@ qm_library(qm_net_groups
     settings.cpp
     secrets.cpp
     handshake.cpp
-  DEPS qm_services qm_platform Qt6::Core Qt6::Network Qt6Keychain::Qt6Keychain)
+  DEPS qm_services qm_platform Qt6::Core Qt6::Network Qt6::DBus Qt6Keychain::Qt6Keychain)

@@ -8,9 +8,6 @@
 #include "services/msgbox.h"
 #include "services/textproc.h"
 
-#include <QFile>
-#include <QFileDevice>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -263,20 +260,9 @@ void QM_Net_ListLoad(const QString &path)
 bool QM_Net_ListSave(const QString &path)
 {
     const QString full = listPath(path);
-    const QByteArray bytes = Net_ListWrite(groups());
-    QSaveFile f(full);
-    QString err;
-    if (!f.open(QIODevice::WriteOnly)) {
-        err = f.errorString();
-    } else {
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (f.write(bytes) != bytes.size() || !f.commit())
-            err = f.errorString();
-    }
-    if (err.isEmpty()) {
-        QFile::setPermissions(full, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString err = detail::saveOwnerOnly(full, Net_ListWrite(groups()));
+    if (err.isEmpty())
         return true;
-    }
     QM_ProPlay_MsgBox_Info(err + QStringLiteral("\n") + full, MB_Stop, QM_ProPlay_Lang_Text(239));
     return false;
 }

@@ -1,16 +1,413 @@
 #include "net/link/handshake.h"
 
+#include "platform/codepage.h"
+#include "services/lang.h"
+
+#include <QHostInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+#include <cctype>
+
 namespace qm::net {
 
-HandshakeVerdict Handshake_Check(const HandshakeInput &, PairSlot &) { return {}; }
-bool Net_AddressMatches(const QString &, const QHostAddress &, const std::function<QList<QHostAddress>(const QString &)> &) { return false; }
-QHostAddress Net_ParseAddress(const QString &) { return {}; }
-QByteArray Handshake_Proof(const QByteArray &, const QByteArray &, const QByteArray &) { return {}; }
-QByteArray Handshake_BuildRequest(const HandshakeRequest &) { return {}; }
-HandshakeRequest Handshake_RequestFor(const QString &, const NetSettingState &, const QString &) { return {}; }
-HandshakeAnswer Handshake_ReadAnswer(const QByteArray &) { return {}; }
-QString Handshake_CodeText(int32_t) { return {}; }
-QString Handshake_ScreenList(const QStringList &) { return {}; }
+namespace {
+
+constexpr char kFieldEnd = 1;
+
+QByteArray ansi(const QString &s)
+{
+    return cp::toAnsi(s);
+}
+
+QString text(const QByteArray &b)
+{
+    return cp::fromAnsi(b);
+}
+
+// Fields of a payload from offset on, each ended by the byte 1; a last part
+// without its end is no field. ends[i] is the offset of field i's end byte.
+struct Fields {
+    QList<QByteArray> values;
+    QList<qsizetype> ends;
+};
+
+Fields splitFields(const QByteArray &payload, qsizetype from)
+{
+    Fields f;
+    qsizetype start = from;
+    for (qsizetype i = from; i < payload.size(); ++i) {
+        if (payload.at(i) == kFieldEnd) {
+            f.values.append(payload.mid(start, i - start));
+            f.ends.append(i);
+            start = i + 1;
+        }
+    }
+    return f;
+}
+
+QByteArray defaultNonce()
+{
+    QByteArray b(Net_NonceBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(b.data()),
+                                         reinterpret_cast<quint32 *>(b.data()) + Net_NonceBytes / 4);
+    return b;
+}
+
+bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+QHostAddress normalised(const QHostAddress &a)
+{
+    if (a.protocol() == QAbstractSocket::IPv6Protocol) {
+        bool ok = false;
+        const quint32 v4 = a.toIPv4Address(&ok);
+        if (ok)
+            return QHostAddress(v4);
+        QHostAddress plain(a);
+        plain.setScopeId(QString());
+        return plain;
+    }
+    return a;
+}
+
+bool hasSeparator(const QString &s)
+{
+    return s.contains(u'\\') || s.contains(u'/');
+}
+
+QString normaliseCopyFolder(const QString &folder, const QString &appPath, const QString &pathCopy)
+{
+    if (folder.isEmpty())
+        return pathCopy;
+    QString f = hasSeparator(folder) ? folder : appPath + folder;
+    if (!f.endsWith(u'\\') && !f.endsWith(u'/'))
+        f += u'/';
+    return f;
+}
+
+} // namespace
+
+QHostAddress Net_ParseAddress(const QString &textIn)
+{
+    QString t = textIn.trimmed();
+    if (t.startsWith(u'[') && t.endsWith(u']'))
+        t = t.mid(1, t.size() - 2);
+    if (t.isEmpty())
+        return {};
+    // Dotted IPv4 with decimal parts: leading zeros are zeros, never octal.
+    const QStringList parts = t.split(u'.');
+    if (parts.size() == 4 && !t.contains(u':')) {
+        quint32 v = 0;
+        for (const QString &p : parts) {
+            if (p.isEmpty() || p.size() > 8)
+                return {};
+            bool ok = false;
+            const uint n = p.toUInt(&ok, 10);
+            if (!ok || n > 255 || !p.at(0).isDigit())
+                return {};
+            v = (v << 8) | n;
+        }
+        return QHostAddress(v);
+    }
+    if (!t.contains(u':'))
+        return {};
+    // IPv6, possibly with an IPv4 tail whose parts carry leading zeros.
+    const qsizetype lastColon = t.lastIndexOf(u':');
+    const QString tail = t.mid(lastColon + 1);
+    if (tail.contains(u'.')) {
+        const QHostAddress v4 = Net_ParseAddress(tail);
+        if (v4.isNull())
+            return {};
+        t = t.left(lastColon + 1) + v4.toString();
+    }
+    QHostAddress a;
+    if (!a.setAddress(t))
+        return {};
+    return normalised(a);
+}
+
+bool Net_AddressMatches(const QString &entry, const QHostAddress &peer,
+                        const std::function<QList<QHostAddress>(const QString &)> &resolve)
+{
+    const QHostAddress p = normalised(peer);
+    if (p.isNull())
+        return false;
+    const QHostAddress e = Net_ParseAddress(entry);
+    if (!e.isNull())
+        return e == p;
+    const QString name = entry.trimmed();
+    if (name.isEmpty())
+        return false;
+    QList<QHostAddress> found;
+    if (resolve)
+        found = resolve(name);
+    else
+        found = QHostInfo::fromName(name).addresses();
+    for (const QHostAddress &a : found) {
+        if (normalised(a) == p)
+            return true;
+    }
+    return false;
+}
+
+QByteArray Handshake_Proof(const QByteArray &secret, const QByteArray &nonce, const QByteArray &requestPayload)
+{
+    if (requestPayload.size() < 9)
+        return {};
+    const Fields f = splitFields(requestPayload, 9);
+    if (f.values.size() < 5)
+        return {};
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
+    mac.addData(nonce);
+    mac.addData(requestPayload.mid(1, 8));
+    mac.addData(requestPayload.mid(9, f.ends.at(4) - 9 + 1));
+    return mac.result().toHex();
+}
+
+QString Handshake_CodeText(int32_t code)
+{
+    switch (code) {
+    case 1: return QM_ProPlay_Lang_Text(2881);
+    case 2: return QM_ProPlay_Lang_Text(2882);
+    case 4: return QM_ProPlay_Lang_Text(2857) + QM_ProPlay_Lang_Text(2883);
+    case 5: return QM_ProPlay_Lang_Text(2864) + QM_ProPlay_Lang_Text(2883);
+    default: return QM_ProPlay_Lang_Text(2879);
+    }
+}
+
+HandshakeVerdict Handshake_Check(const HandshakeInput &in, PairSlot &pair)
+{
+    HandshakeVerdict v;
+    const QByteArray &p = in.payload;
+    const auto byteAt = [&](int i) { return i < p.size() ? int(uchar(p.at(i))) : 0; };
+    v.marked = p.size() >= 9 && byteAt(7) == Net_PairMark7 && byteAt(8) == Net_PairMark8;
+    const bool paired = !in.pairSecret.isEmpty();
+    const Fields f = p.size() >= 9 ? splitFields(p, 9) : Fields{};
+    const auto field = [&](int i) { return text(f.values.at(i)); };
+    const QString entryUser = Net_Field(in.stationInfo, station_col::User).trimmed();
+    const QString entryPassword = Net_Field(in.stationInfo, station_col::Password).trimmed();
+    const QString entryAddress = Net_Field(in.stationInfo, station_col::Address).trimmed();
+    const bool macCheck = Net_Field(in.stationInfo, station_col::MacCheck) == QStringLiteral("1");
+    QString reason;
+    int32_t code = 0;
+    QByteArray nonce;
+
+    [&] {
+        if (f.values.size() < 1)
+            return void(reason = QStringLiteral("the request ends before its fields"));
+        if (field(0) != entryUser) {
+            code = 2;
+            return void(reason = QStringLiteral("the user differs from the entry's"));
+        }
+        if (f.values.size() < 2)
+            return void(reason = QStringLiteral("the request ends before its second field"));
+        if (!paired && field(1) != entryPassword) {
+            code = 2;
+            return void(reason = QStringLiteral("the check password differs from the entry's"));
+        }
+        if (f.values.size() < 3)
+            return void(reason = QStringLiteral("the request ends before its third field"));
+        v.copyFolder = field(2);
+        code = 1;
+        if (!in.relayMode) {
+            if (!entryAddress.isEmpty()) {
+                if (!Net_AddressMatches(entryAddress, in.peer, in.resolve)) {
+                    code = 4;
+                    return void(reason = QStringLiteral("the connection comes from %1, not from the entry's address %2")
+                                             .arg(normalised(in.peer).toString(), entryAddress));
+                }
+            } else if (!paired && !in.openMode) {
+                code = 4;
+                return void(reason = QStringLiteral("the entry names no controller address and is not paired "
+                                                    "(open mode is off); connection from %1")
+                                         .arg(normalised(in.peer).toString()));
+            }
+        }
+        if (f.values.size() < 4)
+            return;
+        if (macCheck && field(3) != in.localMac.trimmed()) {
+            code = 5;
+            return void(reason = QStringLiteral("the adapter address differs from this PC's"));
+        }
+        if (f.values.size() >= 5 && byteAt(5) == 1)
+            v.screenList = field(4);
+        if (!paired)
+            return;
+        // A paired entry takes nothing but a proof on the nonce it issued.
+        code = 2;
+        if (!v.marked)
+            return void(reason = QStringLiteral("the entry is paired and the request carries no proof"));
+        if (f.values.size() < 6 || f.values.at(5).isEmpty()) {
+            nonce = in.newNonce ? in.newNonce() : defaultNonce();
+            pair.nonce = nonce;
+            return void(reason = QStringLiteral("the entry is paired: a nonce goes out to prove"));
+        }
+        if (pair.nonce.isEmpty())
+            return void(reason = QStringLiteral("a proof without a nonce issued (replayed or late)"));
+        const QByteArray expected = Handshake_Proof(in.pairSecret, pair.nonce, p);
+        pair.nonce.clear(); // a nonce serves once, right or wrong
+        if (expected.isEmpty() || !constantTimeEqual(expected, f.values.at(5).toLower()))
+            return void(reason = QStringLiteral("the pairing proof is wrong"));
+        code = 1;
+    }();
+
+    // A screen list the play-control block cannot hold abandons the request.
+    if (code == 1 && !v.screenList.isEmpty()) {
+        const int n = v.screenList.left(2).trimmed().toInt();
+        if (n > Net_MaxScreens) {
+            v.answered = false;
+            v.code = 0;
+            v.logReason = QString();
+            v.logLine = QStringLiteral("Subscript out of range: %1 screens in the list").arg(n);
+            v.screenList.clear();
+            return v;
+        }
+        if (n <= 0)
+            v.screenList.clear();
+    } else {
+        v.screenList.clear();
+    }
+
+    v.answered = true;
+    v.code = code;
+    v.verified = code == 1;
+    v.status = Handshake_CodeText(code);
+    if (code == 1) {
+        v.copyFolder = normaliseCopyFolder(v.copyFolder, in.appPath, in.pathCopy);
+        TransferSettings t;
+        t.chunkCode = byteAt(3);
+        t.timeOutSec = byteAt(4);
+        t.testMode = byteAt(5);
+        t.copyRule = byteAt(6);
+        v.settings = t;
+    } else {
+        reason = reason.isEmpty() ? QStringLiteral("refused") : reason;
+    }
+    v.logReason = reason;
+    v.logLine = v.status + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"));
+    QByteArray r;
+    r += 'Q';
+    r += char(0);
+    r += char(1);
+    r += char(code);
+    r += ansi(v.copyFolder);
+    r += kFieldEnd;
+    r += ansi(in.appPath);
+    r += kFieldEnd;
+    if (v.marked) {
+        r += Net_PairAnswerMark;
+        if (!nonce.isEmpty())
+            r += ':' + nonce.toHex();
+        r += kFieldEnd;
+    }
+    v.reply = r;
+    return v;
+}
+
+QByteArray Handshake_BuildRequest(const HandshakeRequest &q)
+{
+    QByteArray r;
+    r += 'Q';
+    r += char(0);
+    r += char(0);
+    r += char(q.transfer.chunkCode);
+    r += char(q.transfer.timeOutSec);
+    r += char(q.transfer.testMode);
+    r += char(q.transfer.copyRule);
+    r += char(q.marked ? Net_PairMark7 : 0);
+    r += char(q.marked ? Net_PairMark8 : 0);
+    const bool paired = !q.pairSecret.isEmpty();
+    for (const QString &s : {q.user, paired ? QString() : q.password, q.copyFolder, q.mac,
+                             q.transfer.testMode == 1 ? q.screenList : QString()}) {
+        r += ansi(s);
+        r += kFieldEnd;
+    }
+    if (paired && q.marked && !q.nonce.isEmpty()) {
+        r += Handshake_Proof(q.pairSecret, q.nonce, r);
+        r += kFieldEnd;
+    }
+    return r;
+}
+
+HandshakeRequest Handshake_RequestFor(const QString &stationInfo, const NetSettingState &s, const QString &screenList)
+{
+    HandshakeRequest q;
+    q.transfer.chunkCode = s.Net_ChunkCode;
+    q.transfer.timeOutSec = s.Net_TimeOutSec;
+    q.transfer.testMode = s.Net_TestMode;
+    q.transfer.copyRule = s.Net_CopyRule;
+    q.user = Net_Field(stationInfo, station_col::User).trimmed();
+    q.password = Net_Field(stationInfo, station_col::Password).trimmed();
+    q.copyFolder = Net_Field(stationInfo, station_col::CopyFolder).trimmed();
+    q.mac = Net_Field(stationInfo, station_col::Mac).trimmed();
+    q.screenList = s.Net_TestMode == 1 ? screenList : QString();
+    q.marked = true;
+    return q;
+}
+
+HandshakeAnswer Handshake_ReadAnswer(const QByteArray &payload)
+{
+    HandshakeAnswer a;
+    if (payload.size() < 4 || payload.at(0) != 'Q' || payload.at(1) != 0 || payload.at(2) != 1)
+        return a;
+    a.ok = true;
+    a.code = uchar(payload.at(3));
+    const Fields f = splitFields(payload, 4);
+    if (f.values.size() >= 1)
+        a.copyFolder = text(f.values.at(0));
+    if (f.values.size() >= 2)
+        a.peerAppPath = text(f.values.at(1));
+    if (f.values.size() >= 3) {
+        const QByteArray m = f.values.at(2);
+        const QByteArray mark(Net_PairAnswerMark);
+        if (m == mark) {
+            a.marked = true;
+        } else if (m.startsWith(mark + ':')) {
+            a.marked = true;
+            const QByteArray hex = m.mid(mark.size() + 1);
+            if (hex.size() == 2 * Net_NonceBytes) {
+                bool okHex = true;
+                for (char c : hex)
+                    okHex = okHex && std::isxdigit(uchar(c));
+                if (okHex)
+                    a.nonce = QByteArray::fromHex(hex);
+            }
+        }
+    }
+    return a;
+}
+
+QString Handshake_ScreenList(const QStringList &screenInfos)
+{
+    QString s = QStringLiteral("%1").arg(screenInfos.size(), 2, 10, QLatin1Char('0')) + QString(8, u' ');
+    for (const QString &info : screenInfos)
+        s += Net_Fixed(info, 40);
+    return s;
+}
+
+HandshakeLabel Handshake_Label(int slot, int group, const QString &entryName, const QTime &now)
+{
+    HandshakeLabel l;
+    l.label0 = QStringLiteral("%1.%2-%3 ")
+                   .arg(slot, 2, 10, QLatin1Char('0'))
+                   .arg(group, 2, 10, QLatin1Char('0'))
+                   .arg(slot, 2, 10, QLatin1Char('0'))
+               + entryName + u' ';
+    l.label1 = l.label0 + now.toString(QStringLiteral("HH:mm:ss"));
+    QByteArray b = ansi(l.label0);
+    b += char(0);
+    l.blockBytes = b.left(30);
+    return l;
+}
+
 void Handshake_Install() {}
 
 } // namespace qm::net

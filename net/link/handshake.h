@@ -26,6 +26,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,7 @@ struct HandshakeInput {
 };
 
 struct HandshakeVerdict {
+    QString logLine;             // status and reason for the network log (no password or secret)
     bool answered = false;       // false: the request is abandoned without answer
     int32_t code = 0;            // 1, 2, 4, 5 or 0
     QByteArray reply;            // the answer payload (when answered)
@@ -113,6 +115,16 @@ struct HandshakeAnswer {
     QByteArray nonce;        // a nonce to prove (code 2 from a paired entry)
 };
 HandshakeAnswer Handshake_ReadAnswer(const QByteArray &payload);
+
+// The slot's link labels as the receiver builds them on a request: label 0
+// "01.01-01 name " (slot, group, slot, entry name) and label 1 with the time
+// of day; the first 30 ANSI bytes of label 0 and a 0 byte go to the
+// play-control block's bytes 70-99.
+struct HandshakeLabel {
+    QString label0, label1;
+    QByteArray blockBytes; // at most 30 bytes
+};
+HandshakeLabel Handshake_Label(int slot, int group, const QString &entryName, const QTime &now);
 
 // The status text of a code.
 QString Handshake_CodeText(int32_t code);

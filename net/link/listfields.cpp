@@ -2,6 +2,10 @@
 
 #include "platform/codepage.h"
 
+#include <QFile>
+#include <QFileDevice>
+#include <QSaveFile>
+
 #include <cstring>
 
 namespace qm::net::detail {
@@ -29,6 +33,18 @@ QByteArray toBytes(const QString &text)
             return cp::toAnsi(text);
     }
     return text.toLatin1();
+}
+
+QString saveOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return f.errorString().isEmpty() ? QStringLiteral("Path not found") : f.errorString();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        return f.errorString().isEmpty() ? QStringLiteral("Disk full") : f.errorString();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return {};
 }
 
 FieldReader::FieldReader(QByteArrayView bytes, qsizetype maxField)

@@ -48,6 +48,10 @@ private:
     bool first_ = true;
 };
 
+// Writes bytes as the whole file at path through a temporary file renamed
+// over it, mode 0600; empty on success, else the failure's text.
+QString saveOwnerOnly(const QString &path, const QByteArray &bytes);
+
 // ANSI bytes to text and back (fast for ASCII).
 QString fromBytes(const char *data, qsizetype size);
 QByteArray toBytes(const QString &text);
