@@ -9,3 +9,8 @@ qm_library(qm_net_groups
     secrets.cpp
     handshake.cpp
   DEPS qm_services qm_platform Qt6::Core Qt6::Network Qt6::DBus Qt6Keychain::Qt6Keychain)
+
+qm_test(net_groups_tests
+  SOURCES
+    tests/groups_list_test.cpp
+  DEPS qm_net_groups)
