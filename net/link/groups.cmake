@@ -13,4 +13,5 @@ qm_library(qm_net_groups
 qm_test(net_groups_tests
   SOURCES
     tests/groups_list_test.cpp
+    tests/groups_settings_test.cpp
   DEPS qm_net_groups)
