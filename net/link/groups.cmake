@@ -14,4 +14,5 @@ qm_test(net_groups_tests
   SOURCES
     tests/groups_list_test.cpp
     tests/groups_settings_test.cpp
+    tests/groups_handshake_test.cpp
   DEPS qm_net_groups)
