@@ -16,3 +16,16 @@ qm_test(net_groups_tests
     tests/groups_settings_test.cpp
     tests/groups_handshake_test.cpp
   DEPS qm_net_groups)
+
+qm_fuzzer(net_list_fuzz
+  SOURCES fuzz/groups_list_fuzz.cpp
+  DEPS qm_net_groups
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/list_corpus)
+qm_fuzzer(net_settings_fuzz
+  SOURCES fuzz/groups_settings_fuzz.cpp
+  DEPS qm_net_groups
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/settings_corpus)
+qm_fuzzer(net_handshake_fuzz
+  SOURCES fuzz/groups_handshake_fuzz.cpp
+  DEPS qm_net_groups
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/handshake_corpus)

@@ -130,7 +130,7 @@ ListReadResult Net_ListRead(QByteArrayView bytes, GroupState &out)
         out.Net_ListText = Net_Fixed(listText, ListText_Width);
         res.format = Net_ListFormat(version);
         if (count > Max_NetGroup) {
-            r.fail(QStringLiteral("Too many groups (%1)").arg(count), 0);
+            r.fail(QM_ProPlay_Lang_Text(30831).arg(count), 0);
             ok = false;
             count = 0;
         }
@@ -165,7 +165,7 @@ ListReadResult Net_ListRead(QByteArrayView bytes, GroupState &out)
                 grp.Count = int16_t(j + 1);
             }
             if (ok && entries > Net_StationSlots) {
-                r.fail(QStringLiteral("Subscript out of range (%1 entries in group %2)").arg(entries).arg(g), 0);
+                r.fail(QM_ProPlay_Lang_Text(30832).arg(entries).arg(g), 0);
                 ok = false;
             }
             if (ok && r.atEnd())

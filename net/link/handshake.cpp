@@ -202,40 +202,40 @@ HandshakeVerdict Handshake_Check(const HandshakeInput &in, PairSlot &pair)
 
     [&] {
         if (f.values.size() < 1)
-            return void(reason = QStringLiteral("the request ends before its fields"));
+            return void(reason = QM_ProPlay_Lang_Text(30820));
         if (field(0) != entryUser) {
             code = 2;
-            return void(reason = QStringLiteral("the user differs from the entry's"));
+            return void(reason = QM_ProPlay_Lang_Text(30821));
         }
         if (f.values.size() < 2)
-            return void(reason = QStringLiteral("the request ends before its second field"));
+            return void(reason = QM_ProPlay_Lang_Text(30820));
         if (!paired && field(1) != entryPassword) {
             code = 2;
-            return void(reason = QStringLiteral("the check password differs from the entry's"));
+            return void(reason = QM_ProPlay_Lang_Text(30822));
         }
         if (f.values.size() < 3)
-            return void(reason = QStringLiteral("the request ends before its third field"));
+            return void(reason = QM_ProPlay_Lang_Text(30820));
         v.copyFolder = field(2);
         code = 1;
         if (!in.relayMode) {
             if (!entryAddress.isEmpty()) {
                 if (!Net_AddressMatches(entryAddress, in.peer, in.resolve)) {
                     code = 4;
-                    return void(reason = QStringLiteral("the connection comes from %1, not from the entry's address %2")
+                    return void(reason = QM_ProPlay_Lang_Text(30823)
                                              .arg(normalised(in.peer).toString(), entryAddress));
                 }
             } else if (!paired && !in.openMode) {
                 code = 4;
-                return void(reason = QStringLiteral("the entry names no controller address and is not paired "
-                                                    "(open mode is off); connection from %1")
+                return void(reason = QM_ProPlay_Lang_Text(30824)
                                          .arg(normalised(in.peer).toString()));
             }
         }
-        if (f.values.size() < 4)
-            return;
-        if (macCheck && field(3) != in.localMac.trimmed()) {
+        // A request may end after its third field (an original controller's
+        // answer then goes out with what was reached); the adapter check and
+        // the pairing still hold.
+        if (macCheck && (f.values.size() < 4 || field(3) != in.localMac.trimmed())) {
             code = 5;
-            return void(reason = QStringLiteral("the adapter address differs from this PC's"));
+            return void(reason = QM_ProPlay_Lang_Text(30825));
         }
         if (f.values.size() >= 5 && byteAt(5) == 1)
             v.screenList = field(4);
@@ -244,18 +244,18 @@ HandshakeVerdict Handshake_Check(const HandshakeInput &in, PairSlot &pair)
         // A paired entry takes nothing but a proof on the nonce it issued.
         code = 2;
         if (!v.marked)
-            return void(reason = QStringLiteral("the entry is paired and the request carries no proof"));
+            return void(reason = QM_ProPlay_Lang_Text(30826));
         if (f.values.size() < 6 || f.values.at(5).isEmpty()) {
             nonce = in.newNonce ? in.newNonce() : defaultNonce();
             pair.nonce = nonce;
-            return void(reason = QStringLiteral("the entry is paired: a nonce goes out to prove"));
+            return void(reason = QM_ProPlay_Lang_Text(30827));
         }
         if (pair.nonce.isEmpty())
-            return void(reason = QStringLiteral("a proof without a nonce issued (replayed or late)"));
+            return void(reason = QM_ProPlay_Lang_Text(30828));
         const QByteArray expected = Handshake_Proof(in.pairSecret, pair.nonce, p);
         pair.nonce.clear(); // a nonce serves once, right or wrong
         if (expected.isEmpty() || !constantTimeEqual(expected, f.values.at(5).toLower()))
-            return void(reason = QStringLiteral("the pairing proof is wrong"));
+            return void(reason = QM_ProPlay_Lang_Text(30829));
         code = 1;
     }();
 
@@ -266,7 +266,7 @@ HandshakeVerdict Handshake_Check(const HandshakeInput &in, PairSlot &pair)
             v.answered = false;
             v.code = 0;
             v.logReason = QString();
-            v.logLine = QStringLiteral("Subscript out of range: %1 screens in the list").arg(n);
+            v.logLine = QM_ProPlay_Lang_Text(30830).arg(n);
             v.screenList.clear();
             return v;
         }
@@ -289,7 +289,7 @@ HandshakeVerdict Handshake_Check(const HandshakeInput &in, PairSlot &pair)
         t.copyRule = byteAt(6);
         v.settings = t;
     } else {
-        reason = reason.isEmpty() ? QStringLiteral("refused") : reason;
+        
     }
     v.logReason = reason;
     v.logLine = v.status + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"));

@@ -109,6 +109,10 @@ TEST(Handshake, ReceiverCodesForItsEntry)
          "192.168.1.10", false, false, 5},
         {"adapter check, same adapter", entry("192.168.1.10", "op", kSecretPw, true), good, "192.168.1.10", false,
          false, 1},
+        {"adapter check, request ends before it", entry("192.168.1.10", "op", kSecretPw, true),
+         good.left(good.indexOf("recv\x01") + 5), "192.168.1.10", false, false, 5},
+        {"request ends after the third field", entry("192.168.1.10"), good.left(good.indexOf("recv\x01") + 5),
+         "192.168.1.10", false, false, 1},
         {"adapter ignored when off", entry("192.168.1.10"), Handshake_BuildRequest(mac), "192.168.1.10", false, false, 1},
         {"ends before the third field", entry("192.168.1.10"), twoFields, "192.168.1.10", false, false, 0},
         {"header only", entry("192.168.1.10"), QByteArray("Q\0\0", 3), "192.168.1.10", false, false, 0},
@@ -265,6 +269,12 @@ TEST(Handshake, PairedEntryNeedsAFreshProof)
     v = check(Handshake_BuildRequest(original));
     EXPECT_EQ(v.code, 2);
     EXPECT_EQ(v.reply.mid(4).count('\x01'), 2); // no third field to an unmarked request
+
+    // A request that ends after its third field is no way around the proof.
+    const QByteArray three = first.left(first.indexOf("recv\x01") + 5);
+    v = check(three);
+    EXPECT_EQ(v.code, 2);
+    EXPECT_FALSE(v.verified);
 
     // A proof while no nonce was ever issued.
     PairSlot fresh;
