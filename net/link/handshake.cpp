@@ -1,7 +1,14 @@
 #include "net/link/handshake.h"
 
 #include "platform/codepage.h"
+#include "net/link/groups.h"
+#include "net/link/secrets.h"
+#include "platform/context.h"
 #include "services/lang.h"
+#include "services/netblock.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QHostInfo>
 #include <QMessageAuthenticationCode>
@@ -406,6 +413,118 @@ HandshakeLabel Handshake_Label(int slot, int group, const QString &entryName, co
     b += char(0);
     l.blockBytes = b.left(30);
     return l;
+}
+
+HandshakeHooks &handshakeHooks()
+{
+    return qm::ctx().get<HandshakeHooks>();
+}
+
+HandshakeState &handshakeState()
+{
+    return qm::ctx().get<HandshakeState>();
+}
+
+void Handshake_SlotReset(int slot)
+{
+    HandshakeState &st = handshakeState();
+    if (slot >= 0 && slot < int(st.pairs.size()))
+        st.pairs[size_t(slot)] = PairSlot{};
+}
+
+bool Handshake_TakeScreenList(const QString &screenList)
+{
+    const int n = screenList.left(2).trimmed().toInt();
+    if (n <= 0 || n > Net_MaxScreens)
+        return false;
+    const HandshakeHooks &h = handshakeHooks();
+    const QStringList current = h.Screen_Infos ? h.Screen_Infos() : QStringList();
+    QSize desktop = h.Desktop_Size ? h.Desktop_Size() : QSize();
+    if (!desktop.isValid() && qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QGuiApplication::primaryScreen())
+        desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    bool changed = current.size() != n;
+    QStringList infos;
+    for (int k = 1; k <= n; ++k) {
+        const QString got = Net_Fixed(screenList.mid((k - 1) * 40 + 10, 40), 40);
+        QString info = k <= current.size() ? Net_Fixed(current.at(k - 1), 40) : QString(40, u' ');
+        if (got != info) {
+            changed = true;
+            info = got;
+            const auto number = [&](int col) { return info.mid(col - 1, 6).trimmed().toInt(); };
+            if (number(13) < 1)
+                info.replace(12, 6, QStringLiteral("%1").arg(std::max(1, desktop.width() / 2), 6, 10, QLatin1Char('0')));
+            if (number(19) < 1)
+                info.replace(18, 6, QStringLiteral("%1").arg(std::max(1, desktop.height() / 2), 6, 10, QLatin1Char('0')));
+        }
+        infos << info;
+    }
+    if (!changed)
+        return false;
+    QByteArray &img = netBlock().Net_Block;
+    img[netblock::State] = char(60);
+    img[netblock::ScreenCount] = char(n);
+    for (int k = 1; k <= n; ++k) {
+        const QByteArray b = cp::toAnsi(infos.at(k - 1)).leftJustified(40, ' ', true);
+        img.replace(netblock::Screens + (k - 1) * 40, 40, b);
+    }
+    if (!QM_ProPlay_ShareNet_Write())
+        return false;
+    if (h.Screen_ListApply)
+        h.Screen_ListApply(infos);
+    return true;
+}
+
+HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QHostAddress &peer,
+                                   const QString &appPath, const QString &pathCopy, const QTime &now,
+                                   HandshakeLabel *labelOut)
+{
+    HandshakeState &st = handshakeState();
+    NetSettingState &ns = netSettings();
+    const GroupState &gs = groups();
+    HandshakeVerdict bad;
+    if (slot < 1 || slot >= int(st.pairs.size())) {
+        bad.logLine = Handshake_CodeText(0);
+        return bad;
+    }
+    if (ns.Net_LinkMode != 2)
+        st.Net_Slot = int16_t(slot);
+    st.Net_CurEntry = int16_t(slot - 1);
+    QString station;
+    const int group = st.Net_CurGroup;
+    if (group >= 1 && group < int(gs.Net_Group.size()) && st.Net_CurEntry < gs.Net_Group[size_t(group)].Count)
+        station = gs.Net_Group[size_t(group)].StationInfo[size_t(st.Net_CurEntry)];
+    // No entry for the slot: every field differs from a blank one but the
+    // empty ones, and its blank address admits only in open mode.
+    station = Net_Fixed(station, StationInfo_Width);
+
+    const HandshakeLabel label = Handshake_Label(slot, group, Net_Field(station, station_col::Name), now);
+    netBlock().Net_Block.replace(netblock::Peer, label.blockBytes.size(), label.blockBytes);
+    if (labelOut)
+        *labelOut = label;
+
+    HandshakeInput in;
+    in.payload = payload;
+    in.peer = peer;
+    in.relayMode = ns.Net_LinkMode == 2;
+    in.stationInfo = station;
+    in.localMac = st.Net_LocalMac;
+    in.openMode = ns.NetOpenMode == 1;
+    in.pairSecret = Net_PairSecret_Of(station);
+    in.appPath = appPath;
+    in.pathCopy = pathCopy;
+    in.resolve = handshakeHooks().Resolve;
+    HandshakeVerdict v = Handshake_Check(in, st.pairs[size_t(slot)]);
+    v.logLine = label.label1 + v.logLine;
+    if (v.answered && v.code == 1) {
+        Net_Setting_TakeTransfer(*v.settings, ns);
+        st.Net_CopyFolder = v.copyFolder;
+        st.Net_RecvCount = 0;
+        st.Net_CommitCount = 0;
+        if (!v.screenList.isEmpty())
+            Handshake_TakeScreenList(v.screenList);
+    }
+    return v;
 }
 
 void Handshake_Install() {}

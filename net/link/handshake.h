@@ -26,7 +26,10 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <QSize>
 #include <QTime>
+
+#include <array>
 
 #include <cstdint>
 #include <functional>
@@ -131,6 +134,53 @@ QString Handshake_CodeText(int32_t code);
 
 // The screen list of field 5: count "00", eight blanks, 40 columns per screen.
 QString Handshake_ScreenList(const QStringList &screenInfos);
+
+// What the receiver's verification needs of the rooms above and of the
+// running program.
+struct HandshakeHooks {
+    // Addresses of a computer name in an entry; unset: QHostInfo lookup.
+    std::function<QList<QHostAddress>(const QString &name)> Resolve;
+    // Columns 1-40 of the ScreenInfo of the receiver's screens 1 .. Screen_Count.
+    std::function<QStringList()> Screen_Infos;
+    // The desktop size in pixels (a received screen of width or height 0
+    // takes half of it); unset: the primary screen's.
+    std::function<QSize()> Desktop_Size;
+    // After the block took a changed screen list: the receiver closes its
+    // screens' windows, takes the list (names "SCREEN" + k, rectangles from
+    // the columns) and rebuilds its screen list.
+    std::function<void(const QStringList &infos)> Screen_ListApply;
+};
+HandshakeHooks &handshakeHooks();
+
+// Module state of the verification (receiver and controller).
+struct HandshakeState {
+    std::array<PairSlot, Net_StationSlots + 1> pairs; // per slot
+    QString Net_CopyFolder;   // receiver: where received files go; controller: the receiver's
+    QString Net_PeerAppPath;  // controller: the receiver's program folder
+    QString Net_LocalMac;     // this PC's adapter address
+    int16_t Net_Slot = 0;     // receiver: the slot of the last verification
+    int16_t Net_CurGroup = 1; // receiver: the group of its entries
+    int16_t Net_CurEntry = 0; // receiver: slot - 1
+    int32_t Net_RecvCount = 0;   // file-transfer counters, reset by an accepted verification
+    int32_t Net_CommitCount = 0;
+};
+HandshakeState &handshakeState();
+
+// The receiver's handling of one request on slot (entry slot - 1 of group
+// Net_CurGroup): the check, then on code 1 the transfer settings, the copy
+// folder, the counters and a changed screen list taken. The slot's label
+// goes to the block image's bytes 70-99. appPath and pathCopy are the
+// program's folders; peer is the connected peer.
+HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QHostAddress &peer,
+                                   const QString &appPath, const QString &pathCopy, const QTime &now,
+                                   HandshakeLabel *label = nullptr);
+
+// Takes a screen list (field 5) into the play-control block when it differs
+// from the receiver's screens; true when the block was written.
+bool Handshake_TakeScreenList(const QString &screenList);
+
+// The slot's pairing state is dropped (a new connection on it).
+void Handshake_SlotReset(int slot);
 
 // Fills the dispatcher's handshake row (once the link's frame layer is in).
 void Handshake_Install();

@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    qm::ctx().reset();
     const uint8_t flags = data[0];
     QByteArray payload(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     if (flags & 0x80)

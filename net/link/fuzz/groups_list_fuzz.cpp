@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qm::ctx().reset();
     qm::msgBox().MsgBox_Off = 1;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     GroupState st;

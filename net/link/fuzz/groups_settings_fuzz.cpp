@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qm::ctx().reset();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     NetNetCfg cfg;
     if (Net_CfgRead(bytes, cfg).ok) {

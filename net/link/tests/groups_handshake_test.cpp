@@ -3,7 +3,9 @@
 #include "net/link/handshake.h"
 
 #include "net/link/groups.h"
+#include "net/link/secrets.h"
 #include "services/lang.h"
+#include "services/netblock.h"
 
 #include <gtest/gtest.h>
 
@@ -386,4 +388,135 @@ TEST(Handshake, LabelsForTheSlot)
     const HandshakeLabel longer = Handshake_Label(3, 1, s("Control1-with-a-long-name"), QTime(8, 5, 3));
     EXPECT_EQ(longer.blockBytes.size(), 30);
     EXPECT_NE(longer.blockBytes.back(), char(0));
+}
+
+namespace {
+
+class HandshakeReceiver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GroupState &g = groups();
+        g.Net_GroupCount = 1;
+        g.Net_Group.assign(2, NetGroup{});
+        g.Net_Group[1].Count = 2;
+        g.Net_Group[1].StationInfo[0] = entry("192.168.1.10");
+        g.Net_Group[1].StationInfo[1] = entry("");
+        netSettings() = NetSettingState{};
+        handshakeHooks().Resolve = [](const QString &) { return QList<QHostAddress>{}; };
+        handshakeHooks().Desktop_Size = [] { return QSize(1920, 1080); };
+    }
+    HandshakeVerdict receive(int slot, const QByteArray &payload, const char *peer = "192.168.1.10")
+    {
+        return Handshake_Receive(slot, payload, QHostAddress(s(peer)), s("/opt/qm/"), s("/opt/qm/copy/"),
+                                 QTime(9, 10, 11));
+    }
+};
+
+} // namespace
+
+TEST_F(HandshakeReceiver, SettingsAreTakenOnAcceptanceOnly)
+{
+    HandshakeRequest r = request();
+    r.transfer = {1, 19, 0, 2};
+    r.password = s("wrong");
+    HandshakeVerdict v = receive(1, Handshake_BuildRequest(r));
+    EXPECT_EQ(v.code, 2);
+    EXPECT_EQ(netSettings().Net_ChunkSize, 4096);
+    EXPECT_EQ(netSettings().Net_TimeOut, 3000);
+    EXPECT_EQ(netSettings().Net_CopyRule, 0);
+    EXPECT_TRUE(handshakeState().Net_CopyFolder.isEmpty());
+    EXPECT_TRUE(v.logLine.startsWith(s("01.01-01 Control1 09:10:11"))) << v.logLine.toStdString();
+    EXPECT_FALSE(v.logLine.contains(s("wrong")));
+
+    handshakeState().Net_RecvCount = 5;
+    r.password = kSecretPw;
+    v = receive(1, Handshake_BuildRequest(r));
+    EXPECT_EQ(v.code, 1);
+    EXPECT_EQ(netSettings().Net_ChunkSize, 512);
+    EXPECT_EQ(netSettings().Net_TimeOut, 20000);
+    EXPECT_EQ(netSettings().Net_CopyRule, 2);
+    EXPECT_EQ(handshakeState().Net_CopyFolder, s("/opt/qm/recv/"));
+    EXPECT_EQ(handshakeState().Net_RecvCount, 0);
+    EXPECT_EQ(handshakeState().Net_Slot, 1);
+    EXPECT_EQ(qm::netBlock().Net_Block.mid(70, 19), QByteArray("01.01-01 Control1 ") + char(0));
+
+    // Slot 2's entry has no address: refused unless open mode is on.
+    v = receive(2, Handshake_BuildRequest(request()), "10.9.9.9");
+    EXPECT_EQ(v.code, 4);
+    EXPECT_TRUE(v.logLine.contains(s("10.9.9.9")));
+    netSettings().NetOpenMode = 1;
+    EXPECT_EQ(receive(2, Handshake_BuildRequest(request()), "10.9.9.9").code, 1);
+
+    // A slot without an entry accepts nothing but empty fields, and only in open mode.
+    EXPECT_EQ(receive(3, Handshake_BuildRequest(request())).code, 2);
+    EXPECT_FALSE(receive(0, Handshake_BuildRequest(request())).answered);
+}
+
+TEST_F(HandshakeReceiver, PairedEntryThroughTheStore)
+{
+    auto store = makeMemorySecretStore();
+    Net_SetSecretStore(store);
+    const QByteArray secret = Net_PairSecret_New();
+    const QString id = Net_PairId_New();
+    Net_SetField(groups().Net_Group[1].StationInfo[1], station_col::PairId, id);
+    store->write(Net_PairKey(id), secret);
+    HandshakeRequest r = Handshake_RequestFor(groups().Net_Group[1].StationInfo[1], netSettings(), QString());
+    r.pairSecret = secret;
+    HandshakeVerdict v = receive(2, Handshake_BuildRequest(r), "10.9.9.9");
+    EXPECT_EQ(v.code, 2);
+    r.nonce = Handshake_ReadAnswer(v.reply).nonce;
+    ASSERT_EQ(r.nonce.size(), Net_NonceBytes);
+    // A new connection on the slot drops the nonce.
+    Handshake_SlotReset(2);
+    EXPECT_EQ(receive(2, Handshake_BuildRequest(r), "10.9.9.9").code, 2);
+    HandshakeRequest fresh = r;
+    fresh.nonce.clear();
+    v = receive(2, Handshake_BuildRequest(fresh), "10.9.9.9");
+    r.nonce = Handshake_ReadAnswer(v.reply).nonce;
+    v = receive(2, Handshake_BuildRequest(r), "10.9.9.9");
+    EXPECT_EQ(v.code, 1);
+    EXPECT_TRUE(v.verified);
+}
+
+TEST_F(HandshakeReceiver, ScreenListGoesToTheBlockWhenChanged)
+{
+    QStringList current{Net_Fixed(s("000000000000001920001080"), 40)};
+    QStringList applied;
+    int applies = 0;
+    handshakeHooks().Screen_Infos = [&] { return current; };
+    handshakeHooks().Screen_ListApply = [&](const QStringList &infos) {
+        applied = infos;
+        ++applies;
+    };
+    qm::netBlock().Net_Block.fill('\0');
+    EXPECT_FALSE(Handshake_TakeScreenList(Handshake_ScreenList(current)));
+    EXPECT_EQ(applies, 0);
+    EXPECT_EQ(qm::netBlock().Net_Block.at(10), 0);
+
+    const QStringList two{s("000000000000001920001080"), s("001920000000000000000000")};
+    ASSERT_TRUE(Handshake_TakeScreenList(Handshake_ScreenList(two)));
+    EXPECT_EQ(applies, 1);
+    ASSERT_EQ(applied.size(), 2);
+    EXPECT_EQ(applied[1].left(24), s("001920000000000960000540"));
+    const QByteArray &img = qm::netBlock().Net_Block;
+    EXPECT_EQ(uchar(img.at(10)), 60);
+    EXPECT_EQ(uchar(img.at(400)), 2);
+    EXPECT_EQ(img.mid(401, 24), QByteArray("000000000000001920001080"));
+    EXPECT_EQ(img.mid(441, 24), QByteArray("001920000000000960000540"));
+    QByteArray shared;
+    ASSERT_TRUE(qm::NetBlock_Peek(shared));
+    EXPECT_EQ(shared.mid(400, 81), img.mid(400, 81));
+
+    // Through a test verification, only once accepted.
+    HandshakeRequest r = request();
+    r.transfer.testMode = 1;
+    r.screenList = Handshake_ScreenList({s("000001000002000003000004")});
+    r.password = s("wrong");
+    receive(1, Handshake_BuildRequest(r));
+    EXPECT_EQ(applies, 1);
+    r.password = kSecretPw;
+    EXPECT_EQ(receive(1, Handshake_BuildRequest(r)).code, 1);
+    EXPECT_EQ(applies, 2);
+    EXPECT_EQ(uchar(qm::netBlock().Net_Block.at(400)), 1);
 }
