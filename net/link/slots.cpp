@@ -553,17 +553,18 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
     l.Queue.erase(std::remove_if(l.Queue.begin(), l.Queue.end(),
                                  [](const QByteArray &p) { return p.size() >= 2 && p[0] == 'Q' && p[1] == 1; }),
                   l.Queue.end());
-    if (!t.send(slot, frame)) {
-        sys().Net_Message = l.Name + text(30806);
-        give(0);
-        return;
-    }
     qint64 budget = st.Net_TimeOut;
     if (payload.size() >= 2 && payload[0] == 'F' && payload[1] == 'P')
         budget += 1000;
+    // The wait stands before the packet goes: an answer may come at once.
     l.Busy = 1;
     l.Waiting = true;
     startWait(slot, 2, budget, std::move(done));
+    if (!t.send(slot, frame)) {
+        sys().Net_Message = l.Name + text(30806);
+        Net_LinkAt(slot).Reply = 0;
+        finishWait(slot, 0);
+    }
 }
 
 void QM_Net_SendText(int slot, int16_t mode, const QString &txt, std::function<void(int16_t)> done)
