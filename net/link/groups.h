@@ -20,6 +20,8 @@
 // Counts read from a file are never trusted for allocation: more than 50
 // groups or more than 101 entries in one group is a read error (text 236).
 
+#include "net/link/slots.h" // Max_NetStation
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
@@ -32,7 +34,6 @@
 namespace qm::net {
 
 inline constexpr int Max_NetGroup = 50;    // most groups the dialog makes (and a file may hold)
-inline constexpr int Max_NetStation = 100; // most entries the dialog makes in one group
 inline constexpr int Net_StationSlots = 101; // entries a group read from a file may hold
 
 inline constexpr int GroupInfo_Width = 100;

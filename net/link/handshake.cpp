@@ -1,7 +1,12 @@
 #include "net/link/handshake.h"
 
 #include "platform/codepage.h"
+#include "net/link/dispatcher.h"
 #include "net/link/groups.h"
+#include "net/link/netlog.h"
+#include "net/link/slots.h"
+#include "mainwin/startup.h"
+#include "services/globals.h"
 #include "net/link/secrets.h"
 #include "platform/context.h"
 #include "services/lang.h"
@@ -403,12 +408,12 @@ QString Handshake_ScreenList(const QStringList &screenInfos)
 HandshakeLabel Handshake_Label(int slot, int group, const QString &entryName, const QTime &now)
 {
     HandshakeLabel l;
-    l.label0 = QStringLiteral("%1.%2-%3 ")
-                   .arg(slot, 2, 10, QLatin1Char('0'))
-                   .arg(group, 2, 10, QLatin1Char('0'))
-                   .arg(slot, 2, 10, QLatin1Char('0'))
-               + entryName + u' ';
-    l.label1 = l.label0 + now.toString(QStringLiteral("HH:mm:ss"));
+    NetEntryRef e;
+    e.group = int16_t(group);
+    e.entry = int16_t(slot - 1);
+    e.name = entryName;
+    l.label0 = Net_MakeLabel(slot, e, now);
+    l.label1 = l.label0 + u'(' + now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ");
     QByteArray b = ansi(l.label0);
     b += char(0);
     l.blockBytes = b.left(30);
@@ -481,6 +486,7 @@ HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QH
 {
     HandshakeState &st = handshakeState();
     NetSettingState &ns = netSettings();
+    NetLinkState &link = netLink();
     const GroupState &gs = groups();
     HandshakeVerdict bad;
     if (slot < 1 || slot >= int(st.pairs.size())) {
@@ -488,12 +494,12 @@ HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QH
         return bad;
     }
     if (ns.Net_LinkMode != 2)
-        st.Net_Slot = int16_t(slot);
-    st.Net_CurEntry = int16_t(slot - 1);
+        link.Net_Slot = int16_t(slot);
+    link.Net_CurEntry = int16_t(slot - 1);
     QString station;
-    const int group = st.Net_CurGroup;
-    if (group >= 1 && group < int(gs.Net_Group.size()) && st.Net_CurEntry < gs.Net_Group[size_t(group)].Count)
-        station = gs.Net_Group[size_t(group)].StationInfo[size_t(st.Net_CurEntry)];
+    const int group = link.Net_CurGroup;
+    if (group >= 1 && group < int(gs.Net_Group.size()) && link.Net_CurEntry < gs.Net_Group[size_t(group)].Count)
+        station = gs.Net_Group[size_t(group)].StationInfo[size_t(link.Net_CurEntry)];
     // No entry for the slot: every field differs from a blank one but the
     // empty ones, and its blank address admits only in open mode.
     station = Net_Fixed(station, StationInfo_Width);
@@ -518,6 +524,8 @@ HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QH
     v.logLine = label.label1 + v.logLine;
     if (v.answered && v.code == 1) {
         Net_Setting_TakeTransfer(*v.settings, ns);
+        Net_SetTimeOutSec(int16_t(ns.Net_TimeOutSec));
+        link.Net_TestMode = int16_t(ns.Net_TestMode);
         st.Net_CopyFolder = v.copyFolder;
         st.Net_RecvCount = 0;
         st.Net_CommitCount = 0;
@@ -527,6 +535,108 @@ HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QH
     return v;
 }
 
-void Handshake_Install() {}
+namespace {
+
+// The controller's entry of the current run.
+QString currentStation()
+{
+    const NetLinkState &link = netLink();
+    const GroupState &gs = groups();
+    const int g = link.Net_CurGroup, e = link.Net_CurEntry;
+    if (g < 1 || g >= int(gs.Net_Group.size()) || e < 0 || e >= gs.Net_Group[size_t(g)].Count)
+        return QString(StationInfo_Width, u' ');
+    return Net_Fixed(gs.Net_Group[size_t(g)].StationInfo[size_t(e)], StationInfo_Width);
+}
+
+void finishHandshake(int slot, int16_t code, const std::function<void(bool)> &done)
+{
+    NetLinkState &link = netLink();
+    const QString name = Net_SlotValid(slot) ? Net_LinkAt(slot).Name : QString();
+    sys().Net_Message = name + Handshake_CodeText(code);
+    link.Net_Failed = code == 1 ? 0 : 1;
+    if (done)
+        done(code == 1);
+}
+
+void receiverRequest(int slot, const QByteArray &p)
+{
+    NetLink &l = Net_LinkAt(slot);
+    HandshakeLabel label;
+    const HandshakeVerdict v = Handshake_Receive(slot, p, QHostAddress(l.PeerAddress), mainwin::startup().Sys_AppPath,
+                                                 mainwin::startup().Sys_PathCopy, QTime::currentTime(), &label);
+    l.Name = label.label1;
+    l.Label = label.label0;
+    netLink().Net_Label = {label.label0, label.label1};
+    if (!v.answered) {
+        Net_SetVerified(slot, false, 0);
+        sys().Net_Message = v.logLine;
+        Net_Info(0, 2, v.logLine + QStringLiteral("\r\n"));
+        return;
+    }
+    Net_SetVerified(slot, v.verified, int16_t(v.code));
+    // Between our programs the sender drops the pause of an original peer.
+    if (v.marked)
+        l.OriginalPeer = false;
+    sys().Net_Message = l.Name + v.status;
+    Net_Info(0, v.code == 1 ? 1 : 2, v.logLine + QStringLiteral("\r\n"));
+    Net_SendReply(slot, v.reply);
+}
+
+void controllerAnswer(int slot, const QByteArray &p)
+{
+    const HandshakeAnswer a = Handshake_ReadAnswer(p);
+    if (!a.ok)
+        return;
+    HandshakeState &st = handshakeState();
+    st.Net_CopyFolder = a.copyFolder;
+    st.Net_PeerAppPath = a.peerAppPath;
+    if (slot >= 0 && slot < int(st.pairs.size()))
+        st.pairs[size_t(slot)].nonce = a.nonce;
+    if (a.marked)
+        Net_LinkAt(slot).OriginalPeer = false;
+    Net_StoreReply(slot, int16_t(a.code));
+}
+
+} // namespace
+
+void QM_Net_Handshake(int slot, std::function<void(bool)> done)
+{
+    NetLinkState &link = netLink();
+    link.Net_Failed = 1;
+    const QString station = currentStation();
+    NetSettingState s = netSettings();
+    s.Net_TimeOutSec = link.Net_TimeOutSec;
+    s.Net_TestMode = link.Net_TestMode;
+    const QString screens = link.Net_TestMode == 1 && handshakeHooks().Screen_Infos
+                                ? Handshake_ScreenList(handshakeHooks().Screen_Infos())
+                                : QString();
+    HandshakeRequest q = Handshake_RequestFor(station, s, screens);
+    q.pairSecret = Net_PairSecret_Of(station);
+    if (slot >= 0 && slot < int(handshakeState().pairs.size()))
+        handshakeState().pairs[size_t(slot)].nonce.clear();
+    QM_Net_SendPacket(slot, Net_ModeRequest, Handshake_BuildRequest(q), [slot, q, done](int16_t code) mutable {
+        HandshakeState &st = handshakeState();
+        const bool canProve = code == 2 && !q.pairSecret.isEmpty() && slot >= 0 && slot < int(st.pairs.size())
+                              && !st.pairs[size_t(slot)].nonce.isEmpty();
+        if (!canProve) {
+            finishHandshake(slot, code, done);
+            return;
+        }
+        q.nonce = st.pairs[size_t(slot)].nonce;
+        st.pairs[size_t(slot)].nonce.clear();
+        QM_Net_SendPacket(slot, Net_ModeRequest, Handshake_BuildRequest(q),
+                          [slot, done](int16_t second) { finishHandshake(slot, second, done); });
+    });
+}
+
+void Handshake_Install()
+{
+    dispatchHooks().Handshake = [](int slot, const QByteArray &p) {
+        if (p.size() >= 3 && p.at(2) == 1)
+            controllerAnswer(slot, p);
+        else
+            receiverRequest(slot, p);
+    };
+}
 
 } // namespace qm::net

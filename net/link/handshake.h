@@ -121,7 +121,7 @@ HandshakeAnswer Handshake_ReadAnswer(const QByteArray &payload);
 
 // The slot's link labels as the receiver builds them on a request: label 0
 // "01.01-01 name " (slot, group, slot, entry name) and label 1 with the time
-// of day; the first 30 ANSI bytes of label 0 and a 0 byte go to the
+// of day "(HH:MM:SS) "; the first 30 ANSI bytes of label 0 and a 0 byte go to the
 // play-control block's bytes 70-99.
 struct HandshakeLabel {
     QString label0, label1;
@@ -158,16 +158,14 @@ struct HandshakeState {
     QString Net_CopyFolder;   // receiver: where received files go; controller: the receiver's
     QString Net_PeerAppPath;  // controller: the receiver's program folder
     QString Net_LocalMac;     // this PC's adapter address
-    int16_t Net_Slot = 0;     // receiver: the slot of the last verification
-    int16_t Net_CurGroup = 1; // receiver: the group of its entries
-    int16_t Net_CurEntry = 0; // receiver: slot - 1
     int32_t Net_RecvCount = 0;   // file-transfer counters, reset by an accepted verification
     int32_t Net_CommitCount = 0;
 };
 HandshakeState &handshakeState();
 
 // The receiver's handling of one request on slot (entry slot - 1 of group
-// Net_CurGroup): the check, then on code 1 the transfer settings, the copy
+// Net_CurGroup; Net_Slot, Net_CurEntry and the time-out of the link's slot
+// state follow it): the check, then on code 1 the transfer settings, the copy
 // folder, the counters and a changed screen list taken. The slot's label
 // goes to the block image's bytes 70-99. appPath and pathCopy are the
 // program's folders; peer is the connected peer.
@@ -182,7 +180,15 @@ bool Handshake_TakeScreenList(const QString &screenList);
 // The slot's pairing state is dropped (a new connection on it).
 void Handshake_SlotReset(int slot);
 
-// Fills the dispatcher's handshake row (once the link's frame layer is in).
+// The controller's verification of slot for entry Net_CurEntry of group
+// Net_CurGroup (the slot opened first). Our receiver's nonce is answered
+// with the proof when the entry is paired. Net_Message gets the slot's name
+// and the result text, Net_Failed 0 for code 1, else 1; done gets true for
+// code 1. The waits are the link's reply waits (timers).
+void QM_Net_Handshake(int slot, std::function<void(bool ok)> done = {});
+
+// Fills the dispatcher's handshake row: a request is checked and answered
+// (receiver), an answer ends the controller's wait.
 void Handshake_Install();
 
 } // namespace qm::net

@@ -4,6 +4,7 @@
 
 #include "net/link/groups.h"
 #include "net/link/secrets.h"
+#include "net/link/slots.h"
 #include "services/lang.h"
 #include "services/netblock.h"
 
@@ -383,7 +384,7 @@ TEST(Handshake, LabelsForTheSlot)
 {
     const HandshakeLabel l = Handshake_Label(3, 1, s("Control1"), QTime(8, 5, 3));
     EXPECT_EQ(l.label0, s("03.01-03 Control1 "));
-    EXPECT_EQ(l.label1, s("03.01-03 Control1 08:05:03"));
+    EXPECT_EQ(l.label1, s("03.01-03 Control1 (08:05:03) "));
     EXPECT_EQ(l.blockBytes, QByteArray("03.01-03 Control1 ") + char(0));
     const HandshakeLabel longer = Handshake_Label(3, 1, s("Control1-with-a-long-name"), QTime(8, 5, 3));
     EXPECT_EQ(longer.blockBytes.size(), 30);
@@ -426,7 +427,7 @@ TEST_F(HandshakeReceiver, SettingsAreTakenOnAcceptanceOnly)
     EXPECT_EQ(netSettings().Net_TimeOut, 3000);
     EXPECT_EQ(netSettings().Net_CopyRule, 0);
     EXPECT_TRUE(handshakeState().Net_CopyFolder.isEmpty());
-    EXPECT_TRUE(v.logLine.startsWith(s("01.01-01 Control1 09:10:11"))) << v.logLine.toStdString();
+    EXPECT_TRUE(v.logLine.startsWith(s("01.01-01 Control1 (09:10:11) "))) << v.logLine.toStdString();
     EXPECT_FALSE(v.logLine.contains(s("wrong")));
 
     handshakeState().Net_RecvCount = 5;
@@ -438,7 +439,9 @@ TEST_F(HandshakeReceiver, SettingsAreTakenOnAcceptanceOnly)
     EXPECT_EQ(netSettings().Net_CopyRule, 2);
     EXPECT_EQ(handshakeState().Net_CopyFolder, s("/opt/qm/recv/"));
     EXPECT_EQ(handshakeState().Net_RecvCount, 0);
-    EXPECT_EQ(handshakeState().Net_Slot, 1);
+    EXPECT_EQ(netLink().Net_Slot, 1);
+    EXPECT_EQ(netLink().Net_CurEntry, 0);
+    EXPECT_EQ(netLink().Net_TimeOut, 20000);
     EXPECT_EQ(qm::netBlock().Net_Block.mid(70, 19), QByteArray("01.01-01 Control1 ") + char(0));
 
     // Slot 2's entry has no address: refused unless open mode is on.
