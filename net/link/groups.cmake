@@ -15,6 +15,7 @@ qm_test(net_groups_tests
     tests/groups_list_test.cpp
     tests/groups_settings_test.cpp
     tests/groups_handshake_test.cpp
+    tests/groups_link_test.cpp
   DEPS qm_net_groups)
 
 qm_fuzzer(net_list_fuzz

@@ -570,7 +570,7 @@ void receiverRequest(int slot, const QByteArray &p)
     if (!v.answered) {
         Net_SetVerified(slot, false, 0);
         sys().Net_Message = v.logLine;
-        Net_Info(0, 2, v.logLine + QStringLiteral("\r\n"));
+        mainwin::QM_Net_Info(0, 2, v.logLine + QStringLiteral("\r\n"));
         return;
     }
     Net_SetVerified(slot, v.verified, int16_t(v.code));
@@ -578,7 +578,7 @@ void receiverRequest(int slot, const QByteArray &p)
     if (v.marked)
         l.OriginalPeer = false;
     sys().Net_Message = l.Name + v.status;
-    Net_Info(0, v.code == 1 ? 1 : 2, v.logLine + QStringLiteral("\r\n"));
+    mainwin::QM_Net_Info(0, v.code == 1 ? 1 : 2, v.logLine + QStringLiteral("\r\n"));
     Net_SendReply(slot, v.reply);
 }
 
