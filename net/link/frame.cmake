@@ -14,4 +14,5 @@ qm_test(net_frame_tests
     tests/frame_codec_test.cpp
     tests/frame_slots_test.cpp
     tests/frame_netlog_test.cpp
+    tests/frame_tcp_test.cpp
   DEPS qm_net_frame)
