@@ -4,6 +4,7 @@
 #include "net/link/dispatcher.h"
 #include "net/link/slots.h"
 
+#include "mainwin/startup.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +161,22 @@ TEST(LinkTcp, ControllerConnectsSendsAndWaits)
     EXPECT_EQ(Net_FrameParse(got.left(18)).value_or(QByteArray()), play());
     EXPECT_TRUE(QM_Net_Close(0));
     EXPECT_EQ(Net_Transport().state(0), Net_StateClosed);
+}
+
+TEST(LinkTcp, APortInUseIsReported)
+{
+    sys().Sys_WorkMode = 5;
+    Net_Link_Dim();
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::Any, 0));
+    QStringList log;
+    mainwin::laterHooks().Net_Info = [&](int16_t, int16_t colour, const QString &line) {
+        if (colour == 2)
+            log << line;
+    };
+    QM_Net_GroupOpen({NetEntryRef{1, 0, QStringLiteral("Hall"), {}, {}, other.serverPort()}});
+    EXPECT_FALSE(Net_Transport().isListening(other.serverPort()));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QString::number(other.serverPort())));
+    EXPECT_EQ(netLink().Net_Failed, 1);
 }
