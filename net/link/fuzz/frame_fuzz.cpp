@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FakeTransport *fake = t.get();
     Net_SetTransport(std::move(t));
     QM_Net_GroupOpen({NetEntryRef{1, 0, QStringLiteral("A"), {}, {}, 8181}});
-    if (fake->peerConnects(8181) < 0)
-        std::abort();
-    if (sys().Sys_WorkMode == 4)
-        fake->conns[1].state = Net_StateConnected;
+    if (sys().Sys_WorkMode == 5) {
+        if (fake->peerConnects(8181) < 0)
+            std::abort();
+    } else {
+        fake->conns[1].state = Net_StateConnected; // the controller's connection to a player
+    }
     DispatchHooks &h = dispatchHooks();
     h.Handshake = [](int slot, const QByteArray &p) {
         Net_SetVerified(slot, p.size() > 3 && (p[3] & 1), 1);
