@@ -363,6 +363,20 @@ bool QM_Net_Close(int slot)
     return true;
 }
 
+int Net_ListenAgain()
+{
+    NetLinkState &st = netLink();
+    Transport &t = Net_Transport();
+    int again = 0;
+    for (const NetEntryRef &e : st.entries) {
+        if (e.port <= 0 || e.port > 65535 || t.isListening(uint16_t(e.port)))
+            continue;
+        ++again;
+        t.listen(uint16_t(e.port));
+    }
+    return again;
+}
+
 void Net_Cancel(int slot)
 {
     if (!Net_SlotValid(slot))

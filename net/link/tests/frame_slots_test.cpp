@@ -122,6 +122,15 @@ TEST_F(LinkFixture, ReceiverListensOnEveryEntryPort)
     EXPECT_FALSE(fake->isListening(8182));
 }
 
+TEST_F(LinkFixture, PortsThatStoppedListenAgain)
+{
+    openTwo();
+    EXPECT_EQ(Net_ListenAgain(), 0);
+    fake->stopListening(8182);
+    EXPECT_EQ(Net_ListenAgain(), 1);
+    EXPECT_TRUE(fake->isListening(8182));
+}
+
 TEST_F(LinkFixture, LabelFormat)
 {
     NetEntryRef e{1, 4, QStringLiteral("  Hall  "), {}, {}, 1};
