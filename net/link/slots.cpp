@@ -259,6 +259,13 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
     }
     NetLink &l = st.Net_Link[size_t(slot)];
     st.Net_Failed = 1;
+    if (l.WaitKind != 0) {
+        // A connect or a request is still waiting on the slot: it ends first.
+        sys().Net_Message = l.Name + text(30801);
+        if (done)
+            done(false);
+        return;
+    }
     l.Reply = 0;
     st.Net_Label[0] = Net_MakeLabel(n, entry, QTime::currentTime());
     st.Net_Label[1] = st.Net_Label[0] + QLatin1Char('(') +
@@ -363,6 +370,20 @@ bool QM_Net_Close(int slot)
     return true;
 }
 
+int Net_ListenAgain()
+{
+    NetLinkState &st = netLink();
+    Transport &t = Net_Transport();
+    int again = 0;
+    for (const NetEntryRef &e : st.entries) {
+        if (e.port <= 0 || e.port > 65535 || t.isListening(uint16_t(e.port)))
+            continue;
+        ++again;
+        t.listen(uint16_t(e.port));
+    }
+    return again;
+}
+
 void Net_Cancel(int slot)
 {
     if (!Net_SlotValid(slot))
@@ -441,6 +462,14 @@ void NetWinsock_DataArrival(int slot, const QByteArray &bytes)
     const qint64 now = Net_NowMs();
     l0.LastActivityMs = now;
     FrameReader::Result r = l0.Reader.feed(bytes, now);
+    Net_Deliver(slot, r);
+}
+
+void Net_Deliver(int slot, FrameReader::Result &r)
+{
+    if (!Net_SlotValid(slot))
+        return;
+    NetLink &l0 = netLink().Net_Link[size_t(slot)];
     if (r.droppedBytes > 0 && !l0.DropLogged) {
         l0.DropLogged = true;
         mainwin::QM_Net_Info(0, 2, slotLine(l0, text(30802).arg(l0.PeerAddress)));
@@ -477,7 +506,15 @@ void NetWinsock_DataArrival(int slot, const QByteArray &bytes)
 void Net_ExpireIdle(qint64 nowMs)
 {
     NetLinkState &st = netLink();
+    const qint64 stall = std::min<qint64>(1000, st.Net_TimeOut / 2);
     for (size_t s = 0; s < st.Net_Link.size(); ++s) {
+        if (st.Net_Link[s].Reader.buffered() == 0)
+            continue;
+        FrameReader::Result r = st.Net_Link[s].Reader.resync(nowMs, stall);
+        if (!r.payloads.empty())
+            Net_Deliver(int(s), r);
+        if (!Net_SlotValid(int(s)))
+            return;
         NetLink &l = st.Net_Link[s];
         if (l.Reader.buffered() > 0 && l.Reader.expire(nowMs, st.Net_TimeOut) && !l.DropLogged) {
             l.DropLogged = true;

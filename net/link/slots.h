@@ -122,6 +122,10 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
 // Receiver: listens on every entry of the group (slot i + 1 for entry i).
 void QM_Net_GroupOpen(const std::vector<NetEntryRef> &entries);
 bool QM_Net_Close(int slot);
+// Receiver: every entry port of the group that is not listening listens
+// again (the receiver window's state timer); the number of ports that were
+// not listening.
+int Net_ListenAgain();
 // Ends every wait on the slot (Busy 0).
 void Net_Cancel(int slot);
 
@@ -129,7 +133,11 @@ void Net_Cancel(int slot);
 void NetWinsock_ConnectionRequest(uint16_t port, int requestId);
 void NetWinsock_Close(int slot);
 void NetWinsock_DataArrival(int slot, const QByteArray &bytes);
-// Drops partial frames that have waited Net_TimeOut for their rest.
+// Hands frames cut by a slot's reader to the dispatcher, in order (logs
+// dropped bytes once per connection).
+void Net_Deliver(int slot, FrameReader::Result &frames);
+// Skips stray heads that stall whole frames behind them, and drops partial
+// frames that have waited Net_TimeOut for their rest.
 void Net_ExpireIdle(qint64 nowMs);
 
 // Sends one packet. Mode 2 answers at once (no wait, no pause). Other modes
