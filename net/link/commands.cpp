@@ -1,6 +1,9 @@
 #include "net/link/commands.h"
 
 #include "mainwin/shutdown.h"
+#include "net/link/dispatcher.h"
+#include "net/link/netlog.h"
+#include "net/link/slots.h"
 #include "net/link/timeset.h"
 #include "platform/clock.h"
 #include "platform/context.h"
@@ -556,6 +559,40 @@ bool Commands_Busy(int slot)
 {
     auto *q = queueOf(slot);
     return q && !q->empty();
+}
+
+void Commands_Install()
+{
+    DispatchHooks &d = dispatchHooks();
+    d.Command = [](int slot, const QByteArray &payload) { QM_Net_Command(slot, payload); };
+    d.Commit = [](int slot, const QByteArray &payload) { QM_Net_Commit(slot, payload); };
+    CommandLink &l = commandLink();
+    l.Send_Reply = [](int slot, const QByteArray &payload) { Net_SendReply(slot, payload); };
+    l.Set_Reply = [](int slot, int16_t reply) {
+        if (Net_SlotValid(slot))
+            Net_LinkAt(slot).Reply = reply;
+    };
+    l.Link_Label = [](int slot) {
+        const QString own = Net_SlotValid(slot) ? Net_LinkAt(slot).Label : QString();
+        return own.isEmpty() ? netLink().Net_Label[0] : own;
+    };
+    l.Slot_Name = [](int slot) { return Net_SlotValid(slot) ? Net_LinkAt(slot).Name : QString(); };
+    l.Slot_Connection = [](int slot) -> uint64_t {
+        if (!Net_SlotValid(slot) || Net_Transport().state(slot) != Net_StateConnected)
+            return 0;
+        const NetLink &k = Net_LinkAt(slot);
+        // Commands are answered to a verified controller only: a new
+        // connection is unverified until it verifies. The moment the
+        // connection was accepted, with its peer, names it.
+        if (k.Net_Verified != 1)
+            return 0;
+        const uint64_t at = k.ConnectedAt.isValid() ? uint64_t(k.ConnectedAt.toMSecsSinceEpoch()) : 0;
+        return (at * 1000003u) ^ uint64_t(qHash(k.PeerAddress)) ^ 1u;
+    };
+    l.Net_Info = [](const QString &line, int16_t colour) {
+        Net_Info(0, colour, line + QStringLiteral("\r\n"));
+        sys().Net_Message = line; // the status line without its line end
+    };
 }
 
 } // namespace qm::net

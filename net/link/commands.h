@@ -209,4 +209,10 @@ bool Commands_Busy(int slot);
 // The program file of the queue player beside this program.
 QString Commands_PlayerPath();
 
+// Fills the dispatcher's Command and Commit rows with the entries above and
+// the link members of CommandLink from the link slots: replies through the
+// dispatcher's reply sender, the slot's Reply, label and name, its
+// connection by the time it was made, the log through the network log.
+void Commands_Install();
+
 } // namespace qm::net
