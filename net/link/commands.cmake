@@ -13,3 +13,8 @@ qm_test(net_commands_tests
     tests/commands_timeset_test.cpp
     tests/commands_install_test.cpp
   DEPS qm_net_commands)
+
+qm_fuzzer(net_commands_fuzz
+  SOURCES fuzz/commands_fuzz.cpp
+  DEPS qm_net_commands
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/commands_corpus)
