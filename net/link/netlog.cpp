@@ -115,7 +115,7 @@ bool QM_Net_SetFileTime(const QString &path, const QString &dateText)
     if (!when.isValid())
         return false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadWrite))
         return false;
     return f.setFileTime(when, QFileDevice::FileModificationTime);
 }
