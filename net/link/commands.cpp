@@ -360,13 +360,12 @@ void answerCommand(int slot, const std::shared_ptr<PendingCommand> &p)
     if (action == NetCmdAction::PowerOff || action == NetCmdAction::Restart) {
         const int16_t cause = action == NetCmdAction::PowerOff ? 10 : 12;
         later(commands().Cmd_ExitMs, [cause] {
-            CommandActions &a = commandActions();
-            if (a.Receiver_Exit) {
-                a.Receiver_Exit(cause);
-                return;
-            }
             mainwin::exitState().Sys_ExitAction = cause;
-            mainwin::IDD_EXIT_Click();
+            CommandActions &a = commandActions();
+            if (a.Receiver_Exit)
+                a.Receiver_Exit(cause);
+            else
+                mainwin::IDD_EXIT_Click();
         });
     }
     finish(slot, p);

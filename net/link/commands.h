@@ -152,8 +152,9 @@ struct CommandActions {
     std::function<void(const QDateTime &local, std::function<void(const QString &error)> done)> Set_Clock;
     // Starts a program file when it exists. Default: QM_ProPlay_Program_Run.
     std::function<bool(const QString &path)> Program_Run;
-    // The receiver's exit with a cause (10 power off, 12 restart). Default:
-    // Sys_ExitAction and the main window's IDD_EXIT_Click.
+    // The receiver's exit with a cause (10 power off, 12 restart), called
+    // with Sys_ExitAction already set to it. Default: the main window's
+    // IDD_EXIT_Click.
     std::function<void(int16_t cause)> Receiver_Exit;
     // The file part of a commit (moving the received files into place),
     // before its block write; false refuses the commit. Default: true.

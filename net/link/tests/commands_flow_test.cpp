@@ -315,6 +315,7 @@ TEST_F(CommandsTest, PowerOffAndRestartEndTheReceiverTwoSecondsAfterTheAnswer)
         ASSERT_EQ(exits.size(), 1u);
         EXPECT_EQ(exits[0].first, c.cause);
         EXPECT_EQ(exits[0].second, t0 + 3000);
+        EXPECT_EQ(mainwin::exitState().Sys_ExitAction, c.cause);
     }
 }
 
