@@ -3,10 +3,13 @@
 // Nothing here reaches the machine's clock.
 #include "net/link/timeset.h"
 
+#include "net/link/tests/commands_support.h"
+
 #include "services/lang.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,6 +21,7 @@
 
 using namespace qm;
 using namespace qm::net;
+using namespace qm::net::test;
 
 namespace {
 
@@ -48,6 +52,7 @@ public:
         daemon_.kill();
         daemon_.waitForFinished(20000);
     }
+    QString address() const { return address_; }
     QDBusConnection connect(const QString &name)
     {
         names_ << name;
@@ -192,4 +197,46 @@ TEST(TimeSet, RefusedAtOnceWithoutATimeOrABus)
         QDBusConnection(QStringLiteral("none")));
     EXPECT_TRUE(o.done);
     EXPECT_TRUE(o.error.startsWith(QM_ProPlay_Lang_Text(30843).arg(QString())));
+}
+
+// The clock command without a stand-in: the system bus is the test's own
+// (DBUS_SYSTEM_BUS_ADDRESS, as the set-up of a test machine gives it), with
+// a fake timedated on it.
+TEST_F(CommandsTest, TheClockCommandReachesTimedatedOnTheSystemBus)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start()) << "dbus-daemon is needed for this test";
+    QDBusConnection service = bus.connect(QStringLiteral("timeset-system-service"));
+    ASSERT_TRUE(service.isConnected());
+    FakeTimedate fake;
+    ASSERT_TRUE(service.registerVirtualObject(QString::fromLatin1(TimeSet_Path), &fake));
+    ASSERT_TRUE(service.registerService(QString::fromLatin1(TimeSet_Service)));
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
+    ASSERT_TRUE(QDBusConnection::systemBus().isConnected());
+    // Never the machine's bus: the time service there must be the fake.
+    ASSERT_EQ(
+        QDBusConnection::systemBus().interface()->serviceOwner(QString::fromLatin1(TimeSet_Service)).value(),
+        service.baseService());
+
+    auto codeNow = [this] {
+        const QByteArray b = block();
+        return b.size() > netblock::Code ? uint8_t(b.at(netblock::Code)) : uint8_t(0xFF);
+    };
+    commandActions().Set_Clock = nullptr;
+    const QDateTime at(QDate(2028, 2, 29), QTime(23, 59, 58), Qt::LocalTime);
+    QM_Net_Command(1, NetCmd_Payload(10, 0, at));
+    QElapsedTimer t;
+    t.start();
+    while (!fake.got && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(fake.got.has_value());
+    EXPECT_EQ(fake.got->arguments()[0].toLongLong(), at.toMSecsSinceEpoch() * 1000);
+    while (codeNow() != 10 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(codeNow(), 10) << "the block is written once the clock is set";
+    timers.advance(1000);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].payload, answer(1));
+    service.unregisterObject(QString::fromLatin1(TimeSet_Path));
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
