@@ -42,6 +42,10 @@ PACKAGES=(
   # web pages: Qt WebEngine (its helper process comes with the core library's
   # -bin package, which the development package does not pull in)
   qt6-webengine-dev libqt6webenginecore6-bin
+  # the network programs: secrets in the desktop's credential store
+  # (QtKeychain over the secret service); the tests run a private session
+  # bus with gnome-keyring and a fake systemd-timedated on it
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )
