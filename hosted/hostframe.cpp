@@ -175,4 +175,15 @@ void Host_Fail(const HostCall &c, int32_t textNumber, const QString &path)
     Host_Trap(c, QM_ProPlay_Lang_Text(textNumber), path);
 }
 
+bool Host_EntryTrap(HostCall &c, int16_t window, int16_t &mode, const std::exception &e, const QString &path)
+{
+    c.window = window;
+    const bool closing = mode == Host_Close;
+    Host_Trap(c, QString::fromUtf8(e.what()), path);
+    if (closing || !c.mode)
+        return false;
+    mode = Host_Close;
+    return true;
+}
+
 } // namespace qm::hosted

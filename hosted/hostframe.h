@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 namespace qm::hosted {
 
@@ -88,5 +89,53 @@ void Host_Ended(const HostCall &c);
 void Host_Trap(const HostCall &c, const QString &description, const QString &path);
 // The same message for a text number (a handler's own failure texts).
 void Host_Fail(const HostCall &c, int32_t textNumber, const QString &path);
+
+// The trap of a handler's entry (before the call is complete): the error
+// reported for window with path. Unless the caller's mode was a close
+// already or the entry never reached it, the mode becomes a close and the
+// answer is true.
+bool Host_EntryTrap(HostCall &c, int16_t window, int16_t &mode, const std::exception &e, const QString &path);
+
+// Runs a handler's steps for the call's mode: step() answers true when it
+// wants another pass (a first show that did not show goes on to the close).
+// An error is reported with path (read at the time of the error); after it
+// the item is closed, unless the error came from the close itself.
+template <class Step>
+void Host_Run(HostCall &c, const QString &path, Step step)
+{
+    for (;;) {
+        try {
+            if (!step())
+                return;
+        } catch (const std::exception &e) {
+            const bool closing = *c.mode == Host_Close;
+            Host_Trap(c, QString::fromUtf8(e.what()), path);
+            if (closing)
+                return;
+            *c.mode = Host_Close;
+        }
+    }
+}
+
+// Host_Run for a handler that answers only the first show (show() true when
+// it showed; else the item is closed), the close and the label.
+template <class Call>
+void Host_RunShown(Call &c, const QString &path, bool (*show)(Call &), void (*close)(Call &), void (*label)(Call &))
+{
+    Host_Run(c, path, [&] {
+        switch (*c.mode) {
+        case Host_Show:
+            return !show(c);
+        case Host_Close:
+            close(c);
+            return false;
+        case Host_Label:
+            label(c);
+            return false;
+        default:
+            return false;
+        }
+    });
+}
 
 } // namespace qm::hosted

@@ -297,52 +297,40 @@ void label(MediaCall &c)
 void act(MediaCall &c)
 {
     const int16_t s = c.screen, L = c.layer, w = c.window;
-    for (;;) {
-        try {
-            switch (*c.mode) {
-            case Host_Show:
-                if (firstShow(c))
-                    return;
-                continue; // could not open: close
-            case Host_Close:
-                if (closeStep(c))
-                    continue; // the next file of the list
-                return;
-            case Host_Resume:
-                if (!c.music) {
-                    if (FilterGraph *g = Win_MediaControl(w, L, s))
-                        g->Run();
-                } else {
-                    Mci_Send(QStringLiteral("play ") + c.alias);
-                }
-                Win_HostPaused(w, L, s) = 0;
-                return;
-            case Host_Pause:
-                if (!c.music) {
-                    if (FilterGraph *g = Win_MediaControl(w, L, s))
-                        g->Pause();
-                } else {
-                    Mci_Send(QStringLiteral("pause ") + c.alias);
-                }
-                Win_HostPaused(w, L, s) = 1;
-                return;
-            case Host_Again:
-                playAgain(c);
-                return;
-            case Host_Label:
-                label(c);
-                return;
-            default:
-                return;
+    Host_Run(c, c.file, [&] {
+        switch (*c.mode) {
+        case Host_Show:
+            return !firstShow(c); // could not open: close
+        case Host_Close:
+            return closeStep(c); // true: the next file of the list
+        case Host_Resume:
+            if (!c.music) {
+                if (FilterGraph *g = Win_MediaControl(w, L, s))
+                    g->Run();
+            } else {
+                Mci_Send(QStringLiteral("play ") + c.alias);
             }
-        } catch (const std::exception &e) {
-            const bool closing = *c.mode == Host_Close;
-            Host_Trap(c, QString::fromUtf8(e.what()), c.file);
-            if (closing)
-                return;
-            *c.mode = Host_Close;
+            Win_HostPaused(w, L, s) = 0;
+            return false;
+        case Host_Pause:
+            if (!c.music) {
+                if (FilterGraph *g = Win_MediaControl(w, L, s))
+                    g->Pause();
+            } else {
+                Mci_Send(QStringLiteral("pause ") + c.alias);
+            }
+            Win_HostPaused(w, L, s) = 1;
+            return false;
+        case Host_Again:
+            playAgain(c);
+            return false;
+        case Host_Label:
+            label(c);
+            return false;
+        default:
+            return false;
         }
-    }
+    });
 }
 
 } // namespace
@@ -385,13 +373,9 @@ void QM_Program_Item_Media(int16_t screen, int16_t layer, int16_t page, int16_t 
         else
             c.file = QM_Program_List_Item(c.path, c.n);
     } catch (const std::exception &e) {
-        c.window = window;
-        const bool closing = mode == Host_Close;
-        Host_Trap(c, QString::fromUtf8(e.what()), c.file);
         // Bad indices: nothing of the window can be reached to close it.
-        if (closing || !c.mode)
+        if (!Host_EntryTrap(c, window, mode, e, c.file))
             return;
-        mode = Host_Close;
     }
     act(c);
 }

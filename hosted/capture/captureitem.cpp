@@ -155,12 +155,8 @@ void QM_Program_Item_Capture(int16_t screen, int16_t layer, int16_t page, int16_
             return;
         }
     } catch (const std::exception &e) {
-        c.window = window;
-        const bool closing = mode == Host_Close;
-        Host_Trap(c, QString::fromUtf8(e.what()), c.path);
-        if (closing || !c.mode)
+        if (!Host_EntryTrap(c, window, mode, e, c.path))
             return;
-        mode = Host_Close;
         try {
             closeItem(c);
         } catch (...) {

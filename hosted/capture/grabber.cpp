@@ -1,5 +1,6 @@
 #include "hosted/capture/grabber.h"
 
+#include "hosted/media/gstbackend.h"
 #include "hosted/media/videoview.h"
 #include "platform/context.h"
 #include "render/controls.h"
@@ -75,36 +76,12 @@ QString text(int32_t n, const QString &arg = QString())
     return arg.isNull() ? t : t.arg(arg);
 }
 
-// A picture kept mapped while a QImage shows it (no copy of its pixels).
-struct MappedFrame {
-    GstVideoFrame frame;
-};
-
-void unmapFrame(void *info)
-{
-    auto *m = static_cast<MappedFrame *>(info);
-    gst_video_frame_unmap(&m->frame);
-    delete m;
-}
-
 GstFlowReturn onSample(GstAppSink *sink, gpointer self)
 {
     GstSample *s = gst_app_sink_pull_sample(sink);
     if (!s)
         return GST_FLOW_OK;
-    GstVideoInfo info;
-    GstBuffer *buffer = gst_sample_get_buffer(s);
-    GstCaps *caps = gst_sample_get_caps(s);
-    QImage img;
-    if (buffer && caps && gst_video_info_from_caps(&info, caps)) {
-        auto *m = new MappedFrame;
-        if (gst_video_frame_map(&m->frame, &info, buffer, GST_MAP_READ))
-            img = QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&m->frame, 0)),
-                         GST_VIDEO_FRAME_WIDTH(&m->frame), GST_VIDEO_FRAME_HEIGHT(&m->frame),
-                         GST_VIDEO_FRAME_PLANE_STRIDE(&m->frame, 0), QImage::Format_RGB32, unmapFrame, m);
-        else
-            delete m;
-    }
+    QImage img = media::gstSampleImage(s);
     gst_sample_unref(s);
     if (!img.isNull())
         static_cast<CaptureGrabber *>(self)->offerFrame(std::move(img));

@@ -61,35 +61,6 @@ GstElement *makeAudioSink(const QString &name)
     return sink;
 }
 
-// A decoded picture kept mapped while a QImage shows it.
-struct MappedFrame {
-    GstVideoFrame frame;
-};
-
-void unmapFrame(void *info)
-{
-    auto *m = static_cast<MappedFrame *>(info);
-    gst_video_frame_unmap(&m->frame);
-    delete m;
-}
-
-QImage imageOf(GstSample *sample)
-{
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    GstVideoInfo info;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
-        return QImage();
-    auto *m = new MappedFrame;
-    if (!gst_video_frame_map(&m->frame, &info, buffer, GST_MAP_READ)) {
-        delete m;
-        return QImage();
-    }
-    return QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&m->frame, 0)),
-                  GST_VIDEO_FRAME_WIDTH(&m->frame), GST_VIDEO_FRAME_HEIGHT(&m->frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&m->frame, 0), QImage::Format_RGB32, unmapFrame, m);
-}
-
 class GstPlayer final : public MediaPlayer {
 public:
     explicit GstPlayer(QString audioSink) : audioSink_(std::move(audioSink)) {}
@@ -186,7 +157,7 @@ GstFlowReturn GstPlayer::onPreroll(GstAppSink *sink, gpointer self)
 // once for it.
 void GstPlayer::takeSample(GstSample *sample)
 {
-    QImage img = imageOf(sample);
+    QImage img = gstSampleImage(sample);
     if (img.isNull())
         return;
     bool post = false;
@@ -691,6 +662,39 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// A decoded picture kept mapped while a QImage shows it.
+struct MappedFrame {
+    GstVideoFrame frame;
+};
+
+void unmapFrame(void *info)
+{
+    auto *m = static_cast<MappedFrame *>(info);
+    gst_video_frame_unmap(&m->frame);
+    delete m;
+}
+
+} // namespace
+
+QImage gstSampleImage(GstSample *sample)
+{
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return QImage();
+    auto *m = new MappedFrame;
+    if (!gst_video_frame_map(&m->frame, &info, buffer, GST_MAP_READ)) {
+        delete m;
+        return QImage();
+    }
+    return QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&m->frame, 0)),
+                  GST_VIDEO_FRAME_WIDTH(&m->frame), GST_VIDEO_FRAME_HEIGHT(&m->frame),
+                  GST_VIDEO_FRAME_PLANE_STRIDE(&m->frame, 0), QImage::Format_RGB32, unmapFrame, m);
+}
 
 std::shared_ptr<MediaBackend> createGstBackend()
 {

@@ -6,6 +6,10 @@
 
 #include "hosted/media/mediaplayer.h"
 
+#include <QImage>
+
+typedef struct _GstSample GstSample;
+
 namespace qm::media {
 
 std::shared_ptr<MediaBackend> createGstBackend();
@@ -13,5 +17,10 @@ std::shared_ptr<MediaBackend> createGstBackend();
 // The sound sink the back-end found ("pulsesink", "alsasink", or the silent
 // "fakeaudiosink"); QM_MEDIA_AUDIO names another element to use instead.
 QString gstAudioSinkName();
+
+// The picture of a sample (RGB32) without a copy of its pixels: the frame
+// stays mapped while the image or a copy of it lives. Null when the sample
+// has no video buffer or it cannot be mapped.
+QImage gstSampleImage(GstSample *sample);
 
 } // namespace qm::media

@@ -160,18 +160,8 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
     DocCall c;
     try {
         c = Doc_Enter(screen, layer, page, window, item, mode);
-        if (mode == Host_Close) {
-            play::Win_FileState(window, layer, screen) = -1;
+        if (Doc_Answered(c, QStringLiteral("06")))
             return;
-        }
-        if (mode == Host_Label) {
-            Host_PrintLabel(c, Host_KindColour(QStringLiteral("06")), c.name);
-            return;
-        }
-        if (mode == Host_CachedPage) {
-            Doc_Cached(c);
-            return;
-        }
         int32_t &fs = play::Win_FileState(window, layer, screen);
         const int32_t stateBefore = fs;
         if (mode == Host_Show) {
@@ -315,9 +305,6 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
     } catch (const std::exception &ex) {
         if (!c.mode)
             throw;
-        if (mode != Host_Close)
-            Doc_Fail(c, QString::fromUtf8(ex.what()));
-        else
-            Host_Trap(c, QString::fromUtf8(ex.what()), c.full);
+        Doc_Trap(c, ex);
     }
 }

@@ -209,30 +209,7 @@ void label(PointCall &c)
 
 void act(PointCall &c)
 {
-    for (;;) {
-        try {
-            switch (*c.mode) {
-            case Host_Show:
-                if (firstShow(c))
-                    return;
-                continue; // not shown: close
-            case Host_Close:
-                close(c);
-                return;
-            case Host_Label:
-                label(c);
-                return;
-            default:
-                return;
-            }
-        } catch (const std::exception &e) {
-            const bool closing = *c.mode == Host_Close;
-            Host_Trap(c, QString::fromUtf8(e.what()), c.full);
-            if (closing)
-                return;
-            *c.mode = Host_Close;
-        }
-    }
+    Host_RunShown(c, c.full, firstShow, close, label);
 }
 
 } // namespace
@@ -322,12 +299,7 @@ void QM_Program_Item_PowerPoint(int16_t screen, int16_t layer, int16_t page, int
         c.full = path::resolve(c.path, {layout().Screen_Path.at(size_t(screen))});
         c.browser = Win_Controls(window, layer, screen).WinIEWebBox;
     } catch (const std::exception &e) {
-        c.window = window;
-        const bool closing = mode == Host_Close;
-        Host_Trap(c, QString::fromUtf8(e.what()), c.path);
-        if (closing || !c.mode)
-            return;
-        mode = Host_Close;
+        Host_EntryTrap(c, window, mode, e, c.path);
         return;
     }
     act(c);

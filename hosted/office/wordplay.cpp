@@ -218,6 +218,31 @@ void Doc_Fail(DocCall &c, const QString &text, bool report)
     Win_FileState(c.window, c.layer, c.screen) = -1;
 }
 
+bool Doc_Answered(DocCall &c, const QString &kind)
+{
+    switch (*c.mode) {
+    case Host_Close:
+        Win_FileState(c.window, c.layer, c.screen) = -1;
+        return true;
+    case Host_Label:
+        Host_PrintLabel(c, Host_KindColour(kind), c.name);
+        return true;
+    case Host_CachedPage:
+        Doc_Cached(c);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Doc_Trap(DocCall &c, const std::exception &e)
+{
+    if (*c.mode != Host_Close)
+        Doc_Fail(c, QString::fromUtf8(e.what()));
+    else
+        Host_Trap(c, QString::fromUtf8(e.what()), c.full);
+}
+
 void Office_QueueScreen(int16_t screen, bool playing)
 {
     std::map<int16_t, bool> &queued = officeCache().screensQueued;
@@ -276,18 +301,8 @@ void QM_Program_Item_Word(int16_t screen, int16_t layer, int16_t page, int16_t w
     DocCall c;
     try {
         c = Doc_Enter(screen, layer, page, window, item, mode);
-        if (mode == Host_Close) {
-            play::Win_FileState(window, layer, screen) = -1;
+        if (Doc_Answered(c, QStringLiteral("05")))
             return;
-        }
-        if (mode == Host_Label) {
-            Host_PrintLabel(c, Host_KindColour(QStringLiteral("05")), c.name);
-            return;
-        }
-        if (mode == Host_CachedPage) {
-            Doc_Cached(c);
-            return;
-        }
         const DocRequest req = wordRequest(c);
         if (mode == Host_Show) {
             mainwin::exitState().Office_Started[0] = -1; // the exit ends our LibreOffice
@@ -338,9 +353,6 @@ void QM_Program_Item_Word(int16_t screen, int16_t layer, int16_t page, int16_t w
     } catch (const std::exception &ex) {
         if (!c.mode)
             throw;
-        if (mode != Host_Close)
-            Doc_Fail(c, QString::fromUtf8(ex.what()));
-        else
-            Host_Trap(c, QString::fromUtf8(ex.what()), c.full);
+        Doc_Trap(c, ex);
     }
 }

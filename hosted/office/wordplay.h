@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 namespace qm {
 class PageRecord;
@@ -77,6 +78,13 @@ void Doc_Cached(DocCall &c);
 // The trap with text, then the close: the item closed, mode -1. With report
 // false the item fails silently (reported before).
 void Doc_Fail(DocCall &c, const QString &text, bool report = true);
+// The modes answered without the document: the close (the window's file
+// state -1), the label in the colour of kind, the cached page. True when the
+// call's mode was one of them.
+bool Doc_Answered(DocCall &c, const QString &kind);
+// An error of a call after the entry: the item fails with its text, or, when
+// it came from the close, is only reported.
+void Doc_Trap(DocCall &c, const std::exception &e);
 
 // At the first show of an office item after the screen began to play: the
 // conversions of every Word item of the screen's play pages at its window's

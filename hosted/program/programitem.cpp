@@ -268,34 +268,24 @@ void closeItem(HostCall &c)
 
 void act(HostCall &c)
 {
-    for (;;) {
-        try {
-            switch (*c.mode) {
-            case Host_Show:
-                firstShow(c);
-                if (*c.mode == Host_Close)
-                    continue;
-                return;
-            case Host_Close:
-                closeItem(c);
-                return;
-            case Host_Label:
-                label(c);
-                return;
-            case Host_Pause:
-                Win_HostPaused(c.window, c.layer, c.screen) = 1;
-                return;
-            default:
-                return;
-            }
-        } catch (const std::exception &e) {
-            const bool closing = *c.mode == Host_Close;
-            Host_Trap(c, QString::fromUtf8(e.what()), c.path);
-            if (closing)
-                return;
-            *c.mode = Host_Close;
+    Host_Run(c, c.path, [&c] {
+        switch (*c.mode) {
+        case Host_Show:
+            firstShow(c);
+            return *c.mode == Host_Close;
+        case Host_Close:
+            closeItem(c);
+            return false;
+        case Host_Label:
+            label(c);
+            return false;
+        case Host_Pause:
+            Win_HostPaused(c.window, c.layer, c.screen) = 1;
+            return false;
+        default:
+            return false;
         }
-    }
+    });
 }
 
 } // namespace

@@ -3,7 +3,11 @@
 #include "hosted/hostframe.h"
 #include "hosted/tests/media_fixture.h"
 
+#include <QStringList>
 #include <QWidget>
+
+#include <stdexcept>
+#include <string>
 
 using namespace qm;
 using namespace qm::hosted;
@@ -114,3 +118,104 @@ TEST_F(HostViewTest, HandleOfARemovedContainerNamesNothing)
 }
 
 } // namespace
+
+// The handlers' run loop and entry trap: an error is reported once with the
+// path as it stands then, and the item goes on to its close, unless the error
+// came from the close itself.
+class HostRunTest : public qm::test::EngineTest {
+protected:
+    int16_t mode = Host_Show;
+    HostCall call()
+    {
+        HostCall c;
+        c.window = 0;
+        c.mode = &mode;
+        return c;
+    }
+};
+
+TEST_F(HostRunTest, ErrorOfAShowIsReportedOnceAndTheItemCloses)
+{
+    HostCall c = call();
+    QString path = QStringLiteral("/a/first.mp4");
+    QStringList steps;
+    Host_Run(c, path, [&] {
+        steps << QString::number(*c.mode);
+        if (*c.mode == Host_Show) {
+            path = QStringLiteral("/a/second.mp4"); // the path as it stands at the error
+            throw std::runtime_error("broken");
+        }
+        return false;
+    });
+    EXPECT_EQ(steps, QStringList({QStringLiteral("0"), QStringLiteral("-1")}));
+    EXPECT_EQ(mode, Host_Close);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].section(u'|', 1), QStringLiteral("broken\r\n/a/second.mp4"));
+    EXPECT_EQ(play::Item_LoadError(), 1);
+}
+
+TEST_F(HostRunTest, ErrorOfACloseIsReportedOnceAndEnds)
+{
+    mode = Host_Close;
+    HostCall c = call();
+    const QString path = QStringLiteral("/a/b.ppt");
+    int passes = 0;
+    Host_Run(c, path, [&]() -> bool {
+        ++passes;
+        throw std::runtime_error("stuck");
+    });
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(mode, Host_Close);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].section(u'|', 1), QStringLiteral("stuck\r\n/a/b.ppt"));
+}
+
+TEST_F(HostRunTest, AStepAsksForAnotherPass)
+{
+    HostCall c = call();
+    int passes = 0;
+    Host_Run(c, QString(), [&] {
+        ++passes;
+        if (*c.mode == Host_Show)
+            *c.mode = Host_Close; // not shown: close
+        return passes == 1;
+    });
+    EXPECT_EQ(passes, 2);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+struct EntryTrapCase {
+    const char *name;
+    int16_t mode;
+    bool reached; // the entry had set the call's mode
+    bool closes;
+    int16_t after;
+};
+
+const EntryTrapCase EntryTraps[] = {
+    {"show_becomes_close", Host_Show, true, true, Host_Close},
+    {"label_becomes_close", Host_Label, true, true, Host_Close},
+    {"close_stays", Host_Close, true, false, Host_Close},
+    {"entry_not_reached", Host_Show, false, false, Host_Show},
+};
+
+class HostEntryTrapTest : public HostRunTest, public ::testing::WithParamInterface<EntryTrapCase> {};
+
+TEST_P(HostEntryTrapTest, ReportsForTheWindowAndClosesWhenItCan)
+{
+    const EntryTrapCase &k = GetParam();
+    mode = k.mode;
+    HostCall c;
+    if (k.reached)
+        c.mode = &mode;
+    c.window = 5; // the entry may have failed before it set the window
+    const QString path = QStringLiteral("/p/q.doc");
+    EXPECT_EQ(Host_EntryTrap(c, 0, mode, std::out_of_range("Subscript out of range"), path), k.closes);
+    EXPECT_EQ(c.window, 0);
+    EXPECT_EQ(mode, k.after);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].section(u'|', 1), QStringLiteral("Subscript out of range\r\n/p/q.doc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HostEntryTrapTest, ::testing::ValuesIn(EntryTraps),
+                         [](const auto &i) { return std::string(i.param.name); });

@@ -124,32 +124,10 @@ void label(WebCall &c)
         setInput(c, !locked(c));
 }
 
+// Pages are not paused or played again.
 void act(WebCall &c)
 {
-    for (;;) {
-        try {
-            switch (*c.mode) {
-            case Host_Show:
-                if (firstShow(c))
-                    return;
-                continue; // not shown: close
-            case Host_Close:
-                close(c);
-                return;
-            case Host_Label:
-                label(c);
-                return;
-            default:
-                return; // pages are not paused or played again
-            }
-        } catch (const std::exception &e) {
-            const bool closing = *c.mode == Host_Close;
-            Host_Trap(c, QString::fromUtf8(e.what()), c.path);
-            if (closing)
-                return;
-            *c.mode = Host_Close;
-        }
-    }
+    Host_RunShown(c, c.path, firstShow, close, label);
 }
 
 } // namespace
@@ -202,12 +180,7 @@ void QM_Program_Item_Web(int16_t screen, int16_t layer, int16_t page, int16_t wi
         static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
         c.browser = Win_Controls(window, layer, screen).WinIEWebBox;
     } catch (const std::exception &e) {
-        c.window = window;
-        const bool closing = mode == Host_Close;
-        Host_Trap(c, QString::fromUtf8(e.what()), c.path);
-        if (closing || !c.mode)
-            return;
-        mode = Host_Close;
+        Host_EntryTrap(c, window, mode, e, c.path);
         return; // nothing of the window can be reached to close it
     }
     act(c);
