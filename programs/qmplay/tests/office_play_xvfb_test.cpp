@@ -3,8 +3,9 @@
 // own headless LibreOffice. The settings INI in the program folder sets a
 // short slide time: the pictures of the display show slide 1's colour, then
 // slide 2's after that time. After the program's exit no LibreOffice on
-// the program folder's profile runs. (A Word item in a second window,
-// showing page 1's coloured block, is played by playOffice(true).)
+// the program folder's profile runs. A Word item, alone or in a second
+// window beside the presentation, shows page 1's coloured block on its
+// white page, then page 2's after the item's time.
 
 #include "hosted/office/tests/point_fixture.h"
 #include "layout/document.h"
@@ -37,6 +38,8 @@ const QRect Screen1(QPoint(1100, 40), ScreenSize);
 const QRect SlideWin(0, 0, 320, 180);
 const QRect WordWin(360, 0, 360, 360);
 constexpr int SlideSeconds = 2;
+// How long each page of the Word document stays.
+constexpr int PageSeconds = 4;
 
 QString fields(int width, std::initializer_list<std::pair<int, QString>> f)
 {
@@ -46,51 +49,68 @@ QString fields(int width, std::initializer_list<std::pair<int, QString>> f)
     return s;
 }
 
-// Shown at once, for a minute.
-QString minuteMove()
+// Shown at once, each part (a page of a Word document) for `seconds`.
+QString shownFor(int seconds)
 {
     return fields(50, {{1, QStringLiteral("0001")},
                        {9, QStringLiteral("0000")},
                        {13, QStringLiteral("0000")},
-                       {21, QStringLiteral("000060")},
+                       {21, QStringLiteral("%1").arg(seconds, 6, 10, QChar(u'0'))},
                        {27, QStringLiteral("0001")},
                        {31, QStringLiteral("0")},
                        {32, QStringLiteral("0000")}});
 }
 
-// One page of a minute: window 0 the presentation, window 1 (when `docx` is
-// not empty) the Word document.
-QByteArray document(const QString &pptx, const QString &docx)
-{
-    ScreenLayout l = test::fullScreenPages(ScreenSize);
-    PageRecord &rec = l.page(1);
-    rec.WinLeft(0) = int16_t(SlideWin.x());
-    rec.WinTop(0) = int16_t(SlideWin.y());
-    rec.WinWidth(0) = int16_t(SlideWin.width());
-    rec.WinHeight(0) = int16_t(SlideWin.height());
-    ItemTexts &slides = rec.item(itemSlot(0, 0));
-    slides.FileInfo = fields(200, {{1, QStringLiteral("15")}, {37, QStringLiteral("0")}, {38, QStringLiteral("0")}});
-    slides.FileMove = minuteMove();
-    slides.FilePath = pptx;
-    if (docx.isEmpty())
-        return test::documentBytes(l, ScreenSize);
+// What a play shows: the presentation in window 0 or not at all, the Word
+// document in window 0 or 1 or not at all.
+struct Plan {
+    bool slides = true;
+    int wordWindow = -1; // -1: no Word item
+};
 
-    rec.WinInfo(1) = QString(50, u' ');
-    setColumns(rec.WinInfo(1), 16, 8, QStringLiteral("00000000"));
-    rec.WinLeft(1) = int16_t(WordWin.x());
-    rec.WinTop(1) = int16_t(WordWin.y());
-    rec.WinWidth(1) = int16_t(WordWin.width());
-    rec.WinHeight(1) = int16_t(WordWin.height());
-    l.Page_WinCount[1] = 2;
-    l.Win_FileCount[1][1] = 1;
-    ItemTexts &word = rec.item(itemSlot(1, 0));
+void wordItem(ItemTexts &word, const QString &docx)
+{
     word.FileInfo = fields(200, {{1, QStringLiteral("05")},
                                  {4, QStringLiteral("FFFFFF  ")},
                                  {51, QStringLiteral("1")},
                                  {57, QStringLiteral("100")},
                                  {60, QStringLiteral("0")}});
-    word.FileMove = minuteMove();
+    word.FileMove = shownFor(PageSeconds);
     word.FilePath = docx;
+}
+
+void placeWindow(PageRecord &rec, int w, const QRect &r)
+{
+    rec.WinInfo(w) = QString(50, u' ');
+    setColumns(rec.WinInfo(w), 16, 8, QStringLiteral("00000000"));
+    rec.WinLeft(w) = int16_t(r.x());
+    rec.WinTop(w) = int16_t(r.y());
+    rec.WinWidth(w) = int16_t(r.width());
+    rec.WinHeight(w) = int16_t(r.height());
+}
+
+// One page of a minute laid out by plan.
+QByteArray document(const Plan &plan, const QString &pptx, const QString &docx)
+{
+    ScreenLayout l = test::fullScreenPages(ScreenSize);
+    PageRecord &rec = l.page(1);
+    if (plan.slides) {
+        placeWindow(rec, 0, SlideWin);
+        ItemTexts &slides = rec.item(itemSlot(0, 0));
+        slides.FileInfo =
+            fields(200, {{1, QStringLiteral("15")}, {37, QStringLiteral("0")}, {38, QStringLiteral("0")}});
+        slides.FileMove = shownFor(60);
+        slides.FilePath = pptx;
+    }
+    if (plan.wordWindow == 0) {
+        placeWindow(rec, 0, WordWin);
+        wordItem(rec.item(itemSlot(0, 0)), docx);
+    } else if (plan.wordWindow == 1) {
+        placeWindow(rec, 1, WordWin);
+        l.Page_WinCount[1] = 2;
+        l.Win_FileCount[1][1] = 1;
+        wordItem(rec.item(itemSlot(0, 1)), docx);
+    }
     return test::documentBytes(l, ScreenSize);
 }
 
@@ -187,10 +207,37 @@ QRect onDisplay(const QRect &win)
     return win.translated(Screen1.topLeft());
 }
 
-// The program on the presentation (and with `withWord` the Word document
-// beside it): what it shows, and that our LibreOffice ends with it.
-void playOffice(bool withWord)
+// When a colour first showed in a window, and the last picture before it.
+struct Shown {
+    qint64 first = -1, before = -1;
+    bool seen() const { return first >= 0; }
+    void at(qint64 t, qint64 prev)
+    {
+        if (first < 0) {
+            first = t;
+            before = prev;
+        }
+    }
+};
+
+// A page of the Word document in the window: its block's colour, none of
+// the other pages' colours.
+bool wordPage(const QImage &img, const QRect &win, int page)
 {
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int k = 0; k < 3; ++k) {
+        const double share = nearShare(img, win, colours[k]);
+        if (k == page - 1 ? share <= 0.003 : share >= 0.001)
+            return false;
+    }
+    return true;
+}
+
+// The program on the play of plan: what it shows, and that our LibreOffice
+// ends with it.
+void playOffice(const Plan &plan)
+{
+    const bool withWord = plan.wordWindow >= 0;
     test::VirtualDisplay x;
     if (!x.start())
         FAIL() << "Xvfb did not start";
@@ -200,31 +247,37 @@ void playOffice(bool withWord)
 
     ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
     // The bridge script beside the program, as it is installed.
-    for (const QString &script : QDir(QStringLiteral(QM_PROGRAM_DIR)).entryList({QStringLiteral("*.py")}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + script, folder + script)) << script.toStdString();
+    for (const QString &script :
+         QDir(QStringLiteral(QM_PROGRAM_DIR)).entryList({QStringLiteral("*.py")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + script, folder + script))
+            << script.toStdString();
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("officebridge.py")));
     {
         QFile ini(folder + QStringLiteral("qmplay.ini"));
         ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(QStringLiteral("[Linux]\r\nSlideSeconds=%1\r\nOfficeTimeout=120\r\n").arg(SlideSeconds).toLatin1());
+        ini.write(QStringLiteral("[Linux]\r\nSlideSeconds=%1\r\nOfficeTimeout=120\r\n")
+                      .arg(SlideSeconds)
+                      .toLatin1());
     }
 
     // The fixtures: the presentation made a .pptx by soffice, the Word
     // document by python3-docx.
     QTemporaryDir fixtures;
     ASSERT_TRUE(fixtures.isValid());
-    const QString made = hosted::office::threeSlidePptx(fixtures);
-    ASSERT_FALSE(made.isEmpty()) << "soffice made no .pptx (is LibreOffice installed?)";
-    const QString pptx = folder + QStringLiteral("deck.pptx");
-    ASSERT_TRUE(QFile::copy(made, pptx));
-    QString why, docx;
+    QString pptx, docx, why;
+    if (plan.slides) {
+        const QString made = hosted::office::threeSlidePptx(fixtures);
+        ASSERT_FALSE(made.isEmpty()) << "soffice made no .pptx (is LibreOffice installed?)";
+        pptx = folder + QStringLiteral("deck.pptx");
+        ASSERT_TRUE(QFile::copy(made, pptx));
+    }
     if (withWord) {
         docx = threePageDocx(folder, &why);
         ASSERT_FALSE(docx.isEmpty()) << why.toStdString();
     }
 
     const QString doc = folder + QStringLiteral("office.zpp");
-    ASSERT_TRUE(test::writeFile(doc, document(pptx, docx)));
+    ASSERT_TRUE(test::writeFile(doc, document(plan, pptx, docx)));
     ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                 test::autoPlayConfig({Screen1}, QRect(0, 0, 1000, 700), doc)));
     const QString profile = folder + QStringLiteral("temp/office/profile");
@@ -234,43 +287,58 @@ void playOffice(bool withWord)
     ASSERT_TRUE(test::startProgram(qmplay, folder, env));
     ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "no report from qmplay";
 
-    // Pictures of the display until slide 2 has shown (at most three
-    // minutes: the first conversions start LibreOffice).
+    // Pictures of the display until slide 2 and the Word document's page 2
+    // have shown (at most four minutes: the first conversions start
+    // LibreOffice).
     struct Seen {
         qint64 at;
         double red, green, blue, wordRed, wordGreen, wordBlue;
     };
     std::vector<Seen> seen;
-    QImage last;
-    const QString shotFile = QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-last.png");
+    QImage last, wordLast;
+    // One picture file per play: the plays may run at the same time.
+    const QString shotFile = QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-last-%1-w%2.png")
+                                 .arg(plan.slides ? 1 : 0)
+                                 .arg(plan.wordWindow);
+    const QRect slide = onDisplay(SlideWin).adjusted(4, 4, -4, -4);
+    const QRect word = onDisplay(WordWin);
     QElapsedTimer t;
     t.start();
-    qint64 firstRed = -1, lastBeforeRed = -1, lastRed = -1, firstGreen = -1;
-    bool wordSeen = false;
-    while (t.elapsed() < 180000 && qmplay.state() == QProcess::Running) {
+    Shown red, green, page1, page2;
+    qint64 prev = -1;
+    while (t.elapsed() < 240000 && qmplay.state() == QProcess::Running) {
         const qint64 before = t.elapsed();
         const QImage img = test::grabDisplay(QStringLiteral(QM_XSHOT), env, shotFile);
         ASSERT_FALSE(img.isNull()) << "no picture of the display";
-        const QRect slide = onDisplay(SlideWin).adjusted(4, 4, -4, -4);
-        const QRect word = onDisplay(WordWin);
-        seen.push_back({t.elapsed(), nearShare(img, slide, Qt::red), nearShare(img, slide, Qt::green),
+        const qint64 now = t.elapsed();
+        seen.push_back({now, nearShare(img, slide, Qt::red), nearShare(img, slide, Qt::green),
                         nearShare(img, slide, Qt::blue), nearShare(img, word, Qt::red),
                         nearShare(img, word, Qt::green), nearShare(img, word, Qt::blue)});
         const Seen &v = seen.back();
-        if (v.red > 0.95) {
-            if (firstRed < 0) {
-                firstRed = v.at;
-                lastBeforeRed = before;
+        if (plan.slides) {
+            if (v.red > 0.95)
+                red.at(now, before);
+            if (red.seen() && v.green > 0.95 && !green.seen()) {
+                green.at(now, prev);
+                last = img;
             }
-            lastRed = v.at;
         }
-        if (firstRed >= 0 && v.green > 0.95) {
-            firstGreen = v.at;
-            last = img;
+        if (withWord) {
+            if (wordPage(img, word, 1)) {
+                page1.at(now, before);
+                if (!page2.seen())
+                    wordLast = img;
+            }
+            if (page1.seen() && !page2.seen() && wordPage(img, word, 2)) {
+                page2.at(now, prev);
+                wordLast = img;
+            }
+        }
+        prev = now;
+        if ((!plan.slides || green.seen()) && (!withWord || page2.seen()))
             break;
-        }
-        wordSeen = wordSeen || (v.wordRed > 0.003 && v.wordGreen < 0.001 && v.wordBlue < 0.001);
-        last = img;
+        if (last.isNull() || !green.seen())
+            last = img;
         QThread::msleep(100);
     }
     std::string trace;
@@ -285,34 +353,28 @@ void playOffice(bool withWord)
                      .arg(v.wordBlue, 0, 'f', 4)
                      .toStdString();
     if (!last.isNull())
-        last.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-slide2.png"));
+        last.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-slide2-w%1.png").arg(plan.wordWindow));
+    if (!wordLast.isNull())
+        wordLast.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-word-w%1.png").arg(plan.wordWindow));
     ASSERT_EQ(qmplay.state(), QProcess::Running) << "qmplay ended\n" << trace;
-    ASSERT_GE(firstRed, 0) << "slide 1 never showed\n" << trace;
-    ASSERT_GE(firstGreen, 0) << "slide 2 never showed\n" << trace;
-    // Slide 2 after the slide time of the INI: not at once, and sooner than
-    // the five seconds without it (the true time lies between the last
-    // picture before red and the first green one).
-    EXPECT_GE(firstGreen - firstRed, SlideSeconds * 1000 / 2) << trace;
-    EXPECT_LT(firstGreen - lastBeforeRed, 4800) << trace;
-    (void)lastRed;
-
-    // The Word window: page 1's red block, no other page's, on the page's
-    // white (seen with the slides, or within a minute more).
-    QElapsedTimer w;
-    w.start();
-    while (withWord && !wordSeen && w.elapsed() < 60000 && qmplay.state() == QProcess::Running) {
-        const QImage img = test::grabDisplay(QStringLiteral(QM_XSHOT), env, shotFile);
-        ASSERT_FALSE(img.isNull());
-        const QRect word = onDisplay(WordWin);
-        wordSeen = nearShare(img, word, Qt::red) > 0.003 && nearShare(img, word, Qt::green) < 0.001 &&
-                   nearShare(img, word, Qt::blue) < 0.001;
-        last = img;
-        QThread::msleep(200);
+    if (plan.slides) {
+        ASSERT_TRUE(red.seen()) << "slide 1 never showed\n" << trace;
+        ASSERT_TRUE(green.seen()) << "slide 2 never showed\n" << trace;
+        // Slide 2 after the slide time of the INI: not at once, and sooner
+        // than the five seconds without it (the true time lies between the
+        // last picture before red and the first green one).
+        EXPECT_GE(green.first - red.first, SlideSeconds * 1000 / 2) << trace;
+        EXPECT_LT(green.first - red.before, 4800) << trace;
     }
     if (withWord) {
-        last.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-word.png"));
-        EXPECT_TRUE(wordSeen) << "the Word window never showed page 1's block\n" << trace;
-        EXPECT_GT(nearShare(last, onDisplay(WordWin), Qt::white), 0.3) << "no white page in the Word window";
+        // Page 1's red block on the page's white, then page 2's green one
+        // after the item's time (not at once, and before a third of it was
+        // over again).
+        ASSERT_TRUE(page1.seen()) << "the Word window never showed page 1's block\n" << trace;
+        ASSERT_TRUE(page2.seen()) << "the Word window never turned to page 2\n" << trace;
+        EXPECT_GT(nearShare(wordLast, word, Qt::white), 0.3) << "no white page in the Word window";
+        EXPECT_GE(page2.first - page1.first, PageSeconds * 1000 / 2) << trace;
+        EXPECT_LT(page2.first - page1.before, PageSeconds * 1000 * 2) << trace;
     }
 
     // Our LibreOffice runs on the program folder's profile, and ends with the
@@ -337,5 +399,15 @@ void playOffice(bool withWord)
 
 TEST(QmplayOnXvfb, PlaysAPresentationThroughOurLibreOffice)
 {
-    playOffice(false);
+    playOffice(Plan{true, -1});
+}
+
+TEST(QmplayOnXvfb, PlaysAWordDocumentAlonePageByPage)
+{
+    playOffice(Plan{false, 0});
+}
+
+TEST(QmplayOnXvfb, PlaysAWordDocumentInASecondWindowBesideThePresentation)
+{
+    playOffice(Plan{true, 1});
 }
