@@ -7,6 +7,7 @@
 #include "mainwin/shutdown.h"
 #include "platform/paths.h"
 #include "render/controls.h"
+#include "render/frame.h"
 #include "render/transblt.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -263,7 +264,8 @@ void Office_QueueScreen(int16_t screen, bool playing)
             for (int i = 0; i < items; ++i) {
                 const int slot = itemSlot(i, w);
                 const QString kind = itemKind(rec.FileInfo(slot));
-                if ((kind != u"05" && kind != u"06" && kind != u"15") || rec.FilePath(slot).trimmed().isEmpty())
+                if ((kind != u"05" && kind != u"06" && kind != u"15") ||
+                    rec.FilePath(slot).trimmed().isEmpty())
                     continue;
                 const QString full = path::resolve(rec.FilePath(slot), folder);
                 if (kind == u"15") {
@@ -280,8 +282,15 @@ void Office_QueueScreen(int16_t screen, bool playing)
                 if (scale <= 0)
                     scale = 100;
                 const double factor = double(100.0f / float(scale));
-                const int32_t W = nearestInt(double(float(rec.WinWidth(w)) * float(zoom)));
-                const int32_t H = nearestInt(double(float(rec.WinHeight(w)) * float(zoom)));
+                // The size the window's show will ask for: the box inside
+                // its frame.
+                int32_t W = nearestInt(double(float(rec.WinWidth(w)) * float(zoom)));
+                int32_t H = nearestInt(double(float(rec.WinHeight(w)) * float(zoom)));
+                const int32_t inset = QM_Window_FrameInset(rec.WinInfo(w), zoom);
+                if (inset > 0) {
+                    W -= 2 * inset;
+                    H -= 2 * inset;
+                }
                 Office_Queue(
                     wordRequest(full, info, nearestInt(factor * W / zoom), nearestInt(factor * H / zoom)));
             }

@@ -285,6 +285,70 @@ TEST_F(WordPlay, AFirstShowQueuesTheScreensOtherDocumentsAhead)
     EXPECT_EQ(fake->count(QStringLiteral("word")), 2);
 }
 
+// A framed window's show asks for the box inside its frame: the document
+// queued ahead for it is converted at that size, so its first show converts
+// nothing more.
+TEST_F(WordPlay, AFramedWindowsDocumentIsQueuedAtTheSizeInsideItsFrame)
+{
+    struct Case {
+        const char *name;
+        const char *style; // WinInfo column 7
+        const char *width; // WinInfo columns 32-33
+    };
+    const Case cases[] = {{"single, 1 pixel", "1", "01"},
+                          {"single, 3 pixels", "1", "03"},
+                          {"double", "2", "02"},
+                          {"bold", "3", "02"},
+                          {"dotted", "4", "05"}};
+    int k = 0;
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        officeCache().screensQueued.clear();
+        window(1, 1, 1);
+        PageRecord &rec = layout().Page_Rec(1, 1);
+        rec.WinWidth(1) = 320;
+        rec.WinHeight(1) = 180;
+        setColumns(rec.WinInfo(1), 7, 1, QString::fromLatin1(cs.style));
+        setColumns(rec.WinInfo(1), 32, 2, QString::fromLatin1(cs.width));
+        QM_Program_Screen_Controls(1, 0);
+        int16_t frame = 3;
+        QM_Program_Item_Draw(1, 1, 1, 0, frame);
+        const QString other = file(QStringLiteral("other%1.docx").arg(k));
+        ItemTexts &it = rec.item(itemSlot(0, 1));
+        it.FileInfo = qm::test::cols(
+            200, {{1, QStringLiteral("05")}, {4, QStringLiteral("FFFFFF  ")}, {57, QStringLiteral("100")}});
+        it.FilePath = other;
+        doc(QStringLiteral("05"), file(QStringLiteral("first%1.docx").arg(k)));
+        playing(true);
+        const int before = fake->count(QStringLiteral("word"));
+        call(0);
+        for (int n = 0; n < 1000 && fake->count(QStringLiteral("word")) < before + 2; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(fake->count(QStringLiteral("word")), before + 2);
+        // The box inside the frame, as the frame's drawing left it.
+        const int32_t w = play::Win_DrawWidth(1, 1, 1), h = play::Win_DrawHeight(1, 1, 1);
+        ASSERT_LT(w, 320);
+        ASSERT_LT(h, 180);
+        ASSERT_EQ(320 - w, 180 - h);
+        play::Win_Kind(1, 1, 1) = QStringLiteral("05");
+        QString &ws = play::Win_State(1, 1, 1);
+        fillTo(ws, 100);
+        setColumns(ws, 1, 4, QStringLiteral("0001"));
+        play::Win_FileState(1, 1, 1) = 1;
+        int16_t m = 0;
+        QM_Program_Item_Word(1, 1, 1, 1, 0, m);
+        EXPECT_EQ(m, 0);
+        EXPECT_EQ(fake->count(QStringLiteral("word")), before + 2) << "converted again at " << w << "x" << h;
+        {
+            std::lock_guard<std::mutex> lk(fake->m);
+            const auto &c = fake->calls.back();
+            EXPECT_EQ(c.path, other);
+            EXPECT_NEAR(c.heightCm, h * 0.02645836, 1e-6);
+        }
+        ++k;
+    }
+}
+
 // ---- Excel ---------------------------------------------------------------------
 
 TEST(ExcelLetters, ColumnNumbersInA1Letters)
