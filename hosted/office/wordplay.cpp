@@ -1,5 +1,6 @@
 #include "hosted/office/wordplay.h"
 
+#include "hosted/office/excelplay.h"
 #include "hosted/office/pointplay.h"
 
 #include "engine/playstate.h"
@@ -272,10 +273,6 @@ void Office_QueueScreen(int16_t screen, bool playing)
                     Office_Queue(Point_Request(full));
                     continue;
                 }
-                if (kind == u"06") {
-                    Office_QueueBook(Doc_File(full));
-                    continue;
-                }
                 QString info = rec.FileInfo(slot);
                 fillTo(info, 200);
                 int32_t scale = Column_Number(info, 57, 3);
@@ -291,8 +288,13 @@ void Office_QueueScreen(int16_t screen, bool playing)
                     W -= 2 * inset;
                     H -= 2 * inset;
                 }
-                Office_Queue(
-                    wordRequest(full, info, nearestInt(factor * W / zoom), nearestInt(factor * H / zoom)));
+                const int32_t docW = nearestInt(factor * W / zoom), docH = nearestInt(factor * H / zoom);
+                if (kind == u"06") {
+                    const DocFile file = Doc_File(full);
+                    Office_QueueBook(file, false, Excel_Ahead(file, info, docW, docH));
+                    continue;
+                }
+                Office_Queue(wordRequest(full, info, docW, docH));
             }
         }
     }
