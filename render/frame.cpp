@@ -40,7 +40,44 @@ bool screenPlays(int16_t screen)
     return screen >= 0 && size_t(screen) < p.size() && p[size_t(screen)] > 0;
 }
 
+// The width of the frame inside the window for the styles of a known width,
+// the line width w (zoomed) given, before the zoom of the inset itself.
+int frameInset(int32_t style, int w)
+{
+    int ix = 0;
+    switch (style) {
+    case 1:
+        ix = w;
+        break;
+    case 2:
+        ix = w + 2;
+        break;
+    case 3:
+        w *= 2;
+        ix = w;
+        break;
+    case 4:
+        return 1;
+    default:
+        return 0;
+    }
+    return w >= 2 ? ix + 1 : ix;
+}
+
+int lineWidth(const QString &winInfo, double zoom)
+{
+    return std::max(1, nearestInt(fieldInt(fieldText(winInfo, WinInfoCol::LineWidth)) * zoom));
+}
+
 } // namespace
+
+int32_t QM_Window_FrameInset(const QString &winInfo, double zoom)
+{
+    const int32_t style = fieldInt(fieldText(winInfo, WinInfoCol::BorderStyle));
+    if (style < 0 || style > 4)
+        return -1;
+    return nearestInt(frameInset(style, lineWidth(winInfo, zoom)) * zoom);
+}
 
 void QM_Program_Window_Shape(WinPaintCall &c)
 {
@@ -63,7 +100,7 @@ void QM_Program_Window_Frame(WinPaintCall &c)
     const int W = c.W, H = c.H;
     const int r = cornerSize(c, winInfo);
 
-    int w = std::max(1, nearestInt(fieldInt(fieldText(winInfo, WinInfoCol::LineWidth)) * zoom));
+    int w = lineWidth(winInfo, zoom);
     const ColorRef frameColor = readField(winInfo, WinInfoCol::BorderColour);
     const bool raised = readField(winInfo, WinInfoCol::DisplayConversion);
     const ColorRef lowerRight = raised ? 0 : 0xFFFFFF;
@@ -85,19 +122,17 @@ void QM_Program_Window_Frame(WinPaintCall &c)
         return;
     }
     case 1:
-        ix = iy = w;
-        break;
     case 2:
-        ix = iy = w + 2;
+        ix = iy = frameInset(style, w);
         break;
     case 3:
+        ix = iy = frameInset(style, w);
         w *= 2;
-        ix = iy = w;
         break;
     case 4:
         penStyle = PictureBox::Dot;
+        ix = iy = frameInset(style, w);
         w = 1;
-        ix = iy = 1;
         break;
     default:
         ix = c.startLeft;
@@ -123,7 +158,7 @@ void QM_Program_Window_Frame(WinPaintCall &c)
             t.roundRect(aa + 1, aa + 1, W - aa - 1, H - aa - 1, e, e, accent, 1, penStyle);
         }
     }
-    if (w >= 2) {
+    if ((style < 0 || style > 4) && w >= 2) {
         ++ix;
         ++iy;
     }

@@ -16,3 +16,7 @@
 void QM_Program_Window_Shape(qm::WinPaintCall &call);
 // Draws the frame over the background and stores the new drawing rectangle.
 void QM_Program_Window_Frame(qm::WinPaintCall &call);
+// How far the drawing rectangle of a window of WinInfo winInfo lies inside
+// each of its sides at the zoom, as the frame sets it; -1 for a style whose
+// rectangle is not known before the window is drawn.
+int32_t QM_Window_FrameInset(const QString &winInfo, double zoom);

@@ -41,6 +41,13 @@ bool ticked(uint32_t mask, int32_t k)
     return k >= 0 && k < 32 && (mask >> k) & 1u;
 }
 
+// The sheets ticked in FileInfo 39-44 (the first when none is).
+uint32_t tickedMask(const QString &info)
+{
+    const uint32_t mask = uint32_t(colourValue(columns(info, 39, 6))) & 0xFFFFFFu;
+    return mask == 0 ? 1u : mask;
+}
+
 // The first sheet from k = from on (from 0) that is ticked, as a number from
 // 1; 0 when there is none before count.
 int32_t firstTicked(uint32_t mask, int32_t from, int32_t count)
@@ -135,6 +142,36 @@ ExcelLayout Excel_Layout(const ExcelSheet &sheet, int32_t titles, int32_t docW, 
     return l;
 }
 
+DocRequest Excel_Request(const DocFile &file, const ExcelLayout &lay, int32_t sheet, int32_t titles,
+                         int32_t docW, int32_t docH, int32_t startColumn)
+{
+    DocRequest req;
+    req.kind = DocKind::Excel;
+    req.file = file;
+    req.sheet = sheet - 1;
+    req.titleRows = 0;
+    req.ranges = lay.ranges();
+    req.layout = QStringLiteral("%1/%2/%3x%4/%5").arg(sheet).arg(titles).arg(docW).arg(docH).arg(startColumn);
+    return req;
+}
+
+BookPlan Excel_Ahead(const DocFile &file, const QString &info, int32_t docW, int32_t docH)
+{
+    const uint32_t mask = tickedMask(info);
+    const int32_t titles = play::Column_Number(info, 51, 2);
+    return [file, mask, titles, docW, docH](const ExcelInfo &book) {
+        std::vector<DocRequest> out;
+        const int32_t count = int32_t(std::min(book.sheets.size(), size_t(kMaxSheets)));
+        for (int32_t k = 0; k < count; ++k) {
+            if (!ticked(mask, k))
+                continue;
+            const ExcelLayout lay = Excel_Layout(book.sheets[size_t(k)], titles, docW, docH, 1);
+            out.push_back(Excel_Request(file, lay, k + 1, titles, docW, docH, 1));
+        }
+        return out;
+    };
+}
+
 QString Excel_SheetNames(const std::vector<ExcelSheet> &sheets)
 {
     const size_t count = std::min(sheets.size(), size_t(kMaxSheets));
@@ -187,11 +224,9 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
         }
 
         // The sheet.
-        uint32_t mask = uint32_t(colourValue(columns(info, 39, 6))) & 0xFFFFFFu;
-        if (mask == 0) {
-            mask = 1;
+        if ((uint32_t(colourValue(columns(info, 39, 6))) & 0xFFFFFFu) == 0)
             setColumns(info, 39, 6, QStringLiteral("1     "));
-        }
+        const uint32_t mask = tickedMask(info);
         int32_t &subPart = play::Win_SubPart(window, layer, screen);
         int32_t sheet = 1;
         if (c.playing) {
@@ -237,14 +272,7 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
         }
 
         // The sheet's pages for this window.
-        DocRequest req;
-        req.kind = DocKind::Excel;
-        req.file = file;
-        req.sheet = sheet - 1;
-        req.titleRows = 0;
-        req.ranges = lay.ranges();
-        req.layout =
-            QStringLiteral("%1/%2/%3x%4/%5").arg(sheet).arg(titles).arg(c.docW).arg(c.docH).arg(startCol);
+        const DocRequest req = Excel_Request(file, lay, sheet, titles, c.docW, c.docH, startCol);
         const DocEntry e = Office_Wait(req);
         if (stateBefore != -1 && fs == -1)
             return;

@@ -18,6 +18,7 @@
 // separator of the names in FileText) becomes a blank.
 
 #include "hosted/office/officebridge.h"
+#include "hosted/office/officecache.h"
 
 #include <QString>
 
@@ -53,6 +54,16 @@ struct ExcelLayout {
 // blocks counted from the used area's first (1 = that one).
 ExcelLayout Excel_Layout(const ExcelSheet &sheet, int32_t titles, int32_t docW, int32_t docH,
                          int32_t startColumn);
+
+// The conversion of sheet (from 1) laid out as lay for a window of docW ×
+// docH document pixels, titles title rows, from column startColumn.
+DocRequest Excel_Request(const DocFile &file, const ExcelLayout &lay, int32_t sheet, int32_t titles,
+                         int32_t docW, int32_t docH, int32_t startColumn);
+
+// The conversions of every sheet an Excel item of FileInfo info plays (its
+// ticked sheets, the first when none is), for a window of docW × docH
+// document pixels, as its first show of each sheet asks for them.
+BookPlan Excel_Ahead(const DocFile &file, const QString &info, int32_t docW, int32_t docH);
 
 // FileText of an Excel item: the sheet count as two digits, then each name
 // followed by character 1.

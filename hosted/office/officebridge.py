@@ -224,6 +224,95 @@ def used_area(sheet):
     return fr, fc, min(lr, MAX_ROWS - 1), min(lc, MAX_COLUMNS - 1)
 
 
+# Reading a sheet's rows one by one from here costs a round trip to
+# LibreOffice for each property of each row (minutes for some 50,000 rows).
+# This function of ours, in LibreOffice Basic, reads them inside LibreOffice
+# and answers in one call: the heights of rows 0 .. last_row, then the widths
+# of columns 0 .. last_col, each 0 when hidden. It is kept as an application
+# library of our private profile; the documents' own macros still never run.
+SIZES_LIBRARY = "QmOffice"
+SIZES_MODULE = "Sizes"
+SIZES_BASIC = """
+Function Sizes(oSheet As Object, nLastRow As Long, nLastCol As Long) As Variant
+    Dim a(nLastRow + nLastCol + 1) As Long
+    Dim oAll As Object
+    Dim oOne As Object
+    Dim k As Long
+    oAll = oSheet.getRows()
+    For k = 0 To nLastRow
+        oOne = oAll.getByIndex(k)
+        If oOne.IsVisible Then a(k) = oOne.Height Else a(k) = 0
+    Next k
+    oAll = oSheet.getColumns()
+    For k = 0 To nLastCol
+        oOne = oAll.getByIndex(k)
+        If oOne.IsVisible Then a(nLastRow + 1 + k) = oOne.Width Else a(nLastRow + 1 + k) = 0
+    Next k
+    Sizes = a()
+End Function
+"""
+
+
+def sizes_script(b):
+    """Our Basic function of the sizes, put in place once a bridge; None when
+    LibreOffice cannot run it."""
+    if getattr(b, "sizes", None) is None:
+        b.sizes = False
+        try:
+            smgr = b.ctx.ServiceManager
+            libs = smgr.createInstanceWithContext(
+                "com.sun.star.script.ApplicationScriptLibraryContainer", b.ctx)
+            if not libs.hasByName(SIZES_LIBRARY):
+                libs.createLibrary(SIZES_LIBRARY)
+            libs.loadLibrary(SIZES_LIBRARY)
+            lib = libs.getByName(SIZES_LIBRARY)
+            if lib.hasByName(SIZES_MODULE):
+                lib.replaceByName(SIZES_MODULE, SIZES_BASIC)
+            else:
+                lib.insertByName(SIZES_MODULE, SIZES_BASIC)
+            factory = smgr.createInstanceWithContext(
+                "com.sun.star.script.provider.MasterScriptProviderFactory", b.ctx)
+            b.sizes = factory.createScriptProvider("").getScript(
+                "vnd.sun.star.script:%s.%s.Sizes?language=Basic&location=application"
+                % (SIZES_LIBRARY, SIZES_MODULE))
+        except Exception as e:
+            if is_connection_loss(e):
+                raise
+    return b.sizes or None
+
+
+def sheet_sizes(b, sheet, last_row, last_col):
+    """The heights of rows 0 .. last_row and the widths of columns 0 ..
+    last_col (1/100 mm, 0 when hidden)."""
+    if last_row < 0 and last_col < 0:
+        return [], []
+    script = sizes_script(b)
+    if script is not None:
+        try:
+            import uno
+            # The counts as Long, as the function declares them (a plain
+            # python number may arrive as a smaller type and fail the call).
+            args = (sheet, uno.Any("long", int(last_row)), uno.Any("long", int(last_col)))
+            got = uno.invoke(script, "invoke", (args, (), ()))[0]
+            if got is not None and len(got) == last_row + last_col + 2:
+                got = [int(v) for v in got]
+                return got[:last_row + 1], got[last_row + 1:]
+        except Exception as e:
+            if is_connection_loss(e):
+                raise
+    # Without it: row by row.
+    heights, widths = [], []
+    rows = sheet.getRows()
+    for r in range(last_row + 1):
+        row = rows.getByIndex(r)
+        heights.append(int(row.Height) if row.IsVisible else 0)
+    cols = sheet.getColumns()
+    for c in range(last_col + 1):
+        col = cols.getByIndex(c)
+        widths.append(int(col.Width) if col.IsVisible else 0)
+    return heights, widths
+
+
 def do_excel_info(b, req):
     doc = b.load(req["path"], "com.sun.star.sheet.SpreadsheetDocument")
     try:
@@ -234,14 +323,7 @@ def do_excel_info(b, req):
             fr, fc, lr, lc = used_area(sh)
             heights, widths = [], []
             if lr >= 0:
-                rows = sh.getRows()
-                for r in range(lr + 1):
-                    row = rows.getByIndex(r)
-                    heights.append(int(row.Height) if row.IsVisible else 0)
-                cols = sh.getColumns()
-                for c in range(lc + 1):
-                    col = cols.getByIndex(c)
-                    widths.append(int(col.Width) if col.IsVisible else 0)
+                heights, widths = sheet_sizes(b, sh, lr, lc)
             out.append({"name": sh.getName(), "first_row": fr, "first_column": fc,
                         "last_row": lr, "last_column": lc,
                         "row_heights": heights, "column_widths": widths})
@@ -271,14 +353,8 @@ def do_excel(b, req):
                 e.StartColumn = e.EndColumn = lc + 1 if lc + 1 < MAX_COLUMNS else 0
                 e.StartRow = e.EndRow = lr + 1 if lr + 1 < MAX_ROWS else 0
                 other.setPrintAreas((e,))
-        titles = max(0, int(req.get("title_rows", 0)))
-        rows, cols = sh.getRows(), sh.getColumns()
-        titles_height = 0
-        for r in range(min(titles, MAX_ROWS)):
-            row = rows.getByIndex(r)
-            titles_height += int(row.Height) if row.IsVisible else 0
+        titles = min(max(0, int(req.get("title_rows", 0))), MAX_ROWS)
         areas = []
-        page_w, page_h = 0, 0
         for rg in req.get("ranges", []):
             a = CellRangeAddress()
             a.Sheet = index
@@ -287,14 +363,17 @@ def do_excel(b, req):
             if not (0 <= a.StartColumn <= a.EndColumn < MAX_COLUMNS and 0 <= a.StartRow <= a.EndRow < MAX_ROWS):
                 raise Failure("failed", "range %s" % rg)
             areas.append(a)
-            w = sum(int(cols.getByIndex(c).Width) for c in range(a.StartColumn, a.EndColumn + 1)
-                    if cols.getByIndex(c).IsVisible)
-            h = sum(int(rows.getByIndex(r).Height) for r in range(a.StartRow, a.EndRow + 1)
-                    if rows.getByIndex(r).IsVisible)
-            page_w = max(page_w, w)
-            page_h = max(page_h, h)
         if not areas:
             raise Failure("failed", "no range")
+        # The sizes of the rows and columns the ranges and titles reach, read
+        # at once.
+        heights, widths = sheet_sizes(b, sh, max([titles - 1] + [a.EndRow for a in areas]),
+                                      max(a.EndColumn for a in areas))
+        titles_height = sum(heights[:titles])
+        page_w, page_h = 0, 0
+        for a in areas:
+            page_w = max(page_w, sum(widths[a.StartColumn:a.EndColumn + 1]))
+            page_h = max(page_h, sum(heights[a.StartRow:a.EndRow + 1]))
         if titles > 0:
             t = CellRangeAddress()
             t.Sheet = index

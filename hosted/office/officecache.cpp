@@ -126,6 +126,40 @@ void convert(OfficeCacheState *st, std::shared_ptr<OfficeBridge> bridge, DocRequ
     }
 }
 
+QString pdfPath(const QString &folder, const QString &key)
+{
+    const QByteArray h = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return folder + u'/' + QString::fromLatin1(h.left(24)) + QStringLiteral(".pdf");
+}
+
+// Queues the conversion of req, whose file exists (the lock is held).
+void queueLocked(OfficeCacheState &st, const std::shared_ptr<OfficeBridge> &bridge, const QString &folder,
+                 const DocRequest &req, bool urgent)
+{
+    const QString key = req.key();
+    const QString pdf = pdfPath(folder, key);
+    auto [it, fresh] = st.entries.try_emplace(key);
+    if (!fresh && !(urgent && it->second.state == DocEntry::Queued))
+        return;
+    // (Asked again urgently while queued: moved before the others.)
+    post(
+        st, [s = &st, bridge, req, pdf] { convert(s, bridge, req, pdf); }, urgent);
+}
+
+// The plans waiting for a workbook's sheets, now that they are known (the
+// lock is held).
+void runPlans(OfficeCacheState &st, WorkbookEntry &b)
+{
+    std::vector<WorkbookEntry::Waiting> plans = std::move(b.plans);
+    b.plans.clear();
+    if (!b.info.ok())
+        return;
+    for (const WorkbookEntry::Waiting &w : plans)
+        for (const DocRequest &req : w.plan(b.info))
+            if (req.file.exists())
+                queueLocked(st, w.bridge, w.folder, req, false);
+}
+
 // Waits (yielding) until done() holds under the lock.
 template <class F> void waitYielding(OfficeCacheState &st, F &&done)
 {
@@ -218,31 +252,22 @@ QString Office_TempFolder()
 void Office_Queue(const DocRequest &req, bool urgent)
 {
     OfficeCacheState &st = officeCache();
-    const QString key = req.key();
     std::shared_ptr<OfficeBridge> bridge;
-    QString pdf;
+    QString folder;
     if (req.file.exists()) {
         bridge = officeBridge();
-        const QByteArray h = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-        pdf = Office_CacheFolder() + u'/' + QString::fromLatin1(h.left(24)) + QStringLiteral(".pdf");
+        folder = Office_CacheFolder();
     }
     std::lock_guard<std::mutex> lk(st.mutex);
-    auto [it, fresh] = st.entries.try_emplace(key);
     if (!req.file.exists()) {
+        auto [it, fresh] = st.entries.try_emplace(req.key());
         if (fresh) {
             it->second.state = DocEntry::Failed;
             it->second.missing = true;
         }
         return;
     }
-    if (!fresh) {
-        if (urgent && it->second.state == DocEntry::Queued) // move it before the others
-            post(
-                st, [s = &st, bridge, req, pdf] { convert(s, bridge, req, pdf); }, true);
-        return;
-    }
-    post(
-        st, [s = &st, bridge, req, pdf] { convert(s, bridge, req, pdf); }, urgent);
+    queueLocked(st, bridge, folder, req, urgent);
 }
 
 DocEntry Office_Wait(const DocRequest &req)
@@ -273,15 +298,21 @@ DocEntry Office_Wait(const DocRequest &req)
     return out;
 }
 
-void Office_QueueBook(const DocFile &file, bool urgent)
+void Office_QueueBook(const DocFile &file, bool urgent, BookPlan plan)
 {
     if (!file.exists())
         return;
     OfficeCacheState &st = officeCache();
     const QString key = fileKey(file);
     std::shared_ptr<OfficeBridge> bridge = officeBridge();
+    const QString folder = plan ? Office_CacheFolder() : QString();
     std::lock_guard<std::mutex> lk(st.mutex);
     auto [it, fresh] = st.books.try_emplace(key);
+    if (plan) {
+        it->second.plans.push_back({std::move(plan), bridge, folder});
+        if (it->second.done)
+            runPlans(st, it->second);
+    }
     if (!fresh)
         return;
     post(
@@ -292,6 +323,7 @@ void Office_QueueBook(const DocFile &file, bool urgent)
             WorkbookEntry &b = s->books[key];
             b.info = std::move(info);
             b.done = true;
+            runPlans(*s, b);
         },
         urgent);
 }

@@ -71,7 +71,7 @@ struct DocEntry {
     QString pdf; // the PDF (Ready)
     int32_t pages = 0;
     std::vector<double> advance; // PowerPoint: each slide's advance time in seconds (0: none)
-    QString error; // why it failed (Failed): the bridge's text; Office_Wait gives the message
+    QString error;               // why it failed (Failed): the bridge's text; Office_Wait gives the message
     BridgeStatus status = BridgeStatus::Ok;
     bool missing = false; // the file was not there
     bool reported = false;
@@ -82,11 +82,22 @@ struct DocEntry {
     std::map<int32_t, QImage> kept;
 };
 
+// The conversions to ask for once a workbook's sheets are known. It runs on
+// the worker, under the cache's lock: it may use its argument only.
+using BookPlan = std::function<std::vector<DocRequest>(const ExcelInfo &)>;
+
 // A workbook's sheets as the bridge gave them (or its failure).
 struct WorkbookEntry {
     bool done = false;
     ExcelInfo info;
     bool reported = false;
+    // Asked for before the sheets were known, with what they need.
+    struct Waiting {
+        BookPlan plan;
+        std::shared_ptr<OfficeBridge> bridge;
+        QString folder;
+    };
+    std::vector<Waiting> plans;
 };
 
 struct OfficeCacheState {
@@ -130,8 +141,9 @@ void Office_Queue(const DocRequest &req, bool urgent = false);
 // The entry of a request after it is converted or failed; waits for it,
 // yielding to the event loop, and queues it first when it is unknown.
 DocEntry Office_Wait(const DocRequest &req);
-// Asks for the workbook's sheets ahead (does not wait).
-void Office_QueueBook(const DocFile &file, bool urgent = false);
+// Asks for the workbook's sheets ahead (does not wait), and once they are
+// known the conversions of plan (none when the workbook fails).
+void Office_QueueBook(const DocFile &file, bool urgent = false, BookPlan plan = {});
 // The workbook's sheets; waits (yielding) for the bridge the first time.
 ExcelInfo Office_Workbook(const DocFile &file);
 // Marks a failure of a request or a workbook as reported; true the first time.

@@ -1,5 +1,6 @@
 #include "hosted/office/wordplay.h"
 
+#include "hosted/office/excelplay.h"
 #include "hosted/office/pointplay.h"
 
 #include "engine/playstate.h"
@@ -7,6 +8,7 @@
 #include "mainwin/shutdown.h"
 #include "platform/paths.h"
 #include "render/controls.h"
+#include "render/frame.h"
 #include "render/transblt.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -263,15 +265,12 @@ void Office_QueueScreen(int16_t screen, bool playing)
             for (int i = 0; i < items; ++i) {
                 const int slot = itemSlot(i, w);
                 const QString kind = itemKind(rec.FileInfo(slot));
-                if ((kind != u"05" && kind != u"06" && kind != u"15") || rec.FilePath(slot).trimmed().isEmpty())
+                if ((kind != u"05" && kind != u"06" && kind != u"15") ||
+                    rec.FilePath(slot).trimmed().isEmpty())
                     continue;
                 const QString full = path::resolve(rec.FilePath(slot), folder);
                 if (kind == u"15") {
                     Office_Queue(Point_Request(full));
-                    continue;
-                }
-                if (kind == u"06") {
-                    Office_QueueBook(Doc_File(full));
                     continue;
                 }
                 QString info = rec.FileInfo(slot);
@@ -280,10 +279,22 @@ void Office_QueueScreen(int16_t screen, bool playing)
                 if (scale <= 0)
                     scale = 100;
                 const double factor = double(100.0f / float(scale));
-                const int32_t W = nearestInt(double(float(rec.WinWidth(w)) * float(zoom)));
-                const int32_t H = nearestInt(double(float(rec.WinHeight(w)) * float(zoom)));
-                Office_Queue(
-                    wordRequest(full, info, nearestInt(factor * W / zoom), nearestInt(factor * H / zoom)));
+                // The size the window's show will ask for: the box inside
+                // its frame.
+                int32_t W = nearestInt(double(float(rec.WinWidth(w)) * float(zoom)));
+                int32_t H = nearestInt(double(float(rec.WinHeight(w)) * float(zoom)));
+                const int32_t inset = QM_Window_FrameInset(rec.WinInfo(w), zoom);
+                if (inset > 0) {
+                    W -= 2 * inset;
+                    H -= 2 * inset;
+                }
+                const int32_t docW = nearestInt(factor * W / zoom), docH = nearestInt(factor * H / zoom);
+                if (kind == u"06") {
+                    const DocFile file = Doc_File(full);
+                    Office_QueueBook(file, false, Excel_Ahead(file, info, docW, docH));
+                    continue;
+                }
+                Office_Queue(wordRequest(full, info, docW, docH));
             }
         }
     }

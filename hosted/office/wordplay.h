@@ -87,10 +87,11 @@ bool Doc_Answered(DocCall &c, const QString &kind);
 void Doc_Trap(DocCall &c, const std::exception &e);
 
 // At the first show of an office item after the screen began to play: the
-// conversions of every Word item of the screen's play pages at its window's
-// size (times the zoom), the sheets of every Excel item and the presentation
-// of every PowerPoint item are queued for the worker. A call while the screen does not play asks for it again at
-// the next play.
+// conversions of every Word item of the screen's play pages at the size
+// inside its window's frame (times the zoom), the workbook of every Excel
+// item and, once its sheets are known, its ticked sheets at that size, and
+// the presentation of every PowerPoint item are queued for the worker. A
+// call while the screen does not play asks for it again at the next play.
 void Office_QueueScreen(int16_t screen, bool playing);
 
 } // namespace qm::hosted::office

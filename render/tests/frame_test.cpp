@@ -152,6 +152,29 @@ TEST_F(WindowFrame, ZoomScalesLineAndInsets)
     EXPECT_EQ(drawRect(), QRect(6, 6, 28, 8));
 }
 
+// The inset known before the window is drawn (for work done ahead at the
+// window's size) is the one the frame's drawing leaves.
+TEST_F(WindowFrame, InsetKnownAheadIsTheDrawnOne)
+{
+    struct Case {
+        const char *style, *width;
+        float zoom;
+    };
+    const Case cases[] = {{"0", "05", 1.0f}, {"1", "01", 1.0f}, {"1", "04", 1.0f}, {"2", "01", 1.0f},
+                          {"2", "03", 1.0f}, {"3", "01", 1.0f}, {"3", "02", 1.5f}, {"4", "06", 1.0f},
+                          {"1", "01", 2.0f}, {"2", "02", 0.5f}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.style) + " " + k.width + " " + std::to_string(k.zoom));
+        sys().Play_Zoom = k.zoom;
+        setFrame(k.style, "000000FF", "000", k.width);
+        framed(60, 40);
+        const int32_t inset = QM_Window_FrameInset(rec().WinInfo(0), k.zoom);
+        EXPECT_EQ(drawRect(), QRect(inset, inset, 60 - 2 * inset, 40 - 2 * inset));
+    }
+    setFrame("7", "000000FF", "000", "01");
+    EXPECT_EQ(QM_Window_FrameInset(rec().WinInfo(0), 1.0), -1);
+}
+
 TEST_F(WindowFrame, CornerPercentRoundsTheRegion)
 {
     setFrame("0", "000000FF", "000", "01");

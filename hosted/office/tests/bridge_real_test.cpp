@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <future>
 #include <thread>
@@ -165,6 +166,61 @@ TEST_F(BridgeReal, ConvertsWordAndExcelAndLeavesTheSourcesAlone)
 
     EXPECT_EQ(readAll(good), docBytes);
     EXPECT_EQ(readAll(book), bookBytes);
+}
+
+// A sheet of some 50,000 rows is read and exported within the player's
+// office time-out: the sizes of its rows come in one call, with the tall and
+// the hidden rows where they are.
+TEST_F(BridgeReal, ASheetOfFiftyThousandRowsIsReadWithinTheTimeOut)
+{
+    constexpr int Rows = 50000;
+    const QString book = file("long.xlsx");
+    const QString err = python(QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+n = int(sys.argv[2])
+for r in range(1, n + 1):
+    ws.cell(row=r, column=1, value=r)
+    ws.cell(row=r, column=3, value="x")
+for r in range(1, n + 1, 97):
+    ws.row_dimensions[r].height = 30
+for r in range(5, n + 1, 1013):
+    ws.row_dimensions[r].hidden = True
+ws.column_dimensions["B"].hidden = True
+wb.save(sys.argv[1])
+)"),
+                               {book, QString::number(Rows)});
+    ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+    bridge->setTimeoutMs(30000); // the player's default
+
+    const ExcelInfo info = bridge->Excel_Info(book);
+    ASSERT_TRUE(info.ok()) << info.error.toStdString();
+    ASSERT_EQ(info.sheets.size(), 1u);
+    const ExcelSheet &s = info.sheets[0];
+    EXPECT_EQ(s.lastRow, Rows - 1);
+    EXPECT_EQ(s.lastColumn, 2);
+    ASSERT_EQ(s.rowHeights.size(), size_t(Rows));
+    ASSERT_EQ(s.columnWidths.size(), 3u);
+    const int32_t normal = s.rowHeights[1];
+    EXPECT_GT(normal, 300);
+    int wrong = 0;
+    for (int r = 0; r < Rows; ++r) {
+        // Rows from 0: every 97th from 0 tall (30 pt), every 1013th from 4 hidden.
+        const int32_t want = (r - 4) % 1013 == 0 && r >= 4 ? 0 : r % 97 == 0 ? 1058 : normal;
+        if (std::abs(s.rowHeights[size_t(r)] - want) > 2 && ++wrong <= 5)
+            ADD_FAILURE() << "row " << r << ": " << s.rowHeights[size_t(r)] << ", not " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(s.columnWidths[0], 0);
+    EXPECT_EQ(s.columnWidths[1], 0) << "a hidden column";
+
+    // Two blocks, the second at the sheet's end, under one title row.
+    const BridgeExport ex =
+        bridge->Excel_Export(book, file("long.pdf"), 0, 1, {{0, 1, 2, 20}, {0, Rows - 20, 2, Rows - 1}});
+    ASSERT_TRUE(ex.ok()) << ex.error.toStdString();
+    EXPECT_EQ(ex.pages, 2);
+    EXPECT_TRUE(isPdf(file("long.pdf")));
 }
 
 TEST_F(BridgeReal, BadDocumentsFailAtOnceAndTheNextConverts)

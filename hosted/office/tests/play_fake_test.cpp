@@ -6,6 +6,7 @@
 
 #include "mainwin/shutdown.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -285,6 +286,70 @@ TEST_F(WordPlay, AFirstShowQueuesTheScreensOtherDocumentsAhead)
     EXPECT_EQ(fake->count(QStringLiteral("word")), 2);
 }
 
+// A framed window's show asks for the box inside its frame: the document
+// queued ahead for it is converted at that size, so its first show converts
+// nothing more.
+TEST_F(WordPlay, AFramedWindowsDocumentIsQueuedAtTheSizeInsideItsFrame)
+{
+    struct Case {
+        const char *name;
+        const char *style; // WinInfo column 7
+        const char *width; // WinInfo columns 32-33
+    };
+    const Case cases[] = {{"single, 1 pixel", "1", "01"},
+                          {"single, 3 pixels", "1", "03"},
+                          {"double", "2", "02"},
+                          {"bold", "3", "02"},
+                          {"dotted", "4", "05"}};
+    int k = 0;
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        officeCache().screensQueued.clear();
+        window(1, 1, 1);
+        PageRecord &rec = layout().Page_Rec(1, 1);
+        rec.WinWidth(1) = 320;
+        rec.WinHeight(1) = 180;
+        setColumns(rec.WinInfo(1), 7, 1, QString::fromLatin1(cs.style));
+        setColumns(rec.WinInfo(1), 32, 2, QString::fromLatin1(cs.width));
+        QM_Program_Screen_Controls(1, 0);
+        int16_t frame = 3;
+        QM_Program_Item_Draw(1, 1, 1, 0, frame);
+        const QString other = file(QStringLiteral("other%1.docx").arg(k));
+        ItemTexts &it = rec.item(itemSlot(0, 1));
+        it.FileInfo = qm::test::cols(
+            200, {{1, QStringLiteral("05")}, {4, QStringLiteral("FFFFFF  ")}, {57, QStringLiteral("100")}});
+        it.FilePath = other;
+        doc(QStringLiteral("05"), file(QStringLiteral("first%1.docx").arg(k)));
+        playing(true);
+        const int before = fake->count(QStringLiteral("word"));
+        call(0);
+        for (int n = 0; n < 1000 && fake->count(QStringLiteral("word")) < before + 2; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(fake->count(QStringLiteral("word")), before + 2);
+        // The box inside the frame, as the frame's drawing left it.
+        const int32_t w = play::Win_DrawWidth(1, 1, 1), h = play::Win_DrawHeight(1, 1, 1);
+        ASSERT_LT(w, 320);
+        ASSERT_LT(h, 180);
+        ASSERT_EQ(320 - w, 180 - h);
+        play::Win_Kind(1, 1, 1) = QStringLiteral("05");
+        QString &ws = play::Win_State(1, 1, 1);
+        fillTo(ws, 100);
+        setColumns(ws, 1, 4, QStringLiteral("0001"));
+        play::Win_FileState(1, 1, 1) = 1;
+        int16_t m = 0;
+        QM_Program_Item_Word(1, 1, 1, 1, 0, m);
+        EXPECT_EQ(m, 0);
+        EXPECT_EQ(fake->count(QStringLiteral("word")), before + 2) << "converted again at " << w << "x" << h;
+        {
+            std::lock_guard<std::mutex> lk(fake->m);
+            const auto &c = fake->calls.back();
+            EXPECT_EQ(c.path, other);
+            EXPECT_NEAR(c.heightCm, h * 0.02645836, 1e-6);
+        }
+        ++k;
+    }
+}
+
 // ---- Excel ---------------------------------------------------------------------
 
 TEST(ExcelLetters, ColumnNumbersInA1Letters)
@@ -441,6 +506,64 @@ TEST_F(ExcelPlay, TickedOneAndThreePlayTheirBlocksUnderTheTitles)
     // The titles (page 1's colour) on top, the block (page 3's) below them.
     EXPECT_EQ(placed().point(5, 5), ref(qm::test::pageColour(1)));
     EXPECT_EQ(placed().point(5, 85), ref(qm::test::pageColour(3)));
+    EXPECT_EQ(errorBoxes(), 0);
+}
+
+// An Excel item in another window: its workbook is read and its ticked
+// sheets are exported ahead, so that neither its first show nor its turn to
+// the next sheet converts anything.
+TEST_F(ExcelPlay, AnotherWindowsTickedSheetsAreExportedAhead)
+{
+    window(1, 1, 1);
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.WinWidth(1) = 320;
+    rec.WinHeight(1) = 180;
+    QM_Program_Screen_Controls(1, 0);
+    int16_t frame = 3;
+    QM_Program_Item_Draw(1, 1, 1, 0, frame);
+    ItemTexts &it = rec.item(itemSlot(0, 1));
+    it.FileInfo = qm::test::cols(200, {{1, QStringLiteral("06")},
+                                       {4, QStringLiteral("FFFFFF  ")},
+                                       {39, QStringLiteral("5     ")},
+                                       {51, QStringLiteral("02")},
+                                       {57, QStringLiteral("100")},
+                                       {60, QStringLiteral("0")}});
+    it.FilePath = book;
+    doc(QStringLiteral("05"), file(QStringLiteral("first.docx")));
+    playing(true);
+    call(0);
+    auto exported = [&] {
+        std::vector<int> sheets;
+        std::lock_guard<std::mutex> lk(fake->m);
+        for (const auto &c : fake->calls)
+            if (c.what == u"excel")
+                sheets.push_back(c.sheet);
+        std::sort(sheets.begin(), sheets.end());
+        return sheets;
+    };
+    for (int k = 0; k < 1000 && exported().size() < 2; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(exported(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(fake->count(QStringLiteral("info")), 1);
+
+    // Its shows: sheet 1, then sheet 3's two blocks, nothing converted.
+    play::Win_Kind(1, 1, 1) = QStringLiteral("06");
+    QString &ws = play::Win_State(1, 1, 1);
+    fillTo(ws, 100);
+    setColumns(ws, 1, 8, QStringLiteral("00010001"));
+    play::Win_FileState(1, 1, 1) = 1;
+    play::Win_SubPart(1, 1, 1) = 1;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        int16_t m = k == 0 ? 0 : 1;
+        play::Win_FileState(1, 1, 1) = 1;
+        QM_Program_Item_Excel(1, 1, 1, 1, 0, m);
+        EXPECT_EQ(m, k == 0 ? 0 : 1);
+        EXPECT_EQ(play::Win_SubPart(1, 1, 1), 3);
+    }
+    EXPECT_EQ(play::Win_FileState(1, 1, 1), 3);
+    EXPECT_EQ(exported(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(fake->count(QStringLiteral("info")), 1);
     EXPECT_EQ(errorBoxes(), 0);
 }
 

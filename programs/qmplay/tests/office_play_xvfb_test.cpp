@@ -1,0 +1,413 @@
+// The editor program on a virtual X display, set to play at start, plays a
+// document whose screen holds a PowerPoint item, converted by the program's
+// own headless LibreOffice. The settings INI in the program folder sets a
+// short slide time: the pictures of the display show slide 1's colour, then
+// slide 2's after that time. After the program's exit no LibreOffice on
+// the program folder's profile runs. A Word item, alone or in a second
+// window beside the presentation, shows page 1's coloured block on its
+// white page, then page 2's after the item's time.
+
+#include "hosted/office/tests/point_fixture.h"
+#include "layout/document.h"
+#include "layout/layoutmodel.h"
+#include "mainwin/columns.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+const QSize ScreenSize(720, 360);
+const QRect Screen1(QPoint(1100, 40), ScreenSize);
+// The two windows, in screen coordinates.
+const QRect SlideWin(0, 0, 320, 180);
+const QRect WordWin(360, 0, 360, 360);
+constexpr int SlideSeconds = 2;
+// How long each page of the Word document stays.
+constexpr int PageSeconds = 4;
+
+QString fields(int width, std::initializer_list<std::pair<int, QString>> f)
+{
+    QString s(width, u' ');
+    for (const auto &[col, text] : f)
+        setColumns(s, col, int(text.size()), text);
+    return s;
+}
+
+// Shown at once, each part (a page of a Word document) for `seconds`.
+QString shownFor(int seconds)
+{
+    return fields(50, {{1, QStringLiteral("0001")},
+                       {9, QStringLiteral("0000")},
+                       {13, QStringLiteral("0000")},
+                       {21, QStringLiteral("%1").arg(seconds, 6, 10, QChar(u'0'))},
+                       {27, QStringLiteral("0001")},
+                       {31, QStringLiteral("0")},
+                       {32, QStringLiteral("0000")}});
+}
+
+// What a play shows: the presentation in window 0 or not at all, the Word
+// document in window 0 or 1 or not at all.
+struct Plan {
+    bool slides = true;
+    int wordWindow = -1; // -1: no Word item
+};
+
+void wordItem(ItemTexts &word, const QString &docx)
+{
+    word.FileInfo = fields(200, {{1, QStringLiteral("05")},
+                                 {4, QStringLiteral("FFFFFF  ")},
+                                 {51, QStringLiteral("1")},
+                                 {57, QStringLiteral("100")},
+                                 {60, QStringLiteral("0")}});
+    word.FileMove = shownFor(PageSeconds);
+    word.FilePath = docx;
+}
+
+void placeWindow(PageRecord &rec, int w, const QRect &r)
+{
+    rec.WinInfo(w) = QString(50, u' ');
+    setColumns(rec.WinInfo(w), 16, 8, QStringLiteral("00000000"));
+    rec.WinLeft(w) = int16_t(r.x());
+    rec.WinTop(w) = int16_t(r.y());
+    rec.WinWidth(w) = int16_t(r.width());
+    rec.WinHeight(w) = int16_t(r.height());
+}
+
+// One page of a minute laid out by plan.
+QByteArray document(const Plan &plan, const QString &pptx, const QString &docx)
+{
+    ScreenLayout l = test::fullScreenPages(ScreenSize);
+    PageRecord &rec = l.page(1);
+    if (plan.slides) {
+        placeWindow(rec, 0, SlideWin);
+        ItemTexts &slides = rec.item(itemSlot(0, 0));
+        slides.FileInfo =
+            fields(200, {{1, QStringLiteral("15")}, {37, QStringLiteral("0")}, {38, QStringLiteral("0")}});
+        slides.FileMove = shownFor(60);
+        slides.FilePath = pptx;
+    }
+    if (plan.wordWindow == 0) {
+        placeWindow(rec, 0, WordWin);
+        wordItem(rec.item(itemSlot(0, 0)), docx);
+    } else if (plan.wordWindow == 1) {
+        placeWindow(rec, 1, WordWin);
+        l.Page_WinCount[1] = 2;
+        l.Win_FileCount[1][1] = 1;
+        wordItem(rec.item(itemSlot(0, 1)), docx);
+    }
+    return test::documentBytes(l, ScreenSize);
+}
+
+// A .docx of three pages, each with a block of its colour (red, green,
+// blue), written by python3-docx; empty with `why` when it failed.
+QString threePageDocx(const QString &folder, QString *why)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    QStringList args{folder + QStringLiteral("three.docx")};
+    for (int k = 0; k < 3; ++k) {
+        QImage img(120, 80, QImage::Format_RGB32);
+        img.fill(colours[k]);
+        args << folder + QStringLiteral("block%1.png").arg(k + 1);
+        if (!img.save(args.back())) {
+            *why = QStringLiteral("cannot write ") + args.back();
+            return {};
+        }
+    }
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import sys, docx
+from docx.shared import Cm
+from docx.enum.text import WD_BREAK
+d = docx.Document()
+s = d.sections[0]
+for m in ("top_margin", "bottom_margin", "left_margin", "right_margin"):
+    setattr(s, m, Cm(0.3))
+for i, pic in enumerate(sys.argv[2:]):
+    d.add_paragraph("Page %d" % (i + 1))
+    d.add_picture(pic, width=Cm(3))
+    if i < 2:
+        d.add_paragraph().add_run().add_break(WD_BREAK.PAGE)
+d.save(sys.argv[1])
+)")} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *why = QStringLiteral("python3-docx failed: ") + QString::fromUtf8(p.readAllStandardError());
+        p.kill();
+        p.waitForFinished(5000);
+        return {};
+    }
+    return args.front();
+}
+
+// Processes whose command line names the profile folder `profile` (our
+// LibreOffice and its helpers), not counting ended ones.
+std::vector<QString> usingProfile(const QString &profile)
+{
+    std::vector<QString> out;
+    const QByteArray want = profile.toLocal8Bit();
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool num = false;
+        name.toInt(&num);
+        if (!num)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        const qsizetype close = s.lastIndexOf(')');
+        if (close < 0 || s.mid(close + 2, 1) == "Z")
+            continue;
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (!cmd.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray line = cmd.readAll();
+        if (line.contains(want))
+            out.push_back(name + u' ' + QString::fromLocal8Bit(line.replace('\0', ' ')));
+    }
+    return out;
+}
+
+bool near(QRgb p, QColor c, int tol = 40)
+{
+    return std::abs(qRed(p) - c.red()) < tol && std::abs(qGreen(p) - c.green()) < tol &&
+           std::abs(qBlue(p) - c.blue()) < tol;
+}
+
+// Share of the pixels of r near colour c.
+double nearShare(const QImage &img, const QRect &r, QColor c)
+{
+    const QRect in = r & img.rect();
+    if (in.isEmpty())
+        return 0;
+    int n = 0, all = 0;
+    for (int y = in.top(); y <= in.bottom(); y += 2)
+        for (int x = in.left(); x <= in.right(); x += 2, ++all)
+            n += near(img.pixel(x, y), c);
+    return double(n) / all;
+}
+
+// A window's place on the display.
+QRect onDisplay(const QRect &win)
+{
+    return win.translated(Screen1.topLeft());
+}
+
+// When a colour first showed in a window, and the last picture before it.
+struct Shown {
+    qint64 first = -1, before = -1;
+    bool seen() const { return first >= 0; }
+    void at(qint64 t, qint64 prev)
+    {
+        if (first < 0) {
+            first = t;
+            before = prev;
+        }
+    }
+};
+
+// A page of the Word document in the window: its block's colour, none of
+// the other pages' colours.
+bool wordPage(const QImage &img, const QRect &win, int page)
+{
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int k = 0; k < 3; ++k) {
+        const double share = nearShare(img, win, colours[k]);
+        if (k == page - 1 ? share <= 0.003 : share >= 0.001)
+            return false;
+    }
+    return true;
+}
+
+// The program on the play of plan: what it shows, and that our LibreOffice
+// ends with it.
+void playOffice(const Plan &plan)
+{
+    const bool withWord = plan.wordWindow >= 0;
+    test::VirtualDisplay x;
+    if (!x.start())
+        FAIL() << "Xvfb did not start";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).canonicalPath() + u'/';
+
+    ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+    // The bridge script beside the program, as it is installed.
+    for (const QString &script :
+         QDir(QStringLiteral(QM_PROGRAM_DIR)).entryList({QStringLiteral("*.py")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + script, folder + script))
+            << script.toStdString();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("officebridge.py")));
+    {
+        QFile ini(folder + QStringLiteral("qmplay.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[Linux]\r\nSlideSeconds=%1\r\nOfficeTimeout=120\r\n")
+                      .arg(SlideSeconds)
+                      .toLatin1());
+    }
+
+    // The fixtures: the presentation made a .pptx by soffice, the Word
+    // document by python3-docx.
+    QTemporaryDir fixtures;
+    ASSERT_TRUE(fixtures.isValid());
+    QString pptx, docx, why;
+    if (plan.slides) {
+        const QString made = hosted::office::threeSlidePptx(fixtures);
+        ASSERT_FALSE(made.isEmpty()) << "soffice made no .pptx (is LibreOffice installed?)";
+        pptx = folder + QStringLiteral("deck.pptx");
+        ASSERT_TRUE(QFile::copy(made, pptx));
+    }
+    if (withWord) {
+        docx = threePageDocx(folder, &why);
+        ASSERT_FALSE(docx.isEmpty()) << why.toStdString();
+    }
+
+    const QString doc = folder + QStringLiteral("office.zpp");
+    ASSERT_TRUE(test::writeFile(doc, document(plan, pptx, docx)));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::autoPlayConfig({Screen1}, QRect(0, 0, 1000, 700), doc)));
+    const QString profile = folder + QStringLiteral("temp/office/profile");
+
+    const QProcessEnvironment env = test::reportingEnvironment(x, folder);
+    QProcess qmplay;
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+    ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "no report from qmplay";
+
+    // Pictures of the display until slide 2 and the Word document's page 2
+    // have shown (at most four minutes: the first conversions start
+    // LibreOffice).
+    struct Seen {
+        qint64 at;
+        double red, green, blue, wordRed, wordGreen, wordBlue;
+    };
+    std::vector<Seen> seen;
+    QImage last, wordLast;
+    // One picture file per play: the plays may run at the same time.
+    const QString shotFile = QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-last-%1-w%2.png")
+                                 .arg(plan.slides ? 1 : 0)
+                                 .arg(plan.wordWindow);
+    const QRect slide = onDisplay(SlideWin).adjusted(4, 4, -4, -4);
+    const QRect word = onDisplay(WordWin);
+    QElapsedTimer t;
+    t.start();
+    Shown red, green, page1, page2;
+    qint64 prev = -1;
+    while (t.elapsed() < 240000 && qmplay.state() == QProcess::Running) {
+        const qint64 before = t.elapsed();
+        const QImage img = test::grabDisplay(QStringLiteral(QM_XSHOT), env, shotFile);
+        ASSERT_FALSE(img.isNull()) << "no picture of the display";
+        const qint64 now = t.elapsed();
+        seen.push_back({now, nearShare(img, slide, Qt::red), nearShare(img, slide, Qt::green),
+                        nearShare(img, slide, Qt::blue), nearShare(img, word, Qt::red),
+                        nearShare(img, word, Qt::green), nearShare(img, word, Qt::blue)});
+        const Seen &v = seen.back();
+        if (plan.slides) {
+            if (v.red > 0.95)
+                red.at(now, before);
+            if (red.seen() && v.green > 0.95 && !green.seen()) {
+                green.at(now, prev);
+                last = img;
+            }
+        }
+        if (withWord) {
+            if (wordPage(img, word, 1)) {
+                page1.at(now, before);
+                if (!page2.seen())
+                    wordLast = img;
+            }
+            if (page1.seen() && !page2.seen() && wordPage(img, word, 2)) {
+                page2.at(now, prev);
+                wordLast = img;
+            }
+        }
+        prev = now;
+        if ((!plan.slides || green.seen()) && (!withWord || page2.seen()))
+            break;
+        if (last.isNull() || !green.seen())
+            last = img;
+        QThread::msleep(100);
+    }
+    std::string trace;
+    for (const Seen &v : seen)
+        trace += QStringLiteral("%1 ms: slide r %2 g %3 b %4, word r %5 g %6 b %7\n")
+                     .arg(v.at)
+                     .arg(v.red, 0, 'f', 3)
+                     .arg(v.green, 0, 'f', 3)
+                     .arg(v.blue, 0, 'f', 3)
+                     .arg(v.wordRed, 0, 'f', 4)
+                     .arg(v.wordGreen, 0, 'f', 4)
+                     .arg(v.wordBlue, 0, 'f', 4)
+                     .toStdString();
+    if (!last.isNull())
+        last.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-slide2-w%1.png").arg(plan.wordWindow));
+    if (!wordLast.isNull())
+        wordLast.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-word-w%1.png").arg(plan.wordWindow));
+    ASSERT_EQ(qmplay.state(), QProcess::Running) << "qmplay ended\n" << trace;
+    if (plan.slides) {
+        ASSERT_TRUE(red.seen()) << "slide 1 never showed\n" << trace;
+        ASSERT_TRUE(green.seen()) << "slide 2 never showed\n" << trace;
+        // Slide 2 after the slide time of the INI: not at once, and sooner
+        // than the five seconds without it (the true time lies between the
+        // last picture before red and the first green one).
+        EXPECT_GE(green.first - red.first, SlideSeconds * 1000 / 2) << trace;
+        EXPECT_LT(green.first - red.before, 4800) << trace;
+    }
+    if (withWord) {
+        // Page 1's red block on the page's white, then page 2's green one
+        // after the item's time (not at once, and before a third of it was
+        // over again).
+        ASSERT_TRUE(page1.seen()) << "the Word window never showed page 1's block\n" << trace;
+        ASSERT_TRUE(page2.seen()) << "the Word window never turned to page 2\n" << trace;
+        EXPECT_GT(nearShare(wordLast, word, Qt::white), 0.3) << "no white page in the Word window";
+        EXPECT_GE(page2.first - page1.first, PageSeconds * 1000 / 2) << trace;
+        EXPECT_LT(page2.first - page1.before, PageSeconds * 1000 * 2) << trace;
+    }
+
+    // Our LibreOffice runs on the program folder's profile, and ends with the
+    // program.
+    EXPECT_FALSE(usingProfile(profile).empty()) << "no LibreOffice on " << profile.toStdString();
+    qmplay.terminate();
+    ASSERT_TRUE(qmplay.waitForFinished(30000)) << "qmplay did not end";
+    EXPECT_EQ(qmplay.exitCode(), 0);
+    QElapsedTimer gone;
+    gone.start();
+    while (!usingProfile(profile).empty() && gone.elapsed() < 20000)
+        QThread::msleep(100);
+    std::string left;
+    for (const QString &p : usingProfile(profile)) {
+        left += p.toStdString() + '\n';
+        ::kill(pid_t(p.section(u' ', 0, 0).toInt()), SIGKILL); // not left behind by the test
+    }
+    EXPECT_TRUE(left.empty()) << "still running after the exit:\n" << left;
+}
+
+} // namespace
+
+TEST(QmplayOnXvfb, PlaysAPresentationThroughOurLibreOffice)
+{
+    playOffice(Plan{true, -1});
+}
+
+TEST(QmplayOnXvfb, PlaysAWordDocumentAlonePageByPage)
+{
+    playOffice(Plan{false, 0});
+}
+
+TEST(QmplayOnXvfb, PlaysAWordDocumentInASecondWindowBesideThePresentation)
+{
+    playOffice(Plan{true, 1});
+}
