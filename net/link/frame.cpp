@@ -1,0 +1,173 @@
+#include "net/link/frame.h"
+
+#include "platform/codepage.h"
+
+namespace qm::net {
+
+namespace {
+
+constexpr char M0 = 'Q';
+constexpr char M1 = 'M';
+
+} // namespace
+
+QByteArray Net_FrameBuild(const QByteArray &payload)
+{
+    const qsizetype n = payload.size();
+    if (n < 1 || n > Net_MaxPayload)
+        return {};
+    QByteArray out(n + Net_FrameOverhead, '\0');
+    char *o = out.data();
+    o[0] = M0;
+    o[1] = M1;
+    o[2] = char((n >> 8) & 0xFF);
+    o[3] = char(n & 0xFF);
+    uint8_t r = Net_XorStart;
+    const auto *p = reinterpret_cast<const uint8_t *>(payload.constData());
+    for (qsizetype k = 0; k < n; ++k) {
+        o[Net_FrameHeader + k] = char(p[k] ^ r);
+        r ^= p[k];
+    }
+    o[4] = char(r);
+    o[Net_FrameHeader + n] = M0;
+    o[Net_FrameHeader + n + 1] = M1;
+    return out;
+}
+
+std::optional<QByteArray> Net_FrameParse(const QByteArray &frame)
+{
+    const qsizetype n = frame.size();
+    if (n < Net_FrameOverhead + 1)
+        return std::nullopt;
+    const auto *b = reinterpret_cast<const uint8_t *>(frame.constData());
+    if (b[0] != uint8_t(M0) || b[1] != uint8_t(M1))
+        return std::nullopt;
+    const qsizetype len = (qsizetype(b[2]) << 8) | b[3];
+    if (len < 1 || len != n - Net_FrameOverhead)
+        return std::nullopt;
+    if (b[Net_FrameHeader + len] != uint8_t(M0) || b[Net_FrameHeader + len + 1] != uint8_t(M1))
+        return std::nullopt;
+    QByteArray payload(len, '\0');
+    auto *p = reinterpret_cast<uint8_t *>(payload.data());
+    uint8_t r = Net_XorStart;
+    for (qsizetype k = 0; k < len; ++k) {
+        p[k] = b[Net_FrameHeader + k] ^ r;
+        r ^= p[k];
+    }
+    if (b[4] != r)
+        return std::nullopt;
+    return payload;
+}
+
+QByteArray Net_TextToBytes(const QString &text)
+{
+    return cp::toAnsi(text);
+}
+
+QString Net_BytesToText(const QByteArray &bytes)
+{
+    return cp::fromAnsi(bytes);
+}
+
+QList<QByteArray> Net_SplitFields(const QByteArray &payload, int from, int maxFields)
+{
+    QList<QByteArray> out;
+    qsizetype start = from < 0 ? 0 : from;
+    while (start < payload.size() && out.size() < maxFields) {
+        qsizetype end = payload.indexOf('\x01', start);
+        if (end < 0) {
+            out.append(payload.mid(start));
+            break;
+        }
+        out.append(payload.mid(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+FrameReader::Result FrameReader::feed(const QByteArray &bytes, qint64 nowMs)
+{
+    Result r;
+    if (!bytes.isEmpty())
+        lastByteMs_ = nowMs;
+    qsizetype at = 0;
+    // The buffer never grows past one largest frame: bytes go in as far as
+    // there is room, and every full buffer holds a whole frame or junk.
+    while (at < bytes.size()) {
+        const qsizetype room = Net_MaxFrame - buf_.size();
+        const qsizetype take = std::min<qsizetype>(room, bytes.size() - at);
+        buf_.append(bytes.constData() + at, take);
+        at += take;
+        cut(r);
+    }
+    return r;
+}
+
+void FrameReader::cut(Result &r)
+{
+    qsizetype head = 0;
+    const qsizetype n = buf_.size();
+    const auto *b = reinterpret_cast<const uint8_t *>(buf_.constData());
+    for (;;) {
+        // Resynchronise on the magic.
+        qsizetype start = buf_.indexOf("QM", head);
+        if (start < 0) {
+            // Keep a last 'Q' that may begin the magic.
+            const qsizetype keep = (n > head && b[n - 1] == uint8_t(M0)) ? 1 : 0;
+            r.droppedBytes += int(n - keep - head);
+            head = n - keep;
+            break;
+        }
+        r.droppedBytes += int(start - head);
+        head = start;
+        if (n - head < 4)
+            break;
+        const qsizetype len = (qsizetype(b[head + 2]) << 8) | b[head + 3];
+        const qsizetype total = len + Net_FrameOverhead;
+        if (len >= 1 && n - head < total)
+            break; // the rest of the frame has not come yet
+        const bool trailer = len >= 1 && b[head + Net_FrameHeader + len] == uint8_t(M0) &&
+                             b[head + Net_FrameHeader + len + 1] == uint8_t(M1);
+        if (!trailer) {
+            // A "QM" inside junk or a damaged frame: skip this magic only, so
+            // that a frame starting within the bad span is still found.
+            r.droppedBytes += 2;
+            ++r.droppedFrames;
+            head += 2;
+            continue;
+        }
+        QByteArray payload(len, '\0');
+        auto *p = reinterpret_cast<uint8_t *>(payload.data());
+        uint8_t x = Net_XorStart;
+        for (qsizetype k = 0; k < len; ++k) {
+            p[k] = b[head + Net_FrameHeader + k] ^ x;
+            x ^= p[k];
+        }
+        if (b[head + 4] == x) {
+            r.payloads.push_back(std::move(payload));
+        } else {
+            // Magic, length and trailer agree but the check byte does not:
+            // the frame is damaged as a whole.
+            r.droppedBytes += int(total);
+            ++r.droppedFrames;
+        }
+        head += total;
+    }
+    if (head > 0)
+        buf_.remove(0, head);
+}
+
+bool FrameReader::expire(qint64 nowMs, qint64 idleMs)
+{
+    if (buf_.isEmpty() || nowMs - lastByteMs_ < idleMs)
+        return false;
+    buf_.clear();
+    return true;
+}
+
+void FrameReader::clear()
+{
+    buf_.clear();
+}
+
+} // namespace qm::net

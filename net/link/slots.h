@@ -1,0 +1,158 @@
+#pragma once
+// The link slots of the two network programs: one record per connection
+// (slot 0 the controller's, slots 1-101 the receiver's entries 0-100), the
+// transport under them, opening, closing and the socket events, and the
+// controller side's send with its reply wait.
+//
+// Every wait is a timer: nothing here runs a nested event loop except
+// Net_SendPacketWait, which refuses to be entered twice on one slot.
+
+#include "net/link/frame.h"
+#include "net/link/transport.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace qm::net {
+
+inline constexpr int Max_NetStation = 100;   // entries per group; last slot index is 101 on the receiver
+inline constexpr int Net_SlotCount = Max_NetStation + 2;
+
+// Send modes: 0 and 1 send and wait for the reply, 2 answers without waiting.
+inline constexpr int16_t Net_ModeRequest = 0;
+inline constexpr int16_t Net_ModeCommand = 1;
+inline constexpr int16_t Net_ModeReply = 2;
+
+struct NetLink {
+    QString Name;          // link label with its connection time; log lines about the slot start with it
+    int16_t FileNo = 0;    // receive file open on the slot
+    QString FileName;      // path of that file
+    int16_t Busy = 0;      // 1 while a connect or a reply wait may go on; 0 ends every wait at once
+    int16_t Reply = 0;     // code of the reply last received; 0 none since the last send
+    int32_t RecvMark = 0;  // 70 while a receive file is open, else 0
+
+    int16_t Net_Verified = 0;   // receiver: set by an accepted verification, cleared by close or a new connection
+    QString PeerAddress;        // the connected peer's address as the transport gives it
+    QDateTime ConnectedAt;      // when the current connection was accepted or made
+    QString Label;              // the label without time
+    QByteArray ReplyData;       // bytes after the code of the reply last received (resume offset)
+    bool OriginalPeer = true;   // the peer is an original program: the sender keeps its 10 ms pause
+    uint16_t Port = 0;          // entry port the slot listens on (receiver) or connects to
+    qint64 LastActivityMs = 0;  // last byte received on the connection (monotonic ms)
+    bool DropLogged = false;    // one run-log line per connection about dropped bytes
+    FrameReader Reader;         // bytes of a frame that has not come whole yet
+    bool Waiting = false;       // a request is outstanding on the slot
+    bool Dispatching = false;   // the dispatcher is inside a packet of the slot
+    std::vector<QByteArray> Queue; // packets that arrived while the dispatcher was inside one
+
+    // The wait in progress (connect or reply), driven by a timer.
+    int WaitKind = 0;                          // 0 none, 1 connect, 2 reply
+    qint64 WaitDeadlineMs = 0;
+    std::shared_ptr<QTimer> WaitTimer;
+    std::function<void(int16_t)> WaitDone;     // reply code; for a connect 1 up, 0 not
+};
+
+// One entry to open a slot for: the caller reads it from the group list.
+struct NetEntryRef {
+    int16_t group = 1;       // group number shown in the label
+    int16_t entry = 0;       // 0-based entry in the group
+    QString name;            // entry name (columns 1-20)
+    QString address;         // entry address (columns 21-45)
+    QString groupAddress;    // the group's address, used when the entry has none (controller)
+    int32_t port = 0;        // entry port (columns 46-50)
+};
+
+struct NetLinkState {
+    std::vector<NetLink> Net_Link;          // empty until Net_Link_Dim
+    std::unique_ptr<Transport> transport;   // TCP unless a test put a fake
+    int32_t Net_TimeOut = 3000;             // reply and connect time-out, ms: (Net_TimeOutSec + 1) * 1000
+    int16_t Net_TimeOutSec = 2;
+    int16_t Net_LinkMode = 0;               // 2 FTP relay (hook of a later issue), else direct TCP
+    int16_t Net_Failed = 0;                 // 1 when the last open or send did not end with code 1
+    int16_t Net_Slot = 1;
+    int16_t Net_CurGroup = 1;
+    int16_t Net_CurEntry = 0;
+    int16_t Net_OpenCount = 0;
+    int16_t Net_TestMode = 0;
+    int16_t Net_TabCur = 0;
+    int16_t Net_RelayTimerOn = 0;
+    std::array<QString, 2> Net_Label;
+    QString Net_Result;
+    QString Net_LastHost;
+    int32_t Net_LastPort = 0;
+    std::vector<NetEntryRef> entries;       // receiver: the entries of group 1 as last opened
+    std::unique_ptr<QTimer> idleTimer;      // drops partial frames idle for Net_TimeOut
+    NetLink spare;                          // what Net_LinkAt gives for a slot out of range
+
+    NetLinkState();
+    ~NetLinkState();
+};
+
+NetLinkState &netLink();
+
+// Sizes Net_Link (slots 0 to 101), wires the transport's events (a TCP
+// transport unless one was set) and starts the idle check.
+void Net_Link_Dim();
+// Puts a transport in (tests: a FakeTransport); wires its events.
+void Net_SetTransport(std::unique_ptr<Transport> transport);
+Transport &Net_Transport();
+FakeTransport *Net_FakeTransport(); // the transport when it is a fake, else nullptr
+// The slot's record (a valid index is the caller's; out of range gives a spare).
+NetLink &Net_LinkAt(int slot);
+bool Net_SlotValid(int slot);
+// Net_TimeOutSec and Net_TimeOut together.
+void Net_SetTimeOutSec(int16_t seconds);
+
+// Builds the slot's labels (n "00.", group "00", entry "-00 ", name, time).
+QString Net_MakeLabel(int n, const NetEntryRef &e, const QTime &time);
+
+// Opens a slot for an entry. Receiver (work mode 5): listens on the entry's
+// port; the result comes at once. Controller: connects; `done` runs when the
+// connection is up (true) or after Net_TimeOut (false, text 2879). Results
+// are in Net_Result and Net_Message as well.
+void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(bool)> done = {});
+// Receiver: listens on every entry of the group (slot i + 1 for entry i).
+void QM_Net_GroupOpen(const std::vector<NetEntryRef> &entries);
+bool QM_Net_Close(int slot);
+// Ends every wait on the slot (Busy 0).
+void Net_Cancel(int slot);
+
+// Socket events, as the transport reports them.
+void NetWinsock_ConnectionRequest(uint16_t port, int requestId);
+void NetWinsock_Close(int slot);
+void NetWinsock_DataArrival(int slot, const QByteArray &bytes);
+// Drops partial frames that have waited Net_TimeOut for their rest.
+void Net_ExpireIdle(qint64 nowMs);
+
+// Sends one packet. Mode 2 answers at once (no wait, no pause). Other modes
+// clear the slot's Reply and any late reply, send, and wait by a timer until
+// the reply comes (its code), Busy is cleared (the code of that moment) or
+// Net_TimeOut passes (0; the commit 'F' 'P' waits 1000 ms more); `done` gets
+// the code. A second request while one is outstanding on the slot, an
+// unconnected slot or a payload that does not fit a frame gives 0 at once.
+// Net_Failed follows the code.
+void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload,
+                       std::function<void(int16_t code)> done = {});
+void QM_Net_SendText(int slot, int16_t mode, const QString &text,
+                     std::function<void(int16_t code)> done = {});
+// The same wait run to its end on a local event loop (other events run
+// meanwhile); returns the code. Returns 0 at once when the slot already waits.
+int16_t Net_SendPacketWait(int slot, int16_t mode, const QByteArray &payload);
+
+// Stores a reply code (and the bytes after it) that arrived on the slot and
+// ends its wait. A reply that comes while no request waits is late and is
+// dropped: false then.
+bool Net_StoreReply(int slot, int16_t code, const QByteArray &data = {});
+
+// Monotonic milliseconds used for activity and idle checks.
+qint64 Net_NowMs();
+
+} // namespace qm::net

@@ -1,0 +1,369 @@
+#include "net/link/transport.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <map>
+
+namespace qm::net {
+
+namespace {
+
+// Connections waiting for an answer are few; more are refused at once, so a
+// flood of connects keeps no memory.
+constexpr int MaxPendingRequests = 64;
+
+class TcpTransport final : public Transport {
+public:
+    ~TcpTransport() override
+    {
+        for (auto &[slot, s] : sockets_)
+            if (s) {
+                s->disconnect();
+                s->abort();
+                delete s;
+            }
+        for (auto &[id, s] : pending_)
+            if (s) {
+                s->disconnect();
+                s->abort();
+                delete s;
+            }
+        for (auto &[port, srv] : servers_)
+            delete srv;
+    }
+
+    bool listen(uint16_t port) override
+    {
+        if (port == 0)
+            return false;
+        auto it = servers_.find(port);
+        if (it != servers_.end() && it->second->isListening())
+            return true;
+        if (it != servers_.end())
+            return it->second->listen(QHostAddress::Any, port);
+        auto *srv = new QTcpServer;
+        servers_[port] = srv;
+        srv->setMaxPendingConnections(8);
+        const bool ok = srv->listen(QHostAddress::Any, port);
+        QObject::connect(srv, &QTcpServer::newConnection, srv, [this, srv, port] {
+            while (QTcpSocket *s = srv->nextPendingConnection()) {
+                if (int(pending_.size()) >= MaxPendingRequests) {
+                    s->abort();
+                    s->deleteLater();
+                    continue;
+                }
+                s->setParent(nullptr);
+                const int id = nextId_++;
+                pending_[id] = s;
+                // A request whose peer leaves before the answer is forgotten.
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, id] { reject(id); });
+                if (events_.connectionRequest)
+                    events_.connectionRequest(port, id);
+                else
+                    reject(id);
+            }
+        });
+        return ok;
+    }
+
+    void stopListening(uint16_t port) override
+    {
+        auto it = servers_.find(port);
+        if (it == servers_.end())
+            return;
+        it->second->close();
+        delete it->second;
+        servers_.erase(it);
+    }
+
+    bool isListening(uint16_t port) const override
+    {
+        auto it = servers_.find(port);
+        return it != servers_.end() && it->second->isListening();
+    }
+
+    bool accept(int requestId, int slot) override
+    {
+        auto it = pending_.find(requestId);
+        if (it == pending_.end() || !it->second)
+            return false;
+        QTcpSocket *s = it->second;
+        pending_.erase(it);
+        s->disconnect();
+        close(slot);
+        attach(slot, s);
+        // Bytes that came with the connection are delivered now.
+        if (s->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(s, [this, slot, s] { readAll(slot, s); }, Qt::QueuedConnection);
+        return true;
+    }
+
+    void reject(int requestId) override
+    {
+        auto it = pending_.find(requestId);
+        if (it == pending_.end())
+            return;
+        QTcpSocket *s = it->second;
+        pending_.erase(it);
+        if (s) {
+            s->disconnect();
+            s->abort();
+            s->deleteLater();
+        }
+    }
+
+    void connectTo(int slot, const QString &host, uint16_t port) override
+    {
+        close(slot);
+        auto *s = new QTcpSocket;
+        attach(slot, s);
+        QObject::connect(s, &QTcpSocket::connected, s, [this, slot] {
+            if (events_.connected)
+                events_.connected(slot);
+        });
+        s->connectToHost(host, port);
+    }
+
+    int state(int slot) const override
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end() || !it->second)
+            return Net_StateClosed;
+        switch (it->second->state()) {
+        case QAbstractSocket::ConnectedState: return Net_StateConnected;
+        case QAbstractSocket::UnconnectedState:
+            return it->second->error() == QAbstractSocket::UnknownSocketError ? Net_StateClosed : Net_StateError;
+        default: return Net_StateConnecting;
+        }
+    }
+
+    bool send(int slot, const QByteArray &bytes) override
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end() || !it->second || it->second->state() != QAbstractSocket::ConnectedState)
+            return false;
+        return it->second->write(bytes) == bytes.size();
+    }
+
+    void close(int slot) override
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end())
+            return;
+        QTcpSocket *s = it->second;
+        sockets_.erase(it);
+        if (s) {
+            s->disconnect();
+            s->abort();
+            s->deleteLater();
+        }
+    }
+
+    QString peerAddress(int slot) const override
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end() || !it->second)
+            return {};
+        return it->second->peerAddress().toString();
+    }
+
+    uint16_t localPort(int slot) const override
+    {
+        auto it = sockets_.find(slot);
+        return it == sockets_.end() || !it->second ? 0 : it->second->localPort();
+    }
+
+private:
+    void attach(int slot, QTcpSocket *s)
+    {
+        sockets_[slot] = s;
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, slot, s] { readAll(slot, s); });
+        auto gone = [this, slot, s] {
+            auto it = sockets_.find(slot);
+            if (it == sockets_.end() || it->second != s)
+                return;
+            if (events_.closed)
+                events_.closed(slot);
+        };
+        QObject::connect(s, &QTcpSocket::disconnected, s, gone);
+        QObject::connect(s, &QTcpSocket::errorOccurred, s, [s, gone](QAbstractSocket::SocketError) {
+            if (s->state() == QAbstractSocket::UnconnectedState)
+                gone();
+        });
+    }
+
+    void readAll(int slot, QTcpSocket *s)
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end() || it->second != s)
+            return;
+        // Read in pieces no larger than one frame; the reader keeps what
+        // belongs to a frame and nothing more.
+        while (s->bytesAvailable() > 0) {
+            const QByteArray bytes = s->read(65547);
+            if (bytes.isEmpty())
+                break;
+            if (events_.dataArrived)
+                events_.dataArrived(slot, bytes);
+            it = sockets_.find(slot);
+            if (it == sockets_.end() || it->second != s)
+                return; // closed by a handler
+        }
+    }
+
+    std::map<uint16_t, QTcpServer *> servers_;
+    std::map<int, QPointer<QTcpSocket>> sockets_;
+    std::map<int, QPointer<QTcpSocket>> pending_;
+    int nextId_ = 1;
+};
+
+} // namespace
+
+std::unique_ptr<Transport> makeTcpTransport()
+{
+    return std::make_unique<TcpTransport>();
+}
+
+// FakeTransport
+
+bool FakeTransport::listen(uint16_t port)
+{
+    if (port == 0)
+        return false;
+    if (!listening.contains(port))
+        listening.append(port);
+    return true;
+}
+
+void FakeTransport::stopListening(uint16_t port)
+{
+    listening.removeAll(port);
+}
+
+bool FakeTransport::isListening(uint16_t port) const
+{
+    return listening.contains(port);
+}
+
+bool FakeTransport::accept(int requestId, int slot)
+{
+    auto it = pending.find(requestId);
+    if (it == pending.end())
+        return false;
+    Conn c;
+    c.state = Net_StateConnected;
+    c.port = it->first;
+    c.peer = it->second;
+    pending.erase(it);
+    conns[slot] = c;
+    return true;
+}
+
+void FakeTransport::reject(int requestId)
+{
+    if (pending.remove(requestId))
+        rejected.append(requestId);
+}
+
+void FakeTransport::connectTo(int slot, const QString &host, uint16_t port)
+{
+    Conn c;
+    c.state = Net_StateConnecting;
+    c.host = host;
+    c.port = port;
+    c.peer = host;
+    conns[slot] = c;
+}
+
+int FakeTransport::state(int slot) const
+{
+    auto it = conns.find(slot);
+    return it == conns.end() ? Net_StateClosed : it->state;
+}
+
+bool FakeTransport::send(int slot, const QByteArray &bytes)
+{
+    auto it = conns.find(slot);
+    if (failSends || it == conns.end() || it->state != Net_StateConnected)
+        return false;
+    it->sent.append(bytes);
+    if (onSend)
+        onSend(slot, bytes);
+    return true;
+}
+
+void FakeTransport::close(int slot)
+{
+    auto it = conns.find(slot);
+    if (it != conns.end())
+        it->state = Net_StateClosed;
+}
+
+QString FakeTransport::peerAddress(int slot) const
+{
+    auto it = conns.find(slot);
+    return it == conns.end() || it->state != Net_StateConnected ? QString() : it->peer;
+}
+
+uint16_t FakeTransport::localPort(int slot) const
+{
+    auto it = conns.find(slot);
+    return it == conns.end() ? 0 : it->port;
+}
+
+int FakeTransport::peerConnects(uint16_t port, const QString &address)
+{
+    if (!listening.contains(port))
+        return -1;
+    const int id = nextRequest++;
+    pending[id] = {port, address};
+    if (events_.connectionRequest)
+        events_.connectionRequest(port, id);
+    return id;
+}
+
+void FakeTransport::peerSends(int slot, const QByteArray &bytes)
+{
+    auto it = conns.find(slot);
+    if (it == conns.end() || it->state != Net_StateConnected)
+        return;
+    if (events_.dataArrived)
+        events_.dataArrived(slot, bytes);
+}
+
+void FakeTransport::peerCloses(int slot)
+{
+    auto it = conns.find(slot);
+    if (it == conns.end() || it->state == Net_StateClosed)
+        return;
+    it->state = Net_StateClosed;
+    if (events_.closed)
+        events_.closed(slot);
+}
+
+void FakeTransport::completeConnect(int slot, bool ok)
+{
+    auto it = conns.find(slot);
+    if (it == conns.end() || it->state != Net_StateConnecting)
+        return;
+    it->state = ok ? Net_StateConnected : Net_StateError;
+    if (ok && events_.connected)
+        events_.connected(slot);
+    else if (!ok && events_.closed)
+        events_.closed(slot);
+}
+
+QList<QByteArray> FakeTransport::takeSent(int slot)
+{
+    auto it = conns.find(slot);
+    if (it == conns.end())
+        return {};
+    QList<QByteArray> out;
+    out.swap(it->sent);
+    return out;
+}
+
+} // namespace qm::net
