@@ -14,4 +14,10 @@ qm_test(net_frame_tests
     tests/frame_codec_test.cpp
     tests/frame_slots_test.cpp
     tests/frame_netlog_test.cpp
+    tests/frame_tcp_test.cpp
   DEPS qm_net_frame)
+
+qm_fuzzer(net_frame_fuzz
+  SOURCES fuzz/frame_fuzz.cpp
+  DEPS qm_net_frame
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/frame_corpus)

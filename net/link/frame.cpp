@@ -9,6 +9,24 @@ namespace {
 constexpr char M0 = 'Q';
 constexpr char M1 = 'M';
 
+// Whether a whole, valid frame starts at `at` (total length in `total`).
+bool frameAt(const uint8_t *b, qsizetype n, qsizetype at, qsizetype &total)
+{
+    if (n - at < Net_FrameOverhead + 1 || b[at] != uint8_t(M0) || b[at + 1] != uint8_t(M1))
+        return false;
+    const qsizetype len = (qsizetype(b[at + 2]) << 8) | b[at + 3];
+    total = len + Net_FrameOverhead;
+    if (len < 1 || n - at < total)
+        return false;
+    if (b[at + Net_FrameHeader + len] != uint8_t(M0) || b[at + Net_FrameHeader + len + 1] != uint8_t(M1))
+        return false;
+    // The running value after the last byte is the last scrambled byte.
+    return b[at + 4] == b[at + Net_FrameHeader + len - 1];
+}
+
+// Candidates with a matching trailer checked by one resync at most.
+constexpr int MaxResyncCandidates = 64;
+
 } // namespace
 
 QByteArray Net_FrameBuild(const QByteArray &payload)
@@ -155,6 +173,35 @@ void FrameReader::cut(Result &r)
     }
     if (head > 0)
         buf_.remove(0, head);
+}
+
+FrameReader::Result FrameReader::resync(qint64 nowMs, qint64 stallMs)
+{
+    Result r;
+    const qsizetype n = buf_.size();
+    if (n < 4 || nowMs - lastByteMs_ < stallMs)
+        return r;
+    const auto *b = reinterpret_cast<const uint8_t *>(buf_.constData());
+    int checked = 0;
+    for (qsizetype at = buf_.indexOf("QM", 1); at > 0 && checked < MaxResyncCandidates;
+         at = buf_.indexOf("QM", at + 1)) {
+        qsizetype total = 0;
+        if (n - at < Net_FrameOverhead + 1)
+            break;
+        const qsizetype len = (qsizetype(b[at + 2]) << 8) | b[at + 3];
+        if (len < 1 || n - at < len + Net_FrameOverhead)
+            continue;
+        ++checked;
+        if (frameAt(b, n, at, total)) {
+            // The stalled head was no frame: a whole frame came after it.
+            r.droppedBytes += int(at);
+            ++r.droppedFrames;
+            buf_.remove(0, at);
+            cut(r);
+            return r;
+        }
+    }
+    return r;
 }
 
 bool FrameReader::expire(qint64 nowMs, qint64 idleMs)

@@ -50,6 +50,10 @@ public:
 
     // Takes the bytes of one read at the time nowMs (any monotonic clock).
     Result feed(const QByteArray &bytes, qint64 nowMs);
+    // When the frame at the head has waited stallMs for its rest while a
+    // whole frame came after it, the head was junk (a stray "QM" with a
+    // length): it is skipped and the frames behind it come out.
+    Result resync(qint64 nowMs, qint64 stallMs);
     // Drops a partial frame that has had no new byte for idleMs; true when
     // something was dropped.
     bool expire(qint64 nowMs, qint64 idleMs);

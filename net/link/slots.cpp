@@ -441,6 +441,14 @@ void NetWinsock_DataArrival(int slot, const QByteArray &bytes)
     const qint64 now = Net_NowMs();
     l0.LastActivityMs = now;
     FrameReader::Result r = l0.Reader.feed(bytes, now);
+    Net_Deliver(slot, r);
+}
+
+void Net_Deliver(int slot, FrameReader::Result &r)
+{
+    if (!Net_SlotValid(slot))
+        return;
+    NetLink &l0 = netLink().Net_Link[size_t(slot)];
     if (r.droppedBytes > 0 && !l0.DropLogged) {
         l0.DropLogged = true;
         mainwin::QM_Net_Info(0, 2, slotLine(l0, text(30802).arg(l0.PeerAddress)));
@@ -477,7 +485,15 @@ void NetWinsock_DataArrival(int slot, const QByteArray &bytes)
 void Net_ExpireIdle(qint64 nowMs)
 {
     NetLinkState &st = netLink();
+    const qint64 stall = std::min<qint64>(1000, st.Net_TimeOut / 2);
     for (size_t s = 0; s < st.Net_Link.size(); ++s) {
+        if (st.Net_Link[s].Reader.buffered() == 0)
+            continue;
+        FrameReader::Result r = st.Net_Link[s].Reader.resync(nowMs, stall);
+        if (!r.payloads.empty())
+            Net_Deliver(int(s), r);
+        if (!Net_SlotValid(int(s)))
+            return;
         NetLink &l = st.Net_Link[s];
         if (l.Reader.buffered() > 0 && l.Reader.expire(nowMs, st.Net_TimeOut) && !l.DropLogged) {
             l.DropLogged = true;

@@ -129,7 +129,11 @@ void Net_Cancel(int slot);
 void NetWinsock_ConnectionRequest(uint16_t port, int requestId);
 void NetWinsock_Close(int slot);
 void NetWinsock_DataArrival(int slot, const QByteArray &bytes);
-// Drops partial frames that have waited Net_TimeOut for their rest.
+// Hands frames cut by a slot's reader to the dispatcher, in order (logs
+// dropped bytes once per connection).
+void Net_Deliver(int slot, FrameReader::Result &frames);
+// Skips stray heads that stall whole frames behind them, and drops partial
+// frames that have waited Net_TimeOut for their rest.
 void Net_ExpireIdle(qint64 nowMs);
 
 // Sends one packet. Mode 2 answers at once (no wait, no pause). Other modes

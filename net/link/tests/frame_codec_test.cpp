@@ -325,3 +325,25 @@ TEST(FrameText, FieldsAndDoubleByteTexts)
     Net_BytesToText(wire.left(1));
     EXPECT_EQ(Net_BytesToText(QByteArray("A")), QStringLiteral("A"));
 }
+
+TEST(FrameReader, StrayHeadStallingAWholeFrameIsSkipped)
+{
+    const QByteArray payload = bytes({'Q', 0, 0, 'x', 1});
+    const QByteArray f = Net_FrameBuild(payload);
+    FrameReader r;
+    // "QM" and a length of 65,400 in junk, then a whole frame.
+    EXPECT_TRUE(r.feed(QByteArray("junkQM\xFF\x78", 8) + QByteArray(8, 'x') + f, 1000).payloads.empty());
+    EXPECT_TRUE(r.resync(1500, 1000).payloads.empty()); // not stalled long enough
+    auto res = r.resync(2000, 1000);
+    ASSERT_EQ(res.payloads.size(), 1u);
+    EXPECT_EQ(res.payloads[0], payload);
+    EXPECT_EQ(r.buffered(), 0);
+    // A real frame still coming in is never skipped: nothing whole follows it.
+    FrameReader r2;
+    const QByteArray big = Net_FrameBuild(patterned(5000));
+    r2.feed(big.left(3000), 0);
+    EXPECT_TRUE(r2.resync(100000, 1000).payloads.empty());
+    EXPECT_EQ(r2.buffered(), 3000);
+    auto rest = r2.feed(big.mid(3000), 100001);
+    ASSERT_EQ(rest.payloads.size(), 1u);
+}
