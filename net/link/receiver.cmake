@@ -5,7 +5,7 @@ qm_library(qm_net_receiver
     receiver.cpp
     netnet_ui.cpp
     receiver_install.cpp
-  DEPS qm_admin qm_mainwin_ui qm_mainwin qm_services qm_platform Qt6::Widgets Qt6::Network)
+  DEPS qm_net_frame qm_net_groups qm_admin qm_mainwin_ui qm_mainwin qm_services qm_platform Qt6::Widgets Qt6::Network)
 
 qm_test(net_receiver_tests
   SOURCES tests/receiver_core_test.cpp
@@ -19,4 +19,13 @@ if(TARGET net_receiver_xvfb_tests)
   target_compile_definitions(net_receiver_xvfb_tests PRIVATE
     QM_XSHOT="$<TARGET_FILE:qm_xshot>"
     QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()
+
+# The real program from a temporary program folder.
+qm_test(net_receiver_program_tests
+  SOURCES tests/receiver_program_test.cpp
+  DEPS qm_net_groups)
+if(TARGET net_receiver_program_tests)
+  add_dependencies(net_receiver_program_tests qmnetnet)
+  target_compile_definitions(net_receiver_program_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
 endif()
