@@ -5,14 +5,16 @@ qm_library(qm_net_receiver
     receiver.cpp
     netnet_ui.cpp
     receiver_install.cpp
+    grouplist.cpp
+    grouplist_ui.cpp
   DEPS qm_net_frame qm_net_groups qm_admin qm_mainwin_ui qm_mainwin qm_services qm_platform Qt6::Widgets Qt6::Network)
 
 qm_test(net_receiver_tests
-  SOURCES tests/receiver_core_test.cpp
+  SOURCES tests/receiver_core_test.cpp tests/receiver_grouplist_test.cpp
   DEPS qm_net_receiver)
 
 qm_test(net_receiver_xvfb_tests XVFB
-  SOURCES tests/receiver_window_test.cpp
+  SOURCES tests/receiver_window_test.cpp tests/receiver_groupdialog_test.cpp
   DEPS qm_net_receiver Qt6::Test)
 if(TARGET net_receiver_xvfb_tests)
   add_dependencies(net_receiver_xvfb_tests qm_xshot)

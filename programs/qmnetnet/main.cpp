@@ -9,6 +9,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
+#include "net/link/grouplist_ui.h"
 #include "net/link/netnet_ui.h"
 #include "net/link/receiver.h"
 #include "net/link/receiver_install.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     auto *window = new qm::net::QM_ZNetNet;
     qm::net::NetNet_Ui_Install(*window);
     qm::net::Receiver_Install(*mdi);
+    qm::net::GroupList_Ui_Install(window);
     if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started) {
         qm::net::Receiver_Start();
         window->Form_Start();
