@@ -30,3 +30,8 @@ qm_fuzzer(net_handshake_fuzz
   SOURCES fuzz/groups_handshake_fuzz.cpp
   DEPS qm_net_groups
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/handshake_corpus)
+
+# The credential service on a private session bus (dbus-daemon, gnome-keyring).
+qm_test(net_groups_keychain_tests
+  SOURCES tests/groups_keychain_test.cpp
+  DEPS qm_net_groups)

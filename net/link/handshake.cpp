@@ -561,6 +561,12 @@ void finishHandshake(int slot, int16_t code, const std::function<void(bool)> &do
 void receiverRequest(int slot, const QByteArray &p)
 {
     NetLink &l = Net_LinkAt(slot);
+    // A nonce serves only the connection it went out on.
+    PairSlot &pair = handshakeState().pairs[size_t(slot)];
+    if (pair.connection != l.ConnectedAt) {
+        pair = PairSlot{};
+        pair.connection = l.ConnectedAt;
+    }
     HandshakeLabel label;
     const HandshakeVerdict v = Handshake_Receive(slot, p, QHostAddress(l.PeerAddress), mainwin::startup().Sys_AppPath,
                                                  mainwin::startup().Sys_PathCopy, QTime::currentTime(), &label);

@@ -23,6 +23,7 @@
 #include "net/link/settings.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,8 @@ inline constexpr int Net_MaxScreens = 15; // screens the play-control block hold
 
 // Per-slot pairing state of the receiver.
 struct PairSlot {
-    QByteArray nonce; // the nonce issued last on this slot; empty once used
+    QByteArray nonce;      // the nonce issued last on this slot; empty once used
+    QDateTime connection;  // the connection it was issued on (a new one drops it)
 };
 
 // What the receiver's check needs (all plain values).

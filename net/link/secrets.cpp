@@ -204,7 +204,9 @@ SecretStore &Net_Secrets()
 
 void Net_SetSecretStore(std::shared_ptr<SecretStore> store)
 {
-    qm::ctx().get<SecretState>().store = std::move(store);
+    SecretState &st = qm::ctx().get<SecretState>();
+    st.store = std::move(store);
+    st.pairCache.clear();
 }
 
 namespace {
@@ -258,8 +260,29 @@ QByteArray Net_PairSecret_Of(const QString &stationInfo)
     const QString id = Net_Field(stationInfo, station_col::PairId).trimmed();
     if (id.isEmpty())
         return {};
+    SecretState &st = qm::ctx().get<SecretState>();
+    const auto it = st.pairCache.find(id);
+    if (it != st.pairCache.end())
+        return it->second;
     const std::optional<QByteArray> s = Net_Secrets().read(Net_PairKey(id));
-    return s ? *s : QByteArray();
+    const QByteArray secret = s ? *s : QByteArray();
+    st.pairCache[id] = secret;
+    return secret;
+}
+
+bool Net_PairSecret_Store(const QString &pairId, const QByteArray &secret)
+{
+    const QString id = pairId.trimmed();
+    if (id.isEmpty())
+        return false;
+    SecretStore &store = Net_Secrets();
+    const bool ok = secret.isEmpty() ? store.remove(Net_PairKey(id)) : store.write(Net_PairKey(id), secret);
+    SecretState &st = qm::ctx().get<SecretState>();
+    if (ok)
+        st.pairCache[id] = secret;
+    else
+        st.pairCache.erase(id);
+    return ok;
 }
 
 } // namespace qm::net

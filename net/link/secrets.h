@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,9 @@ QString Net_SecretFilePath();
 // Module state: the store in use.
 struct SecretState {
     std::shared_ptr<SecretStore> store; // chosen on first use unless installed
+    // Pairing secrets read once per pair ID (empty: none stored), so that a
+    // verification never waits for the credential service.
+    std::map<QString, QByteArray> pairCache;
 };
 
 // The store in use: the installed one; else the credential service when
@@ -59,5 +63,8 @@ QByteArray Net_PairSecret_Parse(const QString &text);
 QString Net_PairKey(const QString &pairId);
 // The entry's secret, empty when the entry has no pair ID or the store none.
 QByteArray Net_PairSecret_Of(const QString &stationInfo);
+// Stores (or, with an empty secret, removes) the secret of a pair ID; false
+// when the store refused it.
+bool Net_PairSecret_Store(const QString &pairId, const QByteArray &secret);
 
 } // namespace qm::net

@@ -166,6 +166,17 @@ TEST_F(VerifyOnLink, PairedControllerVerifiesOverTwoRequests)
     // The same proof again: refused, and the slot is no longer verified.
     EXPECT_EQ(Handshake_ReadAnswer(ask(proven)).code, 2);
     EXPECT_EQ(Net_LinkAt(1).Net_Verified, 0);
+
+    // A nonce issued on one connection serves no other.
+    r.nonce.clear();
+    const HandshakeAnswer again = Handshake_ReadAnswer(ask(Handshake_BuildRequest(r)));
+    ASSERT_EQ(again.nonce.size(), Net_NonceBytes);
+    r.nonce = again.nonce;
+    fake->peerCloses(1);
+    QThread::msleep(5); // a later connection time
+    ASSERT_GT(fake->peerConnects(8181, s("10.1.2.3")), 0);
+    EXPECT_EQ(Handshake_ReadAnswer(ask(Handshake_BuildRequest(r))).code, 2);
+    EXPECT_EQ(Net_LinkAt(1).Net_Verified, 0);
 }
 
 TEST_F(VerifyOnLink, ControllerProvesItsPairingWhenAsked)

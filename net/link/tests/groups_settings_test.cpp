@@ -262,6 +262,13 @@ TEST_F(NetSettings, PairingSecretsHaveTheirTextForm)
     const QString id = Net_PairId_New();
     Net_SetField(entry, station_col::PairId, id);
     EXPECT_TRUE(Net_PairSecret_Of(entry).isEmpty());
-    store->write(Net_PairKey(id), a);
+    ASSERT_TRUE(Net_PairSecret_Store(id, a));
+    EXPECT_EQ(*store->read(Net_PairKey(id)), a);
     EXPECT_EQ(Net_PairSecret_Of(entry), a);
+    // Read once: the verification does not ask the store again.
+    store->write(Net_PairKey(id), b);
+    EXPECT_EQ(Net_PairSecret_Of(entry), a);
+    ASSERT_TRUE(Net_PairSecret_Store(id, QByteArray()));
+    EXPECT_FALSE(store->read(Net_PairKey(id)).has_value());
+    EXPECT_TRUE(Net_PairSecret_Of(entry).isEmpty());
 }
