@@ -3,6 +3,7 @@
 #include "net/link/slots.h"
 #include "platform/context.h"
 #include "services/globals.h"
+#include "services/lang.h"
 
 #include <exception>
 #include <limits>
@@ -26,6 +27,9 @@ bool run(const DispatchHooks::Row &row, int slot, const QByteArray &payload)
         row(slot, payload);
     } catch (const std::exception &e) {
         sys().Net_Message = QString::fromLocal8Bit(e.what());
+        return false;
+    } catch (...) {
+        sys().Net_Message = QM_ProPlay_Lang_Text(30807);
         return false;
     }
     return true;

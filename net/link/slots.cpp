@@ -259,6 +259,13 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
     }
     NetLink &l = st.Net_Link[size_t(slot)];
     st.Net_Failed = 1;
+    if (l.WaitKind != 0) {
+        // A connect or a request is still waiting on the slot: it ends first.
+        sys().Net_Message = l.Name + text(30801);
+        if (done)
+            done(false);
+        return;
+    }
     l.Reply = 0;
     st.Net_Label[0] = Net_MakeLabel(n, entry, QTime::currentTime());
     st.Net_Label[1] = st.Net_Label[0] + QLatin1Char('(') +
@@ -361,6 +368,20 @@ bool QM_Net_Close(int slot)
         t.close(slot);
     resetConnection(st.Net_Link[size_t(slot)]);
     return true;
+}
+
+int Net_ListenAgain()
+{
+    NetLinkState &st = netLink();
+    Transport &t = Net_Transport();
+    int again = 0;
+    for (const NetEntryRef &e : st.entries) {
+        if (e.port <= 0 || e.port > 65535 || t.isListening(uint16_t(e.port)))
+            continue;
+        ++again;
+        t.listen(uint16_t(e.port));
+    }
+    return again;
 }
 
 void Net_Cancel(int slot)

@@ -122,6 +122,10 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
 // Receiver: listens on every entry of the group (slot i + 1 for entry i).
 void QM_Net_GroupOpen(const std::vector<NetEntryRef> &entries);
 bool QM_Net_Close(int slot);
+// Receiver: every entry port of the group that is not listening listens
+// again (the receiver window's state timer); the number of ports that were
+// not listening.
+int Net_ListenAgain();
 // Ends every wait on the slot (Busy 0).
 void Net_Cancel(int slot);
 

@@ -122,6 +122,15 @@ TEST_F(LinkFixture, ReceiverListensOnEveryEntryPort)
     EXPECT_FALSE(fake->isListening(8182));
 }
 
+TEST_F(LinkFixture, PortsThatStoppedListenAgain)
+{
+    openTwo();
+    EXPECT_EQ(Net_ListenAgain(), 0);
+    fake->stopListening(8182);
+    EXPECT_EQ(Net_ListenAgain(), 1);
+    EXPECT_TRUE(fake->isListening(8182));
+}
+
 TEST_F(LinkFixture, LabelFormat)
 {
     NetEntryRef e{1, 4, QStringLiteral("  Hall  "), {}, {}, 1};
@@ -274,6 +283,14 @@ TEST_F(LinkFixture, HandlerFailureGivesZeroAndItsMessage)
     EXPECT_EQ(QM_Net_DataArrival(1, bytes({'F', 'G', 1})), 0);
     EXPECT_EQ(sys().Net_Message, QStringLiteral("disk full"));
     EXPECT_TRUE(fake->takeSent(1).isEmpty());
+    // Whatever a handler throws, the slot goes on taking packets.
+    dispatchHooks().File = [](int, const QByteArray &) { throw 7; };
+    fake->peerSends(1, Net_FrameBuild(bytes({'F', 'G', 1})));
+    EXPECT_EQ(sys().Net_Message, QM_ProPlay_Lang_Text(30807));
+    int commands = 0;
+    dispatchHooks().Command = [&](int, const QByteArray &) { ++commands; };
+    fake->peerSends(1, Net_FrameBuild(bytes({'P', 0, 0, 0, 0, 0})));
+    EXPECT_EQ(commands, 1);
 }
 
 TEST_F(LinkFixture, FramesOfASlotRunInOrder)
@@ -388,6 +405,17 @@ TEST_F(ControllerFixture, OpenConnectsAndReusesTheSameConnection)
     fake->conns[0].host = QStringLiteral("marker");
     EXPECT_TRUE(open(player, false)); // same host and port: no new connect
     EXPECT_EQ(fake->conns[0].host, QStringLiteral("marker"));
+}
+
+TEST_F(ControllerFixture, AnOpenWhileTheSlotWaitsIsRefused)
+{
+    int results = 0;
+    QM_Net_Open(0, 1, player, [&](bool) { ++results; });
+    bool second = true;
+    QM_Net_Open(0, 1, player, [&](bool ok) { second = ok; });
+    EXPECT_FALSE(second);
+    fake->completeConnect(0);
+    EXPECT_TRUE(waitFor([&] { return results == 1; }));
 }
 
 TEST_F(ControllerFixture, OpenFailuresTable)
