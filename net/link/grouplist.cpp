@@ -130,7 +130,7 @@ void forgetSecret(const QString &info)
 {
     const QString id = Net_Field(info, station_col::PairId);
     if (!id.isEmpty())
-        Net_Secrets().remove(Net_PairKey(id));
+        Net_PairSecret_Store(id, QByteArray());
 }
 
 } // namespace
@@ -522,7 +522,7 @@ QString GroupList_Pair()
     if (fresh)
         id = Net_PairId_New();
     const QByteArray secret = Net_PairSecret_New();
-    if (secret.size() != 32 || !Net_Secrets().write(Net_PairKey(id), secret)) {
+    if (secret.size() != 32 || !Net_PairSecret_Store(id, secret)) {
         message(text(30862), MB_Warning, text(1));
         return QString();
     }

@@ -2,6 +2,8 @@
 
 #include "mainwin/mainwindow.h"
 #include "mainwin/startup.h"
+#include "mainwin/shutdown.h"
+#include "net/link/commands.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
@@ -51,6 +53,13 @@ void Receiver_Link_Install()
     mainwin::laterHooks().Net_Link_Dim = [] { Net_Link_Dim(); };
     NetLog_Install();
     Handshake_Install();
+    Commands_Install();
+    // A remote power-off or restart goes through the receiver's exit, which
+    // also asks the queue player to close.
+    commandActions().Receiver_Exit = [](int16_t cause) {
+        mainwin::exitState().Sys_ExitAction = cause;
+        Receiver_Exit();
+    };
 
     ReceiverHooks &h = receiver().hooks;
     h.Cfg_Load = [](const QString &path) {

@@ -9,7 +9,7 @@ class QM__MDI;
 namespace qm::net {
 
 // The link behind the receiver's hooks: the slots (Net_Link_Dim), the log
-// (Net_Info), the verification row, the settings file, the list file and
+// (Net_Info), the verification and command rows, the settings file, the list file and
 // group 1's listening sockets.
 void Receiver_Link_Install();
 // The main window's part and the link's (Receiver_Link_Install).
