@@ -1,6 +1,7 @@
 #include "net/link/netnet_ui.h"
 
 #include "admin/help.h"
+#include "net/link/netlog.h"
 #include "net/link/receiver.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -218,6 +219,11 @@ void NetNet_Ui_Install(QM_ZNetNet &window)
             w->Tray_Remove();
     };
     h.Help_Show = [](const QString &t) { admin::Help_Info(t); };
+    // The network log's lines show in the status label at once.
+    netLog().hooks.Receiver_Info = [w](const QString &t) {
+        if (w)
+            w->LabInfo()->setText(t);
+    };
 }
 
 } // namespace qm::net

@@ -1,5 +1,6 @@
 #include "net/link/receiver_install.h"
 
+#include "layout/layoutmodel.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/startup.h"
 #include "mainwin/shutdown.h"
@@ -10,6 +11,8 @@
 #include "net/link/receiver.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
+#include "screens/playwindow.h"
+#include "screens/screens.h"
 #include "services/globals.h"
 #include "services/machine.h"
 
@@ -108,6 +111,18 @@ void Receiver_Install(QM__MDI &mdi)
     h.About_Show = [m] {
         if (m)
             m->IDD_QM_About();
+    };
+    // Item 6: the current screen's play-out window decides whether all are
+    // shown or hidden; each goes to the back of the window order.
+    h.Screens_ShowHide = [] {
+        const int16_t count = layout().Screen_Count;
+        const screens::Form_Playing *cur = screens::Screen_FormPlaying_Find(layout().Cur_Screen);
+        const bool show = !(cur && cur->isVisible());
+        for (int16_t s = 1; s <= count; ++s)
+            if (screens::Form_Playing *w = screens::Screen_FormPlaying(s)) {
+                w->setVisible(show);
+                w->lower();
+            }
     };
     // The main window's play menu items 5 and 6 come here in work mode 5
     // as the receiver menu's items 6 and 0.

@@ -1,7 +1,9 @@
 // The receiver window on a virtual X display, driven as an operator does:
 // the menu popped up and its items chosen by keys and clicks, the close box,
 // the status label fed by the state timer. Screenshots by qm_xshot.
+#include "mainwin/mainwindow.h"
 #include "mainwin/startup.h"
+#include "net/link/receiver_install.h"
 #include "mainwin/variant.h"
 #include "net/link/netnet_ui.h"
 #include "net/link/receiver.h"
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +37,16 @@ void shot(const QString &name)
     const QString file = QStringLiteral(QM_XVFB_SHOT_DIR "/") + name + QStringLiteral(".png");
     EXPECT_EQ(QProcess::execute(QStringLiteral(QM_XSHOT), {file}), 0);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// Runs the event loop until pred holds or ms pass; whether it held.
+bool waitUntil(const std::function<bool()> &pred, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms)
+        QTest::qWait(20);
+    return pred();
 }
 
 // Waits until a pop-up menu shows and returns it.
@@ -93,7 +106,7 @@ TEST_F(ReceiverWindow, StartsShownWithoutANotificationAreaAndShowsTheStatus)
     EXPECT_EQ(window->MenuButton()->text(), QM_ProPlay_Lang_Text(2892));
     // The state timer puts the status text into the label and checks the sockets.
     sys().Net_Message = QStringLiteral("(12:00:00) listening");
-    QTRY_COMPARE_WITH_TIMEOUT(window->LabInfo()->text(), QStringLiteral("(12:00:00) listening"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return window->LabInfo()->text() == QStringLiteral("(12:00:00) listening"); }));
     EXPECT_TRUE(calls.contains(QStringLiteral("listen")));
     shot(QStringLiteral("receiver_window"));
 }
@@ -127,7 +140,7 @@ TEST_F(ReceiverWindow, MenuShowsItsItemsAndTicks)
             fromButton->close();
     });
     QTest::mouseClick(window->MenuButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(fromButton != nullptr, 5000);
+    EXPECT_TRUE(waitUntil([&] { return fromButton != nullptr; }));
     EXPECT_EQ(fromButton, window->CM_FILE());
 }
 
@@ -139,24 +152,26 @@ TEST_F(ReceiverWindow, ChoosingItemsByKeysRunsTheirCommands)
     // Team setup: the third item, by arrow keys and Enter.
     QMenu *menu = popMenu();
     ASSERT_NE(menu, nullptr);
-    QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down); // show software
+    QTest::keyClick(menu, Qt::Key_Down); // team setup (the hidden user item is passed over)
     QTest::keyClick(menu, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(calls, (QStringList{QStringLiteral("linkstop"), QStringLiteral("groups")}), 5000);
+    EXPECT_TRUE(waitUntil([&] { return !calls.filter(QStringLiteral("groups")).isEmpty(); }));
+    EXPECT_EQ(calls.filter(QStringLiteral("listen")).size(), calls.size() - 2);
+    calls.removeAll(QStringLiteral("listen"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("linkstop"), QStringLiteral("groups")}));
 
     // Help by a click on its item.
     calls.clear();
     menu = popMenu();
     ASSERT_NE(menu, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->IDD_FILE(9)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(calls.contains(QStringLiteral("help ") + QM_ProPlay_Lang_Text(10051).left(11)), 5000);
+    EXPECT_TRUE(waitUntil([&] { return calls.contains(QStringLiteral("help ") + QM_ProPlay_Lang_Text(10051).left(11)); }));
 
     // Show software hides the shown window.
     menu = popMenu();
     ASSERT_NE(menu, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->IDD_FILE(0)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     Receiver_MenuClick(receiver_item::Show);
     EXPECT_TRUE(window->isVisible());
 }
@@ -173,7 +188,7 @@ TEST_F(ReceiverWindow, CloseBoxOnlyHidesAndExitRemovesTheWindowsPart)
     QMenu *menu = (window->show(), popMenu());
     ASSERT_NE(menu, nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(window->IDD_FILE(12)).center());
-    QTRY_VERIFY_WITH_TIMEOUT(calls.contains(QStringLiteral("main exit")), 5000);
+    EXPECT_TRUE(waitUntil([&] { return calls.contains(QStringLiteral("main exit")); }));
     EXPECT_TRUE(receiver().Exited);
 }
 
@@ -190,6 +205,29 @@ TEST_F(ReceiverWindow, PlayPropertyTicksTurnOver)
     EXPECT_FALSE(window->IDD_FILE_Play(0)->isChecked());
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/autostart/QmNetNet.desktop")));
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ReceiverWindow, MainWindowPlayItemsFiveAndSixReachTheReceiverMenu)
+{
+    sys().Sys_WorkMode = 5;
+    QM__MDI mdi;
+    Receiver_Install(mdi);
+    int screensCalls = 0;
+    receiver().hooks.Screens_ShowHide = [&] { ++screensCalls; };
+    window->Form_Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    mdi.I_PLAY_Click(6); // the receiver's window
+    EXPECT_FALSE(window->isVisible());
+    mdi.I_PLAY_Click(6);
+    EXPECT_TRUE(window->isVisible());
+    mdi.I_PLAY_Click(5); // the play-out windows
+    EXPECT_EQ(screensCalls, 1);
+    // Outside work mode 5 the items are the main window's own.
+    sys().Sys_WorkMode = 1;
+    mdi.I_PLAY_Click(6);
+    mdi.I_PLAY_Click(5);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(screensCalls, 1);
 }
 
 } // namespace
