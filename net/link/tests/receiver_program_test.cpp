@@ -2,6 +2,7 @@
 // the ports of its list's entries, starts the queue player beside it once,
 // refuses a second instance, and writes its settings when it is ended.
 #include "net/link/groups.h"
+#include "services/netblock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,6 +47,57 @@ bool waitFile(const QString &path, int ms)
     return QFile::exists(path);
 }
 
+// The link's frame, written here from its byte table: "QM", length (big
+// endian), check byte, five zero bytes, the payload under a chained XOR
+// starting at 0x5A, "QM".
+QByteArray frame(const QByteArray &payload)
+{
+    QByteArray f("QM");
+    f.append(char(payload.size() >> 8)).append(char(payload.size() & 0xFF));
+    uint8_t r = 0x5A;
+    QByteArray body;
+    for (char c : payload) {
+        body.append(char(uint8_t(c) ^ r));
+        r ^= uint8_t(c);
+    }
+    f.append(char(r)).append(5, '\0').append(body).append("QM");
+    return f;
+}
+
+// Reads one frame's payload within ms; empty when none came.
+QByteArray readFrame(QTcpSocket &s, int ms)
+{
+    QByteArray buf;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (buf.size() >= 4) {
+            const int len = (uint8_t(buf[2]) << 8) | uint8_t(buf[3]);
+            if (buf.size() >= len + 12) {
+                QByteArray out;
+                uint8_t r = 0x5A;
+                for (int k = 0; k < len; ++k) {
+                    const uint8_t p = uint8_t(buf[10 + k]) ^ r;
+                    out.append(char(p));
+                    r ^= p;
+                }
+                return uint8_t(buf[4]) == r && buf.mid(10 + len, 2) == "QM" ? out : QByteArray("bad frame");
+            }
+        }
+        if (s.bytesAvailable() > 0 || s.waitForReadyRead(100))
+            buf += s.readAll();
+    }
+    return {};
+}
+
+QByteArray verifyRequest(const char *user, const char *password)
+{
+    QByteArray p("Q");
+    p.append('\0').append('\0').append(char(4)).append(char(2)).append('\0').append('\0').append('\0').append('\0');
+    p.append(user).append('\1').append(password).append('\1').append("\1\1\1");
+    return p;
+}
+
 class ReceiverProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,6 +132,8 @@ protected:
             Net_SetField(info, station_col::Name, QStringLiteral("Control%1").arg(i + 1));
             Net_SetField(info, station_col::Address, QStringLiteral("127.0.0.1"));
             Net_SetField(info, station_col::Port, QString::number(ports[size_t(i)]));
+            Net_SetField(info, station_col::User, QStringLiteral("op"));
+            Net_SetField(info, station_col::Password, QStringLiteral("pw"));
             g.StationInfo[size_t(i)] = info;
         }
         QFile list(folder + QStringLiteral("qmnetnet.zf1"));
@@ -151,6 +205,54 @@ TEST_F(ReceiverProgram, ListensOnItsEntriesRefusesASecondInstanceAndSavesAtTheEn
     EXPECT_TRUE(accepts(ports[1]));
     ::kill(pid_t(second.processId()), SIGTERM);
     ASSERT_TRUE(second.waitForFinished(30000));
+}
+
+TEST_F(ReceiverProgram, VerifiedControllerCommandsReachTheBlockUnverifiedOnesNothing)
+{
+    first.setProcessEnvironment(env);
+    first.start(folder + QStringLiteral("qmnetnet"), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitFile(dir.path() + QStringLiteral("/ready"), 60000));
+
+    // Unverified: a command gets no answer and writes nothing.
+    QTcpSocket stranger;
+    stranger.connectToHost(QHostAddress::LocalHost, ports[1]);
+    ASSERT_TRUE(stranger.waitForConnected(5000));
+    stranger.write(frame(QByteArray("P\x03\0\0\0\0", 6)));
+    EXPECT_TRUE(readFrame(stranger, 2500).isEmpty());
+    QByteArray block;
+    if (qm::NetBlock_Peek(block))
+        EXPECT_NE(int(block[qm::netblock::Code]), 3);
+
+    // A wrong password is refused with code 2, the right one accepted.
+    QTcpSocket ctl;
+    ctl.connectToHost(QHostAddress::LocalHost, ports[0]);
+    ASSERT_TRUE(ctl.waitForConnected(5000));
+    ctl.write(frame(verifyRequest("op", "nope")));
+    QByteArray answer = readFrame(ctl, 5000);
+    ASSERT_GE(answer.size(), 4) << answer.toHex().toStdString();
+    EXPECT_EQ(answer.left(3), QByteArray("Q\0\1", 3));
+    EXPECT_EQ(int(answer[3]), 2);
+    ctl.write(frame(verifyRequest("op", "pw")));
+    answer = readFrame(ctl, 5000);
+    ASSERT_GE(answer.size(), 4) << answer.toHex().toStdString();
+    EXPECT_EQ(int(answer[3]), 1);
+
+    // 'P' 3 (black) on screen 2: answered 1 about a second later, in the block.
+    QElapsedTimer t;
+    t.start();
+    ctl.write(frame(QByteArray("P\x03\0\x02\0\0", 6)));
+    const QByteArray reply = readFrame(ctl, 10000);
+    EXPECT_EQ(reply, QByteArray("Q\1\1", 3)) << reply.toHex().toStdString();
+    EXPECT_GE(t.elapsed(), 900);
+    ASSERT_TRUE(qm::NetBlock_Peek(block));
+    EXPECT_EQ(int(block[qm::netblock::State]), 21);
+    EXPECT_EQ(int(block[qm::netblock::Kind]), 1);
+    EXPECT_EQ(int(block[qm::netblock::Code]), 3);
+    EXPECT_EQ(int(block[qm::netblock::Screen]), 2);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
 }
 
 } // namespace
