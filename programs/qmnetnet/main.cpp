@@ -74,8 +74,10 @@ QString lockPath()
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty())
         runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without a runtime folder the lock goes to the shared temporary folder,
+    // named by the user so that another user's receiver never keeps this one out.
     if (runtime.isEmpty())
-        runtime = QDir::tempPath();
+        return QDir::tempPath() + QStringLiteral("/qmnetnet-%1.lock").arg(::getuid());
     return runtime + QStringLiteral("/qmnetnet.lock");
 }
 

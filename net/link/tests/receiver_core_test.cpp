@@ -3,7 +3,9 @@
 #include "mainwin/config.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
+#include "net/link/commands.h"
 #include "net/link/receiver.h"
+#include "net/link/receiver_install.h"
 #include "platform/autostart.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
@@ -294,6 +296,32 @@ TEST_F(ReceiverCore, ExitWithoutAStartedPlayerLeavesTheBlockAlone)
     ASSERT_TRUE(Receiver_Exit());
     QByteArray block;
     EXPECT_FALSE(NetBlock_Peek(block)); // never written, never held
+}
+
+TEST_F(ReceiverCore, RemotePowerOffGoesThroughTheReceiversExitWithoutPassword)
+{
+    Receiver_Start();
+    Receiver_Link_Install();
+    // The recorders again over what the link put in.
+    receiver().hooks.Cfg_Save = [this](const QString &) {
+        calls << QStringLiteral("cfgsave");
+        return true;
+    };
+    calls.clear();
+    mainwin::cfg().Opt_PassAsk[1] = 1;
+    int asked = 0;
+    msgBox().PassUser_Ask = [&](int16_t, int16_t) -> int16_t {
+        ++asked;
+        return 0;
+    };
+    ASSERT_TRUE(commandActions().Receiver_Exit);
+    commandActions().Receiver_Exit(10);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(mainwin::exitState().Sys_ExitAction, 10);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("cfgsave"), QStringLiteral("tray off"), QStringLiteral("main exit")}));
+    QByteArray block;
+    ASSERT_TRUE(NetBlock_Peek(block));
+    EXPECT_EQ(int(block[netblock::Code]), 14); // the queue player is asked to close
 }
 
 } // namespace
