@@ -61,6 +61,13 @@ bool Net_SendReply(int slot, const QByteArray &payload)
     return true;
 }
 
+bool Net_SendReplyOn(int slot, uint64_t generation, const QByteArray &payload)
+{
+    if (!Net_SlotValid(slot) || Net_LinkAt(slot).Generation != generation)
+        return false;
+    return Net_SendReply(slot, payload);
+}
+
 qint64 Net_ReplyResumeOffset(const QByteArray &replyData)
 {
     if (replyData.isEmpty())

@@ -29,6 +29,9 @@ int16_t QM_Net_DataArrival(int slot, const QByteArray &payload);
 
 // Sends a reply packet (no wait) on the slot; false when it could not go.
 bool Net_SendReply(int slot, const QByteArray &payload);
+// The same for an answer given later (by a timer): sent only while the slot
+// still holds the connection of that generation (NetLink::Generation).
+bool Net_SendReplyOn(int slot, uint64_t generation, const QByteArray &payload);
 // 'Q' 1 code, as the reply to most requests.
 QByteArray Net_ReplyPayload(uint8_t code);
 // The resume offset of a 'Q' 1 3 reply's data (digit count, digits); 0 without digits.

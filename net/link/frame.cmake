@@ -21,3 +21,7 @@ qm_fuzzer(net_frame_fuzz
   SOURCES fuzz/frame_fuzz.cpp
   DEPS qm_net_frame
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/frame_corpus)
+
+qm_benchmark(net_frame_bench
+  SOURCES bench/frame_bench.cpp
+  DEPS qm_net_frame)

@@ -53,6 +53,7 @@ void wireEvents(Transport &t)
 
 void resetConnection(NetLink &l)
 {
+    ++l.Generation;
     l.Net_Verified = 0;
     l.Reader.clear();
     l.Queue.clear();

@@ -49,6 +49,7 @@ struct NetLink {
     qint64 LastActivityMs = 0;  // last byte received on the connection (monotonic ms)
     bool DropLogged = false;    // one run-log line per connection about dropped bytes
     FrameReader Reader;         // bytes of a frame that has not come whole yet
+    uint64_t Generation = 0;    // counts the slot's connections: a later answer checks it is still the same
     bool Waiting = false;       // a request is outstanding on the slot
     bool Dispatching = false;   // the dispatcher is inside a packet of the slot
     std::vector<QByteArray> Queue; // packets that arrived while the dispatcher was inside one

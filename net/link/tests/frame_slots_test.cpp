@@ -198,6 +198,20 @@ TEST_F(LinkFixture, CommandsNeedAVerifiedSlotEachConnection)
     EXPECT_EQ(Net_LinkAt(1).Net_Verified, 0);
 }
 
+TEST_F(LinkFixture, ALaterAnswerReachesOnlyTheConnectionItAnswers)
+{
+    openTwo();
+    connectPeer(8181, 1);
+    const uint64_t first = Net_LinkAt(1).Generation;
+    EXPECT_TRUE(Net_SendReplyOn(1, first, Net_ReplyPayload(1)));
+    EXPECT_EQ(fake->takeSent(1).size(), 1);
+    fake->peerCloses(1);
+    connectPeer(8181, 1);
+    EXPECT_NE(Net_LinkAt(1).Generation, first);
+    EXPECT_FALSE(Net_SendReplyOn(1, first, Net_ReplyPayload(1)));
+    EXPECT_TRUE(fake->takeSent(1).isEmpty());
+}
+
 TEST_F(LinkFixture, AnActiveVerifiedControllerIsNotDisplaced)
 {
     openTwo();
