@@ -524,8 +524,7 @@ HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QH
     v.logLine = label.label1 + v.logLine;
     if (v.answered && v.code == 1) {
         Net_Setting_TakeTransfer(*v.settings, ns);
-        Net_SetTimeOutSec(int16_t(ns.Net_TimeOutSec));
-        link.Net_TestMode = int16_t(ns.Net_TestMode);
+        Net_Settings_Apply();
         st.Net_CopyFolder = v.copyFolder;
         st.Net_RecvCount = 0;
         st.Net_CommitCount = 0;

@@ -2,6 +2,7 @@
 
 #include "net/link/listfields.h"
 #include "net/link/secrets.h"
+#include "net/link/slots.h"
 #include "platform/context.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -92,6 +93,15 @@ void Net_Setting_TakeTransfer(const TransferSettings &t, NetSettingState &out)
     out.Net_TimeOut = (out.Net_TimeOutSec + 1) * 1000;
     out.Net_CopyRule = (t.copyRule >= 0 && t.copyRule <= 2) ? t.copyRule : 0;
     out.Net_TestMode = t.testMode == 1 ? 1 : 0;
+}
+
+void Net_Settings_Apply()
+{
+    const NetSettingState &s = netSettings();
+    NetLinkState &link = netLink();
+    link.Net_LinkMode = s.Net_LinkMode;
+    link.Net_TestMode = int16_t(s.Net_TestMode);
+    Net_SetTimeOutSec(int16_t(s.Net_TimeOutSec));
 }
 
 int16_t Net_OpenModeRead()

@@ -51,7 +51,9 @@ inline constexpr Column WindowPlace{261, 20};
 } // namespace setting_col
 
 // Module state: the link values derived from the settings text (and, in
-// the receiver, set by each accepted handshake).
+// the receiver, set by each accepted handshake). The link mode, time-out and
+// test flag in force live in the link's slot state (netLink()); these copies
+// are the derived values that Net_Settings_Apply puts there.
 struct NetSettingState {
     int16_t Net_LinkMode = 0;      // only 2 (FTP relay) is tested; anything else is a direct link
     int32_t Net_ChunkCode = 4;     // 0-5
@@ -91,6 +93,10 @@ struct TransferSettings {
 };
 // Takes a handshake's transfer values (chunk size and time-out derived).
 void Net_Setting_TakeTransfer(const TransferSettings &t, NetSettingState &out);
+
+// Puts the derived link mode, time-out and test flag of netSettings() into
+// the link's slot state, where the sends and waits read them.
+void Net_Settings_Apply();
 
 // NetOpenMode from section "Linux" of qmplay.ini (key "NetOpenMode"); 0
 // unless the value is 1.

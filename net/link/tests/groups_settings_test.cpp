@@ -2,6 +2,7 @@
 // configuration file and the relay password kept out of it.
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
+#include "net/link/slots.h"
 
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -121,6 +122,18 @@ TEST_F(NetSettings, TransferValuesFromAPeerAreHeldToTheirLists)
     EXPECT_EQ(st.Net_TimeOut, 1000);
     EXPECT_EQ(st.Net_TestMode, 1);
     EXPECT_EQ(st.Net_CopyRule, 2);
+}
+
+TEST_F(NetSettings, AppliedValuesReachTheLink)
+{
+    Net_Setting_TakeController(settingWith({{setting_col::LinkMode, "2"}, {setting_col::TimeOutSec, "04"}}),
+                               netSettings());
+    netSettings().Net_TestMode = 1;
+    Net_Settings_Apply();
+    EXPECT_EQ(netLink().Net_LinkMode, 2);
+    EXPECT_EQ(netLink().Net_TimeOutSec, 4);
+    EXPECT_EQ(netLink().Net_TimeOut, 5000);
+    EXPECT_EQ(netLink().Net_TestMode, 1);
 }
 
 TEST_F(NetSettings, OpenModeIsOffUnlessSetToOne)
