@@ -71,7 +71,7 @@ void Receiver_Link_Install()
         receiver().NetNet_Setting = ns.NetNet_Setting;
         Net_Setting_TakeReceiver(sys().Net_Setting, ns);
         ns.NetOpenMode = Net_OpenModeRead();
-        netLink().Net_LinkMode = ns.Net_LinkMode;
+        Net_Settings_Apply();
         return ok;
     };
     h.Cfg_Save = [](const QString &path) {
