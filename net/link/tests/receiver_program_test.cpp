@@ -203,8 +203,16 @@ TEST_F(ReceiverProgram, ListensOnItsEntriesRefusesASecondInstanceAndSavesAtTheEn
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(waitFile(dir.path() + QStringLiteral("/ready"), 60000));
     EXPECT_TRUE(accepts(ports[1]));
-    ::kill(pid_t(second.processId()), SIGTERM);
+    // Nor does the lock of one that was killed outright.
+    ::kill(pid_t(second.processId()), SIGKILL);
     ASSERT_TRUE(second.waitForFinished(30000));
+    QFile::remove(dir.path() + QStringLiteral("/ready"));
+    first.start(folder + QStringLiteral("qmnetnet"), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitFile(dir.path() + QStringLiteral("/ready"), 60000)) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(accepts(ports[0]));
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
 }
 
 TEST_F(ReceiverProgram, VerifiedControllerCommandsReachTheBlockUnverifiedOnesNothing)
@@ -250,6 +258,30 @@ TEST_F(ReceiverProgram, VerifiedControllerCommandsReachTheBlockUnverifiedOnesNot
     EXPECT_EQ(int(block[qm::netblock::Kind]), 1);
     EXPECT_EQ(int(block[qm::netblock::Code]), 3);
     EXPECT_EQ(int(block[qm::netblock::Screen]), 2);
+
+    // A command does not replace one the player has not taken yet.
+    ctl.write(frame(QByteArray("P\x04\0\0\0\0", 6)));
+    EXPECT_EQ(readFrame(ctl, 10000), QByteArray("Q\1\2", 3));
+    ASSERT_TRUE(qm::NetBlock_Peek(block));
+    EXPECT_EQ(int(block[qm::netblock::Code]), 3);
+    // The player takes it (state 0)...
+    block[qm::netblock::State] = 0;
+    qm::netBlock().Net_Block = block;
+    ASSERT_TRUE(QM_ProPlay_ShareNet_Write());
+
+    // ... and 'P' 13 starts the queue player beside the program again.
+    ctl.write(frame(QByteArray("P\x0d\0\0\0\0", 6)));
+    EXPECT_EQ(readFrame(ctl, 10000), QByteArray("Q\1\1", 3));
+    QElapsedTimer w;
+    w.start();
+    QByteArray starts;
+    while (w.elapsed() < 10000 && starts.count("started") < 2) {
+        QFile log(folder + QStringLiteral("show.log"));
+        if (log.open(QIODevice::ReadOnly))
+            starts = log.readAll();
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(starts, QByteArray("started\nstarted\n"));
 
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(30000));
