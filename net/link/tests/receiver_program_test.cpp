@@ -283,6 +283,26 @@ TEST_F(ReceiverProgram, VerifiedControllerCommandsReachTheBlockUnverifiedOnesNot
     }
     EXPECT_EQ(starts, QByteArray("started\nstarted\n"));
 
+    // A reconnect needs a new verification: its command gets nothing.
+    ctl.abort();
+    // A new connection displaces the slot's verified controller once that
+    // has idled for the link's time-out (3 s here).
+    QThread::msleep(4000);
+    QTcpSocket again;
+    again.connectToHost(QHostAddress::LocalHost, ports[0]);
+    ASSERT_TRUE(again.waitForConnected(5000));
+    again.write(frame(QByteArray("P\x05\0\0\0\0", 6)));
+    EXPECT_TRUE(readFrame(again, 2500).isEmpty());
+    // Junk, a damaged frame and a frame cut short do not keep a good
+    // verification out.
+    QByteArray damaged = frame(verifyRequest("op", "pw"));
+    damaged[4] = char(damaged[4] ^ 0x11);
+    again.write(QByteArray("garbage QQ\x00\xff", 14) + damaged);
+    again.write(frame(verifyRequest("op", "pw")));
+    answer = readFrame(again, 5000);
+    ASSERT_GE(answer.size(), 4) << answer.toHex().toStdString();
+    EXPECT_EQ(int(answer[3]), 1);
+
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(30000));
 }
