@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QWindow>
 
 namespace qm::media {
 
@@ -83,7 +84,13 @@ bool VideoView::setDirect(std::function<void()> expose)
 
 quintptr VideoView::directWindow()
 {
-    return direct_ ? quintptr(winId()) : 0;
+    if (!direct_)
+        return 0;
+    const quintptr id = quintptr(winId());
+    // Clicks go through to the form, as they do through a drawn view.
+    if (QWindow *w = windowHandle())
+        w->setFlag(Qt::WindowTransparentForInput, testAttribute(Qt::WA_TransparentForMouseEvents));
+    return id;
 }
 
 void VideoView::framePut(const void *owner)

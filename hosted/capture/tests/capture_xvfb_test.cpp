@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -134,6 +135,8 @@ TEST_F(CaptureXvfb, PicturesGoStraightToTheViewAndFollowItsPlace)
     ASSERT_NE(g->host(), nullptr);
     auto *view = media::VideoView::of(g->host());
     EXPECT_TRUE(view->direct());
+    ASSERT_NE(view->windowHandle(), nullptr);
+    EXPECT_TRUE(view->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput)) << "clicks reach the form";
     ASSERT_TRUE(until([&] { return g->host()->isVisible() && g->frames() > 3; }));
     ASSERT_EQ(g->host()->size(), QSize(240, 180));
 
