@@ -280,11 +280,13 @@ void LayoutState::setScreen(int s, std::unique_ptr<ScreenLayout> l)
 {
     checkScreen(s);
     screens_[s] = std::move(l);
+    ++Screen_LoadSerial[size_t(s)];
 }
 
 std::unique_ptr<ScreenLayout> LayoutState::takeScreen(int s)
 {
     checkScreen(s);
+    ++Screen_LoadSerial[size_t(s)];
     return std::move(screens_[s]);
 }
 

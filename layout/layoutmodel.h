@@ -193,6 +193,10 @@ struct LayoutState {
     std::array<int16_t, ScreenSlots> Screen_CurPage{};  // current page slot of each screen
     std::array<int16_t, ScreenSlots> Screen_Modified{}; // 1 while the layout differs from its document
     std::array<QString, ScreenSlots> Screen_Path;       // the data folder of each screen (document folder)
+    // Counts the replacements of each screen's layout (a document read into
+    // it): what remembers something of a document's items forgets it when
+    // the count moves.
+    std::array<uint32_t, ScreenSlots> Screen_LoadSerial{};
 
     // Layout flags.
     int16_t Sys_LoadShow = -1;  // -1: a layout read or created is also shown in the main window's views

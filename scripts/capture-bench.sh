@@ -4,7 +4,8 @@
 # them, through our pipeline into our view)
 # against gst-launch-1.0 with the same source and caps into ximagesink, in
 # one run. Prints both process CPU times (user + system) and their ratio;
-# the target is 1.3 at most. PLAY_SECONDS (default 30) each. Runs on
+# the target is 1.3 at most. PLAY_SECONDS (default 30) each; THROUGH_QT=1
+# measures the preview drawn by the view as off X11. Runs on
 # $DISPLAY, or on a virtual display when there is none. Not run by CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,9 @@ cpu_of() {
 }
 
 # The test camera's colour (0xE03020) as the source's solid colour.
-ours=$(cpu_of "$probe" --size 1280x720 --seconds "$SECS" --format "$FORMAT")
+extra=()
+[ -z "${THROUGH_QT:-}" ] || extra=(--through-qt)
+ours=$(cpu_of "$probe" --size 1280x720 --seconds "$SECS" --format "$FORMAT" "${extra[@]}")
 base=$(cpu_of gst-launch-1.0 -q videotestsrc is-live=true num-buffers=$((SECS * 30)) pattern=solid-color \
   foreground-color=0xffe03020 ! video/x-raw,format=$FORMAT,width=1280,height=720,framerate=30/1 ! videoconvert ! ximagesink)
 awk -v q="$ours" -v b="$base" -v s="$SECS" -v f="$FORMAT" 'BEGIN {

@@ -15,6 +15,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
 
 #include <linux/videodev2.h>
 
@@ -86,6 +87,18 @@ GstFlowReturn onSample(GstAppSink *sink, gpointer self)
     if (!img.isNull())
         static_cast<CaptureGrabber *>(self)->offerFrame(std::move(img));
     return GST_FLOW_OK;
+}
+
+GstPadProbeReturn onPut(GstPad *, GstPadProbeInfo *, gpointer self)
+{
+    static_cast<CaptureGrabber *>(self)->offerPut();
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn onSource(GstPad *pad, GstPadProbeInfo *info, gpointer self)
+{
+    static_cast<CaptureGrabber *>(self)->offerSource(pad, info);
+    return GST_PAD_PROBE_OK;
 }
 
 GstBusSyncReply onBus(GstBus *, GstMessage *msg, gpointer self)
@@ -364,6 +377,7 @@ void CaptureGrabber::resync()
         host_->setGeometry(r);
     if (auto *v = media::VideoView::of(host_); v->geometry() != host_->rect())
         v->setGeometry(host_->rect());
+    fitDirect();
     if (host_->isVisible() != shown) {
         host_->setVisible(shown);
         if (shown)
@@ -494,13 +508,44 @@ bool CaptureGrabber::startPreview(QString *error)
     src_ = gst_element_factory_make(test ? "videotestsrc" : "v4l2src", nullptr);
     GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
     GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!src_ || !filter || !convert || !sink) {
-        for (GstElement *e : {src_, filter, convert, sink})
+    // On X11 the pictures go straight to the view's window from the X
+    // sink's shared memory, scaled to the view by the pipeline: no copy of
+    // a picture through the window's backing store. Elsewhere (and without
+    // a view) an application sink hands them to the view.
+    media::VideoView *view = host_ ? media::VideoView::of(host_) : nullptr;
+    GstElement *scale = nullptr;
+    if (view && !captureState().throughQt) {
+        xsink_ = gst_element_factory_make("ximagesink", nullptr);
+        // Ready: it reached the display (else the view draws them).
+        if (xsink_ && gst_element_set_state(xsink_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(xsink_, GST_STATE_NULL);
+            gst_object_unref(gst_object_ref_sink(xsink_));
+            xsink_ = nullptr;
+        }
+        if (xsink_ && !view->setDirect([this] {
+                if (xsink_)
+                    gst_video_overlay_expose(GST_VIDEO_OVERLAY(xsink_));
+            })) {
+            gst_element_set_state(xsink_, GST_STATE_NULL);
+            gst_object_unref(gst_object_ref_sink(xsink_));
+            xsink_ = nullptr;
+        }
+        if (xsink_) {
+            scale = gst_element_factory_make("videoscale", nullptr);
+            fit_ = gst_element_factory_make("capsfilter", nullptr);
+        }
+    }
+    GstElement *sink = xsink_ ? xsink_ : gst_element_factory_make("appsink", nullptr);
+    if (!src_ || !filter || !convert || !sink || (xsink_ && (!scale || !fit_))) {
+        if (xsink_)
+            gst_element_set_state(xsink_, GST_STATE_NULL);
+        for (GstElement *e : {src_, filter, convert, sink, scale, fit_})
             if (e)
                 gst_object_unref(gst_object_ref_sink(e));
         src_ = nullptr;
-        return failWith(text(Text_NotStarted, QStringLiteral("v4l2src, videotestsrc, videoconvert, appsink")));
+        xsink_ = fit_ = nullptr;
+        return failWith(
+            text(Text_NotStarted, QStringLiteral("v4l2src, videotestsrc, videoconvert, videoscale, appsink")));
     }
     QSize size = size_;
     if (test) {
@@ -521,16 +566,38 @@ bool CaptureGrabber::startPreview(QString *error)
         gst_caps_set_simple(fc, "format", G_TYPE_STRING, captureState().testFormat.toLatin1().constData(), "framerate", GST_TYPE_FRACTION, 30, 1, nullptr);
     g_object_set(filter, "caps", fc, nullptr);
     gst_caps_unref(fc);
-    GstCaps *sc = gst_caps_from_string("video/x-raw,format=BGRx");
-    g_object_set(sink, "caps", sc, "sync", FALSE, "max-buffers", 2, "drop", TRUE, "enable-last-sample", FALSE,
-                 nullptr);
-    gst_caps_unref(sc);
-    GstAppSinkCallbacks cb{};
-    cb.new_sample = &onSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &cb, this, nullptr);
-    gst_bin_add_many(GST_BIN(pipe_), src_, filter, convert, sink, nullptr);
-    if (!gst_element_link_many(src_, filter, convert, sink, nullptr))
-        return failWith(text(Text_NotStarted, QStringLiteral("link")));
+    if (xsink_) {
+        // The view's window takes the pictures, its input stays the form's.
+        g_object_set(xsink_, "handle-events", FALSE, "force-aspect-ratio", FALSE, "sync", FALSE, "qos", FALSE,
+                     "enable-last-sample", FALSE, nullptr);
+        g_object_set(scale, "add-borders", FALSE, nullptr);
+        gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(xsink_), guintptr(view->directWindow()));
+        fitSize_ = QSize();
+        fitDirect();
+        gst_bin_add_many(GST_BIN(pipe_), src_, filter, scale, convert, fit_, xsink_, nullptr);
+        if (!gst_element_link_many(src_, filter, scale, convert, fit_, xsink_, nullptr))
+            return failWith(text(Text_NotStarted, QStringLiteral("link")));
+        if (GstPad *pad = gst_element_get_static_pad(xsink_, "sink")) {
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &onPut, this, nullptr);
+            gst_object_unref(pad);
+        }
+        if (GstPad *pad = gst_element_get_static_pad(filter, "src")) {
+            gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                              &onSource, this, nullptr);
+            gst_object_unref(pad);
+        }
+    } else {
+        GstCaps *sc = gst_caps_from_string("video/x-raw,format=BGRx");
+        g_object_set(sink, "caps", sc, "sync", FALSE, "max-buffers", 2, "drop", TRUE, "enable-last-sample", FALSE,
+                     nullptr);
+        gst_caps_unref(sc);
+        GstAppSinkCallbacks cb{};
+        cb.new_sample = &onSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &cb, this, nullptr);
+        gst_bin_add_many(GST_BIN(pipe_), src_, filter, convert, sink, nullptr);
+        if (!gst_element_link_many(src_, filter, convert, sink, nullptr))
+            return failWith(text(Text_NotStarted, QStringLiteral("link")));
+    }
 
     // Open the device, not yet streaming: its settings go to its descriptor.
     if (gst_element_set_state(pipe_, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
@@ -582,11 +649,17 @@ void CaptureGrabber::stopPreview()
         gst_object_unref(pipe_);
         pipe_ = nullptr;
         src_ = nullptr;
+        xsink_ = fit_ = nullptr;
     }
     {
         QMutexLocker lock(&frameLock_);
         pending_ = QImage();
+        putPending_ = false;
+        if (snap_)
+            gst_sample_unref(snap_);
+        snap_ = nullptr;
     }
+    srcWidth_ = srcHeight_ = 0;
     if (testFd_ >= 0) {
         Cap_Ops().close(testFd_);
         testFd_ = -1;
@@ -611,14 +684,120 @@ void CaptureGrabber::offerFrame(QImage img)
         QMetaObject::invokeMethod(this, [this] { takeFrame(); }, Qt::QueuedConnection);
 }
 
+void CaptureGrabber::offerPut()
+{
+    bool post = false;
+    {
+        QMutexLocker lock(&frameLock_);
+        putPending_ = true;
+        post = !posted_;
+        posted_ = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, [this] { takeFrame(); }, Qt::QueuedConnection);
+}
+
+// Streaming thread, before the pictures are scaled: the device's format,
+// and the copy of a picture that lastFrame asked for.
+void CaptureGrabber::offerSource(GstPad *pad, GstPadProbeInfo *info)
+{
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent *ev = GST_PAD_PROBE_INFO_EVENT(info);
+        GstCaps *caps = nullptr;
+        GstVideoInfo vi;
+        if (GST_EVENT_TYPE(ev) == GST_EVENT_CAPS) {
+            gst_event_parse_caps(ev, &caps);
+            if (caps && gst_video_info_from_caps(&vi, caps)) {
+                srcWidth_ = GST_VIDEO_INFO_WIDTH(&vi);
+                srcHeight_ = GST_VIDEO_INFO_HEIGHT(&vi);
+            }
+        }
+        return;
+    }
+    if (!snapWanted_.exchange(false))
+        return;
+    GstBuffer *buf = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!buf || !caps) {
+        if (caps)
+            gst_caps_unref(caps);
+        return;
+    }
+    GstBuffer *copy = gst_buffer_copy_deep(buf);
+    GstSample *sample = gst_sample_new(copy, caps, nullptr, nullptr);
+    gst_buffer_unref(copy);
+    gst_caps_unref(caps);
+    QMutexLocker lock(&frameLock_);
+    if (snap_)
+        gst_sample_unref(snap_);
+    snap_ = sample;
+}
+
+QImage CaptureGrabber::lastFrame() const
+{
+    if (!xsink_)
+        return last_;
+    snapWanted_ = true;
+    GstSample *sample = nullptr;
+    {
+        QMutexLocker lock(&frameLock_);
+        if (snap_)
+            sample = gst_sample_ref(snap_);
+    }
+    if (!sample)
+        return QImage();
+    QImage img;
+    GstVideoInfo vi;
+    if (GstCaps *from = gst_sample_get_caps(sample); from && gst_video_info_from_caps(&vi, from)) {
+        GstCaps *to = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                          GST_VIDEO_INFO_WIDTH(&vi), "height", G_TYPE_INT,
+                                          GST_VIDEO_INFO_HEIGHT(&vi), nullptr);
+        GError *err = nullptr;
+        if (GstSample *bgrx = gst_video_convert_sample(sample, to, 5 * GST_SECOND, &err)) {
+            img = media::gstSampleImage(bgrx).copy();
+            gst_sample_unref(bgrx);
+        }
+        g_clear_error(&err);
+        gst_caps_unref(to);
+    }
+    gst_sample_unref(sample);
+    return img;
+}
+
+// The view's size for the pictures of the X sink.
+void CaptureGrabber::fitDirect()
+{
+    if (!fit_ || !host_)
+        return;
+    const QSize want = host_->size();
+    if (want == fitSize_)
+        return;
+    fitSize_ = want;
+    GstCaps *caps = gst_caps_new_empty_simple("video/x-raw");
+    if (!want.isEmpty())
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, want.width(), "height", G_TYPE_INT, want.height(),
+                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    g_object_set(fit_, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
 void CaptureGrabber::takeFrame()
 {
     QImage img;
+    bool put = false;
     {
         QMutexLocker lock(&frameLock_);
         img = std::move(pending_);
         pending_ = QImage();
+        put = putPending_;
+        putPending_ = false;
         posted_ = false;
+    }
+    if (pipe_ && put && xsink_) {
+        ++frames_;
+        if (host_)
+            media::VideoView::of(host_)->framePut(this);
+        return;
     }
     if (!pipe_ || img.isNull())
         return; // a picture queued before the stop
@@ -661,7 +840,7 @@ CapDriverCaps CaptureGrabber::driverCaps() const
 CapStatus CaptureGrabber::status() const
 {
     CapStatus s;
-    QSize size = last_.size();
+    QSize size = xsink_ ? QSize(srcWidth_, srcHeight_) : last_.size();
     if (!running() || size.isEmpty())
         size = size_;
     s.imageWidth = uint32_t(std::max(0, size.width()));

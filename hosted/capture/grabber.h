@@ -3,10 +3,14 @@
 // It lists the capture devices (video nodes by their card name, sound
 // sources of the media framework's device monitor, the inputs and analog
 // standards of the chosen video device), and shows the chosen device's live
-// picture: v4l2src, converted and scaled, into an application sink whose
-// pictures a VideoView of its own draws. Before the pictures flow, the
-// device (open, not streaming) takes the input, the standard and the TV
-// channel's frequency.
+// picture in a VideoView of its own. On X11 the pictures of v4l2src,
+// scaled to the view and converted, go straight to the view's window from
+// the X sink's shared memory (nothing of them passes through the form's
+// backing store: a copy of every picture there cost as much again as the
+// whole preview otherwise); elsewhere, and with CaptureState::throughQt,
+// an application sink hands them to the view, which draws them. Before the
+// pictures flow, the device (open, not streaming) takes the input, the
+// standard and the TV channel's frequency.
 //
 // Test switch: with CaptureState::testSource (or QM_CAPTURE_TEST=1 in the
 // environment), the devices are those of Cap_TestOps, their ioctls answered
@@ -30,6 +34,9 @@
 #include <vector>
 
 typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
+typedef struct _GstPadProbeInfo GstPadProbeInfo;
+typedef struct _GstSample GstSample;
 
 namespace qm::hosted::capture {
 
@@ -69,6 +76,7 @@ struct CaptureState {
     QStringList testAudio{QStringLiteral("Test microphone")};
     QString testFormat = QStringLiteral("YUY2"); // the test source's pictures, as a camera gives them
     int32_t pictureWaitMs = 3000;          // the first show's wait for a picture
+    bool throughQt = false; // the view draws the pictures even on X11 (measurements)
     std::vector<CaptureGrabber *> grabbers; // live grabbers, for the resync
 };
 CaptureState &captureState();
@@ -143,7 +151,11 @@ public:
     // The picture size the format dialog chose (invalid: the device's own).
     QSize formatSize() const { return size_; }
     void setFormatSize(const QSize &s);
-    QImage lastFrame() const { return last_; }
+    // The device's last picture (RGB32, at the device's size). While the
+    // pictures go straight to the view's window, a call asks the stream for
+    // a copy of its next picture, and the answer is the one asked for
+    // before (null until one came).
+    QImage lastFrame() const;
     QWidget *host() const { return host_; }
     // Lists the devices again.
     void relist();
@@ -152,6 +164,8 @@ public:
 
     // The streaming side (public for the media framework's callbacks).
     void offerFrame(QImage img);
+    void offerPut();                       // a picture went straight to the view's window
+    void offerSource(GstPad *pad, GstPadProbeInfo *info); // the device's picture or format
     void takeFrame();
     void busError(const QString &text);
     uint32_t startNumber() const { return start_.load(); }
@@ -174,17 +188,28 @@ private:
     int32_t video_ = 0, audio_ = 0, input_ = 0, standard_ = 0, channel_ = -1;
     QSize size_;
 
+    void fitDirect();
+
     GstElement *pipe_ = nullptr;
     GstElement *src_ = nullptr;
+    // The pictures go straight to the view's window (the X sink): the sink,
+    // and the size filter that scales them to the view.
+    GstElement *xsink_ = nullptr;
+    GstElement *fit_ = nullptr;
+    QSize fitSize_;
+    std::atomic<int> srcWidth_{0}, srcHeight_{0}; // the device's pictures
+    mutable std::atomic<bool> snapWanted_{false};
+    GstSample *snap_ = nullptr; // under frameLock_: the copy asked for by lastFrame
     int testFd_ = -1;
     QString error_;
     qint64 frames_ = 0;
     QImage last_;
     std::function<void(const QString &)> lost_;
     bool lostPosted_ = false;
-    QMutex frameLock_;
+    mutable QMutex frameLock_;
     QImage pending_;
     bool posted_ = false;
+    bool putPending_ = false; // a picture went to the view's window
     std::atomic<uint32_t> start_{0};
 };
 

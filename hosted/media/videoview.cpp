@@ -1,6 +1,8 @@
 #include "hosted/media/videoview.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QWindow>
 
 namespace qm::media {
 
@@ -63,6 +65,50 @@ void VideoView::setFrame(const void *owner, const QImage &frame)
     emit frameShown();
 }
 
+bool VideoView::setDirect(std::function<void()> expose)
+{
+    if (!direct_) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return false;
+        // Its own window only: the form and its other children stay drawn
+        // through the backing store.
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        direct_ = true;
+    }
+    expose_ = std::move(expose);
+    return true;
+}
+
+quintptr VideoView::directWindow()
+{
+    if (!direct_)
+        return 0;
+    const quintptr id = quintptr(winId());
+    // Clicks go through to the form, as they do through a drawn view.
+    if (QWindow *w = windowHandle())
+        w->setFlag(Qt::WindowTransparentForInput, testAttribute(Qt::WA_TransparentForMouseEvents));
+    return id;
+}
+
+void VideoView::framePut(const void *owner)
+{
+    if (owner_ != owner || !direct_)
+        return;
+    put_ = true;
+    ++frames_;
+    updateShown();
+    emit frameShown();
+}
+
+QPaintEngine *VideoView::paintEngine() const
+{
+    // Nothing of Qt's paints a direct view: its sink does.
+    return direct_ ? nullptr : QWidget::paintEngine();
+}
+
 void VideoView::setWanted(bool on)
 {
     wanted_ = on;
@@ -71,11 +117,16 @@ void VideoView::setWanted(bool on)
 
 void VideoView::updateShown()
 {
-    setVisible(wanted_ && !frame_.isNull());
+    setVisible(wanted_ && (!frame_.isNull() || put_));
 }
 
 void VideoView::paintEvent(QPaintEvent *)
 {
+    if (direct_) {
+        if (expose_)
+            expose_();
+        return;
+    }
     QPainter p(this);
     if (frame_.isNull()) {
         p.fillRect(rect(), Qt::black);

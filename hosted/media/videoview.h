@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace qm::media {
 
 class VideoView final : public QWidget {
@@ -29,6 +31,20 @@ public:
     // A new picture of owner; the first one shows the view.
     void setFrame(const void *owner, const QImage &frame);
     QImage frame() const { return frame_; }
+
+    // The pictures go straight to the view's own native window: a video
+    // sink of the media framework puts them there from its shared memory,
+    // not through the window's backing store, and expose() puts the last
+    // one again when the window system asks. Only on X11; false elsewhere
+    // (and the view stays as it was). Once direct, the view stays so.
+    bool setDirect(std::function<void()> expose);
+    bool direct() const { return direct_; }
+    // The window of a direct view.
+    quintptr directWindow();
+    // Owner's sink put a picture into the window: counted and shown as a
+    // picture given by setFrame.
+    void framePut(const void *owner);
+    QPaintEngine *paintEngine() const override;
     // Frames shown since the view was made (tests and measurements).
     qint64 frameCount() const { return frames_; }
 
@@ -47,6 +63,9 @@ private:
 
     const void *owner_ = nullptr;
     QImage frame_;
+    bool direct_ = false;
+    bool put_ = false; // a direct picture is in the window
+    std::function<void()> expose_;
     qint64 frames_ = 0;
     bool wanted_ = true;
     QTimer orphan_; // hides a view no player took over

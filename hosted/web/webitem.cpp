@@ -68,6 +68,25 @@ int32_t target(const WebCall &c, QUrl &url)
     return url.isEmpty() ? Text_NoServer : 0;
 }
 
+// True the first time the item's address is refused (in this document and
+// with this address); a repeat is not reported again.
+bool firstRefusal(const WebCall &c)
+{
+    const uint32_t serial = layout().Screen_LoadSerial.at(size_t(c.screen));
+    WebRefusal &r = webState().refused[{c.screen, c.page, c.slot}];
+    if (r.loadSerial == serial && r.address == c.path)
+        return false;
+    r.address = c.path;
+    r.loadSerial = serial;
+    return true;
+}
+
+// The item showed: a later refusal of it is reported again.
+void forgetRefusal(const WebCall &c)
+{
+    webState().refused.erase({c.screen, c.page, c.slot});
+}
+
 // The first show; false when the item cannot be shown (the mode is then -1).
 bool firstShow(WebCall &c)
 {
@@ -78,10 +97,16 @@ bool firstShow(WebCall &c)
         Web_Place(std::as_const(layout()).Page_Rec(c.page, c.screen).FileInfo(c.slot), c.L, c.T, c.W, c.H);
     QUrl url;
     if (const int32_t text = target(c, url)) {
-        Host_Fail(c, text, c.path);
+        // A refused address of a page that comes round again is reported
+        // once; the item still fails (and closes) each round.
+        if (text != Text_Refused || firstRefusal(c))
+            Host_Fail(c, text, c.path);
+        else
+            Item_LoadError() = 1;
         *c.mode = Host_Close;
         return false;
     }
+    forgetRefusal(c);
     WebControl *control = controlOf(c.browser);
     if (!control) {
         Host_Fail(c, Text_NoControl, c.path);

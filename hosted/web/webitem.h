@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace qm::hosted::web {
 
@@ -45,9 +47,19 @@ public:
     virtual void onLoaded(std::function<void()> done) { (void)done; }
 };
 
+// A refused address already reported for an item: the same address of the
+// same item is not reported again in the next rounds of its page, until
+// the screen's document is read again (LayoutState::Screen_LoadSerial).
+struct WebRefusal {
+    QString address;
+    uint32_t loadSerial = 0;
+};
+
 // The module's state (reached through qm::ctx()).
 struct WebState {
     std::unique_ptr<WebServer> server; // started at the first local page
+    // By screen, page and item slot.
+    std::map<std::tuple<int16_t, int16_t, int>, WebRefusal> refused;
     ~WebState();
 };
 WebState &webState();

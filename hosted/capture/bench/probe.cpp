@@ -1,6 +1,7 @@
 // The capture preview of the test switch's camera in a window of its own,
 // for measurements:
-//   qm_capture_probe --size 1280x720 --seconds 30 [--format YUY2]
+//   qm_capture_probe --size 1280x720 --seconds 30 [--format YUY2] [--through-qt]
+// (--through-qt: the view draws the pictures, as off X11)
 // Prints the pictures shown when it ends.
 #include "hosted/capture/grabber.h"
 #include "hosted/media/videoview.h"
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     QSize size(1280, 720);
     int seconds = 30;
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--through-qt")))
+        captureState().throughQt = true;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--size")) {
             const QStringList p = args[i + 1].split(u'x');

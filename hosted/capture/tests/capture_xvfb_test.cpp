@@ -5,6 +5,7 @@
 
 #include "hosted/capture/capwindow.h"
 #include "hosted/hostwindow.h"
+#include "hosted/media/videoview.h"
 #include "platform/clock.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
 
@@ -118,6 +120,63 @@ TEST_F(CaptureXvfb, TestSourceColourInItsFourByThreeBox)
         const QRgb px = img.pixel(p.at);
         EXPECT_EQ(near(px, colour), p.inside) << std::hex << px;
     }
+}
+
+// On X11 the sink puts the pictures into the view's own window, scaled by
+// the pipeline to the view: when the place grows while the device runs, the
+// picture fills the new place to its edges.
+TEST_F(CaptureXvfb, PicturesGoStraightToTheViewAndFollowItsPlace)
+{
+    playing(true);
+    capture(0, 0, 0, 0, 0, QStringLiteral("5"));
+    ASSERT_EQ(call(0), 0);
+    CaptureGrabber *g = grabber();
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->host(), nullptr);
+    auto *view = media::VideoView::of(g->host());
+    EXPECT_TRUE(view->direct());
+    ASSERT_NE(view->windowHandle(), nullptr);
+    EXPECT_TRUE(view->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput)) << "clicks reach the form";
+    ASSERT_TRUE(until([&] { return g->host()->isVisible() && g->frames() > 3; }));
+    ASSERT_EQ(g->host()->size(), QSize(240, 180));
+
+    // Pictures smaller than the place to come: unscaled they would not
+    // reach its corners.
+    g->setFormatSize(QSize(320, 240));
+    ASSERT_TRUE(g->running());
+    g->setPlace(QRect(20, 10, 400, 300));
+    const qint64 before = g->frames();
+    ASSERT_TRUE(until([&] { return g->host()->size() == QSize(400, 300) && g->frames() > before + 10; }));
+    QApplication::processEvents();
+    QThread::msleep(200);
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(400, 300));
+    const QRect onScreen(g->host()->mapToGlobal(QPoint(0, 0)), g->host()->size());
+
+    QTemporaryDir dir;
+    const QImage img = shot(dir.filePath(QStringLiteral("grown.png")));
+    ASSERT_FALSE(img.isNull()) << "qm_xshot gave no picture";
+    const QColor colour = ops->devices[0].colour;
+    struct Point {
+        const char *name;
+        QPoint at;
+        bool inside;
+    };
+    const Point points[] = {
+        {"centre", onScreen.center(), true},
+        {"top left corner", onScreen.topLeft() + QPoint(3, 3), true},
+        {"bottom right corner", onScreen.bottomRight() - QPoint(3, 3), true},
+        {"right of the place", QPoint(onScreen.right() + 8, onScreen.center().y()), false},
+        {"below the place", QPoint(onScreen.center().x(), onScreen.bottom() + 8), false},
+    };
+    for (const Point &p : points) {
+        SCOPED_TRACE(p.name);
+        const QRgb px = img.pixel(p.at);
+        EXPECT_EQ(near(px, colour), p.inside) << std::hex << px;
+    }
+    // The device's own picture is still at the device's size.
+    EXPECT_TRUE(until([&] { return g->lastFrame().size() == QSize(320, 240); }));
+    EXPECT_TRUE(near(g->lastFrame().pixel(10, 10), colour));
 }
 
 TEST_F(CaptureXvfb, FormatDialogSizeInTheStatus)

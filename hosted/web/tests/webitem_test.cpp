@@ -3,6 +3,7 @@
 
 #include "hosted/web/webitem.h"
 #include "hosted/web/webserver.h"
+#include "layout/docfile.h"
 #include "services/lang.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,65 @@ TEST_F(WebItemTest, RefusedAddressesGetTheTrapAndClose)
         EXPECT_TRUE(!web || web->opened.isEmpty() || web->opened.last() == u"about:blank");
         EXPECT_FALSE(slot().visible());
     }
+}
+
+// A page that comes round again does not bring the same refusal up again:
+// the item still fails each round, but the message comes once, and again
+// only for another address, after the item showed, or when the document
+// was read again.
+TEST_F(WebItemTest, RefusedAddressIsReportedOnceAcrossRounds)
+{
+    // One round of the page: the item's first show; the number of messages.
+    auto round = [&] {
+        boxes.clear();
+        play::Item_LoadError() = 0;
+        const int16_t m = call(0);
+        EXPECT_EQ(m, -1);
+        EXPECT_EQ(play::Item_LoadError(), 1) << "the item fails each round";
+        EXPECT_FALSE(slot().visible());
+        return boxes.size();
+    };
+    const QString passwd = QStringLiteral("file:///etc/passwd");
+    item(passwd);
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(round(), 0);
+    EXPECT_EQ(round(), 0);
+
+    // Another address of the same item is reported, and so is the first
+    // one when it comes back.
+    item(QStringLiteral("javascript:alert(1)"));
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(round(), 0);
+    item(passwd);
+    EXPECT_EQ(round(), 1);
+
+    // The document read again: reported again, once.
+    const QString doc = dir.filePath(QStringLiteral("web.zpp"));
+    QMF_Write_File(10, doc, 1);
+    QMF_Read_File(doc, 1);
+    ASSERT_EQ(layout().Doc_LastRead, DocRead::Read);
+    ASSERT_EQ(layout().Page_Rec(1, 1).FilePath(itemSlot(0, 0)), passwd);
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(round(), 0);
+
+    // A missing page refused, then present and shown, then missing again:
+    // the second refusal is news and is reported.
+    const QString page = dir.filePath(QStringLiteral("later.html"));
+    item(QStringLiteral("later.html"));
+    EXPECT_EQ(round(), 1);
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>now</p>");
+    }
+    boxes.clear();
+    EXPECT_EQ(call(0), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(call(-1), -1);
+    ASSERT_TRUE(QFile::remove(page));
+    item(QStringLiteral("later.html"));
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(round(), 0);
 }
 
 TEST_F(WebItemTest, WithoutAControlTheItemFailsOnce)
