@@ -3,7 +3,8 @@
 # 1280x720 at 30 pictures a second in FORMAT, default YUY2 as cameras give
 # them, through our pipeline into our view)
 # against gst-launch-1.0 with the same source and caps into ximagesink, in
-# one run. Prints both process CPU times (user + system) and their ratio;
+# one run. Prints both programs' CPU (user + system) over the same steady
+# play and their ratio;
 # the target is 1.3 at most. PLAY_SECONDS (default 30) each; THROUGH_QT=1
 # measures the preview drawn by the view as off X11. Runs on
 # $DISPLAY, or on a virtual display when there is none. Not run by CI.
@@ -21,24 +22,40 @@ export QT_QPA_PLATFORM=xcb
 probe="$BUILD_DIR/hosted/capture/qm_capture_probe"
 [ -x "$probe" ] || { echo "capture-bench: $probe not built" >&2; exit 1; }
 
+# CPU (user + system, seconds) of a command over SECS seconds of steady
+# play, after WARM seconds in which both programs start (loading libraries,
+# the X connection, the pipeline's first pictures): the preview is measured,
+# not the program's start. Prints "start steady".
+WARM=${WARM_SECONDS:-5}
+tick=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 cpu_of() {
-  ( "$@" >/dev/null 2>&1 || true; times ) | tail -1 | awk '{
-    t = 0
-    for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
-    printf "%.2f", t
-  }'
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$WARM"
+  local a b
+  a=$(cpu_ticks "$pid")
+  sleep "$SECS"
+  b=$(cpu_ticks "$pid")
+  if ! kill -0 "$pid" 2>/dev/null; then echo "capture-bench: $1 ended before its run was measured" >&2; exit 1; fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v a="$a" -v b="$b" -v t="$tick" 'BEGIN { printf "%.2f %.2f", a / t, (b - a) / t }'
 }
+
 
 # The test camera's colour (0xE03020) as the source's solid colour.
 extra=()
 [ -z "${THROUGH_QT:-}" ] || extra=(--through-qt)
-ours=$(cpu_of "$probe" --size 1280x720 --seconds "$SECS" --format "$FORMAT" "${extra[@]}")
-base=$(cpu_of gst-launch-1.0 -q videotestsrc is-live=true num-buffers=$((SECS * 30)) pattern=solid-color \
+ours=$(cpu_of "$probe" --size 1280x720 --seconds "$((SECS + WARM + 5))" --format "$FORMAT" "${extra[@]}")
+base=$(cpu_of gst-launch-1.0 -q videotestsrc is-live=true num-buffers=$(((SECS + WARM + 5) * 30)) pattern=solid-color \
   foreground-color=0xffe03020 ! video/x-raw,format=$FORMAT,width=1280,height=720,framerate=30/1 ! videoconvert ! ximagesink)
-awk -v q="$ours" -v b="$base" -v s="$SECS" -v f="$FORMAT" 'BEGIN {
-  printf "capture-bench: %d s of a 1280x720 30/s live test source in %s\n", s, f
-  printf "  gst-launch-1.0 (videoconvert ! ximagesink): %7.2f s CPU\n", b
-  printf "  our capture preview (qm_capture_probe):     %7.2f s CPU\n", q
+read -r ours_start ours <<<"$ours"
+read -r base_start base <<<"$base"
+awk -v q="$ours" -v b="$base" -v qs="$ours_start" -v bs="$base_start" -v s="$SECS" -v w="$WARM" -v f="$FORMAT" 'BEGIN {
+  printf "capture-bench: %d s of a 1280x720 30/s live test source in %s, after %d s of start\n", s, f, w
+  printf "  gst-launch-1.0 (videoconvert ! ximagesink): %7.2f s CPU (start %.2f s)\n", b, bs
+  printf "  our capture preview (qm_capture_probe):     %7.2f s CPU (start %.2f s)\n", q, qs
   printf "  ratio ours / gst-launch:                    %7.2f\n", (b > 0 ? q / b : 0)
   printf "  target at most 1.3:                         %s\n", (b > 0 && q / b <= 1.3 ? "met" : "NOT met")
 }'
