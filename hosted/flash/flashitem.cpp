@@ -127,6 +127,11 @@ bool firstShow(FlashCall &c)
     if (page.isEmpty() || !control)
         return fail(Text_NoPlayer);
 
+    // Nothing of the window is live until the movie plays: the timers, which
+    // run while the movie loads, leave the window alone meanwhile.
+    flashState().runs.erase(c.key());
+    Win_TimeStart(c.window, c.layer, c.screen) = -1;
+
     const QString info = fileInfo(c);
     const int32_t speed = std::max<int32_t>(0, Column_Number(info, 62, 3));
     control->load(Flash_PageUrl(page, movie, Flash_Background(info), Flash_SpeedRate(speed)));

@@ -422,6 +422,40 @@ TEST_F(FlashItemTest, MovieThatDoesNotLoadWaitsFiveSecondsThenTheNextPlays)
     EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
 }
 
+TEST_F(FlashItemTest, TimersLeaveAWindowAloneWhileItsNextMovieLoads)
+{
+    // The refresh and 10 ms timers run during the wait for the next movie's
+    // values; the window, not yet showing it, is not played again or closed
+    // under the handler.
+    movies[QStringLiteral("a.swf")] = meta(100, 100, 10, 10);
+    movies[QStringLiteral("b.swf")] = meta(100, 100, 10, 10);
+    item(list({QStringLiteral("a.swf"), QStringLiteral("b.swf"), QStringLiteral("c.swf")}), {}, 0);
+    play::Win_CurFile(0, 1, 1) = 0;
+    layout().Screen_CurPage[1] = 1;
+    sys().Play_State = 1;
+    ASSERT_EQ(call(0), 0);
+    run(2000); // a stands at its last frame
+    int refreshes = 0;
+    clock::setYieldHook([&] {
+        clock::advance(100);
+        play::Screen_TimerHold(1) = 0;
+        screenTables().Screen_Resized = 0;
+        ++refreshes;
+        QM_Program_Hosted_Refresh(1);
+        Flash_Step(1, 1, 1, 0, 0);
+        if (refreshes == 3)
+            flash->m = movies[QStringLiteral("b.swf")];
+    });
+    EXPECT_EQ(call(-1), 0);
+    EXPECT_GE(refreshes, 3);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(columns(play::Win_State(0, 1, 1), 28, 3), u"002");
+    EXPECT_EQ(flash->loads.size(), 2);
+    EXPECT_EQ(flash->reloads, 0);
+    EXPECT_TRUE(flash->movie().endsWith(u"/b.swf"));
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 0);
+}
+
 TEST_F(FlashItemTest, ListPlaysInOrderAndStopsWhenTheScreenDoesNot)
 {
     movies[QStringLiteral("a.swf")] = meta(100, 100, 10, 10);

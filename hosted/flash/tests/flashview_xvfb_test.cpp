@@ -162,6 +162,38 @@ namespace qm::test {
 
 using namespace qm::hosted::flash;
 
+TEST(FlashTitle, ValuesOfOurPageOnly)
+{
+    struct Case {
+        const char *name;
+        const char *title;
+        bool ready;
+        int32_t w, h, frames;
+        double rate;
+    };
+    const Case cases[] = {
+        {"values", "qmflash:160:120:4:8", true, 160, 120, 8, 4},
+        {"fractions", "qmflash:550.4:400:29.97:1200", true, 550, 400, 1200, 29.97},
+        {"loading", "qmflash:loading", false, 0, 0, 0, 0},
+        {"error", "qmflash:error", false, 0, 0, 0, 0},
+        {"other_page", "qmflashy:1:2:3:4", false, 0, 0, 0, 0},
+        {"too_many", "qmflash:1:2:3:4:5", false, 0, 0, 0, 0},
+        {"negative", "qmflash:-1:2:3:4", false, 0, 0, 0, 0},
+        {"huge_count", "qmflash:1:2:3:99999999999", false, 0, 0, 0, 0},
+        {"not_a_number", "qmflash:1:2:NaN:4", false, 0, 0, 0, 0},
+        {"address", "127.0.0.1:5000/x/flash.html", false, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FlashMeta m = Flash_ParseTitle(QString::fromLatin1(c.title));
+        EXPECT_EQ(m.ready, c.ready);
+        EXPECT_EQ(m.width, c.w);
+        EXPECT_EQ(m.height, c.h);
+        EXPECT_EQ(m.frames, c.frames);
+        EXPECT_DOUBLE_EQ(m.rate, c.rate);
+    }
+}
+
 class FlashXvfbTest : public EngineTest {
 protected:
     QTemporaryDir dir;
@@ -212,11 +244,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
-    void show(const QString &path, int speed, const char *displayMode)
+    void show(const QString &path, int speed, const char *displayMode, bool locked = false)
     {
         ItemTexts &it = layout().Page_Rec(1, 1).item(itemSlot(0, 0));
         it.FileInfo = cols(200, {{1, QStringLiteral("08")},
                                  {4, QStringLiteral("00000001")},
+                                 {59, locked ? QStringLiteral("1") : QStringLiteral("0")},
                                  {60, QString::fromLatin1(displayMode)},
                                  {62, zeroPadded(speed, 3)}});
         MoveParams stay;
@@ -382,6 +415,25 @@ TEST_F(FlashXvfbTest, SpeedFiveShowsTheFrameCountedOnTheClock)
     EXPECT_GE(samples, 5);
     EXPECT_EQ(within, samples) << misses;
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+}
+
+TEST_F(FlashXvfbTest, ALockedMovieTakesNoInput)
+{
+    const std::vector<QColor> a{{230, 30, 30}, {230, 130, 30}};
+    movie(QStringLiteral("a.swf"), swf(160, 90, 4, a));
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "open");
+        show(QStringLiteral("a.swf"), 0, "0", locked);
+        QWidget *clip = host->findChild<QWidget *>(QStringLiteral("FlashClip"));
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->isEnabled(), !locked);
+        EXPECT_TRUE(clip->isVisible());
+        EXPECT_EQ(clip->geometry(), win);
+        int16_t m = -1;
+        QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
+        EXPECT_FALSE(clip->isVisible());
+        EXPECT_FALSE(clip->isEnabled());
+    }
 }
 
 TEST_F(FlashXvfbTest, RefusedMovieGetsOneMessageAndTheNextPlays)
