@@ -50,8 +50,8 @@ private:
     bool loop_ = false;
     int32_t hold_ = -1;
     bool playing_ = false;
-    uint64_t t0_ = 0;  // when it last started playing
-    int32_t f0_ = 0;   // the frame it started from
+    uint64_t t0_ = 0; // when it last started playing
+    int32_t f0_ = 0;  // the frame it started from
 };
 
 } // namespace qm::hosted::flash

@@ -70,7 +70,7 @@ QString Flash_Background(const QString &fileInfo);
 // One window's movie while it is shown.
 struct FlashRun {
     FlashClock clock;
-    int32_t end = 0;     // the end frame (Win_State 47-54)
+    int32_t end = 0;      // the end frame (Win_State 47-54)
     bool stepped = false; // a speed of its own: held at end - 1
 };
 

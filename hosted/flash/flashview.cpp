@@ -52,7 +52,8 @@ protected:
     {
         if (url == QUrl(QStringLiteral("about:blank")))
             return true;
-        return isMainFrame && !allowed.isEmpty() && url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == allowed;
+        return isMainFrame && !allowed.isEmpty() &&
+               url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == allowed;
     }
     QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
     QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
@@ -179,7 +180,8 @@ public:
 private:
     void open()
     {
-        page_->allowed = url_.scheme() == u"http" ? url_.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) : QUrl();
+        page_->allowed =
+            url_.scheme() == u"http" ? url_.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) : QUrl();
         page_->setUrl(url_);
     }
     void run(const char *script)

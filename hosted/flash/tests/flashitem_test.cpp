@@ -61,8 +61,9 @@ public:
     // The movie's address in the last page loaded.
     QString movie() const
     {
-        return loads.isEmpty() ? QString()
-                               : QUrlQuery(loads.last()).queryItemValue(QStringLiteral("movie"), QUrl::FullyDecoded);
+        return loads.isEmpty()
+                   ? QString()
+                   : QUrlQuery(loads.last()).queryItemValue(QStringLiteral("movie"), QUrl::FullyDecoded);
     }
 };
 
@@ -124,8 +125,9 @@ protected:
     ItemTexts &item(const QString &path, std::initializer_list<std::pair<int, QString>> fields = {},
                     int stay = 0)
     {
-        return windowItem(QStringLiteral("08"), cols(200, {{1, QStringLiteral("08")}, {4, QStringLiteral("00000001")}}),
-                          fields, path, stay);
+        return windowItem(QStringLiteral("08"),
+                          cols(200, {{1, QStringLiteral("08")}, {4, QStringLiteral("00000001")}}), fields,
+                          path, stay);
     }
     static QString list(const QStringList &files)
     {
@@ -201,7 +203,9 @@ TEST_F(FlashItemTest, FirstShowPlacesByStageSizeAndWritesTheFrames)
         boxes.clear();
         movies[QStringLiteral("a.swf")] = meta(c.stage.width(), c.stage.height(), 12, 30);
         item(QStringLiteral("a.swf"),
-             {{60, QString::fromLatin1(c.mode)}, {39, QStringLiteral("00000040")}, {47, QStringLiteral("00000000")}},
+             {{60, QString::fromLatin1(c.mode)},
+              {39, QStringLiteral("00000040")},
+              {47, QStringLiteral("00000000")}},
              7);
         play::Win_State(0, 1, 1).clear();
         ASSERT_EQ(call(0), 0) << boxes.join(u'\n').toStdString();
@@ -218,7 +222,8 @@ TEST_F(FlashItemTest, FirstShowPlacesByStageSizeAndWritesTheFrames)
         EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 0);
         EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
         EXPECT_EQ(play::Win_StayLeft(0, 1, 1), 14.0f);
-        EXPECT_EQ(layout().Page_Rec(1, 1).FileTitle(itemSlot(0, 0)), QDir(dir.path()).canonicalPath() + QStringLiteral("/a.swf"));
+        EXPECT_EQ(layout().Page_Rec(1, 1).FileTitle(itemSlot(0, 0)),
+                  QDir(dir.path()).canonicalPath() + QStringLiteral("/a.swf"));
         EXPECT_TRUE(box().enabled);
         EXPECT_TRUE(boxes.isEmpty());
         // Our page on the loopback server, the movie beside it, no rate of
@@ -263,9 +268,10 @@ TEST_F(FlashItemTest, FramesCountedOnTheClock)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         movies[QStringLiteral("a.swf")] = meta(100, 100, 10, c.frames);
-        item(QStringLiteral("a.swf"), {{61, c.loop ? QStringLiteral("1") : QStringLiteral("0")},
-                                       {62, zeroPadded(c.speed, 3)},
-                                       {47, zeroPadded(c.end, 8)}},
+        item(QStringLiteral("a.swf"),
+             {{61, c.loop ? QStringLiteral("1") : QStringLiteral("0")},
+              {62, zeroPadded(c.speed, 3)},
+              {47, zeroPadded(c.end, 8)}},
              0);
         ASSERT_EQ(call(0), 0) << boxes.join(u'\n').toStdString();
         const int pausesBefore = flash->pauses;
@@ -322,7 +328,8 @@ TEST_F(FlashItemTest, PauseResumeAndPlayAgain)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         item(QStringLiteral("a.swf"),
-             {{61, QString::fromLatin1(c.loop)}, {39, zeroPadded(c.start, 8)}, {47, zeroPadded(c.end, 8)}}, 30);
+             {{61, QString::fromLatin1(c.loop)}, {39, zeroPadded(c.start, 8)}, {47, zeroPadded(c.end, 8)}},
+             30);
         ASSERT_EQ(call(0), 0);
         run(1200);
         const int reloads = flash->reloads;
@@ -460,8 +467,8 @@ TEST_F(FlashItemTest, ListPlaysInOrderAndStopsWhenTheScreenDoesNot)
 {
     movies[QStringLiteral("a.swf")] = meta(100, 100, 10, 10);
     movies[QStringLiteral("b.swf")] = meta(200, 100, 10, 20);
-    item(list({QStringLiteral("a.swf"), QStringLiteral("b.swf")}), {{59, QStringLiteral("1")}, {60, QStringLiteral("2")}},
-         5);
+    item(list({QStringLiteral("a.swf"), QStringLiteral("b.swf")}),
+         {{59, QStringLiteral("1")}, {60, QStringLiteral("2")}}, 5);
     ASSERT_EQ(call(0), 0);
     EXPECT_FALSE(box().enabled); // locked
     EXPECT_EQ(flash->place, QRect(110, 40, 100, 100));

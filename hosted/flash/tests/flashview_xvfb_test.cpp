@@ -271,7 +271,10 @@ protected:
         screenTables().Screen_Resized = 0;
         QM_Program_Hosted_Refresh(1);
     }
-    static QString list(const QStringList &files) { return zeroPadded(files.size(), 3) + files.join(QChar(1)); }
+    static QString list(const QStringList &files)
+    {
+        return zeroPadded(files.size(), 3) + files.join(QChar(1));
+    }
 
     template <class F> static bool waitFor(F &&cond, int ms = 30000)
     {
@@ -313,10 +316,10 @@ protected:
 TEST_F(FlashXvfbTest, TwoMoviesPlayInOrderPlacedByTheirStageSize)
 {
     EXPECT_TRUE(startupDone);
-    const std::vector<QColor> a{{230, 30, 30}, {230, 130, 30}, {230, 230, 30}, {130, 230, 30},
-                                {230, 30, 130}, {230, 130, 130}, {170, 30, 30}, {170, 100, 30}};
-    const std::vector<QColor> b{{30, 30, 230}, {30, 130, 230}, {30, 230, 230}, {130, 30, 230},
-                                {30, 100, 170}, {100, 100, 230}, {30, 30, 170}, {30, 170, 170}};
+    const std::vector<QColor> a{{230, 30, 30},  {230, 130, 30},  {230, 230, 30}, {130, 230, 30},
+                                {230, 30, 130}, {230, 130, 130}, {170, 30, 30},  {170, 100, 30}};
+    const std::vector<QColor> b{{30, 30, 230},  {30, 130, 230},  {30, 230, 230}, {130, 30, 230},
+                                {30, 100, 170}, {100, 100, 230}, {30, 30, 170},  {30, 170, 170}};
     movie(QStringLiteral("a.swf"), swf(160, 120, 4, a));
     movie(QStringLiteral("b.swf"), swf(80, 60, 4, b));
     std::vector<QColor> all = a;
@@ -403,7 +406,8 @@ TEST_F(FlashXvfbTest, SpeedFiveShowsTheFrameCountedOnTheClock)
             if (f >= before - 2 && f <= after + 2)
                 ++within;
             else
-                misses += std::to_string(f) + " in " + std::to_string(before) + ".." + std::to_string(after) + "; ";
+                misses +=
+                    std::to_string(f) + " in " + std::to_string(before) + ".." + std::to_string(after) + "; ";
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
