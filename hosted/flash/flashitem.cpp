@@ -74,6 +74,28 @@ void setInput(const FlashCall &c, bool on)
         f->resync();
 }
 
+// The emulator shows the first frame of a movie it has just loaded for one
+// frame longer than the others: the count starts after that.
+uint64_t leadMs(const FlashRun &run)
+{
+    const double rate = run.clock.rate();
+    return rate > 0 ? uint64_t(1000.0 / rate + 0.5) : 0;
+}
+
+// When the control is to pause a movie that stops at its last frame: half
+// a frame after the counter gets there, so that the emulator, a little
+// ahead of or behind the count, pauses on that frame and not on the one
+// before it or (looping by itself) on the first. -1: never.
+int64_t stopDelay(const FlashRun &run, uint64_t now)
+{
+    if (run.stepped)
+        return -1;
+    const int64_t ms = run.clock.msToStop(now);
+    if (ms < 0 || run.clock.rate() <= 0)
+        return ms;
+    return ms + int64_t(500.0 / run.clock.rate());
+}
+
 FlashRun *runOf(const Key &k)
 {
     auto &runs = flashState().runs;
@@ -187,8 +209,8 @@ bool firstShow(FlashCall &c)
     run.clock.load(speed > 0 ? Flash_SpeedRate(speed) : meta.rate, total, loop,
                    run.stepped ? std::max<int32_t>(0, end - 1) : -1);
     const uint64_t now = clock::tick64();
-    run.clock.play(now);
-    control->stopIn(run.stepped ? -1 : run.clock.msToStop(now));
+    run.clock.play(now + leadMs(run));
+    control->stopIn(stopDelay(run, now));
     Win_TimeStart(c.window, c.layer, c.screen) = run.clock.frameAt(now);
 
     Host_Shown(c, shown);
@@ -232,7 +254,7 @@ void resume(FlashCall &c)
     if (run) {
         run->clock.play(now);
         if (f)
-            f->stopIn(run->stepped ? -1 : run->clock.msToStop(now));
+            f->stopIn(stopDelay(*run, now));
         Win_TimeStart(c.window, c.layer, c.screen) = run->clock.frameAt(now);
     }
     Win_HostPaused(c.window, c.layer, c.screen) = 0;
@@ -266,7 +288,7 @@ void playAgain(FlashCall &c)
         if (f)
             f->reload();
         if (run)
-            run->clock.restart(now);
+            run->clock.restart(now + leadMs(*run));
     } else {
         if (f)
             f->play();
@@ -275,7 +297,7 @@ void playAgain(FlashCall &c)
     }
     if (run) {
         if (f)
-            f->stopIn(run->stepped ? -1 : run->clock.msToStop(now));
+            f->stopIn(stopDelay(*run, now));
         // The frame it plays from: what the next reading goes on from.
         Win_TimeStart(c.window, c.layer, c.screen) = run->clock.frameAt(now);
     } else {

@@ -55,6 +55,11 @@
   function start() {
     var ruffle = window.RufflePlayer.newest();
     player = ruffle.createPlayer();
+    // A paused movie keeps its picture: no play button, no unmute or splash
+    // screen over it.
+    var style = document.createElement("style");
+    style.textContent = "#play-button, #unmute-overlay, #splash-screen { display: none !important; }";
+    player.shadowRoot.appendChild(style);
     player.addEventListener("loadedmetadata", report);
     document.body.appendChild(player);
     load();

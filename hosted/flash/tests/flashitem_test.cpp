@@ -235,7 +235,9 @@ TEST_F(FlashItemTest, FirstShowPlacesByStageSizeAndWritesTheFrames)
         EXPECT_TRUE(flash->movie().endsWith(u"/a.swf"));
         EXPECT_FALSE(QUrlQuery(page).hasQueryItem(QStringLiteral("rate")));
         EXPECT_FALSE(QUrlQuery(page).hasQueryItem(QStringLiteral("bg")));
-        EXPECT_EQ(flash->stop, 2417); // paused at its last frame, 29 frames of 1/12 s on
+        // Paused half a frame into its last frame: after the first frame's
+        // lead (83 ms) 29.5 frames of 1/12 s on.
+        EXPECT_EQ(flash->stop, 2500 + 41);
         EXPECT_EQ(call(-1), -1);
         EXPECT_FALSE(flash->visible);
         EXPECT_FALSE(box().enabled);
@@ -257,13 +259,15 @@ TEST_F(FlashItemTest, FramesCountedOnTheClock)
         bool held; // the 10 ms timer paused the movie
     };
     const Case cases[] = {
-        {"own_rate", 0, false, 40, 0, 1050, 10, false},
+        // The first frame shows one frame longer (as the emulator shows it).
+        {"own_rate_first_frame_held", 0, false, 40, 0, 190, 0, false},
+        {"own_rate", 0, false, 40, 0, 1050, 9, false},
         {"own_rate_stops_at_last", 0, false, 40, 0, 9000, 39, false},
-        {"own_rate_loops", 0, true, 40, 0, 4500, 5, false},
-        {"speed5_600ms", 5, false, 40, 0, 600, 10, false},
+        {"own_rate_loops", 0, true, 40, 0, 4500, 4, false},
+        {"speed5_600ms", 5, false, 40, 0, 600, 9, false},
         {"speed5_holds_at_end_minus_1", 5, false, 40, 12, 3000, 11, true},
         {"speed5_looping_holds_too", 5, true, 40, 0, 6000, 39, true},
-        {"speed1", 1, false, 40, 0, 200, 10, false},
+        {"speed1", 1, false, 40, 0, 200, 9, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,7 +299,7 @@ TEST_F(FlashItemTest, PauseResumeAndPlayAgain)
     movies[QStringLiteral("a.swf")] = meta(100, 100, 10, 40);
     item(QStringLiteral("a.swf"), {{61, QStringLiteral("1")}}, 30);
     ASSERT_EQ(call(0), 0);
-    run(500);
+    run(600);
     EXPECT_EQ(frame(), 5);
     EXPECT_EQ(call(3), 3);
     EXPECT_EQ(flash->pauses, 1);
@@ -306,7 +310,7 @@ TEST_F(FlashItemTest, PauseResumeAndPlayAgain)
     EXPECT_EQ(flash->plays, 1);
     EXPECT_EQ(play::Win_HostPaused(0, 1, 1), 0);
     EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 5);
-    run(300);
+    run(300); // resumed, no first frame's lead
     EXPECT_EQ(frame(), 8);
 
     // A looping item that plays the whole movie plays on without a jump.
@@ -339,7 +343,7 @@ TEST_F(FlashItemTest, PauseResumeAndPlayAgain)
         // The frame it plays from is the one seen last, so that the next
         // reading does not take the movie for one that went back.
         EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 0);
-        run(300);
+        run(400); // the first frame's lead, and three frames
         EXPECT_EQ(frame(), 3);
         call(-1);
     }
@@ -361,7 +365,7 @@ TEST_F(FlashItemTest, RefreshReadsTheCountedFrames)
     screenTables().Screen_Resized = 0;
     const auto &probe = hosted::refreshState().Probe_Flash;
     ASSERT_TRUE(probe);
-    run(450);
+    run(550);
     EXPECT_TRUE(probe(1, 1, 0).running);
     EXPECT_EQ(probe(1, 1, 0).position, 4.0);
     ASSERT_TRUE(mainwin::timerHooks().Flash_Step);

@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 #include <QWindow>
 
@@ -276,13 +278,18 @@ protected:
         return zeroPadded(files.size(), 3) + files.join(QChar(1));
     }
 
+    // True as soon as cond() is (it is not asked again after).
     template <class F> static bool waitFor(F &&cond, int ms = 30000)
     {
         QElapsedTimer t;
         t.start();
-        while (!cond() && t.elapsed() < ms)
+        for (;;) {
+            if (cond())
+                return true;
+            if (t.elapsed() >= ms)
+                return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return cond();
+        }
     }
     QImage shot()
     {
@@ -433,6 +440,17 @@ TEST_F(FlashXvfbTest, ALockedMovieTakesNoInput)
         EXPECT_EQ(clip->isEnabled(), !locked);
         EXPECT_TRUE(clip->isVisible());
         EXPECT_EQ(clip->geometry(), win);
+        if (locked) {
+            // Sound starts without a click: the page's audio runs by itself.
+            auto *view =
+                qobject_cast<QWebEngineView *>(Win_Controls(0, 1, 1).WinFlashBox->existing()->object());
+            ASSERT_TRUE(view);
+            QString state;
+            view->page()->runJavaScript(QStringLiteral("new AudioContext().state"),
+                                        [&](const QVariant &v) { state = v.toString(); });
+            EXPECT_TRUE(waitFor([&] { return !state.isEmpty(); }, 20000));
+            EXPECT_EQ(state, u"running");
+        }
         int16_t m = -1;
         QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
         EXPECT_FALSE(clip->isVisible());
@@ -443,7 +461,7 @@ TEST_F(FlashXvfbTest, ALockedMovieTakesNoInput)
 TEST_F(FlashXvfbTest, RefusedMovieGetsOneMessageAndTheNextPlays)
 {
     const std::vector<QColor> a{{230, 30, 30}, {230, 130, 30}, {230, 230, 30}, {130, 230, 30}};
-    movie(QStringLiteral("a.swf"), swf(160, 90, 4, a));
+    movie(QStringLiteral("a.swf"), swf(160, 90, 2, a));
     QTemporaryDir elsewhere;
     QFile outside(elsewhere.path() + QStringLiteral("/x.swf"));
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
@@ -453,8 +471,28 @@ TEST_F(FlashXvfbTest, RefusedMovieGetsOneMessageAndTheNextPlays)
     ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
     EXPECT_TRUE(boxes.first().contains(QM_ProPlay_Lang_Text(30810)));
     EXPECT_TRUE(columns(play::Win_State(0, 1, 1), 28, 3) == u"002");
-    EXPECT_TRUE(waitFor([&] { return which(shot().pixel(win.center()), a) >= 0; }, 60000));
+    QRgb last = 0;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            last = shot().pixel(win.center());
+            return which(last, a) >= 0;
+        },
+        60000))
+        << std::hex << last << std::dec << " after " << waited.elapsed() << " ms";
     EXPECT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    // Paused at its last frame, the movie keeps showing it.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            last = shot().pixel(win.center());
+            return which(last, a) == 3;
+        },
+        20000))
+        << std::hex << last;
+    waitFor([] { return false; }, 1500);
+    last = shot().pixel(win.center());
+    EXPECT_EQ(which(last, a), 3) << std::hex << last;
 }
 
 } // namespace qm::test
