@@ -3,6 +3,7 @@
 #include "hosted/capture/captureitem.h"
 #include "hosted/capture/grabber.h"
 #include "hosted/filtergraph.h"
+#include "hosted/flash/flashitem.h"
 #include "hosted/hoststate.h"
 #include "hosted/mci.h"
 #include "hosted/mediahelpers.h"
@@ -29,6 +30,8 @@ void Hosted_Install()
     d.kinds[ItemHook::Program] = QM_Program_Item_Program;
     d.kinds[ItemHook::Web] = web::QM_Program_Item_Web;
     d.kinds[ItemHook::Capture] = capture::QM_Program_Item_Capture;
+    d.kinds[ItemHook::Flash] = flash::QM_Program_Item_Flash;
+    flash::Flash_Install();
     capture::Capture_Install();
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
     RenderHooks &h = renderState().hooks;
@@ -54,6 +57,7 @@ void Hosted_Resync()
     Mci_Resync();
     Program_Resync();
     web::Web_Resync();
+    flash::Flash_Resync();
 }
 
 } // namespace qm::hosted

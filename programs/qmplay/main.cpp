@@ -14,6 +14,7 @@
 // - QM_TEST_PLAYKEY, QM_TEST_KEYS, QM_TEST_LOG: the switches of the tests
 //   that run the program (programs/qmplay/testhooks.h).
 
+#include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/canvasview.h"
@@ -183,6 +184,7 @@ int main(int argc, char **argv)
     qmplay::Wire(*mdi);
     qmplay::Modules_Install(*mdi);
     qm::hosted::web::Web_View_Install();
+    qm::hosted::flash::Flash_View_Install();
     qmplay::TestHooks_Install(*mdi);
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");

@@ -1,0 +1,254 @@
+#include "hosted/flash/flashview.h"
+
+#include "hosted/web/webview.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace qm::hosted::flash {
+
+FlashMeta Flash_ParseTitle(const QString &title)
+{
+    FlashMeta m;
+    const QStringList parts = title.split(u':');
+    if (parts.size() != 5 || parts[0] != u"qmflash")
+        return m;
+    bool ok[4] = {};
+    const double w = parts[1].toDouble(&ok[0]);
+    const double h = parts[2].toDouble(&ok[1]);
+    const double rate = parts[3].toDouble(&ok[2]);
+    const qlonglong frames = parts[4].toLongLong(&ok[3]);
+    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !(w >= 0 && w < 1e6) || !(h >= 0 && h < 1e6) ||
+        !(rate >= 0 && rate < 1e4) || frames < 0 || frames > 0x7FFFFFFF)
+        return m;
+    m.ready = true;
+    m.width = int32_t(w + 0.5);
+    m.height = int32_t(h + 0.5);
+    m.rate = rate;
+    m.frames = int32_t(frames);
+    return m;
+}
+
+namespace {
+
+// A page that stays on our page of the loopback server.
+class FlashPage : public QWebEnginePage {
+public:
+    FlashPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+    {
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl &origin, Feature f) {
+                    setFeaturePermission(origin, f, PermissionDeniedByUser);
+                });
+    }
+    QUrl allowed; // our page, without its query
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (url == QUrl(QStringLiteral("about:blank")))
+            return true;
+        return isMainFrame && !allowed.isEmpty() &&
+               url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == allowed;
+    }
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
+    {
+        return {};
+    }
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
+    {
+        return false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                  const QString &) override
+    {
+    }
+};
+
+void settings(QWebEngineSettings *s)
+{
+    using A = QWebEngineSettings;
+    s->setAttribute(A::JavascriptCanOpenWindows, false);
+    s->setAttribute(A::JavascriptCanAccessClipboard, false);
+    s->setAttribute(A::JavascriptCanPaste, false);
+    s->setAttribute(A::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(A::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(A::PluginsEnabled, false);
+    s->setAttribute(A::FullScreenSupportEnabled, false);
+    s->setAttribute(A::ScreenCaptureEnabled, false);
+    s->setAttribute(A::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(A::NavigateOnDropEnabled, false);
+    s->setAttribute(A::PdfViewerEnabled, false);
+    s->setAttribute(A::FocusOnNavigationEnabled, false);
+    s->setAttribute(A::ShowScrollBars, false);
+    s->setAttribute(A::PlaybackRequiresUserGesture, false); // sound without a click
+    s->setUnknownUrlSchemePolicy(A::DisallowUnknownUrlSchemes);
+}
+
+class FlashView : public FlashControl {
+public:
+    FlashView(ControlForm &form, WinContainer *container) : form_(form), container_(container)
+    {
+        stop_.setSingleShot(true);
+        QObject::connect(&stop_, &QTimer::timeout, [this] { pause(); });
+    }
+    ~FlashView() override { delete clip_.data(); }
+
+    void setVisible(bool on) override
+    {
+        visible_ = on;
+        resync();
+    }
+    void setPlace(const QRect &place) override
+    {
+        place_ = place;
+        resync();
+    }
+    void setMenu(bool) override {}
+    void setTabStop(bool) override {}
+    void setBackColor(ColorRef) override {}
+    QObject *object() override
+    {
+        make();
+        return view_.data();
+    }
+
+    void load(const QUrl &page) override
+    {
+        meta_ = FlashMeta();
+        url_ = page;
+        if (make())
+            open();
+    }
+    void unload() override
+    {
+        meta_ = FlashMeta();
+        url_ = QUrl(QStringLiteral("about:blank"));
+        if (view_)
+            open();
+    }
+    void reload() override { run("qmFlash.reload()"); }
+    void play() override { run("qmFlash.play()"); }
+    void pause() override { run("qmFlash.pause()"); }
+    void stopIn(int64_t ms) override
+    {
+        if (ms < 0)
+            stop_.stop();
+        else
+            stop_.start(int(std::min<int64_t>(ms, 0x7FFFFFFF)));
+    }
+    FlashMeta meta() const override { return meta_; }
+
+    void resync() override
+    {
+        QWidget *parent = qobject_cast<QWidget *>(form_.widget);
+        if (!parent || !container_) {
+            if (clip_)
+                clip_->hide();
+            return;
+        }
+        if (!make())
+            return;
+        if (clip_->parentWidget() != parent) {
+            clip_->setParent(parent);
+            clip_->hide();
+        }
+        const WinContainer &c = *container_;
+        const QRect box(c.left(), c.top(), c.width(), c.height());
+        if (clip_->geometry() != box)
+            clip_->setGeometry(box);
+        if (view_->geometry() != place_)
+            view_->setGeometry(place_);
+        if (clip_->isEnabled() != c.enabled)
+            clip_->setEnabled(c.enabled);
+        const bool shown = visible_ && c.visible();
+        if (shown && !clip_->isVisible()) {
+            clip_->show();
+            clip_->raise();
+        } else if (!shown && clip_->isVisible()) {
+            clip_->hide();
+        }
+    }
+
+private:
+    void open()
+    {
+        page_->allowed =
+            url_.scheme() == u"http" ? url_.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) : QUrl();
+        page_->setUrl(url_);
+    }
+    void run(const char *script)
+    {
+        if (page_)
+            page_->runJavaScript(QString::fromLatin1(script));
+    }
+    bool make()
+    {
+        if (view_)
+            return true;
+        QWidget *parent = qobject_cast<QWidget *>(form_.widget);
+        if (!parent)
+            return false;
+        auto *clip = new QWidget(parent);
+        clip->setObjectName(QStringLiteral("FlashClip"));
+        clip->hide();
+        auto *view = new QWebEngineView(clip);
+        auto *page = new FlashPage(web::Web_Profile(), view);
+        settings(page->settings());
+        page->setBackgroundColor(Qt::black);
+        view->setPage(page);
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setGeometry(place_);
+        QObject::connect(page, &QWebEnginePage::titleChanged, view, [this](const QString &title) {
+            const FlashMeta m = Flash_ParseTitle(title);
+            if (m.ready)
+                meta_ = m;
+        });
+        clip_ = clip;
+        view_ = view;
+        page_ = page;
+        if (!url_.isEmpty())
+            open();
+        return true;
+    }
+
+    ControlForm &form_;
+    WinContainer *container_ = nullptr; // owns the slot that owns this control
+    QPointer<QWidget> clip_;
+    QPointer<QWebEngineView> view_;
+    QPointer<FlashPage> page_;
+    QTimer stop_;
+    QRect place_;
+    QUrl url_;
+    FlashMeta meta_;
+    bool visible_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<FlashControl> Flash_View_Create(ControlForm &form, const QString &name)
+{
+    HostSlot *slot = form.findHost(name);
+    return std::make_unique<FlashView>(form, slot ? slot->container : nullptr);
+}
+
+void Flash_View_Install()
+{
+    RenderHooks &h = renderState().hooks;
+    h.Host_Create = [before = h.Host_Create](HostKind kind, ControlForm &form,
+                                             const QString &name) -> std::unique_ptr<HostedControl> {
+        if (kind == HostKind::Flash)
+            return Flash_View_Create(form, name);
+        return before ? before(kind, form, name) : nullptr;
+    };
+}
+
+} // namespace qm::hosted::flash
