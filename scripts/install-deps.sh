@@ -57,13 +57,27 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# The Flash items' emulator (Ruffle) comes from npm: Node.js with npm, unless
+# a Node.js that brings its own npm is installed already.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq >/dev/null
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq >/dev/null
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Ruffle at the version the lock file pins, into hosted/flash/ruffle/
+# (git-ignored; the build copies it beside the programs). Nothing is fetched
+# at run time. Installed again only when the lock file changes.
+ruffle="$(dirname "$0")/../hosted/flash/ruffle"
+if ! cmp -s "$ruffle/package-lock.json" "$ruffle/node_modules/.qm-installed-lock" 2>/dev/null; then
+  echo "install-deps: installing Ruffle (npm ci)"
+  npm ci --prefix "$ruffle" --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
+  cp "$ruffle/package-lock.json" "$ruffle/node_modules/.qm-installed-lock"
+fi
