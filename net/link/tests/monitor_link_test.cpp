@@ -130,8 +130,10 @@ TEST_F(MonitorLink, ReceiverAnswersThenSendsThePictureInChunks)
     ask.Net_LookWidth = 160;
     ask.Net_LookHeight = 120;
     ask.Net_LookQuality = 0;
+    netLink().Net_Slot = 2; // another controller verified last: the picture still goes to the asker
     send(1, NetMon_FirstPayload(ask));
     QList<QByteArray> first = payloads(transport, 1);
+    EXPECT_TRUE(transport->takeSent(2).isEmpty());
     ASSERT_GE(first.size(), 2);
     EXPECT_EQ(first[0], Net_ReplyPayload(1)) << "the answer goes first";
     const QByteArray head = first[1];
@@ -303,6 +305,20 @@ TEST_F(MonitorLink, ControllerStoresThePicturePerSlot)
     send(0, QByteArray("FF\x02\x00\x00", 5) + QByteArray(10, 'b'));
     EXPECT_EQ(payloads(transport, 0).size(), 1);
     EXPECT_FALSE(QFile::exists(store));
+
+    // A picture broken off with its connection: the next connection's chunk
+    // has no header and adds nothing to it.
+    monitorState().maxPicture = NetMon_MaxPicture;
+    send(0, QByteArray("FF\x00\x01" "9", 5));
+    send(0, QByteArray("FF\x01\x00\x00", 5) + QByteArray(4, 'c'));
+    payloads(transport, 0);
+    Net_LinkAt(0).Generation += 1; // as a new connection does
+    send(0, QByteArray("FF\x02\x00\x00", 5) + QByteArray(5, 'd'));
+    EXPECT_EQ(payloads(transport, 0).size(), 1);
+    EXPECT_EQ(monitorState().Net_LookFrame, 0) << "no picture came whole";
+    QFile part(store);
+    ASSERT_TRUE(part.open(QIODevice::ReadOnly));
+    EXPECT_EQ(part.readAll(), QByteArray(4, 'c'));
 }
 
 TEST_F(MonitorLink, ControllerRequestAndItsOutcome)
