@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace qm;
@@ -354,4 +355,43 @@ TEST_F(MonitorLink, ControllerRequestAndItsOutcome)
     EXPECT_TRUE(waitFor([&] { return got >= 0; }));
     EXPECT_EQ(got, 0);
     EXPECT_EQ(monitorState().Net_LookFrame, 2) << "the next request may go";
+}
+
+TEST_F(MonitorLink, TheControllerStoresWhatTheReceiverSends)
+{
+    receiver();
+    netSettings().Net_ChunkSize = 1024;
+    int arrived = -1;
+    monitorState().hooks.Picture_Arrived = [&](int slot, const QString &) { arrived = slot; };
+    MonitorSettings ask;
+    ask.Net_LookWidth = 300;
+    ask.Net_LookHeight = 200;
+    ask.Net_LookColor = 2;
+    send(1, NetMon_FirstPayload(ask));
+    QList<QByteArray> out = payloads(transport, 1);
+    ASSERT_EQ(out.value(0), Net_ReplyPayload(1));
+    // Each packet of the picture goes to the controller's side (slot 0 of
+    // this program), then its answer to the receiver.
+    out.removeFirst();
+    for (int guard = 0; guard < 1000 && !out.isEmpty(); ++guard) {
+        for (const QByteArray &p : out) {
+            ASSERT_TRUE(p.size() >= 3 && p[0] == 'F' && p[1] == 'F');
+            sys().Sys_WorkMode = 4;
+            QM_Net_Picture(0, p);
+            sys().Sys_WorkMode = 5;
+            send(1, Net_ReplyPayload(1));
+        }
+        out = payloads(transport, 1);
+    }
+    EXPECT_EQ(arrived, 0);
+    QFile sent(NetMon_SendPath(1)), stored(NetMon_StorePath(0));
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    EXPECT_EQ(bytes, sent.readAll());
+    const QImage got = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(got.size(), QSize(300, 200));
+    const QRgb c = got.pixel(50, 100);
+    EXPECT_LE(std::abs(qRed(c) - qBlue(c)), 4) << "grey";
+    EXPECT_LE(std::abs(qRed(c) - 86), 12) << "the average of (200, 30, 30)";
 }
