@@ -119,7 +119,9 @@ int16_t QM_Net_DataArrival(int slot, const QByteArray &p)
     case 'F':
         if (!verifiedOrController(slot))
             return Net_LinkAt(slot).Reply;
-        if (c1 == 'G' || c1 == 'F')
+        if (c1 == 'F' && h.Picture)
+            ok = run(h.Picture, slot, p);
+        else if (c1 == 'G' || c1 == 'F')
             ok = run(h.File, slot, p);
         else if (c1 == 'P')
             ok = run(h.Commit, slot, p);

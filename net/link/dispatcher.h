@@ -19,6 +19,7 @@ struct DispatchHooks {
     Row File;       // 'F' 'G' / 'F' 'F': file reception
     Row FileCheck;  // 'Q' 'Q': file check
     Row Monitor;    // 'E' 1 / 'E' 2: monitoring picture
+    Row Picture;    // 'F' 'F' when filled (the monitoring picture), else File
 };
 
 DispatchHooks &dispatchHooks();
