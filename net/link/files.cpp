@@ -36,15 +36,20 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+void logLine(int16_t kind, int16_t colour, const QString &line)
+{
+    const auto &info = mainwin::laterHooks().Net_Info;
+    if (info)
+        info(kind, colour, line);
+    else
+        Net_Info(kind, colour, line);
+}
+
 // A refused packet: the reason goes to Net_Message and the run log, no answer.
 [[noreturn]] void refusePacket(int slot, const QString &reason)
 {
     Net_FileClose(slot);
-    const auto &info = mainwin::laterHooks().Net_Info;
-    if (info)
-        info(1, 2, reason + QStringLiteral("\r\n"));
-    else
-        Net_Info(1, 2, reason + QStringLiteral("\r\n"));
+    logLine(1, 2, reason + QStringLiteral("\r\n"));
     sys().Net_Message = reason;
     throw std::runtime_error(reason.toLocal8Bit().toStdString());
 }
@@ -542,7 +547,7 @@ bool QM_Net_SendFile(const QString &command, const QString &source)
     st.Net_ResumeAt = 0;
     QFile f(source);
     auto fail = [&](const QString &why) {
-        Net_Info(0, 2, QM_ProPlay_Lang_Text(2808) + why + source + QStringLiteral("\r\n"));
+        logLine(0, 2, QM_ProPlay_Lang_Text(2808) + why + source + QStringLiteral("\r\n"));
         return false;
     };
     if (!f.open(QIODevice::ReadOnly))

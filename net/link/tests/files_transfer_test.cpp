@@ -11,6 +11,7 @@
 #include "net/link/transport.h"
 #include "platform/context.h"
 #include "services/globals.h"
+#include "services/lang.h"
 #include "mainwin/startup.h"
 
 #include <QDateTime>
@@ -459,4 +460,61 @@ TEST_F(FilesTransfer, SendProgressText)
     EXPECT_TRUE(t.contains(QStringLiteral(" ( 2.50 MB / 5,120 KB) 20%"))) << t.toStdString();
     const QString k = Net_SendProgressText(1, 2, 10, QStringLiteral("b"), 2048, 20480, 5);
     EXPECT_TRUE(k.endsWith(QStringLiteral(" ( 2 KB / 20 KB) 5%"))) << k.toStdString();
+}
+
+TEST_F(FilesTransfer, PictureIsNeverResumedAndSignalsItsEnd)
+{
+    const QString pic = outside.path() + QStringLiteral("/frame1.jpg");
+    ASSERT_TRUE(writeFile(pic, pattern(5000, 8))); // an older, longer picture
+    int done = 0;
+    netFiles().hooks.Picture_File = [&](int slot) { return slot == 1 ? pic : QString(); };
+    netFiles().hooks.Picture_Done = [&](int slot) { done += slot; };
+    const QByteArray bytes = pattern(1200, 7);
+    answers.clear();
+    ASSERT_TRUE(QM_Net_SendFile(QStringLiteral("FF"), source(QStringLiteral("shot.jpg"), bytes)));
+    EXPECT_EQ(answers.first(), Net_ReplyPayload(1));
+    EXPECT_EQ(readAll(pic), bytes);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(netFiles().Net_RunSize, bytes.size());
+    // No file time follows a picture.
+    EXPECT_NE(fromController.last()[2], 3);
+}
+
+TEST_F(FilesTransfer, ChunkOfAnEndedConnectionIsRefused)
+{
+    fake->onSend = nullptr;
+    QByteArray header("FG\0", 3);
+    header += char(2);
+    header += "20";
+    header += "late.bin";
+    QM_Net_DataArrival(1, header);
+    EXPECT_EQ(receiverSent().size(), 1);
+    NetWinsock_Close(1); // the controller went away
+    fake->conns[1].state = Net_StateConnected;
+    Net_LinkAt(1).Net_Verified = 1;
+    QByteArray data("FG\x02\x64\x64", 5);
+    data += "0123456789";
+    QM_Net_DataArrival(1, data);
+    EXPECT_TRUE(receiverSent().isEmpty());
+    EXPECT_EQ(QFileInfo(root + QStringLiteral("late.bin.qm")).size(), 0);
+}
+
+TEST_F(FilesTransfer, UnreadableSourceIsARedLineAndFalse)
+{
+    NetFileEntry e;
+    e.Target = QStringLiteral("x");
+    netFiles().Net_SendList = {e};
+    const QString src = source(QStringLiteral("locked.bin"), pattern(100, 1));
+    ASSERT_TRUE(QFile::setPermissions(src, QFileDevice::Permissions()));
+    if (QFile(src).open(QIODevice::ReadOnly)) {
+        // Running as root: a folder stands in for an unreadable file.
+        ASSERT_TRUE(QFile::remove(src));
+        ASSERT_TRUE(QDir().mkpath(src));
+    }
+    log.clear();
+    EXPECT_FALSE(QM_Net_SendFile(QStringLiteral("FG"), src));
+    EXPECT_TRUE(fromController.isEmpty());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().startsWith(QM_ProPlay_Lang_Text(2808)));
+    EXPECT_TRUE(log.first().contains(src));
 }
