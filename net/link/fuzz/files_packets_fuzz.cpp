@@ -47,17 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(base.isValid(), "temporary folder");
     const QString root = base.path() + QStringLiteral("/root/");
     QDir().mkpath(root + QStringLiteral("sub"));
-    qm::ctx().reset();
-    qm::sys().Sys_WorkMode = 5;
-    auto t = std::make_unique<FakeTransport>();
-    FakeTransport *fake = t.get();
-    Net_SetTransport(std::move(t));
-    Net_Link_Dim();
-    fake->conns[1].state = Net_StateConnected;
+    static FakeTransport *fake = nullptr;
+    if (!fake) {
+        qm::sys().Sys_WorkMode = 5;
+        auto t = std::make_unique<FakeTransport>();
+        fake = t.get();
+        Net_SetTransport(std::move(t));
+        Net_Link_Dim();
+        fake->conns[1].state = Net_StateConnected;
+        Files_Install();
+    }
     Net_LinkAt(1).Net_Verified = 1;
-    netFiles().root = root;
-    netFiles().hooks.Free_Space = [](int) { return qint64(1) << 20; };
-    Files_Install();
+    NetFilesState &st = netFiles();
+    Net_FileClose(1);
+    st.recv.clear();
+    st.Net_FileList.clear();
+    handshakeState().Net_CommitCount = 0;
+    handshakeState().Net_RecvCount = 0;
+    st.root = root;
+    st.hooks.Free_Space = [](int) { return qint64(1) << 20; };
     size_t i = 0;
     while (i + 2 <= size) {
         const uint8_t kind = data[i];
@@ -86,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString f = it.next();
         check(f.startsWith(base.path() + QStringLiteral("/root")), "a file outside the root");
     }
-    qm::ctx().reset();
+    Net_FileClose(1);
+    fake->takeSent(1);
     return 0;
 }
