@@ -259,6 +259,11 @@ TEST_F(FilesTransfer, CheckAnswersTwoInSummerAndWinterTime)
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
     tzset();
+    // The zone took effect: summer and winter offsets differ.
+    ASSERT_EQ(QDateTime::fromString(QStringLiteral("2026-07-15 12:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                  .offsetFromUtc(), 7200);
+    ASSERT_EQ(QDateTime::fromString(QStringLiteral("2026-01-15 12:00:00"), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                  .offsetFromUtc(), 3600);
     for (const QString &t : {QStringLiteral("2026-07-15 12:30:05"), QStringLiteral("2026-01-15 12:30:05"),
                              QStringLiteral("2026-03-29 03:30:00")}) {
         SCOPED_TRACE(t.toStdString());
@@ -444,6 +449,15 @@ TEST_F(FilesTransfer, NeverPastTheAnnouncedSizeAndFreeSpaceChecked)
     EXPECT_LE(QFileInfo(root + QStringLiteral("big.bin.qm")).size(), 10);
     EXPECT_EQ(Net_LinkAt(1).RecvMark, 0);
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("big.bin")));
+
+    // A folder that is not there: refused, nothing made.
+    QByteArray missing("FG\0", 3);
+    missing += char(1);
+    missing += "5";
+    missing += "nofolder/a.bin";
+    QM_Net_DataArrival(1, missing);
+    EXPECT_TRUE(receiverSent().isEmpty());
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("nofolder")));
 
     // A disk without room for the announced size: refused before a byte is written.
     netFiles().hooks.Free_Space = [](int) { return qint64(5); };
