@@ -478,6 +478,12 @@ void QM_Net_FileCheck(int slot, const QByteArray &p)
 bool Net_CommitFiles(int)
 {
     NetFilesState &st = netFiles();
+    // Files left open by connections that ended hold nothing more to come.
+    for (auto &[slot, r] : st.recv)
+        if (r.fd >= 0 && Net_SlotValid(slot) && r.generation != Net_LinkAt(slot).Generation) {
+            ::close(r.fd);
+            r.fd = -1;
+        }
     const int count = std::min<int>(handshakeState().Net_CommitCount, int(st.Net_FileList.size()));
     for (int i = 0; i < count; ++i)
         settle(i);

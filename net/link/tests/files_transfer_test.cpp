@@ -532,3 +532,21 @@ TEST_F(FilesTransfer, UnreadableSourceIsARedLineAndFalse)
     EXPECT_TRUE(log.first().startsWith(QM_ProPlay_Lang_Text(2808)));
     EXPECT_TRUE(log.first().contains(src));
 }
+
+TEST_F(FilesTransfer, WholeFileLeftOpenByAnEndedConnectionIsMovedAtTheCommit)
+{
+    // A sender that put the last bytes into an ordinary chunk and went away.
+    fake->onSend = nullptr;
+    QByteArray header("FG\0", 3);
+    header += char(1);
+    header += "6";
+    header += "w.bin";
+    QM_Net_DataArrival(1, header);
+    QByteArray data("FG\x01\x64\x64", 5);
+    data += "abcdef";
+    QM_Net_DataArrival(1, data);
+    EXPECT_EQ(Net_LinkAt(1).RecvMark, 70);
+    NetWinsock_Close(1);
+    EXPECT_TRUE(Net_CommitFiles(1));
+    EXPECT_EQ(readAll(root + QStringLiteral("w.bin")), QByteArray("abcdef"));
+}
