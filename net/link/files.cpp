@@ -11,6 +11,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/netblock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -490,6 +491,24 @@ bool Net_CommitFiles(int)
     return true;
 }
 
+void Net_CommitMapPath(QByteArray &image)
+{
+    namespace nb = netblock;
+    if (image.size() < nb::Path + nb::PathLen || image.at(nb::Kind) == 1)
+        return;
+    const QString raw = NetBlock_Text(image, nb::Path, nb::PathLen).trimmed();
+    if (raw.isEmpty())
+        return;
+    const NetPeerPath where = Net_MapPeerPath(raw, rootFolder());
+    QByteArray local = where.ok ? Net_TextToBytes(where.local()) : QByteArray();
+    if (!where.ok || local.size() > nb::PathLen) {
+        logLine(1, 2, (where.ok ? QM_ProPlay_Lang_Text(30964) : where.error) + QStringLiteral("\r\n"));
+        local.clear();
+    }
+    for (int i = 0; i < nb::PathLen; ++i)
+        image[nb::Path + i] = i < local.size() ? local.at(i) : '\0';
+}
+
 namespace {
 
 QString grouped(double v, int decimals)
@@ -623,6 +642,7 @@ void Files_Install()
     d.File = [](int slot, const QByteArray &p) { QM_Net_FilePacket(slot, p); };
     d.FileCheck = [](int slot, const QByteArray &p) { QM_Net_FileCheck(slot, p); };
     commandActions().Commit_Files = [](int slot) { return Net_CommitFiles(slot); };
+    commandActions().Commit_Image = [](QByteArray &image) { Net_CommitMapPath(image); };
 }
 
 } // namespace qm::net

@@ -92,6 +92,10 @@ void QM_Net_FileCheck(int slot, const QByteArray &payload);
 // The commit's file part: every complete entry not yet done replaces its
 // target. Always true (a target that cannot be replaced is tried again).
 bool Net_CommitFiles(int slot);
+// The commit image's layout path (bytes 100-199, a layout entry only) mapped
+// beneath the root; one that is refused or does not fit is blanked (the
+// player then opens nothing) and logged.
+void Net_CommitMapPath(QByteArray &image);
 // Closes the slot's receive file (its connection ended); the temporary file stays.
 void Net_FileClose(int slot);
 
@@ -102,7 +106,7 @@ bool QM_Net_SendFile(const QString &command, const QString &sourcePath);
 QString Net_SendProgressText(int index, int count, int filePercent, const QString &source, qint64 sent,
                              qint64 size, int runPercent);
 
-// Fills the dispatcher's File and FileCheck rows and the commit's file part.
+// Fills the dispatcher's File and FileCheck rows, the commit's file part and its layout path.
 void Files_Install();
 
 } // namespace qm::net

@@ -12,6 +12,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/netblock.h"
 #include "mainwin/startup.h"
 
 #include <QDateTime>
@@ -549,4 +550,39 @@ TEST_F(FilesTransfer, WholeFileLeftOpenByAnEndedConnectionIsMovedAtTheCommit)
     NetWinsock_Close(1);
     EXPECT_TRUE(Net_CommitFiles(1));
     EXPECT_EQ(readAll(root + QStringLiteral("w.bin")), QByteArray("abcdef"));
+}
+
+TEST_F(FilesTransfer, CommitLayoutPathIsMappedBeneathTheRoot)
+{
+    struct PathCase {
+        const char *name;
+        char kind;
+        QString path;
+        QString expected;
+    };
+    const QString longRoot = QStringLiteral("/") + QString(120, u'r') + u'/';
+    const PathCase cases[] = {
+        {"drive path", 0, QStringLiteral("C:\\show\\hall.qmp"), root + QStringLiteral("show/hall.qmp")},
+        {"copy folder path", 0, root + QStringLiteral("a.qmp"), root + QStringLiteral("a.qmp")},
+        {"bare name", 0, QStringLiteral("a.qmp"), root + QStringLiteral("a.qmp")},
+        {"elsewhere is blanked", 0, QStringLiteral("/etc/passwd"), QString()},
+        {"climbing is blanked", 0, QStringLiteral("a/../../x"), QString()},
+        {"a command keeps its bytes", 1, QStringLiteral("/etc/passwd"), QStringLiteral("/etc/passwd")},
+        {"no path stays empty", 0, QString(), QString()},
+    };
+    for (const PathCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray image(kNetBlockSize, '\0');
+        image[netblock::Kind] = c.kind;
+        NetBlock_SetText(image, netblock::Path, netblock::PathLen, c.path);
+        Net_CommitMapPath(image);
+        EXPECT_EQ(NetBlock_Text(image, netblock::Path, netblock::PathLen), c.expected);
+        EXPECT_EQ(image.size(), kNetBlockSize);
+    }
+    // A mapped path that does not fit the block's 100 bytes is blanked.
+    netFiles().root = longRoot;
+    QByteArray image(kNetBlockSize, '\0');
+    NetBlock_SetText(image, netblock::Path, netblock::PathLen, QStringLiteral("a.qmp"));
+    Net_CommitMapPath(image);
+    EXPECT_EQ(NetBlock_Text(image, netblock::Path, netblock::PathLen), QString());
 }
