@@ -334,6 +334,8 @@ bool tryWrite(int slot, const std::shared_ptr<PendingCommand> &p, bool last)
     NetBlockState &b = netBlock();
     if (commit) {
         NetCmd_CommitToImage(b.Net_Block, p->payload);
+        if (commandActions().Commit_Image)
+            commandActions().Commit_Image(b.Net_Block);
     } else {
         const NetCmdEntry e = NetCmd_Entry(p->cmd.code);
         NetCmd_ApplyToImage(b.Net_Block, e.blockCode, uint8_t(p->cmd.screen));

@@ -159,6 +159,9 @@ struct CommandActions {
     // The file part of a commit (moving the received files into place),
     // before its block write; false refuses the commit. Default: true.
     std::function<bool(int slot)> Commit_Files;
+    // The commit's image before it is written: the layout path taken to
+    // this PC's folders. Default: the image as it came.
+    std::function<void(QByteArray &image)> Commit_Image;
     // Runs fn after ms milliseconds on the event loop. Default: a QTimer
     // owned by the module state.
     std::function<void(int ms, std::function<void()> fn)> Later;

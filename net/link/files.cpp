@@ -1,0 +1,648 @@
+#include "net/link/files.h"
+
+#include "net/link/commands.h"
+#include "net/link/dispatcher.h"
+#include "net/link/frame.h"
+#include "net/link/handshake.h"
+#include "net/link/netlog.h"
+#include "net/link/settings.h"
+#include "net/link/slots.h"
+#include "mainwin/startup.h"
+#include "platform/context.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/netblock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace qm::net {
+
+namespace {
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+void logLine(int16_t kind, int16_t colour, const QString &line)
+{
+    const auto &info = mainwin::laterHooks().Net_Info;
+    if (info)
+        info(kind, colour, line);
+    else
+        Net_Info(kind, colour, line);
+}
+
+// A refused packet: the reason goes to Net_Message and the run log, no answer.
+[[noreturn]] void refusePacket(int slot, const QString &reason)
+{
+    Net_FileClose(slot);
+    logLine(1, 2, reason + QStringLiteral("\r\n"));
+    sys().Net_Message = reason;
+    throw std::runtime_error(reason.toLocal8Bit().toStdString());
+}
+
+QString rootFolder()
+{
+    const NetFilesState &st = netFiles();
+    return st.root.isEmpty() ? Net_RootFolder() : st.root;
+}
+
+// The path with ".qm" (or another ending) on its file name.
+NetPeerPath withEnding(NetPeerPath p, const QString &ending)
+{
+    if (p.ok)
+        p.parts.last() += ending;
+    return p;
+}
+
+bool parseDigits(const QByteArray &digits, qint64 &out)
+{
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    qint64 v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool writeAll(int fd, const char *data, qint64 n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, size_t(n));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += w;
+        n -= w;
+    }
+    return true;
+}
+
+QByteArray infoText(qint64 size, const QString &time)
+{
+    return QByteArray::number(size) + '\x01' + time.trimmed().toLatin1() + '\n';
+}
+
+QByteArray readSmall(int dir, const QString &name)
+{
+    const int fd = ::openat(dir, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buf[128];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    return n > 0 ? QByteArray(buf, int(n)) : QByteArray();
+}
+
+void writeSmall(int dir, const QString &name, const QByteArray &bytes)
+{
+    const int fd = ::openat(dir, QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    writeAll(fd, bytes.constData(), bytes.size());
+    ::close(fd);
+}
+
+qint64 freeSpace(int dir)
+{
+    const NetFilesState &st = netFiles();
+    if (st.hooks.Free_Space)
+        return st.hooks.Free_Space(dir);
+    struct statvfs v {};
+    if (::fstatvfs(dir, &v) != 0)
+        return std::numeric_limits<qint64>::max();
+    return qint64(v.f_bavail) * qint64(v.f_frsize);
+}
+
+bool fileOpenOn(int entry)
+{
+    for (const auto &[slot, r] : netFiles().recv)
+        if (r.fd >= 0 && r.type == 'G' && r.entry == entry)
+            return true;
+    return false;
+}
+
+// Moves a complete temporary file over its target; errors leave it for the next try.
+void settle(int index)
+{
+    NetFilesState &st = netFiles();
+    if (index < 0 || index >= int(st.Net_FileList.size()))
+        return;
+    NetFileEntry &e = st.Net_FileList[size_t(index)];
+    if (e.Done == 1 || fileOpenOn(index))
+        return;
+    const NetPeerPath p = Net_MapPeerPath(e.Target, rootFolder());
+    if (!p.ok)
+        return;
+    const int dir = Net_OpenParent(p, nullptr);
+    if (dir < 0)
+        return;
+    const QByteArray leaf = QFile::encodeName(p.parts.last());
+    const QByteArray temp = QFile::encodeName(Net_TempName(p.parts.last()));
+    struct stat s {};
+    if (::fstatat(dir, temp.constData(), &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(s.st_mode) && s.st_size == e.Size &&
+        ::renameat(dir, temp.constData(), dir, leaf.constData()) == 0) {
+        e.Done = 1;
+        ::unlinkat(dir, QFile::encodeName(Net_TempInfoName(p.parts.last())).constData(), 0);
+    }
+    ::close(dir);
+}
+
+bool setTimeFd(int fd, const QString &text)
+{
+    QDateTime when = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid())
+        when = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
+    if (!when.isValid())
+        return false;
+    struct timespec ts[2];
+    ts[0].tv_sec = 0;
+    ts[0].tv_nsec = UTIME_OMIT;
+    ts[1].tv_sec = time_t(when.toSecsSinceEpoch());
+    ts[1].tv_nsec = 0;
+    return ::futimens(fd, ts) == 0;
+}
+
+QByteArray resumeReply(qint64 length)
+{
+    QByteArray r = Net_ReplyPayload(3);
+    const QByteArray digits = QByteArray::number(length);
+    r += char(digits.size());
+    r += digits;
+    return r;
+}
+
+void header(int slot, const QByteArray &p)
+{
+    NetFilesState &st = netFiles();
+    HandshakeState &hs = handshakeState();
+    NetLink &link = Net_LinkAt(slot);
+    const int type = uint8_t(p[1]);
+    Net_FileClose(slot);
+    link.RecvMark = 70;
+    NetRecvFile r;
+    r.generation = link.Generation;
+    r.type = type;
+    if (type == 'F') {
+        const QString path = st.hooks.Picture_File ? st.hooks.Picture_File(slot) : QString();
+        if (path.isEmpty())
+            refusePacket(slot, QM_ProPlay_Lang_Text(30967));
+        r.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (r.fd < 0)
+            refusePacket(slot, path + QStringLiteral(": ") + errnoText());
+        r.size = Net_PictureMax;
+        link.FileName = path;
+        link.FileNo = 1;
+        st.recv[slot] = r;
+        Net_SendReply(slot, Net_ReplyPayload(1));
+        return;
+    }
+    ++hs.Net_RecvCount;
+    const int digitsLen = p.size() > 3 ? uint8_t(p[3]) : 0;
+    qint64 size = 0;
+    if (p.size() < 4 + digitsLen || !parseDigits(p.mid(4, digitsLen), size))
+        refusePacket(slot, QM_ProPlay_Lang_Text(30968));
+    const QString target = Net_BytesToText(p.mid(4 + digitsLen));
+    const NetPeerPath where = Net_MapPeerPath(target, rootFolder());
+    if (!where.ok)
+        refusePacket(slot, where.error);
+    const NetPeerPath temp = withEnding(where, QStringLiteral(".qm"));
+    sys().Net_Message = QM_ProPlay_Lang_Text(2824) + temp.local();
+
+    // The commit-list entry of this target (the latest one not yet done).
+    int index = -1;
+    const int count = std::min<int>(hs.Net_CommitCount, int(st.Net_FileList.size()));
+    for (int i = count - 1; i >= 0; --i) {
+        if (st.Net_FileList[size_t(i)].Done != 1 && st.Net_FileList[size_t(i)].Path == where.local()) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        NetFileEntry e;
+        e.Target = target;
+        e.Path = where.local();
+        st.Net_FileList.resize(size_t(std::max(0, hs.Net_CommitCount)));
+        st.Net_FileList.push_back(e);
+        index = hs.Net_CommitCount++;
+    }
+    NetFileEntry &e = st.Net_FileList[size_t(index)];
+    const bool sameVersion = !e.FileDate.isEmpty() && e.Size == size;
+    e.Size = size;
+    e.Done = 0;
+
+    QString err;
+    const int dir = Net_OpenParent(where, &err);
+    if (dir < 0)
+        refusePacket(slot, err);
+    r.fd = ::openat(dir, QFile::encodeName(temp.parts.last()).constData(),
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (r.fd < 0) {
+        err = temp.local() + QStringLiteral(": ") + errnoText();
+        ::close(dir);
+        refusePacket(slot, err);
+    }
+    struct stat s {};
+    if (::fstat(r.fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(r.fd);
+        ::close(dir);
+        refusePacket(slot, QM_ProPlay_Lang_Text(30969).arg(temp.local()));
+    }
+    const QString infoName = Net_TempInfoName(where.parts.last());
+    qint64 have = s.st_size;
+    const bool resume = sameVersion && have <= size && readSmall(dir, infoName) == infoText(size, e.FileDate);
+    if (!resume && have > 0) {
+        if (::ftruncate(r.fd, 0) != 0) {
+            err = temp.local() + QStringLiteral(": ") + errnoText();
+            ::close(r.fd);
+            ::close(dir);
+            refusePacket(slot, err);
+        }
+        have = 0;
+    }
+    if (size - have > freeSpace(dir)) {
+        ::close(r.fd);
+        ::close(dir);
+        refusePacket(slot, QM_ProPlay_Lang_Text(30970).arg(temp.local()).arg(size - have));
+    }
+    if (e.FileDate.isEmpty())
+        ::unlinkat(dir, QFile::encodeName(infoName).constData(), 0);
+    else
+        writeSmall(dir, infoName, infoText(size, e.FileDate));
+    ::close(dir);
+    if (::lseek(r.fd, have, SEEK_SET) < 0) {
+        ::close(r.fd);
+        refusePacket(slot, temp.local() + QStringLiteral(": ") + errnoText());
+    }
+    r.size = size;
+    r.pos = have;
+    r.entry = index;
+    link.FileName = temp.local();
+    link.FileNo = 1;
+    st.recv[slot] = r;
+    if (have == size) {
+        // Already whole: nothing more comes for it; it waits for its file time or the commit.
+        Net_FileClose(slot);
+    }
+    Net_SendReply(slot, have > 0 ? resumeReply(have) : Net_ReplyPayload(1));
+}
+
+void chunk(int slot, const QByteArray &p, int phase)
+{
+    NetFilesState &st = netFiles();
+    NetLink &link = Net_LinkAt(slot);
+    auto it = st.recv.find(slot);
+    if (it == st.recv.end() || it->second.fd < 0 || it->second.generation != link.Generation ||
+        it->second.type != uint8_t(p[1]))
+        refusePacket(slot, QM_ProPlay_Lang_Text(30971));
+    NetRecvFile &r = it->second;
+    if (p.size() < 5)
+        refusePacket(slot, QM_ProPlay_Lang_Text(30968));
+    const qint64 n = p.size() - 5;
+    if (r.pos + n > r.size)
+        refusePacket(slot, QM_ProPlay_Lang_Text(30972).arg(link.FileName).arg(r.size));
+    if (r.type == 'G') {
+        const HandshakeState &hs = handshakeState();
+        sys().Net_Message = QString::number(hs.Net_RecvCount) + u'/' + QString::number(hs.Net_CommitCount) +
+                            QString::number(uint8_t(p[3])) + QStringLiteral("% ") + QM_ProPlay_Lang_Text(2824) +
+                            link.FileName + QString::number(uint8_t(p[4])) + u'%';
+    }
+    if (!writeAll(r.fd, p.constData() + 5, n))
+        refusePacket(slot, link.FileName + QStringLiteral(": ") + errnoText());
+    r.pos += n;
+    if (phase == 2) {
+        const int type = r.type;
+        const QString name = link.FileName;
+        Net_FileClose(slot);
+        if (type == 'F') {
+            if (st.hooks.Picture_Done)
+                st.hooks.Picture_Done(slot);
+        } else {
+            sys().Net_Message = name + QStringLiteral(" OK!");
+        }
+    }
+    Net_SendReply(slot, Net_ReplyPayload(1));
+}
+
+void fileTime(int slot, const QByteArray &p)
+{
+    NetFilesState &st = netFiles();
+    auto it = st.recv.find(slot);
+    const QString text = QString::fromLatin1(p.mid(4, 40));
+    if (it != st.recv.end() && it->second.generation == Net_LinkAt(slot).Generation) {
+        NetRecvFile &r = it->second;
+        if (r.type == 'F') {
+            const int fd = ::open(QFile::encodeName(Net_LinkAt(slot).FileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                setTimeFd(fd, text);
+                ::close(fd);
+            }
+        } else if (r.entry >= 0 && r.entry < int(st.Net_FileList.size())) {
+            NetFileEntry &e = st.Net_FileList[size_t(r.entry)];
+            const NetPeerPath temp = withEnding(Net_MapPeerPath(e.Target, rootFolder()), QStringLiteral(".qm"));
+            const int fd = r.fd >= 0 ? r.fd : Net_OpenBeneath(temp, O_RDONLY, 0, nullptr);
+            if (fd >= 0) {
+                setTimeFd(fd, text);
+                if (fd != r.fd)
+                    ::close(fd);
+            }
+            if (r.fd < 0)
+                settle(r.entry);
+        }
+    }
+    Net_SendReply(slot, Net_ReplyPayload(1));
+}
+
+} // namespace
+
+NetFilesState::~NetFilesState()
+{
+    for (auto &[slot, r] : recv)
+        if (r.fd >= 0)
+            ::close(r.fd);
+}
+
+NetFilesState &netFiles()
+{
+    return ctx().get<NetFilesState>();
+}
+
+QString Net_TempName(const QString &target)
+{
+    return target + QStringLiteral(".qm");
+}
+
+QString Net_TempInfoName(const QString &target)
+{
+    return target + QStringLiteral(".qmi");
+}
+
+QString Net_FileTimeText(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void Net_FileClose(int slot)
+{
+    NetFilesState &st = netFiles();
+    auto it = st.recv.find(slot);
+    if (it != st.recv.end() && it->second.fd >= 0) {
+        ::close(it->second.fd);
+        it->second.fd = -1;
+    }
+    if (Net_SlotValid(slot)) {
+        Net_LinkAt(slot).RecvMark = 0;
+        Net_LinkAt(slot).FileNo = 0;
+    }
+}
+
+void QM_Net_FilePacket(int slot, const QByteArray &p)
+{
+    if (p.size() < 3)
+        refusePacket(slot, QM_ProPlay_Lang_Text(30968));
+    NetFilesState &st = netFiles();
+    auto it = st.recv.find(slot);
+    if (it != st.recv.end() && it->second.generation != Net_LinkAt(slot).Generation) {
+        Net_FileClose(slot); // left open by a connection that ended: the temporary file stays
+        st.recv.erase(slot);
+    }
+    switch (p[2]) {
+    case 0: header(slot, p); return;
+    case 1: chunk(slot, p, 1); return;
+    case 2: chunk(slot, p, 2); return;
+    case 3: fileTime(slot, p); return;
+    default: Net_SendReply(slot, Net_ReplyPayload(1)); return;
+    }
+}
+
+void QM_Net_FileCheck(int slot, const QByteArray &p)
+{
+    const QList<QByteArray> f = Net_SplitFields(p, 2, 3);
+    if (f.size() < 3)
+        refusePacket(slot, QM_ProPlay_Lang_Text(30968));
+    const QString target = Net_BytesToText(f[0]);
+    const QString sizeText = QString::fromLatin1(f[1]).trimmed();
+    const QString timeText = QString::fromLatin1(f[2]).trimmed();
+    const NetPeerPath where = Net_MapPeerPath(target, rootFolder());
+    if (!where.ok)
+        refusePacket(slot, where.error);
+    bool have = false;
+    QString err;
+    const int dir = Net_OpenParent(where, &err);
+    if (dir < 0 && errno != ENOENT)
+        refusePacket(slot, err); // a link or no folder on the way
+    if (dir >= 0) {
+        struct stat s {};
+        have = ::fstatat(dir, QFile::encodeName(where.parts.last()).constData(), &s, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(s.st_mode) && QString::number(qint64(s.st_size)) == sizeText &&
+               Net_FileTimeText(s.st_mtime) == timeText;
+        ::close(dir);
+    }
+    if (!have) {
+        NetFilesState &st = netFiles();
+        HandshakeState &hs = handshakeState();
+        NetFileEntry e;
+        e.Target = target;
+        e.Path = where.local();
+        qint64 size = 0;
+        parseDigits(sizeText.toLatin1(), size);
+        e.Size = size;
+        e.FileDate = timeText;
+        st.Net_FileList.resize(size_t(std::max(0, hs.Net_CommitCount)));
+        st.Net_FileList.push_back(e);
+        ++hs.Net_CommitCount;
+    }
+    Net_SendReply(slot, Net_ReplyPayload(have ? 2 : 1));
+}
+
+bool Net_CommitFiles(int)
+{
+    NetFilesState &st = netFiles();
+    // Files left open by connections that ended hold nothing more to come.
+    for (auto &[slot, r] : st.recv)
+        if (r.fd >= 0 && Net_SlotValid(slot) && r.generation != Net_LinkAt(slot).Generation) {
+            ::close(r.fd);
+            r.fd = -1;
+        }
+    const int count = std::min<int>(handshakeState().Net_CommitCount, int(st.Net_FileList.size()));
+    for (int i = 0; i < count; ++i)
+        settle(i);
+    return true;
+}
+
+void Net_CommitMapPath(QByteArray &image)
+{
+    namespace nb = netblock;
+    if (image.size() < nb::Path + nb::PathLen || image.at(nb::Kind) == 1)
+        return;
+    const QString raw = NetBlock_Text(image, nb::Path, nb::PathLen).trimmed();
+    if (raw.isEmpty())
+        return;
+    const NetPeerPath where = Net_MapPeerPath(raw, rootFolder());
+    QByteArray local = where.ok ? Net_TextToBytes(where.local()) : QByteArray();
+    if (!where.ok || local.size() > nb::PathLen) {
+        logLine(1, 2, (where.ok ? QM_ProPlay_Lang_Text(30964) : where.error) + QStringLiteral("\r\n"));
+        local.clear();
+    }
+    for (int i = 0; i < nb::PathLen; ++i)
+        image[nb::Path + i] = i < local.size() ? local.at(i) : '\0';
+}
+
+namespace {
+
+QString grouped(double v, int decimals)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return c.toString(v, 'f', decimals);
+}
+
+int percent(qint64 part, qint64 whole)
+{
+    if (whole <= 0)
+        return 0;
+    return int(std::clamp<double>(std::round(double(part) * 100.0 / double(whole)), 0.0, 255.0));
+}
+
+} // namespace
+
+QString Net_SendProgressText(int index, int count, int filePercent, const QString &source, qint64 sent, qint64 size,
+                             int runPercent)
+{
+    QString t = QString::number(index + 1) + u'/' + QString::number(count) + QString::number(filePercent) +
+                QStringLiteral("% ") + QM_ProPlay_Lang_Text(2824) + source;
+    if (sent > 1048576)
+        t += QStringLiteral(" ( ") + grouped(double(sent) / 1048576.0, 2) + QStringLiteral(" MB / ");
+    else
+        t += QStringLiteral(" ( ") + grouped(std::floor(double(sent) / 1024.0 + 0.5), 0) + QStringLiteral(" KB / ");
+    t += grouped(std::floor(double(size) / 1024.0 + 0.5), 0) + QStringLiteral(" KB) ") + QString::number(runPercent) +
+         u'%';
+    return t;
+}
+
+bool QM_Net_SendFile(const QString &command, const QString &source)
+{
+    NetFilesState &st = netFiles();
+    NetLinkState &ln = netLink();
+    const int slot = ln.Net_Slot;
+    if (command.size() < 2 || !Net_SlotValid(slot))
+        return false;
+    const char type = char(command.at(1).unicode());
+    const bool picture = type == 'F';
+    QString target, fileDate;
+    if (!picture) {
+        if (st.Net_SendIndex < 0 || st.Net_SendIndex >= int(st.Net_SendList.size()))
+            return false;
+        target = st.Net_SendList[size_t(st.Net_SendIndex)].Target;
+        fileDate = st.Net_SendList[size_t(st.Net_SendIndex)].FileDate;
+    } else {
+        st.Net_RunSent = 0;
+    }
+    if (ln.Net_LinkMode == 2)
+        return false; // the relay's uploads go through the FTP client
+    const qint64 size = QFileInfo(source).size();
+    if (size <= 0)
+        return false;
+    if (picture)
+        st.Net_RunSize = size;
+    st.Ftp_Size = size;
+    const qint64 chunkLen = std::clamp<qint64>(netSettings().Net_ChunkSize, 1, Net_MaxPayload - 5);
+    st.Net_ChunkLen = 0;
+    st.Net_ResumeAt = 0;
+    QFile f(source);
+    auto fail = [&](const QString &why) {
+        logLine(0, 2, QM_ProPlay_Lang_Text(2808) + why + source + QStringLiteral("\r\n"));
+        return false;
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(f.errorString() + u' ');
+
+    QByteArray h = command.left(2).toLatin1();
+    h += '\0';
+    const QByteArray digits = QByteArray::number(size);
+    h += char(digits.size());
+    h += digits;
+    h += Net_TextToBytes(target);
+    st.Net_LastText = QString::fromLatin1(h.left(4 + digits.size())) + target;
+    int16_t code = Net_SendPacketWait(slot, Net_ModeCommand, h);
+    if (code == 0)
+        return false;
+    qint64 sent = 0;
+    if (code == 3) {
+        st.Net_ResumeAt = Net_ReplyResumeOffset(Net_LinkAt(slot).ReplyData);
+        if (st.Net_ResumeAt > 0 && st.Net_ResumeAt <= size && f.seek(st.Net_ResumeAt)) {
+            sent = st.Net_ResumeAt;
+            st.Net_RunSent += sent;
+        }
+    }
+    while (sent < size) {
+        const bool last = sent + chunkLen >= size;
+        const qint64 len = last ? size - sent : chunkLen;
+        const QByteArray data = f.read(len);
+        if (data.size() != len)
+            return fail(f.errorString() + u' ');
+        sent += len;
+        st.Net_RunSent += len;
+        st.Net_ChunkLen = sent;
+        const int filePct = percent(sent, size);
+        const int runPct = percent(st.Net_RunSent, st.Net_RunSize);
+        st.Net_Progress = st.Net_RunSize > 0 ? float(double(st.Net_RunSent) / double(st.Net_RunSize)) : 0.0f;
+        QByteArray pk;
+        pk.reserve(int(len) + 5);
+        pk += 'F';
+        pk += type;
+        pk += char(last ? 2 : 1);
+        pk += char(filePct);
+        pk += char(runPct);
+        pk += data;
+        if (Net_LinkAt(slot).Busy == 0)
+            return false;
+        if (!picture)
+            QM_Net_Progress(st.Net_Progress, Net_SendProgressText(st.Net_SendIndex, st.Net_SendCount, filePct, source,
+                                                                  sent, size, runPct));
+        code = Net_SendPacketWait(slot, Net_ModeCommand, pk);
+        if (code == 0)
+            return false;
+    }
+    if (!picture) {
+        QByteArray t("F");
+        t += type;
+        t += char(3);
+        t += char(100);
+        t += fileDate.toLatin1();
+        Net_SendPacketWait(slot, Net_ModeCommand, t);
+    }
+    return Net_LinkAt(slot).Reply == 1;
+}
+
+void Files_Install()
+{
+    DispatchHooks &d = dispatchHooks();
+    d.File = [](int slot, const QByteArray &p) { QM_Net_FilePacket(slot, p); };
+    d.FileCheck = [](int slot, const QByteArray &p) { QM_Net_FileCheck(slot, p); };
+    commandActions().Commit_Files = [](int slot) { return Net_CommitFiles(slot); };
+    commandActions().Commit_Image = [](QByteArray &image) { Net_CommitMapPath(image); };
+}
+
+} // namespace qm::net
