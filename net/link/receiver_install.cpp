@@ -5,8 +5,10 @@
 #include "mainwin/startup.h"
 #include "mainwin/shutdown.h"
 #include "net/link/commands.h"
+#include "net/link/files.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
+#include "net/link/monitor.h"
 #include "net/link/netlog.h"
 #include "net/link/receiver.h"
 #include "net/link/settings.h"
@@ -57,6 +59,10 @@ void Receiver_Link_Install()
     NetLog_Install();
     Handshake_Install();
     Commands_Install();
+    // Files beneath the receiver's root and the commit's moves; pictures of
+    // the display for the controller's monitoring.
+    Files_Install();
+    Monitor_Install();
     // A remote power-off or restart goes through the receiver's exit, which
     // also asks the queue player to close.
     commandActions().Receiver_Exit = [](int16_t cause) {
