@@ -1311,6 +1311,12 @@ void QM__MDI::I_WIN_LIST_Click(int16_t index)
 void QM__MDI::I_PLAY_Click(int16_t index)
 {
     const int16_t s = qm::layout().Cur_Screen;
+    // The network receiver: item 5 shows or hides the play-out windows, item
+    // 6 its own window (the receiver menu's items 6 and 0).
+    if (sys().Sys_WorkMode == 5 && (index == 5 || index == 6)) {
+        Command_NotYet("IDD_FILE_NetNet", index == 5 ? 6 : 0);
+        return;
+    }
     if (index == 1)
         SpinWordPage_SpinDown(s);
     else if (index == 2)

@@ -1,0 +1,140 @@
+#include "net/link/receiver_install.h"
+
+#include "layout/layoutmodel.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/startup.h"
+#include "mainwin/shutdown.h"
+#include "net/link/commands.h"
+#include "net/link/groups.h"
+#include "net/link/handshake.h"
+#include "net/link/netlog.h"
+#include "net/link/receiver.h"
+#include "net/link/settings.h"
+#include "net/link/slots.h"
+#include "screens/playwindow.h"
+#include "screens/screens.h"
+#include "services/globals.h"
+#include "services/machine.h"
+
+#include <QPointer>
+
+#include <cstring>
+
+namespace qm::net {
+
+namespace {
+
+const QString kProgram = QStringLiteral("qmnetnet");
+
+// The entries of a group as the link opens them.
+std::vector<NetEntryRef> groupEntries(int16_t group)
+{
+    std::vector<NetEntryRef> out;
+    const GroupState &g = groups();
+    if (group < 1 || group >= int16_t(g.Net_Group.size()))
+        return out;
+    const NetGroup &ng = g.Net_Group[size_t(group)];
+    const int count = std::clamp<int>(ng.Count, 0, Net_StationSlots);
+    for (int i = 0; i < count; ++i) {
+        const QString &info = ng.StationInfo[size_t(i)];
+        NetEntryRef e;
+        e.group = group;
+        e.entry = int16_t(i);
+        e.name = Net_Field(info, station_col::Name);
+        e.address = Net_Field(info, station_col::Address);
+        e.groupAddress = Net_Field(ng.GroupInfo, group_col::Address);
+        e.port = Net_Field(info, station_col::Port).remove(QLatin1Char(' ')).toInt();
+        out.push_back(e);
+    }
+    return out;
+}
+
+} // namespace
+
+void Receiver_Link_Install()
+{
+    mainwin::laterHooks().Net_Link_Dim = [] { Net_Link_Dim(); };
+    NetLog_Install();
+    Handshake_Install();
+    Commands_Install();
+    // A remote power-off or restart goes through the receiver's exit, which
+    // also asks the queue player to close.
+    commandActions().Receiver_Exit = [](int16_t cause) {
+        mainwin::exitState().Sys_ExitAction = cause;
+        Receiver_Exit();
+    };
+
+    ReceiverHooks &h = receiver().hooks;
+    h.Cfg_Load = [](const QString &path) {
+        const bool ok = Net_CfgLoad(path, kProgram);
+        NetSettingState &ns = netSettings();
+        receiver().NetNet_Setting = ns.NetNet_Setting;
+        Net_Setting_TakeReceiver(sys().Net_Setting, ns);
+        ns.NetOpenMode = Net_OpenModeRead();
+        Net_Settings_Apply();
+        return ok;
+    };
+    h.Cfg_Save = [](const QString &path) {
+        netSettings().NetNet_Setting = receiver().NetNet_Setting;
+        return Net_CfgSave(path, kProgram);
+    };
+    h.List_Load = [](const QString &path) { QM_Net_ListLoad(path); };
+    h.Group_Open = [](int16_t group) {
+        netLink().Net_CurGroup = group;
+        QM_Net_GroupOpen(groupEntries(group));
+    };
+    h.Listen_Check = [] {
+        NetLinkState &st = netLink();
+        if (st.Net_Link.empty())
+            return;
+        Transport &t = Net_Transport();
+        for (const NetEntryRef &e : st.entries)
+            if (e.port > 0 && e.port <= 65535 && !t.isListening(uint16_t(e.port)))
+                t.listen(uint16_t(e.port));
+    };
+    h.Link_Stop = [] {
+        NetLinkState &st = netLink();
+        if (!st.Net_Link.empty())
+            Net_Cancel(st.Net_Slot);
+    };
+    h.Relay_Mode = [] { return netLink().Net_LinkMode == 2; };
+}
+
+void Receiver_Install(QM__MDI &mdi)
+{
+    ReceiverHooks &h = receiver().hooks;
+    QPointer<QM__MDI> m(&mdi);
+    h.Sys_Show = [m] {
+        if (m)
+            m->IDD_QM_Sys();
+    };
+    h.About_Show = [m] {
+        if (m)
+            m->IDD_QM_About();
+    };
+    // Item 6: the current screen's play-out window decides whether all are
+    // shown or hidden; each goes to the back of the window order.
+    h.Screens_ShowHide = [] {
+        const int16_t count = layout().Screen_Count;
+        const screens::Form_Playing *cur = screens::Screen_FormPlaying_Find(layout().Cur_Screen);
+        const bool show = !(cur && cur->isVisible());
+        for (int16_t s = 1; s <= count; ++s)
+            if (screens::Form_Playing *w = screens::Screen_FormPlaying(s)) {
+                w->setVisible(show);
+                w->lower();
+            }
+    };
+    // The main window's play menu items 5 and 6 come here in work mode 5
+    // as the receiver menu's items 6 and 0.
+    auto before = mdi.Command_Later;
+    mdi.Command_Later = [before](const char *array, int16_t index) {
+        if (std::strcmp(array, "IDD_FILE_NetNet") == 0) {
+            Receiver_MenuClick(index);
+            return true;
+        }
+        return before ? before(array, index) : false;
+    };
+    Receiver_Link_Install();
+}
+
+} // namespace qm::net

@@ -1,0 +1,134 @@
+// qmnetnet, the network receiver of a player PC: work mode 5, the main
+// window loaded hidden as the engine, the receiver window QM_ZNetNet in the
+// notification area (or shown when there is none). One instance per user
+// session: a second start ends at once.
+//
+// Test switch: QM_NETNET_READY, a file into which the program writes
+// "ready" once the receiver has started (its sockets open).
+
+#include "mainwin/mainwindow.h"
+#include "mainwin/shutdown.h"
+#include "mainwin/startup.h"
+#include "net/link/grouplist_ui.h"
+#include "net/link/netnet_ui.h"
+#include "net/link/receiver.h"
+#include "net/link/receiver_install.h"
+#include "platform/context.h"
+#include "screens/screens.h"
+#include "services/globals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The write end of the self-pipe: a signal handler reaches nothing but
+// plain data, so this one value lives outside the module states.
+int signalWriteFd = -1;
+
+void onSignal(int)
+{
+    const char c = 1;
+    if (signalWriteFd >= 0) {
+        const ssize_t r = ::write(signalWriteFd, &c, 1);
+        (void)r;
+    }
+}
+
+// SIGTERM, SIGINT, SIGHUP: the receiver's exit without questions (cause 2),
+// which still asks the queue player to close.
+void Signals_Install()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    signalWriteFd = fds[1];
+    auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0]] {
+        char buf[16];
+        while (::read(fd, buf, sizeof buf) > 0) {
+        }
+        qm::mainwin::exitState().Sys_ExitAction = 2;
+        qm::net::Receiver_Exit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { qm::mainwin::IDD_EXIT_Quiet(); });
+}
+
+QString lockPath()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without a runtime folder the lock goes to the shared temporary folder,
+    // named by the user so that another user's receiver never keeps this one out.
+    if (runtime.isEmpty())
+        return QDir::tempPath() + QStringLiteral("/qmnetnet-%1.lock").arg(::getuid());
+    return runtime + QStringLiteral("/qmnetnet.lock");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    // One instance: the lock of a receiver that died is taken over (its
+    // process is gone), that of a running one is not.
+    QLockFile lock(lockPath());
+    if (!lock.tryLock(0)) {
+        std::fprintf(stderr, "qmnetnet: another receiver is running (%s)\n", qPrintable(lockPath()));
+        return 0;
+    }
+
+    qm::sys().Sys_WorkMode = 5;
+    Signals_Install();
+    qm::screens::workWindow();
+
+    int rc = 0;
+    auto *mdi = new QM__MDI;
+    mdi->Hooks_Install();
+    // The main window stays hidden: it is the engine of the receiver.
+    qm::mainwin::startupHooks().Window_Show = [] {};
+    qm::mainwin::startupHooks().Window_Minimise = [] {};
+    auto *window = new qm::net::QM_ZNetNet;
+    qm::net::NetNet_Ui_Install(*window);
+    qm::net::Receiver_Install(*mdi);
+    qm::net::GroupList_Ui_Install(window);
+    if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started) {
+        qm::net::Receiver_Start();
+        window->Form_Start();
+        const QString ready = qEnvironmentVariable("QM_NETNET_READY");
+        if (!ready.isEmpty()) {
+            QSaveFile f(ready);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write("ready\n");
+                f.commit();
+            }
+        }
+        rc = app.exec();
+    }
+    delete window;
+    delete mdi;
+    qm::ctx().reset();
+    return rc;
+}
