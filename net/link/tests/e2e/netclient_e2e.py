@@ -446,6 +446,8 @@ class Receiver:
             os.unlink(self.block_path)
         except OSError:
             pass
+        if getattr(self, "stderr", None):
+            self.stderr.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     # -- a verified controller on entry 1 or 2
@@ -629,14 +631,18 @@ class ReceiverOverTheWire(unittest.TestCase):
                 elapsed = time.monotonic() - t0
                 self.assertEqual(reply, b"Q\1\1", f"code {code}: {reply!r}")
                 self.assertGreaterEqual(elapsed, 0.9, f"code {code} answered after {elapsed:.3f} s")
+                self.assertLess(elapsed, 8, f"code {code} answered after {elapsed:.3f} s")
                 b = self.rx.block()
                 self.assertIsNotNone(b)
                 self.assertEqual((b[10], b[11], b[13], b[14], b[16], b[17]), (21, screen, 1, block_cmd, 0, 1),
                                  f"code {code}")
+                # The link's label of the verification: slot, group, slot, name.
+                self.assertEqual(b[70:89], b"01.01-01 Control1 \0", f"code {code}")
                 if code == 10:
                     usec = int(time.mktime(when.timetuple())) * 1000000
                     wait_for(lambda: "SetTime" in self.rx.log(self.rx.time_log), 10, "SetTime on the fake timedate1")
-                    self.assertIn(str(usec), self.rx.log(self.rx.time_log))
+                    # Local date and time, not interactive.
+                    self.assertIn(f"SetTime {usec} False False", self.rx.log(self.rx.time_log))
                 if code == 13:
                     wait_for(lambda: self.rx.show_starts() == starts + 1, 10, "the queue player's second start")
                 else:
@@ -757,6 +763,54 @@ class ReceiverOverTheWire(unittest.TestCase):
         peer.raw(frame(b"Z\0") + frame(command(0)))
         self.assertEqual(peer.read(10), b"Q\1\1")
         self.rx.player_takes()
+        # A frame stalled past the time-out (2 s) is dropped; the next one counts.
+        peer.raw(frame(command(3))[:9])
+        time.sleep(3.5)
+        self.expect_no_answer(peer, 0.5)
+        peer.send(command(4))
+        self.assertEqual(peer.read(10), b"Q\1\1")
+        self.assertEqual(self.rx.block()[14], 4)
+        self.rx.player_takes()
+        peer.close()
+        time.sleep(0.3)
+
+    def test_09_commit_hands_the_image_to_the_block_but_keeps_the_link_label(self):
+        peer = self.rx.verified(1, self)
+        image = bytearray(1001)
+        image[10] = 20
+        image[11] = 2
+        image[13] = 0
+        image[15] = 1
+        image[16] = 2
+        image[17] = 3
+        image[38:46] = b"12:34:56"
+        image[70:100] = b"X" * 30
+        image[100:112] = b"demo/one.qmp"
+        image[400] = 0
+        image[1000] = 0x7E
+        peer.send(b"FP\0\0" + bytes(image))
+        self.assertEqual(peer.read(10), b"Q\1\1")
+        b = self.rx.block()
+        self.assertEqual(b[:70], bytes(image[:70]))
+        self.assertEqual(b[100:], bytes(image[100:]))
+        self.assertEqual(b[70:89], b"01.01-01 Control1 \0")
+        self.rx.player_takes()
+        peer.close()
+        time.sleep(0.3)
+
+    def test_10_other_letters_and_replies_get_no_answer_on_a_verified_link(self):
+        peer = self.rx.verified(1, self)
+        before = self.rx.block()
+        for name, payload in (("reply", b"Q\1\1"), ("unknown Q sub-code", b"Q\5"),
+                              ("unknown letter", b"Z\1\2\3"), ("answer of a verification", b"Q\0\1\1\1\1")):
+            with self.subTest(name):
+                peer.send(payload)
+                self.expect_no_answer(peer, 1.5)
+        self.assertEqual(self.rx.block(), before)
+        # Still verified: a command is carried out.
+        peer.send(command(2))
+        self.assertEqual(peer.read(10), b"Q\1\1")
+        self.rx.player_takes()
         peer.close()
         time.sleep(0.3)
 
@@ -764,6 +818,7 @@ class ReceiverOverTheWire(unittest.TestCase):
         peer = self.rx.verified(2, self)
         peer.send(command(15))
         self.assertEqual(peer.read(10), b"Q\1\1")
+        answered = time.monotonic()
         b = self.rx.block()
         self.assertEqual((b[10], b[13], b[14]), (21, 1, 14))
         # The player takes it and clears the command, so that the exit's own
@@ -774,8 +829,10 @@ class ReceiverOverTheWire(unittest.TestCase):
             self.rx.program.wait(30)
         except subprocess.TimeoutExpired:
             self.fail("qmnetnet did not end after the shut-down command")
+        # It ends two seconds after its answer, not at once.
+        self.assertGreaterEqual(time.monotonic() - answered, 1.8)
         self.assertEqual(self.rx.program.returncode, 0, self.rx.output())
-        wait_for(lambda: "PowerOff" in self.rx.log(self.rx.login_log), 10, "PowerOff on the fake login1")
+        wait_for(lambda: "PowerOff False" in self.rx.log(self.rx.login_log), 10, "PowerOff on the fake login1")
         self.assertNotIn("Reboot", self.rx.log(self.rx.login_log))
         b = self.rx.block()
         self.assertIsNotNone(b)
@@ -799,7 +856,7 @@ class ReceiverRestart(unittest.TestCase):
                 rx.program.wait(30)
             except subprocess.TimeoutExpired:
                 self.fail("qmnetnet did not end after the restart command")
-            wait_for(lambda: "Reboot" in rx.log(rx.login_log), 10, "Reboot on the fake login1")
+            wait_for(lambda: "Reboot False" in rx.log(rx.login_log), 10, "Reboot on the fake login1")
             self.assertNotIn("PowerOff", rx.log(rx.login_log))
             peer.close()
         finally:
