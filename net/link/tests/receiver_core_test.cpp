@@ -4,6 +4,9 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "net/link/commands.h"
+#include "net/link/groups.h"
+#include "net/link/slots.h"
+#include "net/link/transport.h"
 #include "net/link/receiver.h"
 #include "net/link/receiver_install.h"
 #include "platform/autostart.h"
@@ -322,6 +325,35 @@ TEST_F(ReceiverCore, RemotePowerOffGoesThroughTheReceiversExitWithoutPassword)
     QByteArray block;
     ASSERT_TRUE(NetBlock_Peek(block));
     EXPECT_EQ(int(block[netblock::Code]), 14); // the queue player is asked to close
+}
+
+TEST_F(ReceiverCore, StateTimerReopensEntryPortsThatStoppedListening)
+{
+    sys().Sys_WorkMode = 5;
+    Receiver_Link_Install();
+    auto fake = std::make_unique<FakeTransport>();
+    FakeTransport *t = fake.get();
+    Net_SetTransport(std::move(fake));
+    GroupState &gs = groups();
+    gs.Net_GroupCount = 1;
+    gs.Net_Group.assign(2, NetGroup{});
+    gs.Net_Group[1].Count = 2;
+    for (int i = 0; i < 2; ++i) {
+        QString info = Net_Fixed(QString(), StationInfo_Width);
+        Net_SetField(info, station_col::Port, QString::number(7001 + i));
+        gs.Net_Group[1].StationInfo[size_t(i)] = info;
+    }
+    receiver().hooks.Group_Open(1);
+    EXPECT_TRUE(t->isListening(7001));
+    EXPECT_TRUE(t->isListening(7002));
+    t->stopListening(7002);
+    Receiver_StateTick();
+    EXPECT_TRUE(t->isListening(7002));
+    // In the relay mode the sockets are left alone.
+    t->stopListening(7001);
+    netLink().Net_LinkMode = 2;
+    Receiver_StateTick();
+    EXPECT_FALSE(t->isListening(7001));
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 #include "net/link/grouplist.h"
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
+#include "net/link/slots.h"
+#include "net/link/transport.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/machine.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -351,6 +355,33 @@ TEST_F(GroupListCore, ClosingSavesAndListensOnlyWhenMarked)
     GroupList_Close();
     EXPECT_EQ(saves.last(), QStringLiteral("/prog/qmnet.zf1"));
     EXPECT_EQ(listens.size(), 1);
+}
+
+TEST_F(GroupListCore, ControllerTestConnectsAndASecondClickEndsItsWait)
+{
+    sys().Sys_WorkMode = 4;
+    table({1});
+    Net_SetField(groups().Net_Group[1].StationInfo[0], station_col::Address, QStringLiteral("10.0.0.9"));
+    auto fake = std::make_unique<FakeTransport>();
+    FakeTransport *peer = fake.get();
+    Net_SetTransport(std::move(fake));
+    Net_Link_Dim();
+    int done = 0;
+    GroupList_Test([&] { ++done; });
+    EXPECT_TRUE(groupList().running);
+    EXPECT_EQ(groupList().caption, T(2877)); // the connection code then shows its progress
+    ASSERT_TRUE(peer->conns.contains(0));
+    EXPECT_EQ(peer->conns[0].host, QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(peer->conns[0].port, 9000);
+    // The second click ends the wait at once; the first test reports.
+    GroupList_Test();
+    QElapsedTimer t;
+    t.start();
+    while (done == 0 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(groupList().running);
+    EXPECT_EQ(netLink().Net_TestMode, 0);
 }
 
 } // namespace
