@@ -726,6 +726,17 @@ class ReceiverOverTheWire(unittest.TestCase):
                 time.sleep(0.2)
         self.assertIsNone(self.rx.program.poll(), self.rx.output())
 
+        # The largest frame (65,535 payload bytes, a letter nobody handles) is
+        # read whole and answered by nothing; the same connection then verifies.
+        peer = Peer(port)
+        peer.raw(frame(b"Z" + os.urandom(65534)))
+        self.expect_no_answer(peer, 2)
+        peer.send(good)
+        code, _ = answer_fields(peer.read(8))
+        self.assertEqual(code, 1)
+        peer.close()
+        time.sleep(0.3)
+
         # Stalled mid-frame: the half frame is dropped once idle; the peer is
         # displaced by a newcomer.
         stalled = Peer(port)
