@@ -46,6 +46,8 @@ PACKAGES=(
   # (QtKeychain over the secret service); the tests run a private session
   # bus with gnome-keyring and a fake systemd-timedated on it
   qtkeychain-qt6-dev gnome-keyring dbus-daemon
+  # and a protocol client of ours with fake logind and timedated (dbusmock)
+  python3-dbus python3-dbusmock
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )

@@ -4,6 +4,7 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "mainwin/variant.h"
+#include "net/link/handshake.h"
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -141,6 +142,8 @@ void Receiver_Start()
     sys().Sys_Loading = -1;
     step([&] {
         machineIds().Sys_MacAddress = QM_API_Mac_Address();
+        // The adapter check of a verification compares with this address.
+        handshakeState().Net_LocalMac = machineIds().Sys_MacAddress;
         QM_API_Cpu_Id();
     });
     step([&] { startShow(); });
