@@ -800,12 +800,18 @@ class ReceiverOverTheWire(unittest.TestCase):
         image[400] = 0
         image[1000] = 0x7E
         peer.send(b"FP\0\0" + bytes(image))
-        self.assertEqual(peer.read(10), b"Q\1\1")
-        b = self.rx.block()
-        self.assertEqual(b[:70], bytes(image[:70]))
-        self.assertEqual(b[100:], bytes(image[100:]))
-        self.assertEqual(b[70:89], b"01.01-01 Control1 \0")
-        self.rx.player_takes()
+        try:
+            self.assertEqual(peer.read(10), b"Q\1\1")
+            b = self.rx.block()
+            self.assertEqual(b[:70], bytes(image[:70]))
+            # The layout to play is the stored file beneath the receiver's
+            # root (by default the program folder's copy/).
+            stored = os.path.join(self.rx.folder, "copy", "demo", "one.qmp").encode()
+            self.assertEqual(b[100:200], stored + bytes(100 - len(stored)))
+            self.assertEqual(b[200:], bytes(image[200:]))
+            self.assertEqual(b[70:89], b"01.01-01 Control1 \0")
+        finally:
+            self.rx.player_takes()
         peer.close()
         time.sleep(0.3)
 
