@@ -560,11 +560,12 @@ void finishHandshake(int slot, int16_t code, const std::function<void(bool)> &do
 void receiverRequest(int slot, const QByteArray &p)
 {
     NetLink &l = Net_LinkAt(slot);
-    // A nonce serves only the connection it went out on.
+    // A nonce serves only the connection it went out on: told by the slot's
+    // connection count, since a reconnect often comes in the same millisecond.
     PairSlot &pair = handshakeState().pairs[size_t(slot)];
-    if (pair.connection != l.ConnectedAt) {
+    if (pair.connection != l.Generation) {
         pair = PairSlot{};
-        pair.connection = l.ConnectedAt;
+        pair.connection = l.Generation;
     }
     HandshakeLabel label;
     const HandshakeVerdict v = Handshake_Receive(slot, p, QHostAddress(l.PeerAddress), mainwin::startup().Sys_AppPath,

@@ -48,7 +48,7 @@ inline constexpr int Net_MaxScreens = 15; // screens the play-control block hold
 // Per-slot pairing state of the receiver.
 struct PairSlot {
     QByteArray nonce;      // the nonce issued last on this slot; empty once used
-    QDateTime connection;  // the connection it was issued on (a new one drops it)
+    uint64_t connection = 0; // the connection (NetLink::Generation) it was issued on; a new one drops it
 };
 
 // What the receiver's check needs (all plain values).

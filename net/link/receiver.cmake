@@ -31,3 +31,17 @@ if(TARGET net_receiver_program_tests)
   add_dependencies(net_receiver_program_tests qmnetnet)
   target_compile_definitions(net_receiver_program_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
 endif()
+
+# The real player on a virtual display (Xvfb started by the test) and the
+# real receiver from one program folder, steered by a controller over the
+# loopback; pictures with qm_xshot.
+qm_test(net_receiver_player_xvfb_tests
+  SOURCES tests/receiver_player_xvfb_test.cpp
+  DEPS qm_net_groups qm_mainwin)
+if(TARGET net_receiver_player_xvfb_tests)
+  add_dependencies(net_receiver_player_xvfb_tests qmnetnet qmplay qm_xshot)
+  target_compile_definitions(net_receiver_player_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XSHOT="$<TARGET_FILE:qm_xshot>"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()

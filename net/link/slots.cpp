@@ -19,6 +19,10 @@ constexpr int WaitPollMs = 25;
 constexpr int IdleCheckMs = 500;
 // Packets held while the dispatcher is inside one of the same slot.
 constexpr size_t MaxQueuedPackets = 16;
+// A connection request waits at most this long for the slot's old connection
+// to hand over its last bytes, looked at again every HoldRetryMs.
+constexpr qint64 HoldRequestMs = 1000;
+constexpr int HoldRetryMs = 20;
 
 QString text(int32_t n)
 {
@@ -413,15 +417,34 @@ void NetWinsock_ConnectionRequest(uint16_t port, int requestId)
         t.reject(requestId);
         return;
     }
-    NetLink &l = st.Net_Link[size_t(slot)];
     const qint64 now = Net_NowMs();
+    const auto held = st.heldRequests.find(requestId);
+    const qint64 heldSince = held == st.heldRequests.end() ? now : held->second;
+    if (held != st.heldRequests.end())
+        st.heldRequests.erase(held);
+    if (!t.isPending(requestId))
+        return; // its peer left while it was held
+    NetLink &l = st.Net_Link[size_t(slot)];
     // A verified controller keeps its slot while it is active; one that has
-    // been silent for the time-out gives way to the newcomer.
+    // been silent for the time-out gives way to the newcomer. A controller
+    // that drops its connection and comes back at once is often faster than
+    // the report of the old connection's close: the socket itself tells
+    // whether the old peer is still there.
     if (t.state(slot) == Net_StateConnected && l.Net_Verified == 1 &&
         now - l.LastActivityMs < st.Net_TimeOut) {
-        t.reject(requestId);
-        mainwin::QM_Net_Info(0, 2, slotLine(l, text(30805).arg(l.PeerAddress)));
-        return;
+        const PeerProbe old = t.probe(slot);
+        if (old == PeerProbe::Unread && now - heldSince < HoldRequestMs && st.idleTimer) {
+            // Its last bytes go first; the request is looked at again after them.
+            st.heldRequests[requestId] = heldSince;
+            QTimer::singleShot(HoldRetryMs, st.idleTimer.get(),
+                               [port, requestId] { NetWinsock_ConnectionRequest(port, requestId); });
+            return;
+        }
+        if (old != PeerProbe::Gone) {
+            t.reject(requestId);
+            mainwin::QM_Net_Info(0, 2, slotLine(l, text(30805).arg(l.PeerAddress)));
+            return;
+        }
     }
     if (t.state(slot) != Net_StateClosed)
         t.close(slot);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct NetLinkState {
     std::vector<NetEntryRef> entries;       // receiver: the entries of group 1 as last opened
     std::unique_ptr<QTimer> idleTimer;      // drops partial frames idle for Net_TimeOut
     NetLink spare;                          // what Net_LinkAt gives for a slot out of range
+    // Connection requests held back while the slot's controller still had
+    // bytes unread (its close may stand behind them): request id -> since (ms).
+    std::map<int, qint64> heldRequests;
 
     NetLinkState();
     ~NetLinkState();

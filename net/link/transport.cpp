@@ -7,6 +7,9 @@
 
 #include <map>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace qm::net {
 
 namespace {
@@ -113,6 +116,38 @@ public:
             s->abort();
             s->deleteLater();
         }
+    }
+
+    bool isPending(int requestId) const override
+    {
+        auto it = pending_.find(requestId);
+        return it != pending_.end() && it->second;
+    }
+
+    PeerProbe probe(int slot) const override
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end() || !it->second)
+            return PeerProbe::Gone;
+        QTcpSocket *s = it->second;
+        if (s->state() != QAbstractSocket::ConnectedState)
+            return PeerProbe::Gone;
+        if (s->bytesAvailable() > 0)
+            return PeerProbe::Unread;
+        const qintptr fd = s->socketDescriptor();
+        if (fd < 0)
+            return PeerProbe::Gone;
+        // The kernel knows of a close (an end of stream or a reset) before
+        // the socket's notifier has run; a peek takes nothing.
+        char c = 0;
+        const ssize_t n = ::recv(int(fd), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0)
+            return PeerProbe::Unread;
+        if (n == 0)
+            return PeerProbe::Gone;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return PeerProbe::Alive;
+        return PeerProbe::Gone;
     }
 
     void connectTo(int slot, const QString &host, uint16_t port) override
@@ -268,6 +303,26 @@ void FakeTransport::reject(int requestId)
         rejected.append(requestId);
 }
 
+bool FakeTransport::isPending(int requestId) const
+{
+    return pending.contains(requestId);
+}
+
+PeerProbe FakeTransport::probe(int slot) const
+{
+    auto it = conns.find(slot);
+    if (it == conns.end() || it->state != Net_StateConnected || it->goneUnseen)
+        return PeerProbe::Gone;
+    return PeerProbe::Alive;
+}
+
+void FakeTransport::peerClosesUnseen(int slot)
+{
+    auto it = conns.find(slot);
+    if (it != conns.end() && it->state == Net_StateConnected)
+        it->goneUnseen = true;
+}
+
 void FakeTransport::connectTo(int slot, const QString &host, uint16_t port)
 {
     Conn c;
@@ -340,6 +395,7 @@ void FakeTransport::peerCloses(int slot)
     if (it == conns.end() || it->state == Net_StateClosed)
         return;
     it->state = Net_StateClosed;
+    it->goneUnseen = false;
     if (events_.closed)
         events_.closed(slot);
 }

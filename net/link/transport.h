@@ -20,6 +20,12 @@ inline constexpr int Net_StateConnecting = 6;
 inline constexpr int Net_StateConnected = 7;
 inline constexpr int Net_StateError = 9;
 
+// What a look at a connection's socket tells, without taking its bytes: the
+// peer is there, bytes wait that the slots have not had yet (a close may
+// stand behind them), or the peer has gone though its close has not been
+// reported yet.
+enum class PeerProbe { Alive, Unread, Gone };
+
 struct TransportEvents {
     // A peer asks to connect on a listening port; answer with accept or reject.
     std::function<void(uint16_t port, int requestId)> connectionRequest;
@@ -45,6 +51,13 @@ public:
     // A waiting request becomes the slot's connection (an old one is closed).
     virtual bool accept(int requestId, int slot) = 0;
     virtual void reject(int requestId) = 0;
+    // The request still waits for its answer (its peer has not left).
+    virtual bool isPending(int requestId) const = 0;
+    // Looks at the slot's connection now, ahead of its queued socket events.
+    virtual PeerProbe probe(int slot) const
+    {
+        return state(slot) == Net_StateConnected ? PeerProbe::Alive : PeerProbe::Gone;
+    }
 
     // Controller side: connects the slot; `connected` or `closed` follows.
     virtual void connectTo(int slot, const QString &host, uint16_t port) = 0;
@@ -69,6 +82,8 @@ public:
     bool isListening(uint16_t port) const override;
     bool accept(int requestId, int slot) override;
     void reject(int requestId) override;
+    bool isPending(int requestId) const override;
+    PeerProbe probe(int slot) const override;
     void connectTo(int slot, const QString &host, uint16_t port) override;
     int state(int slot) const override;
     bool send(int slot, const QByteArray &bytes) override;
@@ -80,6 +95,9 @@ public:
     int peerConnects(uint16_t port, const QString &address = QStringLiteral("192.168.1.20"));
     void peerSends(int slot, const QByteArray &bytes);
     void peerCloses(int slot);
+    // The peer's close has happened but is not reported yet (see probe);
+    // peerCloses reports it.
+    void peerClosesUnseen(int slot);
     // Completes (or fails) a pending connectTo.
     void completeConnect(int slot, bool ok = true);
 
@@ -97,6 +115,7 @@ public:
         uint16_t port = 0;
         QString host;
         QList<QByteArray> sent;
+        bool goneUnseen = false;
     };
     QHash<int, Conn> conns;
     QHash<int, std::pair<uint16_t, QString>> pending; // request id -> port, address

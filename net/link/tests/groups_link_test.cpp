@@ -179,6 +179,36 @@ TEST_F(VerifyOnLink, PairedControllerVerifiesOverTwoRequests)
     EXPECT_EQ(Net_LinkAt(1).Net_Verified, 0);
 }
 
+// A controller that drops and reconnects at once gets its new connection in
+// the same millisecond as often as not: the nonce of the old one still
+// serves no other, however close they come.
+TEST_F(VerifyOnLink, ANonceServesNoConnectionAcceptedInTheSameMillisecond)
+{
+    const QByteArray secret = Net_PairSecret_New();
+    const QString id = Net_PairId_New();
+    QString entry = station("", "op", "");
+    Net_SetField(entry, station_col::PairId, id);
+    store->write(Net_PairKey(id), secret);
+    receiverWith(entry);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_GT(fake->peerConnects(8181, s("10.1.2.3")), 0);
+        HandshakeRequest r = request("op", "");
+        r.marked = true;
+        r.pairSecret = secret;
+        const HandshakeAnswer issued = Handshake_ReadAnswer(ask(Handshake_BuildRequest(r)));
+        ASSERT_EQ(issued.nonce.size(), Net_NonceBytes);
+        r.nonce = issued.nonce;
+        const QDateTime before = Net_LinkAt(1).ConnectedAt;
+        fake->peerCloses(1);
+        ASSERT_GT(fake->peerConnects(8181, s("10.1.2.3")), 0);
+        const bool sameMs = Net_LinkAt(1).ConnectedAt == before;
+        EXPECT_EQ(Handshake_ReadAnswer(ask(Handshake_BuildRequest(r))).code, 2)
+            << "round " << round << (sameMs ? " (same millisecond)" : "");
+        EXPECT_EQ(Net_LinkAt(1).Net_Verified, 0);
+        fake->peerCloses(1);
+    }
+}
+
 TEST_F(VerifyOnLink, ControllerProvesItsPairingWhenAsked)
 {
     // The controller's entry of the player, paired with the same secret.

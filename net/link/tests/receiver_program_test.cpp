@@ -318,6 +318,47 @@ TEST_F(ReceiverProgram, VerifiedControllerCommandsReachTheBlockUnverifiedOnesNot
     ASSERT_TRUE(first.waitForFinished(30000));
 }
 
+// A controller whose connection dropped and that is back at once, sending
+// before the receiver has seen the old connection go, is served as a new
+// connection: verified again, then its command reaches the block.
+TEST_F(ReceiverProgram, AControllerBackAtOnceAfterADropIsServed)
+{
+    first.setProcessEnvironment(env);
+    first.start(folder + QStringLiteral("qmnetnet"), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitFile(dir.path() + QStringLiteral("/ready"), 60000));
+    for (int round = 0; round < 3; ++round) {
+        QTcpSocket ctl;
+        ctl.connectToHost(QHostAddress::LocalHost, ports[0]);
+        ASSERT_TRUE(ctl.waitForConnected(5000));
+        ctl.write(frame(verifyRequest("op", "pw")));
+        const QByteArray answer = readFrame(ctl, 5000);
+        ASSERT_GE(answer.size(), 4) << "round " << round << ": " << answer.toHex().toStdString();
+        EXPECT_EQ(int(answer[3]), 1) << "round " << round;
+        // Dropped (a reset in even rounds, a close in odd ones), back at once.
+        if (round % 2 == 0)
+            ctl.abort();
+        else
+            ctl.disconnectFromHost();
+    }
+    QTcpSocket again;
+    again.connectToHost(QHostAddress::LocalHost, ports[0]);
+    ASSERT_TRUE(again.waitForConnected(5000));
+    again.write(frame(verifyRequest("op", "pw")));
+    const QByteArray answer = readFrame(again, 5000);
+    ASSERT_GE(answer.size(), 4) << "no answer after the reconnect: " << answer.toHex().toStdString();
+    EXPECT_EQ(int(answer[3]), 1);
+    again.write(frame(QByteArray("P\x03\0\0\0\0", 6)));
+    EXPECT_EQ(readFrame(again, 10000), QByteArray("Q\1\1", 3));
+    QByteArray block;
+    ASSERT_TRUE(qm::NetBlock_Peek(block));
+    EXPECT_EQ(int(block[qm::netblock::Code]), 3);
+    EXPECT_EQ(int(block[qm::netblock::State]), 21);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(30000));
+}
+
 // Our controller's verification of a paired entry: a marked request, the
 // receiver's nonce, the proof over it.
 QByteArray markedRequest(const QByteArray &proof = {})
