@@ -80,6 +80,23 @@ fi
 ruffle="$(dirname "$0")/../hosted/flash/ruffle"
 if ! cmp -s "$ruffle/package-lock.json" "$ruffle/node_modules/.qm-installed-lock" 2>/dev/null; then
   echo "install-deps: installing Ruffle (npm ci)"
-  npm ci --prefix "$ruffle" --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null
+  npmci=(npm ci --prefix "$ruffle" --ignore-scripts --no-audit --no-fund --loglevel=error)
+  npmerr=$(mktemp)
+  if ! "${npmci[@]}" --fetch-retries=1 --fetch-retry-mintimeout=2000 --fetch-retry-maxtimeout=5000 >/dev/null 2>"$npmerr"; then
+    # Behind an intercepting proxy whose certificate authority this system
+    # does not hold, the registry's certificate cannot be checked.
+    # The lock file pins every package's SHA-512, and npm refuses a package
+    # whose bytes differ, so the download is retried without the certificate
+    # check only then.
+    if grep -q "certificate" "$npmerr" &&
+      [ "$(grep -c '"node_modules/' "$ruffle/package-lock.json")" -eq "$(grep -c '"integrity": "sha512-' "$ruffle/package-lock.json")" ]; then
+      echo "install-deps: the registry's certificate could not be checked; fetching by the lock file's SHA-512 only"
+      "${npmci[@]}" --strict-ssl=false >/dev/null
+    else
+      cat "$npmerr" >&2
+      exit 1
+    fi
+  fi
+  rm -f "$npmerr"
   cp "$ruffle/package-lock.json" "$ruffle/node_modules/.qm-installed-lock"
 fi
