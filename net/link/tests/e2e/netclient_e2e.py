@@ -806,7 +806,10 @@ class ReceiverOverTheWire(unittest.TestCase):
         self.assertEqual(peer.read(10), b"Q\1\1")
         b = self.rx.block()
         self.assertEqual(b[:70], bytes(image[:70]))
-        self.assertEqual(b[100:], bytes(image[100:]))
+        # The layout path lands beneath the receiver's root (its copy folder).
+        mapped = os.path.join(self.rx.folder, "copy", "demo", "one.qmp").encode()
+        self.assertEqual(b[100:200], mapped + bytes(100 - len(mapped)))
+        self.assertEqual(b[200:], bytes(image[200:]))
         self.assertEqual(b[70:89], b"01.01-01 Control1 \0")
         self.rx.player_takes()
         peer.close()
