@@ -15,3 +15,9 @@ else()
   add_test(NAME net_xfer_e2e_tests COMMAND "${CMAKE_COMMAND}" -E false)
 endif()
 set_tests_properties(net_xfer_e2e_tests PROPERTIES TIMEOUT 280 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# A big file to a running receiver: our stop-and-wait sender and
+# QM_Net_SendFile against a plain socket copy (scripts/net-bench.sh runs it).
+qm_benchmark(net_xfer_bench
+  SOURCES bench/xfer_bench.cpp
+  DEPS qm_net_files Qt6::Network)
