@@ -295,6 +295,8 @@ class Receiver:
         self.procs = []
         self.prefix = f"qmnetclient{os.getpid()}_{int(time.monotonic() * 1000) % 100000}_"
         self.block_path = f"/dev/shm/{self.prefix}QMPLAY_ZNet.{os.geteuid()}"
+        self.ini_extra = ""  # more lines for section "Linux" of qmplay.ini
+        self.env_extra = {}  # more environment for the receiver
 
     def start(self):
         src = os.path.join(PROGRAM_DIR, "qmnetnet")
@@ -329,7 +331,7 @@ class Receiver:
         with open(os.path.join(self.folder, "qmnetnet.cfg"), "wb") as f:
             f.write(cfg_file())
         with open(os.path.join(self.folder, "qmplay.ini"), "w") as f:
-            f.write("[Linux]\r\nNetOpenMode=0\r\n")
+            f.write("[Linux]\r\nNetOpenMode=0\r\n" + self.ini_extra)
         secrets = os.path.join(self.tmp, "config", "qmplay", "secrets")
         fd = os.open(secrets, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
         os.write(fd, json.dumps({"pair/" + PAIR_ID: base64.b64encode(PAIR_SECRET).decode()}).encode())
@@ -361,6 +363,7 @@ class Receiver:
         env["QM_SHM_PREFIX"] = self.prefix
         self.ready = os.path.join(self.tmp, "ready")
         env["QM_NETNET_READY"] = self.ready
+        env.update(self.env_extra)
         self.env = env
         self.stderr = open(os.path.join(self.tmp, "qmnetnet.err"), "w+")
         self.program = subprocess.Popen([os.path.join(self.folder, "qmnetnet")], env=env, cwd=self.tmp,

@@ -1,0 +1,361 @@
+// A big file to a running receiver over loopback at the largest chunk: a
+// small stop-and-wait sender of its own and QM_Net_SendFile, each against a
+// plain socket copy of the same file (into a file) in the same run.
+//
+// The receiver is set up and started by scripts/net-bench.sh, which passes:
+//   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
+//   QM_XFER_MAC   this PC's adapter text for the verification
+//   QM_XFER_ROOT  the receiver's root folder (targets land there)
+//   QM_XFER_SIZE  the file size in bytes (default 512 MB)
+//   QM_XFER_DIR   a folder for the source file and the plain copy
+#include "net/link/dispatcher.h"
+#include "net/link/files.h"
+#include "net/link/frame.h"
+#include "net/link/settings.h"
+#include "net/link/slots.h"
+
+#include "services/globals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace qm;
+using namespace qm::net;
+
+namespace {
+
+std::string env(const char *name, const char *fallback = "")
+{
+    const char *v = std::getenv(name);
+    return v ? v : fallback;
+}
+
+const char *kTime = "2026-07-15 12:34:56";
+constexpr int kChunkCode = 5;
+constexpr int kChunk = 6144;
+
+std::string sourcePath()
+{
+    return env("QM_XFER_DIR", "/tmp") + "/xfer_source.bin";
+}
+
+qint64 fileSize()
+{
+    return std::atoll(env("QM_XFER_SIZE", "536870912").c_str());
+}
+
+void makeSource()
+{
+    const std::string path = sourcePath();
+    struct stat s {};
+    if (::stat(path.c_str(), &s) == 0 && s.st_size == fileSize())
+        return;
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot write " + path);
+    std::vector<char> block(1 << 20);
+    uint32_t x = 12345;
+    for (auto &c : block) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    for (qint64 left = fileSize(); left > 0;) {
+        const size_t n = size_t(std::min<qint64>(left, qint64(block.size())));
+        std::fwrite(block.data(), 1, n, f);
+        left -= qint64(n);
+    }
+    std::fclose(f);
+}
+
+bool sendAll(int fd, const char *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+int connectTo(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// The baseline: the same file over a loopback socket into a file, in 64 KB writes.
+double plainCopy()
+{
+    const int lst = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lst, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(lst, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(lst, reinterpret_cast<sockaddr *>(&a), &len);
+    const std::string out = env("QM_XFER_DIR", "/tmp") + "/xfer_plain.bin";
+    QElapsedTimer t;
+    t.start();
+    std::thread sink([&] {
+        const int c = ::accept(lst, nullptr, nullptr);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char> buf(65536);
+        ssize_t n;
+        while ((n = ::recv(c, buf.data(), buf.size(), 0)) > 0)
+            if (::write(o, buf.data(), size_t(n)) != n)
+                break;
+        ::close(o);
+        ::close(c);
+    });
+    const int s = connectTo(ntohs(a.sin_port));
+    const int in = ::open(sourcePath().c_str(), O_RDONLY);
+    std::vector<char> buf(65536);
+    ssize_t n;
+    while ((n = ::read(in, buf.data(), buf.size())) > 0)
+        sendAll(s, buf.data(), size_t(n));
+    ::close(in);
+    ::close(s);
+    sink.join();
+    const double secs = double(t.nsecsElapsed()) / 1e9;
+    ::close(lst);
+    ::unlink(out.c_str());
+    return secs;
+}
+
+QByteArray verifyRequest()
+{
+    QByteArray p("Q\0\0", 3);
+    p += char(kChunkCode);
+    p += char(1);  // time-out code
+    p += char(0);  // test mode
+    p += char(0);  // copy rule
+    p += QByteArray(2, '\0');
+    for (const std::string &t : {std::string("op"), std::string("pw"), std::string(), env("QM_XFER_MAC"), std::string()})
+        p += QByteArray::fromStdString(t) + '\x01';
+    return p;
+}
+
+// Reads one frame's payload off a blocking socket.
+bool readFrame(int fd, QByteArray &buf, QByteArray &payload)
+{
+    char tmp[4096];
+    for (;;) {
+        if (buf.size() >= 4) {
+            const int total = ((uint8_t(buf[2]) << 8) | uint8_t(buf[3])) + 12;
+            if (buf.size() >= total) {
+                auto p = Net_FrameParse(buf.left(total));
+                buf.remove(0, total);
+                payload = p.value_or(QByteArray());
+                return true;
+            }
+        }
+        const ssize_t n = ::recv(fd, tmp, sizeof tmp, 0);
+        if (n <= 0)
+            return false;
+        buf.append(tmp, int(n));
+    }
+}
+
+bool ask(int fd, QByteArray &buf, const QByteArray &payload, QByteArray &answer)
+{
+    const QByteArray f = Net_FrameBuild(payload);
+    return sendAll(fd, f.constData(), size_t(f.size())) && readFrame(fd, buf, answer);
+}
+
+int verifiedSocket(uint16_t port)
+{
+    for (int tries = 0; tries < 60; ++tries) {
+        const int fd = connectTo(port);
+        if (fd >= 0) {
+            QByteArray buf, answer;
+            timeval tv {10, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            if (ask(fd, buf, verifyRequest(), answer) && answer.startsWith(QByteArray("Q\0\1\1", 4)))
+                return fd;
+            ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    throw std::runtime_error("no verification on the receiver");
+}
+
+void removeTarget(const std::string &name)
+{
+    ::unlink((env("QM_XFER_ROOT") + "/" + name).c_str());
+}
+
+void checkTarget(const std::string &name, benchmark::State &state)
+{
+    struct stat s {};
+    if (::stat((env("QM_XFER_ROOT") + "/" + name).c_str(), &s) != 0 || s.st_size != fileSize())
+        state.SkipWithError("the target did not arrive whole");
+}
+
+// Our own sender: header, chunks each waiting for its answer, file time.
+double stopAndWait(uint16_t port, const std::string &target)
+{
+    const int fd = verifiedSocket(port);
+    QByteArray buf, answer;
+    const qint64 size = fileSize();
+    const QByteArray digits = QByteArray::number(size);
+    QByteArray head("FG\0", 3);
+    head += char(digits.size());
+    head += digits + QByteArray::fromStdString(target);
+    QElapsedTimer t;
+    t.start();
+    if (!ask(fd, buf, head, answer) || answer != QByteArray("Q\1\1", 3))
+        throw std::runtime_error("header refused");
+    const int in = ::open(sourcePath().c_str(), O_RDONLY);
+    QByteArray packet(5 + kChunk, '\0');
+    packet[0] = 'F';
+    packet[1] = 'G';
+    for (qint64 sent = 0; sent < size;) {
+        const bool last = sent + kChunk >= size;
+        const qint64 n = last ? size - sent : kChunk;
+        if (::read(in, packet.data() + 5, size_t(n)) != n)
+            throw std::runtime_error("short read");
+        sent += n;
+        packet[2] = char(last ? 2 : 1);
+        packet[3] = char(sent * 100 / size);
+        packet[4] = packet[3];
+        if (!ask(fd, buf, packet.left(int(5 + n)), answer) || answer != QByteArray("Q\1\1", 3))
+            throw std::runtime_error("chunk refused");
+    }
+    ::close(in);
+    QByteArray when("FG\3\x64", 4);
+    when += kTime;
+    ask(fd, buf, when, answer);
+    const double secs = double(t.nsecsElapsed()) / 1e9;
+    ::close(fd);
+    return secs;
+}
+
+template <class Pred>
+bool pump(Pred pred, int maxMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > maxMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The controller's own send on slot 0.
+double sendFile(uint16_t port, const std::string &target)
+{
+    sys().Sys_WorkMode = 4;
+    Net_Link_Dim();
+    for (int tries = 0; tries < 60; ++tries) {
+        bool up = false, finished = false;
+        QM_Net_Open(0, 1, NetEntryRef{1, 0, QStringLiteral("Bench"), QStringLiteral("127.0.0.1"), {}, port},
+                    [&](bool ok) {
+                        up = ok;
+                        finished = true;
+                    });
+        pump([&] { return finished; }, 20000);
+        if (up && Net_SendPacketWait(0, Net_ModeRequest, verifyRequest()) >= 0) {
+            // The receiver verified the slot when it answered; the answer itself is not a file reply.
+            netLink().Net_Slot = 0;
+            // The receiver is ours: no pause between packets (an original peer keeps 10 ms).
+            Net_LinkAt(0).OriginalPeer = false;
+            netSettings().Net_ChunkCode = kChunkCode;
+            netSettings().Net_ChunkSize = kChunk;
+            NetFilesState &st = netFiles();
+            NetFileEntry e;
+            e.Path = QString::fromStdString(sourcePath());
+            e.Size = fileSize();
+            e.FileDate = QString::fromLatin1(kTime);
+            e.Target = QString::fromStdString(target);
+            st.Net_SendList = {e};
+            st.Net_SendCount = 1;
+            st.Net_SendIndex = 0;
+            st.Net_RunSize = fileSize();
+            st.Net_RunSent = 0;
+            QElapsedTimer t;
+            t.start();
+            const bool ok = QM_Net_SendFile(QStringLiteral("FG"), QString::fromStdString(sourcePath()));
+            const double secs = double(t.nsecsElapsed()) / 1e9;
+            QM_Net_Close(0);
+            if (!ok)
+                throw std::runtime_error("QM_Net_SendFile failed");
+            return secs;
+        }
+        QM_Net_Close(0);
+        pump([] { return false; }, 300);
+    }
+    throw std::runtime_error("no link to the receiver");
+}
+
+void BM_BigFileToTheReceiver(benchmark::State &state)
+{
+    const auto port = uint16_t(std::atoi(env("QM_XFER_PORT", "0").c_str()));
+    if (port == 0) {
+        state.SkipWithError("QM_XFER_PORT is not set: run scripts/net-bench.sh");
+        return;
+    }
+    makeSource();
+    double plain = 0, saw = 0, own = 0, plain2 = 0;
+    for (auto _ : state) {
+        plain = plainCopy();
+        saw = stopAndWait(port, "saw.bin");
+        checkTarget("saw.bin", state);
+        removeTarget("saw.bin");
+        plain2 = plainCopy();
+        own = sendFile(port, "own.bin");
+        checkTarget("own.bin", state);
+        removeTarget("own.bin");
+        state.SetIterationTime(saw + own);
+    }
+    state.counters["plain_s"] = plain;
+    state.counters["stop_and_wait_s"] = saw;
+    state.counters["send_file_s"] = own;
+    state.counters["ratio_stop_and_wait"] = saw / plain;
+    state.counters["ratio_send_file"] = own / plain2;
+}
+BENCHMARK(BM_BigFileToTheReceiver)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
