@@ -306,4 +306,45 @@ TEST_F(ConfigDialog, AWrongOperatorPasswordOpensNothingAndBackToLanListensAgain)
     });
 }
 
+TEST_F(ConfigDialog, EscapeClosesLikeCloseAndKeepsWhatWasTyped)
+{
+    Net_SetField(sys().Net_Setting, setting_col::LinkMode, QStringLiteral("2"));
+    netSettings().Net_LinkMode = 2;
+    netLink().Net_LinkMode = 2;
+    bool closed = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QM_ZNet_Sys *d = waitModal<QM_ZNet_Sys>();
+        ASSERT_NE(d, nullptr);
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        QTabBar *bar = d->SSTabMode()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        retype(d->TextNo(0), QStringLiteral("relay2.example"));
+        QTest::keyClick(d->TextNo(0), Qt::Key_Escape);
+        closed = !d->isVisible();
+    });
+    Receiver_MenuClick(receiver_item::System);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(col(setting_col::FtpServer).trimmed(), QStringLiteral("relay2.example"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("ftp close"), QStringLiteral("poll on")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConfigDialog, AnUnchangedCloseInTheRelayModeResumesThePollAndTouchesNothingElse)
+{
+    Net_SetField(sys().Net_Setting, setting_col::LinkMode, QStringLiteral("2"));
+    Net_SetField(sys().Net_Setting, setting_col::RelayRefresh, QStringLiteral("0030"));
+    netSettings().Net_LinkMode = 2;
+    netLink().Net_LinkMode = 2;
+    const QString before = sys().Net_Setting;
+    sys().Net_Message = QStringLiteral("idle");
+    withDialog([&](QM_ZNet_Sys &d) { EXPECT_EQ(d.ComboMode(2)->currentText(), QStringLiteral("30")); });
+    EXPECT_EQ(sys().Net_Setting, before);
+    EXPECT_EQ(sys().Net_Message, QStringLiteral("idle"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"), QStringLiteral("poll on")}));
+}
+
 } // namespace
