@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace qm::net {
 
@@ -48,8 +49,7 @@ void report(const std::exception &e)
 }
 
 // A handler's errors end it with a message.
-template <typename F>
-void guarded(F &&f)
+template <typename F> void guarded(F &&f)
 {
     try {
         f();
@@ -80,7 +80,8 @@ NetConfigState &netConfig()
 
 QString NetConfig_ChunkText(int position)
 {
-    static constexpr const char *kTexts[kNetCfgChunkCount] = {"256 Byte", "512 Byte", "1 KB", "2 KB", "4 KB", "6 KB"};
+    static constexpr const char *kTexts[kNetCfgChunkCount] = {"256 Byte", "512 Byte", "1 KB",
+                                                              "2 KB",     "4 KB",     "6 KB"};
     if (position < 0 || position >= kNetCfgChunkCount)
         return QString();
     return QString::fromLatin1(kTexts[position]);

@@ -25,9 +25,9 @@
 namespace qm::net {
 
 // List contents of the dialog's combo boxes.
-inline constexpr int kNetCfgChunkCount = 6;    // "256 Byte" ... "6 KB", list position = chunk code
-inline constexpr int kNetCfgTimeOutCount = 50; // 1 to 50 seconds, list position = seconds minus 1
-inline constexpr int kNetCfgRetriesMax = 10;   // 0 to 10
+inline constexpr int kNetCfgChunkCount = 6;      // "256 Byte" ... "6 KB", list position = chunk code
+inline constexpr int kNetCfgTimeOutCount = 50;   // 1 to 50 seconds, list position = seconds minus 1
+inline constexpr int kNetCfgRetriesMax = 10;     // 0 to 10
 inline constexpr int kNetCfgRefreshListMax = 60; // the list 1 to 60; other numbers can be typed
 QString NetConfig_ChunkText(int position);
 
@@ -37,12 +37,12 @@ Column NetConfig_RelayColumn(RelayBox box);
 
 // What the dialog shows after the filling.
 struct NetConfigView {
-    int chunk = 0;      // list position of bytes per send
-    int timeOut = 0;    // list position of the time-out
-    int retries = 0;    // 0-10
-    int copyRule = 0;   // option 0-2
-    int16_t linkMode = 0; // option 0-2 (3-5 on the dialog)
-    bool relayShown = false; // the FTP frame: only in link mode 2
+    int chunk = 0;                // list position of bytes per send
+    int timeOut = 0;              // list position of the time-out
+    int retries = 0;              // 0-10
+    int copyRule = 0;             // option 0-2
+    int16_t linkMode = 0;         // option 0-2 (3-5 on the dialog)
+    bool relayShown = false;      // the FTP frame: only in link mode 2
     std::array<QString, 5> relay; // the boxes; the password box always empty
     bool passwordStored = false;  // a password is there: the box shows a note instead
     int refresh = 2;
@@ -70,11 +70,11 @@ struct NetConfigHooks {
 };
 
 struct NetConfigState {
-    int16_t Dlg_LinkMode = 0;     // the option chosen in the dialog
-    bool Relay_Changed = false;   // an edit of a relay box or of the refresh seconds
-    bool Password_Typed = false;  // the password box was edited since opening
+    int16_t Dlg_LinkMode = 0;                          // the option chosen in the dialog
+    bool Relay_Changed = false;                        // an edit of a relay box or of the refresh seconds
+    bool Password_Typed = false;                       // the password box was edited since opening
     QString Program_Name = QStringLiteral("qmnetnet"); // names the password in the credential store
-    QString Caption;              // the dialog caption (text 2950, the FTP test's texts)
+    QString Caption;                                   // the dialog caption (text 2950, the FTP test's texts)
     NetConfigHooks hooks;
 };
 

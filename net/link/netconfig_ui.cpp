@@ -163,7 +163,8 @@ QM_ZNet_Sys::QM_ZNet_Sys(QWidget *parent) : QDialog(parent)
     connect(combos_[0], &QComboBox::currentIndexChanged, this, [](int i) { NetConfig_Chunk(i); });
     connect(combos_[1], &QComboBox::currentIndexChanged, this, [](int i) { NetConfig_TimeOut(i); });
     connect(combos_[2], &QComboBox::editTextChanged, this, [](const QString &t) { NetConfig_Refresh(t); });
-    connect(combos_[2], &QComboBox::activated, this, [this](int i) { NetConfig_Refresh(combos_[2]->itemText(i)); });
+    connect(combos_[2], &QComboBox::activated, this,
+            [this](int i) { NetConfig_Refresh(combos_[2]->itemText(i)); });
     connect(retries_, &QComboBox::currentIndexChanged, this, [](int i) { NetConfig_Retries(i); });
     for (int i = 0; i < 6; ++i)
         connect(options_[i], &QRadioButton::toggled, this, [this, i](bool on) {

@@ -29,12 +29,12 @@ public:
     void LIST_UpDn();
 
     QTabWidget *SSTabMode() const { return tabs_; }
-    QComboBox *ComboMode(int index) const;   // 0 bytes per send, 1 time-out, 2 refresh seconds
+    QComboBox *ComboMode(int index) const; // 0 bytes per send, 1 time-out, 2 refresh seconds
     QComboBox *ComboNo() const { return retries_; }
-    QRadioButton *OptNo(int index) const;    // 0-2 copy rule, 3-5 link mode
-    QLineEdit *TextNo(int index) const;      // 0-4 server, port, user, password, folder
-    QGroupBox *FrameMode(int index) const;   // 0-4
-    QPushButton *SSCmdOk(int index) const;   // 0 Close, 1 default, 2 test, 5 help
+    QRadioButton *OptNo(int index) const;  // 0-2 copy rule, 3-5 link mode
+    QLineEdit *TextNo(int index) const;    // 0-4 server, port, user, password, folder
+    QGroupBox *FrameMode(int index) const; // 0-4
+    QPushButton *SSCmdOk(int index) const; // 0 Close, 1 default, 2 test, 5 help
 
 protected:
     void closeEvent(QCloseEvent *e) override;

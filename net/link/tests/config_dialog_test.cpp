@@ -56,8 +56,7 @@ void shot(const QString &name)
 }
 
 // Waits (events running) until the modal window of type W is up.
-template <typename W>
-W *waitModal()
+template <typename W> W *waitModal()
 {
     for (int i = 0; i < 200; ++i) {
         if (auto *w = dynamic_cast<W *>(QApplication::activeModalWidget()))
@@ -225,13 +224,15 @@ TEST_F(ConfigDialog, TransferValuesLinkModeAndRelayAccountReachTheirColumns)
         EXPECT_EQ(netLink().Net_TestMode, 0);
     });
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"), QStringLiteral("ftp close"),
-                                  QStringLiteral("ftp connect ftp.example.org"), QStringLiteral("ftp upload qm_net.ini"),
-                                  QStringLiteral("ftp close"), QStringLiteral("poll on")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"),
+                                  QStringLiteral("ftp close"), QStringLiteral("ftp connect ftp.example.org"),
+                                  QStringLiteral("ftp upload qm_net.ini"), QStringLiteral("ftp close"),
+                                  QStringLiteral("poll on")}));
     EXPECT_EQ(netSettings().Net_LinkMode, 2);
     EXPECT_EQ(netLink().Net_LinkMode, 2);
     EXPECT_EQ(sys().Net_Message, T(2962) + QStringLiteral(": ") + T(2965));
-    EXPECT_EQ(store->read(QStringLiteral("relay-password/qmnetnet")), std::optional<QByteArray>("new-secret"));
+    EXPECT_EQ(store->read(QStringLiteral("relay-password/qmnetnet")),
+              std::optional<QByteArray>("new-secret"));
 }
 
 TEST_F(ConfigDialog, DefaultAsksFirstAndInTheRelayModeBlanksTheAccount)
@@ -241,40 +242,42 @@ TEST_F(ConfigDialog, DefaultAsksFirstAndInTheRelayModeBlanksTheAccount)
     Net_SetField(sys().Net_Setting, setting_col::FtpUser, QStringLiteral("player"));
     netSettings().Net_LinkMode = 2;
     netLink().Net_LinkMode = 2;
-    withDialog([&](QM_ZNet_Sys &d) {
-        QTabBar *bar = d.SSTabMode()->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-        EXPECT_TRUE(d.OptNo(5)->isChecked());
-        EXPECT_EQ(d.TextNo(0)->text(), QStringLiteral("relay.example"));
+    withDialog(
+        [&](QM_ZNet_Sys &d) {
+            QTabBar *bar = d.SSTabMode()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+            EXPECT_TRUE(d.OptNo(5)->isChecked());
+            EXPECT_EQ(d.TextNo(0)->text(), QStringLiteral("relay.example"));
 
-        // No: the text stays as it was.
-        const QString before = sys().Net_Setting;
-        QString question;
-        answerNextQuestion(QMessageBox::No, &question);
-        QTest::mouseClick(d.SSCmdOk(1), Qt::LeftButton);
-        EXPECT_EQ(question, T(2957));
-        EXPECT_EQ(sys().Net_Setting, before);
-        EXPECT_EQ(d.TextNo(0)->text(), QStringLiteral("relay.example"));
+            // No: the text stays as it was.
+            const QString before = sys().Net_Setting;
+            QString question;
+            answerNextQuestion(QMessageBox::No, &question);
+            QTest::mouseClick(d.SSCmdOk(1), Qt::LeftButton);
+            EXPECT_EQ(question, T(2957));
+            EXPECT_EQ(sys().Net_Setting, before);
+            EXPECT_EQ(d.TextNo(0)->text(), QStringLiteral("relay.example"));
 
-        // Yes: 1 KB, 5 s, the account blank.
-        answerNextQuestion(QMessageBox::Yes, &question);
-        QTest::mouseClick(d.SSCmdOk(1), Qt::LeftButton);
-        EXPECT_EQ(d.ComboMode(0)->currentText(), QStringLiteral("1 KB"));
-        EXPECT_EQ(d.ComboMode(1)->currentText(), QStringLiteral("5"));
-        EXPECT_TRUE(d.TextNo(0)->text().isEmpty());
-        EXPECT_TRUE(d.TextNo(2)->text().isEmpty());
-        EXPECT_TRUE(d.TextNo(3)->placeholderText().isEmpty()); // no password left
-        shot(QStringLiteral("netconfig_default"));
-    }, true);
+            // Yes: 1 KB, 5 s, the account blank.
+            answerNextQuestion(QMessageBox::Yes, &question);
+            QTest::mouseClick(d.SSCmdOk(1), Qt::LeftButton);
+            EXPECT_EQ(d.ComboMode(0)->currentText(), QStringLiteral("1 KB"));
+            EXPECT_EQ(d.ComboMode(1)->currentText(), QStringLiteral("5"));
+            EXPECT_TRUE(d.TextNo(0)->text().isEmpty());
+            EXPECT_TRUE(d.TextNo(2)->text().isEmpty());
+            EXPECT_TRUE(d.TextNo(3)->placeholderText().isEmpty()); // no password left
+            shot(QStringLiteral("netconfig_default"));
+        },
+        true);
     EXPECT_EQ(col(setting_col::ChunkCode), QStringLiteral("2"));
     EXPECT_EQ(col(setting_col::TimeOutSec), QStringLiteral("04"));
-    for (Column c : {setting_col::FtpServer, setting_col::FtpPort, setting_col::FtpUser, setting_col::FtpPassword,
-                     setting_col::FtpFolder})
+    for (Column c : {setting_col::FtpServer, setting_col::FtpPort, setting_col::FtpUser,
+                     setting_col::FtpPassword, setting_col::FtpFolder})
         EXPECT_EQ(col(c).trimmed(), QString());
     // The account changed in the relay mode: the control connection closes;
     // the relay poll, stopped before the dialog, goes on.
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"), QStringLiteral("ftp close"),
-                                  QStringLiteral("poll on")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"),
+                                  QStringLiteral("ftp close"), QStringLiteral("poll on")}));
 }
 
 TEST_F(ConfigDialog, AWrongOperatorPasswordOpensNothingAndBackToLanListensAgain)
@@ -295,7 +298,8 @@ TEST_F(ConfigDialog, AWrongOperatorPasswordOpensNothingAndBackToLanListensAgain)
         EXPECT_FALSE(d.FrameMode(3)->isVisible());
         EXPECT_EQ(col(setting_col::LinkMode), QStringLiteral("0"));
     });
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"), QStringLiteral("listen 1")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"),
+                                  QStringLiteral("listen 1")}));
     EXPECT_EQ(netLink().Net_LinkMode, 0);
     EXPECT_EQ(sys().Net_Message, T(2962) + QStringLiteral(": ") + T(2963));
 
@@ -326,7 +330,8 @@ TEST_F(ConfigDialog, EscapeClosesLikeCloseAndKeepsWhatWasTyped)
     Receiver_MenuClick(receiver_item::System);
     EXPECT_TRUE(closed);
     EXPECT_EQ(col(setting_col::FtpServer).trimmed(), QStringLiteral("relay2.example"));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("ftp close"), QStringLiteral("poll on")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("ftp close"),
+                                  QStringLiteral("poll on")}));
 }
 
 } // namespace
@@ -344,7 +349,8 @@ TEST_F(ConfigDialog, AnUnchangedCloseInTheRelayModeResumesThePollAndTouchesNothi
     withDialog([&](QM_ZNet_Sys &d) { EXPECT_EQ(d.ComboMode(2)->currentText(), QStringLiteral("30")); });
     EXPECT_EQ(sys().Net_Setting, before);
     EXPECT_EQ(sys().Net_Message, QStringLiteral("idle"));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"), QStringLiteral("poll on")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"),
+                                  QStringLiteral("poll on")}));
 }
 
 } // namespace

@@ -65,15 +65,21 @@ TEST_F(NetConfigCore, EachFieldWritesItsColumnsAndDerivedValues)
         {"copy rule 1", [] { NetConfig_CopyRule(1); }, setting_col::CopyRule, "1"},
         {"link mode relay", [] { NetConfig_LinkMode(2); }, setting_col::LinkMode, "2"},
         {"refresh 7", [] { NetConfig_Refresh(QStringLiteral("7")); }, setting_col::RelayRefresh, "0007"},
-        {"refresh typed past the list", [] { NetConfig_Refresh(QStringLiteral(" 120 ")); }, setting_col::RelayRefresh, "0120"},
+        {"refresh typed past the list", [] { NetConfig_Refresh(QStringLiteral(" 120 ")); },
+         setting_col::RelayRefresh, "0120"},
         {"refresh 0 is 2", [] { NetConfig_Refresh(QStringLiteral("0")); }, setting_col::RelayRefresh, "0002"},
         {"refresh empty is 2", [] { NetConfig_Refresh(QString()); }, setting_col::RelayRefresh, "0002"},
-        {"refresh letters are 2", [] { NetConfig_Refresh(QStringLiteral("ab")); }, setting_col::RelayRefresh, "0002"},
-        {"refresh held to 4 digits", [] { NetConfig_Refresh(QStringLiteral("123456")); }, setting_col::RelayRefresh, "9999"},
-        {"server trimmed and padded", [] { NetConfig_Relay(RelayBox::Server, QStringLiteral("  ftp.example.org ")); },
+        {"refresh letters are 2", [] { NetConfig_Refresh(QStringLiteral("ab")); }, setting_col::RelayRefresh,
+         "0002"},
+        {"refresh held to 4 digits", [] { NetConfig_Refresh(QStringLiteral("123456")); },
+         setting_col::RelayRefresh, "9999"},
+        {"server trimmed and padded",
+         [] { NetConfig_Relay(RelayBox::Server, QStringLiteral("  ftp.example.org ")); },
          setting_col::FtpServer, "ftp.example.org                                   "},
-        {"port", [] { NetConfig_Relay(RelayBox::Port, QStringLiteral("2121")); }, setting_col::FtpPort, "2121 "},
-        {"user cut to 15", [longText] { NetConfig_Relay(RelayBox::User, longText); }, setting_col::FtpUser, "xxxxxxxxxxxxxxx"},
+        {"port", [] { NetConfig_Relay(RelayBox::Port, QStringLiteral("2121")); }, setting_col::FtpPort,
+         "2121 "},
+        {"user cut to 15", [longText] { NetConfig_Relay(RelayBox::User, longText); }, setting_col::FtpUser,
+         "xxxxxxxxxxxxxxx"},
         {"folder", [] { NetConfig_Relay(RelayBox::Folder, QStringLiteral("/jobs")); }, setting_col::FtpFolder,
          "/jobs                                             "},
     };
@@ -291,8 +297,8 @@ TEST_F(NetConfigCore, DefaultAsksAndSetsTheTransferValues)
     EXPECT_TRUE(NetConfig_Default());
     EXPECT_EQ(col(setting_col::ChunkCode), QStringLiteral("2"));
     EXPECT_EQ(col(setting_col::TimeOutSec), QStringLiteral("04"));
-    for (Column c : {setting_col::FtpServer, setting_col::FtpPort, setting_col::FtpUser, setting_col::FtpPassword,
-                     setting_col::FtpFolder})
+    for (Column c : {setting_col::FtpServer, setting_col::FtpPort, setting_col::FtpUser,
+                     setting_col::FtpPassword, setting_col::FtpFolder})
         EXPECT_EQ(col(c).trimmed(), QString());
     EXPECT_TRUE(netConfig().Relay_Changed);
 }
