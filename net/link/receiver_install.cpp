@@ -9,6 +9,8 @@
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
 #include "net/link/monitor.h"
+#include "net/link/netconfig.h"
+#include "net/link/netconfig_ui.h"
 #include "net/link/netlog.h"
 #include "net/link/receiver.h"
 #include "net/link/settings.h"
@@ -102,8 +104,28 @@ void Receiver_Link_Install()
         NetLinkState &st = netLink();
         if (!st.Net_Link.empty())
             Net_Cancel(st.Net_Slot);
+        if (st.Net_LinkMode == 2)
+            if (auto &poll = netConfig().hooks.Relay_Poll)
+                poll(false);
+    };
+    // The configuration dialog's Close: a direct mode listens on group 1
+    // again (the relay poll goes on when the dialog has closed).
+    NetConfigState &nc = netConfig();
+    nc.Program_Name = kProgram;
+    nc.hooks.Mode_Apply = [](int16_t mode) {
+        if (mode != 2)
+            if (auto &open = receiver().hooks.Group_Open)
+                open(1);
     };
     h.Relay_Mode = [] { return netLink().Net_LinkMode == 2; };
+    // Item 3: the configuration dialog. The relay poll stopped before it
+    // opened goes on after it in the relay mode, changed or not.
+    h.NetSys_Show = [open = NetConfig_Ui_Opener(nullptr)] {
+        open();
+        if (netLink().Net_LinkMode == 2)
+            if (auto &poll = netConfig().hooks.Relay_Poll)
+                poll(true);
+    };
 }
 
 void Receiver_Install(QM__MDI &mdi)
