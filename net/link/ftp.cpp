@@ -710,6 +710,7 @@ bool retrieve(const QString &name, const QString &progressName, const std::funct
     st.Ftp_Received = 0;
     bool sinkFailed = false;
     const int64_t size = st.Ftp_Size;
+    const int64_t chunk = std::max<int32_t>(1, netSettings().Net_ChunkSize);
     FtpSession::Op op;
     op.url = fileUrl(name);
     op.write = [&](const char *data, size_t n) -> size_t {
@@ -717,8 +718,19 @@ bool retrieve(const QString &name, const QString &progressName, const std::funct
             sinkFailed = true;
             return 0;
         }
+        // Progress per piece of Net_ChunkSize, as an upload shows it; a
+        // write that completes many pieces shows only where it ends.
+        const int64_t before = st.Ftp_Received;
         st.Ftp_Received += int64_t(n);
-        showProgress(progressName, st.Ftp_Received, size);
+        const int64_t last = st.Ftp_Received;
+        const int64_t lastMark = last >= size ? last : last / chunk * chunk;
+        int64_t mark = (before / chunk + 1) * chunk;
+        if ((lastMark - before) / chunk > 16)
+            mark = lastMark;
+        for (; mark < lastMark; mark += chunk)
+            showProgress(progressName, mark, size);
+        if (lastMark > before)
+            showProgress(progressName, lastMark, size);
         return n;
     };
     const FtpSession::Outcome o = session().run(op);

@@ -253,8 +253,7 @@ TEST_F(FtpClient, StoreSizeRetrieveWithProgress)
     progress.clear();
     ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), in));
     EXPECT_EQ(readAll(in + QStringLiteral("up.bin")), data);
-    ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.last(), QStringLiteral("100%"));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("43%"), QStringLiteral("85%"), QStringLiteral("100%")}));
     EXPECT_EQ(sys().Net_Message, QStringLiteral("下载完成！") + in + QStringLiteral("up.bin"));
     ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("empty.bin"), in));
     EXPECT_TRUE(QFileInfo::exists(in + QStringLiteral("empty.bin")));
