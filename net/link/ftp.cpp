@@ -99,6 +99,7 @@ public:
         const QByteArray url = op.url.toUtf8();
         const QByteArray user = st.Ftp_User.toUtf8();
         const QByteArray pass = st.Ftp_Password.toUtf8();
+        const QByteArray caFile = QFile::encodeName(st.Ftp_CaFile);
         curl_easy_setopt(easy, CURLOPT_URL, url.constData());
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, pass.constData());
@@ -111,6 +112,8 @@ public:
             curl_easy_setopt(easy, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!st.Ftp_CaFile.isEmpty())
+                curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
         }
         const long timeout = std::max<long>(1000, nl.Net_TimeOut);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeout + 3000);
@@ -491,9 +494,11 @@ bool QM_Net_FtpConnect(int entry)
             acc.folder = def.folder;
     }
     const bool tls = Ftp_TlsWanted();
+    const QString caFile = ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("FtpCaFile"),
+                                          QString(), 4096).trimmed();
     // A changed account or security drops the login.
     if (acc.host != st.Ftp_Host || acc.port != st.Ftp_Port || acc.user != st.Ftp_User
-        || acc.password != st.Ftp_Password || tls != st.Ftp_Tls) {
+        || acc.password != st.Ftp_Password || tls != st.Ftp_Tls || caFile != st.Ftp_CaFile) {
         st.Ftp_Ready = 0;
         st.session.reset();
     }
@@ -503,6 +508,7 @@ bool QM_Net_FtpConnect(int entry)
     st.Ftp_Password = acc.password;
     st.Ftp_Folder = acc.folder;
     st.Ftp_Tls = tls;
+    st.Ftp_CaFile = caFile;
     const bool probe = st.Ftp_Ready == 1;
     if (!probe) {
         st.Ftp_HomeFolder.clear();

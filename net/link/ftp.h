@@ -8,7 +8,8 @@
 // connection's peer, whatever address the server's PASV reply names. The
 // login stays up between operations (one easy handle, its connection kept).
 // FTPS (AUTH TLS, certificate and host checked) when section "Linux" of
-// qmplay.ini has FtpTls=1; plain FTP sends the password in the clear.
+// qmplay.ini has FtpTls=1 (FtpCaFile there names a PEM file of authorities
+// to trust in place of the system's); plain FTP sends the password in the clear.
 //
 // Results of the command operations: 1 done, 2 the server refused a SIZE or
 // DELE (no such file), 0 anything else (no answer, refusal, abort).
@@ -51,6 +52,7 @@ struct FtpState {
     int32_t Ftp_LastCode = 0;  // the server's last reply code
     QString Ftp_LastReply;     // the server's last reply line
     bool Ftp_Tls = false;      // FTPS in force for the current login
+    QString Ftp_CaFile;        // authorities trusted in place of the system's (FtpCaFile of "Linux")
     std::unique_ptr<FtpSession> session;
 
     FtpState();

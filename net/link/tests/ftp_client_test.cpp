@@ -98,11 +98,14 @@ protected:
         stopServer();
     }
 
-    void startServer()
+    void startServer(const QString &certificate = QString())
     {
         // The server is part of the set-up: without pyftpdlib this fails.
         proc.setProgram(QStringLiteral("/usr/bin/python3"));
-        proc.setArguments({QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass});
+        QStringList args{QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass};
+        if (!certificate.isEmpty())
+            args << certificate;
+        proc.setArguments(args);
         proc.setProcessChannelMode(QProcess::SeparateChannels);
         proc.start();
         ASSERT_TRUE(proc.waitForStarted(10000)) << "python3 did not start";
@@ -213,6 +216,44 @@ TEST_F(FtpClient, TlsRequiredRefusesAPlainServer)
     EXPECT_TRUE(Ftp_TlsWanted());
     EXPECT_FALSE(QM_Net_FtpConnect(0));
     EXPECT_EQ(ftp().Ftp_Ready, 0);
+}
+
+TEST_F(FtpClient, TlsLoginWithTheServersCertificate)
+{
+    // A certificate for 127.0.0.1, trusted through FtpCaFile.
+    const QString pem = iniDir.filePath(QStringLiteral("server.pem"));
+    const QString key = iniDir.filePath(QStringLiteral("key.pem"));
+    const QString cert = iniDir.filePath(QStringLiteral("cert.pem"));
+    QProcess ssl;
+    ssl.start(QStringLiteral("openssl"),
+              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+               QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+               QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+               QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(ssl.waitForFinished(60000)) << "openssl did not run";
+    ASSERT_EQ(ssl.exitCode(), 0) << ssl.readAllStandardError().toStdString();
+    ASSERT_TRUE(writeFile(pem, readAll(cert) + readAll(key)));
+    stopServer();
+    startServer(pem);
+    setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+    ASSERT_TRUE(writeFile(server + QStringLiteral("f.bin"), pattern(3000)));
+
+    // Plain FTP against a server that asks for TLS: refused.
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // TLS without trusting the certificate: refused.
+    QFile ini(lang().Sys_IniPlay);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Linux]\r\nFtpTls=1\r\n");
+    ini.close();
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // Trusted: the login goes through TLS.
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Linux]\r\nFtpTls=1\r\nFtpCaFile=" + cert + "\r\n").toUtf8());
+    ini.close();
+    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
+    EXPECT_EQ(ftp().Ftp_Ready, 1);
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("f.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, 3000);
 }
 
 TEST_F(FtpClient, StoreSizeRetrieveWithProgress)
