@@ -152,12 +152,14 @@ public:
         QEventLoop loop;
         loopRef = &loop;
         QTimer watch;
-        watch.setInterval(50);
+        watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, [this, &loop] {
             if (busyCleared()) {
                 aborted = true;
                 loop.quit();
+                return;
             }
+            sweep();
         });
         curl_multi_add_handle(multi, easy);
         watch.start();
@@ -212,6 +214,11 @@ private:
     {
         int runningHandles = 0;
         curl_multi_socket_action(multi, s, ev, &runningHandles);
+        collect();
+    }
+
+    void collect()
+    {
         int left = 0;
         while (CURLMsg *m = curl_multi_info_read(multi, &left)) {
             if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
@@ -235,30 +242,38 @@ private:
     static int onSocket(CURL *, curl_socket_t s, int what, void *userp, void *)
     {
         auto *self = static_cast<FtpSession *>(userp);
-        auto &pair = self->notifiers[s];
-        if (what == CURL_POLL_REMOVE) {
-            dropLater(pair.first);
-            dropLater(pair.second);
-            self->notifiers.erase(s);
-            return 0;
+        // Fresh notifiers on every change: a socket number that libcurl
+        // reuses for a new connection never meets a notifier of the old one.
+        auto found = self->notifiers.find(s);
+        if (found != self->notifiers.end()) {
+            dropLater(found->second.first);
+            dropLater(found->second.second);
+            self->notifiers.erase(found);
         }
-        const bool in = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-        const bool outw = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-        if (in && !pair.first) {
+        if (what == CURL_POLL_REMOVE)
+            return 0;
+        auto &pair = self->notifiers[s];
+        if (what == CURL_POLL_IN || what == CURL_POLL_INOUT) {
             pair.first = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Read);
             QObject::connect(pair.first.get(), &QSocketNotifier::activated,
                              [self, s] { self->action(s, CURL_CSELECT_IN); });
-        } else if (!in) {
-            dropLater(pair.first);
         }
-        if (outw && !pair.second) {
+        if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT) {
             pair.second = std::make_unique<QSocketNotifier>(qintptr(s), QSocketNotifier::Write);
             QObject::connect(pair.second.get(), &QSocketNotifier::activated,
                              [self, s] { self->action(s, CURL_CSELECT_OUT); });
-        } else if (!outw) {
-            dropLater(pair.second);
         }
         return 0;
+    }
+
+    // Lets libcurl look at every transfer itself: libcurl does not always
+    // report the data connection of a passive transfer while its connect is
+    // in progress, so a timer drives it as well.
+    void sweep()
+    {
+        int runningHandles = 0;
+        curl_multi_perform(multi, &runningHandles);
+        collect();
     }
 
     static int onTimer(CURLM *, long timeoutMs, void *userp)

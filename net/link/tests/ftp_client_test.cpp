@@ -292,7 +292,7 @@ TEST_F(FtpClient, StoreSizeRetrieveWithProgress)
     const QString in = local + QStringLiteral("in/");
     ASSERT_TRUE(writeFile(in + QStringLiteral("up.bin"), QByteArray(5000, 'x')));
     progress.clear();
-    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), in));
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), in)) << red.join(QString()).toStdString();
     EXPECT_EQ(readAll(in + QStringLiteral("up.bin")), data);
     EXPECT_EQ(progress, (QStringList{QStringLiteral("43%"), QStringLiteral("85%"), QStringLiteral("100%")}));
     EXPECT_EQ(sys().Net_Message, QStringLiteral("下载完成！") + in + QStringLiteral("up.bin"));
@@ -416,7 +416,7 @@ TEST_F(FtpClient, LargeRetrieveStaysSmallInMemory)
     ASSERT_TRUE(QM_Net_FtpConnect(0));
     const long before = residentKb();
     ASSERT_GT(before, 0);
-    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("large.bin"), local));
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("large.bin"), local)) << red.join(QString()).toStdString();
     const long after = residentKb();
     EXPECT_EQ(QFileInfo(local + QStringLiteral("large.bin")).size(), size);
     EXPECT_LT(after - before, 20 * 1024) << "resident growth " << (after - before) << " kB";
