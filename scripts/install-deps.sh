@@ -48,6 +48,8 @@ PACKAGES=(
   qtkeychain-qt6-dev gnome-keyring dbus-daemon
   # and a protocol client of ours with fake logind and timedated (dbusmock)
   python3-dbus python3-dbusmock
+  # the FTP relay: libcurl; its tests run pyftpdlib (with TLS) on loopback
+  libcurl4-openssl-dev python3-pyftpdlib python3-openssl openssl
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )

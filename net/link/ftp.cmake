@@ -1,0 +1,14 @@
+# The FTP client of the relay mode: login and file transfers to the relay
+# server through libcurl on the Qt event loop.
+find_package(CURL REQUIRED)
+qm_library(qm_net_ftp
+  SOURCES
+    ftp.cpp
+  DEPS qm_net_groups qm_net_frame qm_services qm_platform CURL::libcurl Qt6::Core)
+
+qm_test(net_ftp_tests
+  SOURCES
+    tests/ftp_client_test.cpp
+  DEPS qm_net_ftp)
+target_compile_definitions(net_ftp_tests PRIVATE
+  QM_FTP_SERVER_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_server.py")

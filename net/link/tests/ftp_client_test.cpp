@@ -1,0 +1,425 @@
+// The FTP client against a real FTP server (pyftpdlib, started here on
+// 127.0.0.1 at a free port): login, refusals, stores and retrieves with
+// their progress, a server that dies mid-retrieve, an abort through Busy,
+// and the memory a large retrieve takes.
+#include "net/link/ftp.h"
+#include "net/link/groups.h"
+#include "net/link/netlog.h"
+#include "net/link/settings.h"
+#include "net/link/slots.h"
+#include "platform/context.h"
+#include "services/globals.h"
+#include "services/lang.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::net;
+
+namespace {
+
+QByteArray pattern(qint64 n)
+{
+    QByteArray b(int(n), '\0');
+    for (qint64 i = 0; i < n; ++i)
+        b[int(i)] = char((i * 31 + (i >> 8)) & 0xFF);
+    return b;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+const QString kUser = QStringLiteral("relay");
+const QString kPass = QStringLiteral("s3cret");
+
+class FtpClient : public ::testing::Test {
+protected:
+    QTemporaryDir serverDir, localDir, iniDir;
+    QString server, local;
+    QProcess proc;
+    int port = 0;
+    QStringList red, lines;
+    QStringList progress;
+
+    void SetUp() override
+    {
+        ctx().reset();
+        ASSERT_TRUE(serverDir.isValid() && localDir.isValid() && iniDir.isValid());
+        server = serverDir.path() + u'/';
+        local = localDir.path() + u'/';
+        lang().Sys_IniPlay = iniDir.filePath(QStringLiteral("qmplay.ini"));
+        sys().Sys_WorkMode = 4;
+        Net_Link_Dim();
+        Net_SetTimeOutSec(2);
+        netSettings().Net_ChunkSize = 512;
+        netLog().hooks.Controller_Line = [this](int16_t, const QColor &c, const QString &line, const QString &) {
+            lines << line;
+            if (c == Net_InfoColour(2))
+                red << line;
+        };
+        netLog().hooks.Progress = [this](float, const QString &caption) {
+            if (!caption.isEmpty())
+                progress << caption;
+        };
+        startServer();
+        setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+    }
+
+    void TearDown() override
+    {
+        ctx().reset();
+        stopServer();
+    }
+
+    void startServer(const QString &certificate = QString())
+    {
+        // The server is part of the set-up: without pyftpdlib this fails.
+        proc.setProgram(QStringLiteral("/usr/bin/python3"));
+        QStringList args{QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass};
+        if (!certificate.isEmpty())
+            args << certificate;
+        proc.setArguments(args);
+        proc.setProcessChannelMode(QProcess::SeparateChannels);
+        proc.start();
+        ASSERT_TRUE(proc.waitForStarted(10000)) << "python3 did not start";
+        QByteArray first;
+        while (!first.contains('\n') && proc.state() == QProcess::Running) {
+            proc.waitForReadyRead(20000);
+            first += proc.readAllStandardOutput();
+            if (first.isEmpty() && proc.state() != QProcess::Running)
+                break;
+        }
+        port = first.trimmed().toInt();
+        ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?): "
+                           << proc.readAllStandardError().toStdString();
+    }
+
+    void stopServer()
+    {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.kill();
+            proc.waitForFinished(5000);
+        }
+    }
+
+    void setAccount(const QString &host, int p, const QString &user, const QString &pass, const QString &folder)
+    {
+        QString &s = sys().Net_Setting;
+        s = Net_SettingFixed(QString());
+        Net_SetField(s, setting_col::FtpServer, host);
+        Net_SetField(s, setting_col::FtpPort, p > 0 ? QString::number(p) : QString());
+        Net_SetField(s, setting_col::FtpUser, user);
+        Net_SetField(s, setting_col::FtpPassword, pass);
+        Net_SetField(s, setting_col::FtpFolder, folder);
+    }
+
+    QStringList localEntries() const
+    {
+        return QDir(localDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+TEST_F(FtpClient, LoginKeptAndRefusedLogins)
+{
+    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
+    EXPECT_EQ(netLink().Net_Result, QStringLiteral("[FTP服务器] 连接成功！"));
+    EXPECT_EQ(netLink().Net_Failed, 0);
+    EXPECT_EQ(ftp().Ftp_Ready, 1);
+    EXPECT_EQ(ftp().Ftp_HomeFolder, QStringLiteral("/"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[FTP服务器] 正在连接 FTP IP:127.0.0.1 PORT:")));
+    // A second connect while the login stands logs no new connecting line.
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_TRUE(red.isEmpty());
+
+    // Wrong password: 530, the connect fails at once with the reply.
+    setAccount(QStringLiteral("127.0.0.1"), port, kUser, QStringLiteral("wrong"), QString());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(ftp().Ftp_LastCode, 530);
+    EXPECT_EQ(ftp().Ftp_Ready, 0);
+    EXPECT_EQ(netLink().Net_Failed, 1);
+    EXPECT_TRUE(netLink().Net_Result.startsWith(QStringLiteral("[FTP服务器] 连接失败！530")))
+        << netLink().Net_Result.toStdString();
+    ASSERT_EQ(red.size(), 1);
+    EXPECT_TRUE(red[0].startsWith(QStringLiteral("530")));
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("x")), 0);
+
+    // A folder that does not exist is refused too.
+    setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QStringLiteral("nowhere"));
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(ftp().Ftp_LastCode, 550);
+
+    // Nothing listening.
+    stopServer();
+    setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_TRUE(netLink().Net_Result.startsWith(QStringLiteral("[FTP服务器] 连接失败！")));
+}
+
+TEST_F(FtpClient, FolderAndDefaultAccount)
+{
+    ASSERT_TRUE(QDir(serverDir.path()).mkpath(QStringLiteral("job s/a")));
+    ASSERT_TRUE(writeFile(server + QStringLiteral("job s/a/f.bin"), pattern(10)));
+    setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QStringLiteral("job s/a"));
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("f.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, 10);
+
+    // No server in the settings and no default account: no connect.
+    QM_Net_FtpClose();
+    setAccount(QString(), 0, QString(), QString(), QString());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // The default account of qmplay.ini fills what the settings leave blank.
+    QFile ini(lang().Sys_IniPlay);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[FtpDefault]\r\nHost=127.0.0.1\r\nPort=%1\r\nUser=%2\r\nPassword=%3\r\nFolder=/job s/a\r\n")
+                  .arg(port).arg(kUser, kPass).toUtf8());
+    ini.close();
+    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("f.bin")), 1);
+}
+
+TEST_F(FtpClient, TlsRequiredRefusesAPlainServer)
+{
+    QFile ini(lang().Sys_IniPlay);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Linux]\r\nFtpTls=1\r\n");
+    ini.close();
+    EXPECT_TRUE(Ftp_TlsWanted());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(ftp().Ftp_Ready, 0);
+}
+
+TEST_F(FtpClient, TlsLoginWithTheServersCertificate)
+{
+    // A certificate for 127.0.0.1, trusted through FtpCaFile.
+    const QString pem = iniDir.filePath(QStringLiteral("server.pem"));
+    const QString key = iniDir.filePath(QStringLiteral("key.pem"));
+    const QString cert = iniDir.filePath(QStringLiteral("cert.pem"));
+    QProcess ssl;
+    ssl.start(QStringLiteral("openssl"),
+              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+               QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+               QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+               QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(ssl.waitForFinished(60000)) << "openssl did not run";
+    ASSERT_EQ(ssl.exitCode(), 0) << ssl.readAllStandardError().toStdString();
+    ASSERT_TRUE(writeFile(pem, readAll(cert) + readAll(key)));
+    stopServer();
+    startServer(pem);
+    setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+    ASSERT_TRUE(writeFile(server + QStringLiteral("f.bin"), pattern(3000)));
+
+    // Plain FTP against a server that asks for TLS: refused.
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // TLS without trusting the certificate: refused.
+    QFile ini(lang().Sys_IniPlay);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Linux]\r\nFtpTls=1\r\n");
+    ini.close();
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // Trusted: the login goes through TLS.
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Linux]\r\nFtpTls=1\r\nFtpCaFile=" + cert + "\r\n").toUtf8());
+    ini.close();
+    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
+    EXPECT_EQ(ftp().Ftp_Ready, 1);
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("f.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, 3000);
+}
+
+TEST_F(FtpClient, StoreSizeRetrieveWithProgress)
+{
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    const QByteArray data = pattern(1200);
+
+    // Upload of 1200 bytes in pieces of 512: 43 %, 85 %, 100 %.
+    ASSERT_TRUE(writeFile(local + QStringLiteral("up.bin"), data));
+    ASSERT_TRUE(QM_Net_FtpUpload(0, QStringLiteral("up.bin"), local));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("43%"), QStringLiteral("85%"), QStringLiteral("100%")}));
+    EXPECT_EQ(sys().Net_Message, QStringLiteral("上传完成！up.bin"));
+    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), data);
+    // Check flag 1 with an equal server copy: skipped.
+    progress.clear();
+    ASSERT_TRUE(QM_Net_FtpUpload(1, QStringLiteral("up.bin"), local));
+    EXPECT_TRUE(progress.isEmpty());
+
+    // Empty upload and empty store.
+    ASSERT_TRUE(writeFile(local + QStringLiteral("empty.bin"), QByteArray()));
+    ASSERT_TRUE(QM_Net_FtpUpload(0, QStringLiteral("empty.bin"), local));
+    EXPECT_TRUE(QFileInfo::exists(server + QStringLiteral("empty.bin")));
+    ASSERT_TRUE(QM_NetZTimeClock_FtpPut(0, QStringLiteral("put0.bin"), QByteArray("ignored")));
+    EXPECT_EQ(QFileInfo(server + QStringLiteral("put0.bin")).size(), 0);
+    ASSERT_TRUE(QM_NetZTimeClock_FtpPut(5, QStringLiteral("put5.bin"), QByteArray("abcdefgh")));
+    EXPECT_EQ(readAll(server + QStringLiteral("put5.bin")), QByteArray("abcde"));
+
+    // SIZE.
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("up.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, 1200);
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("empty.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, 0);
+
+    // Retrieve into a folder: 1200 bytes, then an empty one.
+    QDir().mkpath(local + QStringLiteral("in"));
+    const QString in = local + QStringLiteral("in/");
+    ASSERT_TRUE(writeFile(in + QStringLiteral("up.bin"), QByteArray(5000, 'x')));
+    progress.clear();
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), in)) << red.join(QString()).toStdString();
+    EXPECT_EQ(readAll(in + QStringLiteral("up.bin")), data);
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("43%"), QStringLiteral("85%"), QStringLiteral("100%")}));
+    EXPECT_EQ(sys().Net_Message, QStringLiteral("下载完成！") + in + QStringLiteral("up.bin"));
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("empty.bin"), in));
+    EXPECT_TRUE(QFileInfo::exists(in + QStringLiteral("empty.bin")));
+    EXPECT_EQ(QFileInfo(in + QStringLiteral("empty.bin")).size(), 0);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // Check flag 1 with an equal local copy: nothing moves.
+    progress.clear();
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(1, QStringLiteral("up.bin"), in));
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_TRUE(red.isEmpty()) << red.join(QString()).toStdString();
+
+    // Into memory: the buffer holds only the new bytes.
+    ASSERT_TRUE(QM_Net_FtpGetBuffer(QStringLiteral("up.bin")));
+    EXPECT_EQ(ftp().Ftp_Buffer, data);
+    ASSERT_TRUE(QM_Net_FtpGetBuffer(QStringLiteral("put5.bin")));
+    EXPECT_EQ(ftp().Ftp_Buffer, QByteArray("abcde"));
+
+    // Rename over an existing file, delete, delete of a missing file.
+    ASSERT_EQ(QM_Net_FtpRename(QStringLiteral("put5.bin"), QStringLiteral("up.bin")), 1);
+    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), QByteArray("abcde"));
+    EXPECT_FALSE(QFileInfo::exists(server + QStringLiteral("put5.bin")));
+    EXPECT_EQ(QM_Net_FtpDelete(QStringLiteral("up.bin")), 1);
+    EXPECT_FALSE(QFileInfo::exists(server + QStringLiteral("up.bin")));
+    EXPECT_EQ(QM_Net_FtpDelete(QStringLiteral("up.bin")), 2);
+    EXPECT_EQ(ftp().Ftp_Ready, 1);
+}
+
+TEST_F(FtpClient, MissingFileAndMemoryCap)
+{
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("missing.bin")), 2);
+    EXPECT_TRUE(red.isEmpty());
+    EXPECT_FALSE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("missing.bin"), local));
+    ASSERT_EQ(red.size(), 1);
+    EXPECT_EQ(red[0], QM_ProPlay_Lang_Text(2808) + QM_ProPlay_Lang_Text(2813) + QStringLiteral("missing.bin\r\n"));
+    EXPECT_TRUE(localEntries().isEmpty());
+    // The login stays usable after the refusal.
+    ASSERT_TRUE(writeFile(server + QStringLiteral("cap.bin"), pattern(Ftp_BufferMax)));
+    ASSERT_TRUE(QM_Net_FtpGetBuffer(QStringLiteral("cap.bin")));
+    EXPECT_EQ(ftp().Ftp_Buffer.size(), Ftp_BufferMax);
+    ASSERT_TRUE(writeFile(server + QStringLiteral("big.bin"), pattern(Ftp_BufferMax + 1)));
+    EXPECT_FALSE(QM_Net_FtpGetBuffer(QStringLiteral("big.bin")));
+    EXPECT_TRUE(ftp().Ftp_Buffer.isEmpty());
+    // A name that would carry a second command is refused before it is sent.
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("a\r\nDELE cap.bin")), 0);
+    EXPECT_TRUE(QFileInfo::exists(server + QStringLiteral("cap.bin")));
+}
+
+TEST_F(FtpClient, ServerKilledMidRetrieveReplacesNothing)
+{
+    const qint64 size = 64ll << 20;
+    {
+        QFile f(server + QStringLiteral("job.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    ASSERT_TRUE(writeFile(local + QStringLiteral("job.bin"), QByteArray("old copy")));
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    bool killed = false;
+    netLog().hooks.Progress = [&](float, const QString &) {
+        if (!killed && ftp().Ftp_Received > (1 << 20)) {
+            killed = true;
+            proc.kill();
+            proc.waitForFinished(5000);
+        }
+    };
+    EXPECT_FALSE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("job.bin"), local));
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(readAll(local + QStringLiteral("job.bin")), QByteArray("old copy"));
+    EXPECT_EQ(localEntries(), QStringList{QStringLiteral("job.bin")}) << localEntries().join(u' ').toStdString();
+    EXPECT_LT(ftp().Ftp_Size, size);
+    EXPECT_EQ(ftp().Ftp_Size, ftp().Ftp_Received);
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_EQ(red.last(), QM_ProPlay_Lang_Text(2808) + local + QStringLiteral("job.bin\r\n"));
+}
+
+TEST_F(FtpClient, ClearedBusyAbortsATransfer)
+{
+    const qint64 size = 64ll << 20;
+    {
+        QFile f(server + QStringLiteral("job.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    netLog().hooks.Progress = [&](float, const QString &) {
+        if (ftp().Ftp_Received > (1 << 20))
+            Net_LinkAt(1).Busy = 0;
+    };
+    EXPECT_FALSE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("job.bin"), local));
+    EXPECT_LT(ftp().Ftp_Received, size);
+    EXPECT_TRUE(localEntries().isEmpty());
+    // A store is aborted the same way.
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    ASSERT_TRUE(writeFile(local + QStringLiteral("up.bin"), pattern(1 << 20)));
+    int pieces = 0;
+    netLog().hooks.Progress = [&](float, const QString &) {
+        if (++pieces == 3)
+            Net_LinkAt(1).Busy = 0;
+    };
+    EXPECT_FALSE(QM_Net_FtpUpload(0, QStringLiteral("up.bin"), local));
+    EXPECT_LT(pieces, 1000);
+    // The next connect logs in anew and works.
+    netLog().hooks.Progress = nullptr;
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("job.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, size);
+}
+
+TEST_F(FtpClient, LargeRetrieveStaysSmallInMemory)
+{
+    const qint64 size = 200ll << 20;
+    {
+        QFile f(server + QStringLiteral("large.bin"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+    netLog().hooks.Progress = nullptr;
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+    const long before = residentKb();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("large.bin"), local)) << red.join(QString()).toStdString();
+    const long after = residentKb();
+    EXPECT_EQ(QFileInfo(local + QStringLiteral("large.bin")).size(), size);
+    EXPECT_LT(after - before, 20 * 1024) << "resident growth " << (after - before) << " kB";
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#!/usr/bin/python3
+# A small FTP server for the client's tests: one account on a folder, on
+# 127.0.0.1 at a free port, which it prints as its first line.
+#   ftp_server.py FOLDER USER PASSWORD [CERT_AND_KEY_PEM]
+# With a certificate file the server asks for TLS on control and data.
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    folder, user, password = sys.argv[1], sys.argv[2], sys.argv[3]
+    auth = DummyAuthorizer()
+    auth.add_user(user, password, folder, perm="elradfmwMT")
+    handler = FTPHandler
+    if len(sys.argv) > 4:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        handler = TLS_FTPHandler
+        handler.certfile = sys.argv[4]
+        handler.tls_control_required = True
+        handler.tls_data_required = True
+    handler.authorizer = auth
+    handler.passive_ports = None
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print(server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
