@@ -10,5 +10,7 @@ qm_test(net_ftp_tests
   SOURCES
     tests/ftp_client_test.cpp
   DEPS qm_net_ftp)
-target_compile_definitions(net_ftp_tests PRIVATE
-  QM_FTP_SERVER_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_server.py")
+if(TARGET net_ftp_tests)
+  target_compile_definitions(net_ftp_tests PRIVATE
+    QM_FTP_SERVER_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/ftp_server.py")
+endif()
