@@ -124,10 +124,29 @@ protected:
         c.removeLast(); // no document
         c << QStringLiteral("--nodefault");
         QDir().mkpath(Office_ProfileDir());
-        const int64_t pid = process::start(c.value(0), c.mid(1));
-        if (pid > 0)
+        // LibreOffice can fail its own first start of a new profile on a
+        // loaded machine (an uncaught exception while it starts up): one
+        // that died before it answered is started once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int64_t pid = process::start(c.value(0), c.mid(1));
+            if (pid <= 0)
+                return 0;
             ours.push_back(pid);
-        return pid > 0 && helper({QStringLiteral("--wait")}) == 0 ? pid : 0;
+            if (answers())
+                return pid;
+            if (alive(pid))
+                return 0;
+        }
+        return 0;
+    }
+    // Whether the LibreOffice of the test's pipe answers (the script waits).
+    bool answers()
+    {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                QStringList{QStringLiteral(QM_OFFICE_TEST_SCRIPTS "/make_docx.py"), "--pipe=" + Office_PipeName(),
+                            QStringLiteral("--wait")});
+        return p.waitForFinished(240000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
     QString makeDocx(const QString &name, int width, int height)
     {
