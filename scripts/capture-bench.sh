@@ -4,7 +4,7 @@
 # them, through our pipeline into our view)
 # against gst-launch-1.0 with the same source and caps into ximagesink, in
 # one run. Prints both programs' CPU (user + system) over the same steady
-# play and their ratio;
+# play and their ratio (the median of REPEATS rounds);
 # the target is 1.3 at most. PLAY_SECONDS (default 30) each; THROUGH_QT=1
 # measures the preview drawn by the view as off X11. Runs on
 # $DISPLAY, or on a virtual display when there is none. Not run by CI.
@@ -44,18 +44,32 @@ cpu_of() {
 }
 
 
-# The test camera's colour (0xE03020) as the source's solid colour.
+# The test camera's colour (0xE03020) as the source's solid colour. Each
+# round measures both programs one after the other; the ratio reported is the
+# median of REPEATS rounds (default 3), so that one round spoiled by a burst
+# of load elsewhere on the machine does not decide it.
 extra=()
 [ -z "${THROUGH_QT:-}" ] || extra=(--through-qt)
-ours=$(cpu_of "$probe" --size 1280x720 --seconds "$((SECS + WARM + 5))" --format "$FORMAT" "${extra[@]}")
-base=$(cpu_of gst-launch-1.0 -q videotestsrc is-live=true num-buffers=$(((SECS + WARM + 5) * 30)) pattern=solid-color \
-  foreground-color=0xffe03020 ! video/x-raw,format=$FORMAT,width=1280,height=720,framerate=30/1 ! videoconvert ! ximagesink)
-read -r ours_start ours <<<"$ours"
-read -r base_start base <<<"$base"
-awk -v q="$ours" -v b="$base" -v qs="$ours_start" -v bs="$base_start" -v s="$SECS" -v w="$WARM" -v f="$FORMAT" 'BEGIN {
-  printf "capture-bench: %d s of a 1280x720 30/s live test source in %s, after %d s of start\n", s, f, w
-  printf "  gst-launch-1.0 (videoconvert ! ximagesink): %7.2f s CPU (start %.2f s)\n", b, bs
-  printf "  our capture preview (qm_capture_probe):     %7.2f s CPU (start %.2f s)\n", q, qs
-  printf "  ratio ours / gst-launch:                    %7.2f\n", (b > 0 ? q / b : 0)
-  printf "  target at most 1.3:                         %s\n", (b > 0 && q / b <= 1.3 ? "met" : "NOT met")
+REPEATS=${REPEATS:-3}
+ratios=()
+for round in $(seq 1 "$REPEATS"); do
+  ours=$(cpu_of "$probe" --size 1280x720 --seconds "$((SECS + WARM + 5))" --format "$FORMAT" "${extra[@]}")
+  base=$(cpu_of gst-launch-1.0 -q videotestsrc is-live=true num-buffers=$(((SECS + WARM + 5) * 30)) pattern=solid-color \
+    foreground-color=0xffe03020 ! video/x-raw,format=$FORMAT,width=1280,height=720,framerate=30/1 ! videoconvert ! ximagesink)
+  read -r ours_start ours <<<"$ours"
+  read -r base_start base <<<"$base"
+  r=$(awk -v q="$ours" -v b="$base" 'BEGIN { printf "%.2f", (b > 0 ? q / b : 0) }')
+  ratios+=("$r")
+  awk -v q="$ours" -v b="$base" -v qs="$ours_start" -v bs="$base_start" -v s="$SECS" -v w="$WARM" -v f="$FORMAT" \
+    -v n="$round" -v r="$r" 'BEGIN {
+    printf "capture-bench round %d: %d s of a 1280x720 30/s live test source in %s, after %d s of start\n", n, s, f, w
+    printf "  gst-launch-1.0 (videoconvert ! ximagesink): %7.2f s CPU (start %.2f s)\n", b, bs
+    printf "  our capture preview (qm_capture_probe):     %7.2f s CPU (start %.2f s)\n", q, qs
+    printf "  ratio ours / gst-launch:                    %7.2f\n", r
+  }'
+done
+median=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }')
+awk -v m="$median" -v all="${ratios[*]}" 'BEGIN {
+  printf "capture-bench: ratios %s; median %.2f\n", all, m
+  printf "  target at most 1.3:                         %s\n", (m > 0 && m <= 1.3 ? "met" : "NOT met")
 }'

@@ -488,6 +488,8 @@ bool CaptureGrabber::startPreview(QString *error)
     lostPosted_ = false;
     ++start_;
     frames_ = 0; // the pictures of this start
+    puts_ = 0;
+    putTold_ = false;
     last_ = QImage();
     auto failWith = [&](const QString &why) {
         stopPreview();
@@ -684,8 +686,14 @@ void CaptureGrabber::offerFrame(QImage img)
         QMetaObject::invokeMethod(this, [this] { takeFrame(); }, Qt::QueuedConnection);
 }
 
+// Streaming thread: a picture went straight to the view's window. The count
+// is taken here; the interface thread is woken only for the first picture of
+// a start (it shows the view), not thirty times a second for nothing.
 void CaptureGrabber::offerPut()
 {
+    puts_.fetch_add(1, std::memory_order_relaxed);
+    if (putTold_.exchange(true))
+        return;
     bool post = false;
     {
         QMutexLocker lock(&frameLock_);
@@ -794,7 +802,6 @@ void CaptureGrabber::takeFrame()
         posted_ = false;
     }
     if (pipe_ && put && xsink_) {
-        ++frames_;
         if (host_)
             media::VideoView::of(host_)->framePut(this);
         return;
@@ -848,7 +855,7 @@ CapStatus CaptureGrabber::status() const
     s.liveWindow = running() ? 1 : 0;
     s.scale = 1;
     s.audioHardware = audioNames_.isEmpty() ? 0 : 1;
-    s.currentVideoFrame = uint32_t(frames_);
+    s.currentVideoFrame = uint32_t(frames());
     return s;
 }
 

@@ -144,7 +144,7 @@ public:
     bool startPreview(QString *error) override;
     void stopPreview() override;
     bool running() const override { return pipe_ != nullptr; }
-    qint64 frames() const override { return frames_; }
+    qint64 frames() const override { return frames_ + puts_.load(std::memory_order_relaxed); }
     QString lastError() const override { return error_; }
     void onLost(std::function<void(const QString &)> lost) override { lost_ = std::move(lost); }
 
@@ -202,7 +202,9 @@ private:
     GstSample *snap_ = nullptr; // under frameLock_: the copy asked for by lastFrame
     int testFd_ = -1;
     QString error_;
-    qint64 frames_ = 0;
+    qint64 frames_ = 0;                // pictures the interface thread drew
+    std::atomic<qint64> puts_{0};      // pictures the X sink put, counted as they go
+    std::atomic<bool> putTold_{false}; // the view knows its sink puts pictures
     QImage last_;
     std::function<void(const QString &)> lost_;
     bool lostPosted_ = false;
