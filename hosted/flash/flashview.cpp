@@ -1,5 +1,6 @@
 #include "hosted/flash/flashview.h"
 
+#include "hosted/web/quietpage.h"
 #include "hosted/web/webview.h"
 
 #include <QPointer>
@@ -36,15 +37,9 @@ FlashMeta Flash_ParseTitle(const QString &title)
 namespace {
 
 // A page that stays on our page of the loopback server.
-class FlashPage : public QWebEnginePage {
+class FlashPage : public web::QuietPage {
 public:
-    FlashPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
-    {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl &origin, Feature f) {
-                    setFeaturePermission(origin, f, PermissionDeniedByUser);
-                });
-    }
+    using QuietPage::QuietPage;
     QUrl allowed; // our page, without its query
 
 protected:
@@ -55,42 +50,7 @@ protected:
         return isMainFrame && !allowed.isEmpty() &&
                url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == allowed;
     }
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
-    {
-        return {};
-    }
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
-                                  const QString &) override
-    {
-    }
 };
-
-void settings(QWebEngineSettings *s)
-{
-    using A = QWebEngineSettings;
-    s->setAttribute(A::JavascriptCanOpenWindows, false);
-    s->setAttribute(A::JavascriptCanAccessClipboard, false);
-    s->setAttribute(A::JavascriptCanPaste, false);
-    s->setAttribute(A::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(A::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(A::PluginsEnabled, false);
-    s->setAttribute(A::FullScreenSupportEnabled, false);
-    s->setAttribute(A::ScreenCaptureEnabled, false);
-    s->setAttribute(A::AllowWindowActivationFromJavaScript, false);
-    s->setAttribute(A::NavigateOnDropEnabled, false);
-    s->setAttribute(A::PdfViewerEnabled, false);
-    s->setAttribute(A::FocusOnNavigationEnabled, false);
-    s->setAttribute(A::ShowScrollBars, false);
-    s->setAttribute(A::PlaybackRequiresUserGesture, false); // sound without a click
-    s->setUnknownUrlSchemePolicy(A::DisallowUnknownUrlSchemes);
-}
 
 class FlashView : public FlashControl {
 public:
@@ -149,32 +109,9 @@ public:
     void resync() override
     {
         QWidget *parent = qobject_cast<QWidget *>(form_.widget);
-        if (!parent || !container_) {
-            if (clip_)
-                clip_->hide();
+        if (parent && container_ && !make())
             return;
-        }
-        if (!make())
-            return;
-        if (clip_->parentWidget() != parent) {
-            clip_->setParent(parent);
-            clip_->hide();
-        }
-        const WinContainer &c = *container_;
-        const QRect box(c.left(), c.top(), c.width(), c.height());
-        if (clip_->geometry() != box)
-            clip_->setGeometry(box);
-        if (view_->geometry() != place_)
-            view_->setGeometry(place_);
-        if (clip_->isEnabled() != c.enabled)
-            clip_->setEnabled(c.enabled);
-        const bool shown = visible_ && c.visible();
-        if (shown && !clip_->isVisible()) {
-            clip_->show();
-            clip_->raise();
-        } else if (!shown && clip_->isVisible()) {
-            clip_->hide();
-        }
+        web::Web_ClipResync(parent, clip_, view_, container_, place_, visible_);
     }
 
 private:
@@ -201,7 +138,8 @@ private:
         clip->hide();
         auto *view = new QWebEngineView(clip);
         auto *page = new FlashPage(web::Web_Profile(), view);
-        settings(page->settings());
+        web::Web_QuietSettings(page->settings());
+        page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
         page->setBackgroundColor(Qt::black);
         view->setPage(page);
         view->setContextMenuPolicy(Qt::NoContextMenu);

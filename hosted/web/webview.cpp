@@ -1,15 +1,14 @@
 #include "hosted/web/webview.h"
 
+#include "hosted/web/quietpage.h"
+
 #include "platform/context.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -64,66 +63,18 @@ struct WebViewState {
     QPointer<QWebEngineProfile> profile;
 };
 
-// A page that keeps to itself.
-class WebPage : public QWebEnginePage {
+// A page that goes only to the web, and to the blank page that empties the
+// control.
+class WebPage : public QuietPage {
 public:
-    WebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
-    {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl &origin, Feature f) {
-                    setFeaturePermission(origin, f, PermissionDeniedByUser);
-                });
-        connect(this, &QWebEnginePage::fullScreenRequested, this,
-                [](QWebEngineFullScreenRequest r) { r.reject(); });
-        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
-                [](QWebEngineRegisterProtocolHandlerRequest r) { r.reject(); });
-        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
-                [](QWebEngineFileSystemAccessRequest r) { r.reject(); });
-    }
+    using QuietPage::QuietPage;
 
 protected:
-    // Only the web, and the blank page that empties the control.
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
     {
         return webScheme(url.scheme()) || url == QUrl(QStringLiteral("about:blank"));
     }
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override
-    {
-        return {};
-    }
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
-                                  const QString &) override
-    {
-    }
 };
-
-void quietSettings(QWebEngineSettings *s)
-{
-    using A = QWebEngineSettings;
-    s->setAttribute(A::JavascriptCanOpenWindows, false);
-    s->setAttribute(A::JavascriptCanAccessClipboard, false);
-    s->setAttribute(A::JavascriptCanPaste, false);
-    s->setAttribute(A::LocalContentCanAccessFileUrls, false);
-    s->setAttribute(A::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(A::PluginsEnabled, false);
-    s->setAttribute(A::FullScreenSupportEnabled, false);
-    s->setAttribute(A::ScreenCaptureEnabled, false);
-    s->setAttribute(A::AllowGeolocationOnInsecureOrigins, false);
-    s->setAttribute(A::AllowWindowActivationFromJavaScript, false);
-    s->setAttribute(A::NavigateOnDropEnabled, false);
-    s->setAttribute(A::PdfViewerEnabled, false);
-    s->setAttribute(A::WebRTCPublicInterfacesOnly, true);
-    s->setAttribute(A::FocusOnNavigationEnabled, false);
-    s->setAttribute(A::PlaybackRequiresUserGesture, false); // a screen plays its pages' videos by itself
-    s->setUnknownUrlSchemePolicy(A::DisallowUnknownUrlSchemes);
-}
 
 class WebView : public WebControl {
 public:
@@ -166,32 +117,9 @@ public:
     void resync() override
     {
         QWidget *parent = qobject_cast<QWidget *>(form_.widget);
-        if (!parent || !container_) {
-            if (clip_)
-                clip_->hide();
+        if (parent && container_ && !make())
             return;
-        }
-        if (!make())
-            return;
-        if (clip_->parentWidget() != parent) {
-            clip_->setParent(parent);
-            clip_->hide();
-        }
-        const WinContainer &c = *container_;
-        const QRect box(c.left(), c.top(), c.width(), c.height());
-        if (clip_->geometry() != box)
-            clip_->setGeometry(box);
-        if (view_->geometry() != place_)
-            view_->setGeometry(place_);
-        if (clip_->isEnabled() != c.enabled)
-            clip_->setEnabled(c.enabled);
-        const bool shown = visible_ && c.visible();
-        if (shown && !clip_->isVisible()) {
-            clip_->show();
-            clip_->raise();
-        } else if (!shown && clip_->isVisible()) {
-            clip_->hide();
-        }
+        Web_ClipResync(parent, clip_, view_, container_, place_, visible_);
     }
 
 private:
@@ -208,7 +136,7 @@ private:
         clip->hide();
         auto *view = new QWebEngineView(clip);
         auto *page = new WebPage(Web_Profile(), view);
-        quietSettings(page->settings());
+        Web_QuietSettings(page->settings());
         view->setPage(page);
         view->setContextMenuPolicy(Qt::NoContextMenu);
         view->setFocusPolicy(tabStop_ ? Qt::StrongFocus : Qt::NoFocus);
@@ -250,7 +178,7 @@ QWebEngineProfile *Web_Profile()
         p->setUrlRequestInterceptor(new Interceptor(p));
         QObject::connect(p, &QWebEngineProfile::downloadRequested, p,
                          [](QWebEngineDownloadRequest *d) { d->cancel(); });
-        quietSettings(p->settings());
+        Web_QuietSettings(p->settings());
         st.profile = p;
     }
     return st.profile.data();
