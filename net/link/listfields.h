@@ -5,6 +5,8 @@
 // the next double quote. Errors are kept with their offset; after one every
 // read fails. Internal to the link room.
 
+#include "services/fieldreader.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,47 +15,29 @@
 
 namespace qm::net::detail {
 
-class FieldReader {
+// The records as the link room reads them: texts as stored (no quote
+// escape undone), whole numbers only, a Ctrl-Z at the end taken as blank.
+class FieldReader : public qm::FieldReader {
 public:
-    FieldReader(QByteArrayView bytes, qsizetype maxField);
-    bool failed() const { return !errText_.isEmpty(); }
-    const QString &errText() const { return errText_; }
-    qsizetype errOffset() const { return errOffset_; }
-    // True when nothing but blanks and line ends is left.
-    bool atEnd();
-    // A text field as stored (no quote escape undone).
-    bool text(QString &out);
-    // A whole-number field within lo .. hi (an empty field is 0).
-    bool number(qint64 &out, qint64 lo, qint64 hi);
-    bool fail(const QString &text, qsizetype offset);
-
-private:
-    bool raw(const char *&data, qsizetype &size);
-    const char *begin_, *p_, *end_;
-    qsizetype maxField_;
-    QString errText_;
-    qsizetype errOffset_ = -1;
+    FieldReader(QByteArrayView bytes, qsizetype maxField)
+        : qm::FieldReader(bytes, maxField, Options{false, false, true})
+    {
+    }
 };
-
-class FieldWriter {
-public:
-    void text(const QString &s); // quoted, as given
-    void number(qint64 v);
-    void endLine();
-    QByteArray take() { return std::move(out_); }
-
-private:
-    void sep();
-    QByteArray out_;
-    bool first_ = true;
-};
+using qm::FieldWriter;
 
 // Writes bytes as the whole file at path through a temporary file renamed
 // over it, mode 0600; empty on success, else the failure's text.
 QString saveOwnerOnly(const QString &path, const QByteArray &bytes);
 
 // ANSI bytes to text and back (fast for ASCII).
-QString fromBytes(const char *data, qsizetype size);
-QByteArray toBytes(const QString &text);
+inline QString fromBytes(const char *data, qsizetype size)
+{
+    return Field_FromBytes(data, size);
+}
+inline QByteArray toBytes(const QString &text)
+{
+    return Field_ToBytes(text);
+}
 
 } // namespace qm::net::detail
