@@ -48,6 +48,9 @@ class QWidget;
 
 namespace qm::queue {
 
+struct QM__PlayFile_Parts;
+struct EntryPanel;
+
 // What the window asks of a file dialog.
 struct PlayFileAsk {
     QString title;  // the dialog's title
@@ -92,7 +95,7 @@ struct PlayFileHooks {
     // The queue manager's life and scheduler.
     std::function<void()> QM_Playing_PlayFile; // timed queue on or off
     std::function<void()> IDD_EXIT_Click;      // exit of the queue player
-    std::function<void()> Close_Request;       // close box: hides the window unless set
+    std::function<bool(int16_t unloadMode)> Close_Request; // close box: true cancels; unset: hides the window
 };
 
 PlayFileHooks &playFileHooks();
@@ -160,14 +163,34 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The exit closes the window for good (the close box only hides it).
+    void Exit_Close();
+    // The program folder: the first folder of the file dialogs.
+    void AppFolder_Set(const QString &folder);
+
 private:
-    struct Parts;
+    using Parts = QM__PlayFile_Parts;
     void build();
+    void Menus_Build();
+    void Hooks_Fill();
+    void emit_listed(int list);
     void fileActivated(int list, const QString &path);
     void fileDelete(int list);
-    void panelEdited(int control);
-    void controlsShown();
+    void panelList(int control, int index);
+    void panelText(int control, const QString &text);
+    void controlsShown(bool command);
     void buttonsUpdate();
+    void Edit_Buttons(bool del, bool up, bool down);
+    void Grid_Reset(int32_t rows);
+    void Grid_Current();
+    void Run_Cell(int32_t row, const QString &text);
+    void ComboScreen_Click(int index);
+    void Name_List_Save();
+    void Entry_FileChoose();
+    void File_List_Show(int list, const QString &folder);
+    void Status_Move(int panel, const QPoint &pos);
+    QString Sys_AppFolder() const;
+    EntryPanel QM__PlayFile_Queue_Row_Show_Panel();
 
     Parts *m_parts = nullptr;
     QSplitter *m_split = nullptr;
