@@ -10,3 +10,12 @@ qm_library(qm_queue_edit
 qm_test(queue_edit_tests
   SOURCES tests/edit_entry_test.cpp
   DEPS qm_queue_edit)
+
+# The queue manager window on a virtual X display of the test's own.
+qm_test(queue_edit_xvfb_tests XVFB
+  SOURCES tests/edit_window_xvfb_test.cpp
+  DEPS qm_queue_edit Qt6::Test)
+if(TARGET queue_edit_xvfb_tests)
+  target_compile_definitions(queue_edit_xvfb_tests PRIVATE
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()

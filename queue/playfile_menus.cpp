@@ -194,17 +194,15 @@ void QM__PlayFile::Menus_Build()
     }
     for (int16_t b : {1, 2, 3})
         p.buttons[b]->setEnabled(false);
-    auto *spacer = new QWidget(p.toolbarMenu);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    p.toolbarMenu->addWidget(spacer);
-    m_clock = new QLabel(QStringLiteral("00:00:00"), p.toolbarMenu);
+    // The clock stays in sight at the menu bar's right whatever the tool bar holds.
+    m_clock = new QLabel(QStringLiteral("00:00:00"), menuBar());
     m_clock->setObjectName(QStringLiteral("LabTime"));
     m_clock->setAlignment(Qt::AlignCenter);
     m_clock->setMinimumWidth(207); // 3105 twips
     m_clock->setFrameShape(QFrame::Panel);
     m_clock->setCursor(Qt::PointingHandCursor);
     m_clock->installEventFilter(this);
-    p.toolbarMenu->addWidget(m_clock);
+    menuBar()->setCornerWidget(m_clock, Qt::TopRightCorner);
 
     m_tray = new QSystemTrayIcon(this);
     m_tray->setObjectName(QStringLiteral("TrayIcon"));
@@ -311,7 +309,6 @@ void QM__PlayFile::StatusBarList_Info()
         langs[i]->setChecked(i == qm::lang().Sys_LangNo);
     for (int32_t n = 1; n <= entry::count(); ++n)
         QM__PlayFile_Queue_Grid_Row(n);
-    Title_Show();
 }
 
 void QM__PlayFile::QM__PlayFile_Option_Marks()
@@ -348,7 +345,6 @@ void QM__PlayFile::I_FILE_Click(int16_t index)
     default:
         break;
     }
-    Title_Show();
 }
 
 void QM__PlayFile::I_EDIT_Click(int16_t index)

@@ -116,7 +116,14 @@ QM__PlayFile::QM__PlayFile(QWidget *parent) : QMainWindow(parent), m_parts(new P
     Menus_Build();
     Hooks_Fill();
     StatusBarList_Info();
-    resize(1016, 609); // 15240 x 9135 twips
+    setMinimumSize(400, 334); // 6000 x 5000 twips
+    resize(1016, 609);        // 15240 x 9135 twips
+}
+
+void QM__PlayFile::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    LIST_UpDn_Show();
 }
 
 QM__PlayFile::~QM__PlayFile()
@@ -436,7 +443,6 @@ void QM__PlayFile::Queue_Grid_Fill()
     Grid_Current();
     QM__PlayFile_Queue_Row_Show();
     buttonsUpdate();
-    Title_Show();
 }
 
 void QM__PlayFile::Grid_Current()
@@ -728,7 +734,7 @@ void QM__PlayFile::closeEvent(QCloseEvent *event)
 void QM__PlayFile::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (isMinimized() || !isVisible())
+    if (isMinimized() || isHidden())
         return;
     LIST_UpDn_Show();
 }

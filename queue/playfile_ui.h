@@ -158,15 +158,16 @@ public:
     QSystemTrayIcon *TrayIcon() const { return m_tray; }
     QString Folder(int i) const; // folder of file list i
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     // The exit closes the window for good (the close box only hides it).
     void Exit_Close();
     // The program folder: the first folder of the file dialogs.
     void AppFolder_Set(const QString &folder);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using Parts = QM__PlayFile_Parts;
