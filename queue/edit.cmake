@@ -14,7 +14,7 @@ qm_test(queue_edit_tests
 # The queue manager window on a virtual X display of the test's own.
 qm_test(queue_edit_xvfb_tests XVFB
   SOURCES tests/edit_window_xvfb_test.cpp
-  DEPS qm_queue_edit Qt6::Test)
+  DEPS qm_queue_edit qm_queue_life Qt6::Test)
 if(TARGET queue_edit_xvfb_tests)
   target_compile_definitions(queue_edit_xvfb_tests PRIVATE
     QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")

@@ -500,7 +500,10 @@ void QM__PlayFile::I_HELP_Language_Click(int16_t index)
     const int32_t cur = qm::lang().Sys_LangNo;
     if (cur >= 0 && cur < langs.size())
         langs[cur]->setChecked(false);
-    call(playFileHooks().Lang_Set, index);
+    if (playFileHooks().Lang_Set)
+        call(playFileHooks().Lang_Set, index);
+    else
+        QM_ProPlay_Lang_Set(index); // re-captions every registered window, this one too
     StatusBarList_Info();
 }
 

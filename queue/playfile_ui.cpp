@@ -116,6 +116,8 @@ QM__PlayFile::QM__PlayFile(QWidget *parent) : QMainWindow(parent), m_parts(new P
     Menus_Build();
     Hooks_Fill();
     StatusBarList_Info();
+    QM_ProPlay_Window_Register(this, QStringLiteral("QM__PlayFile"), [this] { StatusBarList_Info(); },
+                               [this] { LIST_UpDn(); });
     setMinimumSize(400, 334); // 6000 x 5000 twips
     resize(1016, 609);        // 15240 x 9135 twips
 }
@@ -128,6 +130,7 @@ void QM__PlayFile::showEvent(QShowEvent *event)
 
 QM__PlayFile::~QM__PlayFile()
 {
+    QM_ProPlay_Window_Unregister(this);
     auto &v = queueState().view;
     v = QueueViewHooks{};
     ctx().get<LifeState>().window = LifeWindow{};
@@ -167,6 +170,8 @@ void QM__PlayFile::build()
             emit_listed(i);
         });
     }
+    left->setMinimumWidth(127);           // 1900 twips
+    m_files[0]->setMinimumHeight(107);    // 1600 twips
     p.fileSplit->setStretchFactor(0, 3);
     p.fileSplit->setStretchFactor(1, 4);
     leftBox->addWidget(p.fileSplit);
@@ -574,7 +579,7 @@ void QM__PlayFile::panelText(int control, const QString &text)
 void QM__PlayFile::ComboScreen_Click(int index)
 {
     auto &pf = playFile();
-    if (!(pf.Row_Showing == -1 || !(sys().Sys_Loading != 0 && m_screens->count() > 1)))
+    if (!(pf.Row_Showing == -1 || (sys().Sys_Loading != 0 && m_screens->count() > 1)))
         return;
     const int16_t s = int16_t(index + 1);
     pf.Show_Screen = s;

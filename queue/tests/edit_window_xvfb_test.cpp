@@ -8,6 +8,7 @@
 #include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
 #include "queue/entryedit.h"
+#include "queue/life.h"
 #include "queue/playfile_ui.h"
 #include "queue/queuestate.h"
 #include "queue/zeefile.h"
@@ -295,6 +296,48 @@ TEST_F(QueueWindow, ClockPasswordsStatusBarAndTray)
         window->Tray_Message(t.message);
         EXPECT_EQ(calls.join(u','), QString::fromLatin1(t.call)) << t.message << " open " << t.open;
     }
+}
+
+TEST_F(QueueWindow, ScreenChoiceMovesTheEntry)
+{
+    auto &q = queueState();
+    q.Queue_Rec[1].path = folder + QStringLiteral("/a.zpp");
+    QComboBox *screens = window->ComboScreen();
+    ASSERT_EQ(screens->count(), 2);
+    EXPECT_EQ(screens->itemText(1), mainwin::Screen_EntryText(2));
+    screens->setFocus();
+    QTest::keyClick(screens, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(q.Queue_Rec[1].text.mid(64, 3), QStringLiteral("002"));
+    EXPECT_TRUE(q.Queue_Rec[1].path.isEmpty()) << "a new screen clears the entry's file";
+    EXPECT_EQ(playFile().Show_Screen, 2);
+    EXPECT_EQ(layout().Cur_Screen, 2);
+    auto *m = static_cast<QFileSystemModel *>(window->FileOpenBox(1)->model());
+    EXPECT_EQ(m->nameFilters(), (QStringList{QStringLiteral("*.zpp"), QStringLiteral("*.zpb")}));
+    EXPECT_EQ(window->GridNet()->item(0, 4)->text(), mainwin::Screen_EntryText(2));
+}
+
+TEST_F(QueueWindow, LifeStepsReachTheWindow)
+{
+    LifeWindow &w = life().window;
+    ASSERT_TRUE(w.Toolbar_Enable && w.Menu_Visible && w.Tray_Add && w.Tray_Remove && w.Window_Hide &&
+                w.Window_ShowNormal && w.Window_Place && w.Window_State && w.Queue_Open && w.TimerFile_Enable);
+    w.Toolbar_Enable(13, false);
+    EXPECT_FALSE(window->toolButton(13)->isEnabled());
+    w.Menu_Visible(QStringLiteral("I_SYS"), 4, true);
+    EXPECT_TRUE(window->menuAction(QStringLiteral("I_SYS"), 4)->isVisible());
+    w.Window_Place(QRect(50, 60, 900, 600));
+    settle();
+    EXPECT_EQ(w.Window_State(), 0);
+    EXPECT_EQ(window->size(), QSize(900, 600));
+
+    // The close box only hides the window.
+    window->close();
+    settle();
+    EXPECT_FALSE(window->isVisible());
+    w.Window_ShowNormal();
+    settle();
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(QueueWindow, NameListPanel)
