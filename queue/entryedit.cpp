@@ -453,6 +453,21 @@ int16_t PlayProperty_Toggle(int16_t index)
     }
 }
 
+QList<int> PlayFile_ColumnWidths(double windowTwips, double gridTwips, int columns)
+{
+    static constexpr int base[10] = {700, 1500, 1200, 1500, 2000, 2500, 800, 1000, 1000, 1000};
+    const double factor = windowTwips < 16000 ? 1.0 : gridTwips / (13200 + 500);
+    QList<int> widths;
+    for (int c = 0; c < columns; ++c)
+        widths << (c < 10 ? int(roundEven(base[c] * factor)) : 0);
+    return widths;
+}
+
+bool PlayFile_PanelHot(double twipsFromLeft)
+{
+    return twipsFromLeft > 100 && twipsFromLeft < 500;
+}
+
 QString QM__PlayFile_FileBox_Pattern(int)
 {
     const QString stem = layout().Sys_FileExt;

@@ -113,6 +113,14 @@ int16_t PlayProperty_Toggle(int16_t index);
 // Pattern of the layout file list for a file kind (0) or none (-1).
 QString QM__PlayFile_FileBox_Pattern(int kind);
 
+// The grid's column widths in twips for a window and grid width in twips:
+// the base widths while the window is narrower than 16000, else scaled to
+// the grid; columns from 10 on get 0.
+QList<int> PlayFile_ColumnWidths(double windowTwips, double gridTwips, int columns);
+// The status-bar panel hot zone: true from 100 to 500 twips (both
+// excluded) right of the panel's left edge.
+bool PlayFile_PanelHot(double twipsFromLeft);
+
 // The entry texts the editor lists.
 QStringList Entry_CommandItems(); // ComboNet(5): "0." + play .. "5." + next page
 QStringList Entry_CountItems();   // ComboNet(6): "1" .. "50", "999"

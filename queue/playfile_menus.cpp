@@ -600,8 +600,7 @@ void QM__PlayFile::Status_Move(int panel, const QPoint &pos)
     // The hot zone: 100 to 500 twips right of the panel's left edge (15 twips a pixel).
     auto &pf = playFile();
     pf.Panel_Hot = 0;
-    const double twips = pos.x() * 15.0;
-    if (twips > 100 && twips < 500)
+    if (PlayFile_PanelHot(pos.x() * 15.0))
         pf.Panel_Hot = int16_t(panel);
     m_panel[panel - 1]->setCursor(pf.Panel_Hot ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -334,6 +334,16 @@ void QM__PlayFile::build()
     connect(m_combo[5], &QComboBox::activated, this, [this](int i) { panelList(5, i); });
     for (int i : {1, 3, 6})
         connect(m_combo[i], &QComboBox::editTextChanged, this, [this, i](const QString &t) { panelText(i, t); });
+    // The count box shows the count as stored once the typing ends (1234 shows 999).
+    connect(m_combo[6]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!entry::valid(entry::current()) || !m_combo[6]->isEnabled())
+            return;
+        const int16_t loading = sys().Sys_Loading;
+        sys().Sys_Loading = 0;
+        const QString stored = entry::get(entry::text(entry::current()), 35, 3);
+        m_combo[6]->setEditText(QString::number(std::max(1, stored.toInt())));
+        sys().Sys_Loading = loading;
+    });
     connect(p.date, &QDateEdit::dateChanged, this, [this](QDate d) {
         if (Entry_EditDate(d))
             QM__PlayFile_Queue_Grid_Row(entry::current());
@@ -746,14 +756,9 @@ void QM__PlayFile::resizeEvent(QResizeEvent *event)
 
 void QM__PlayFile::LIST_UpDn_Show()
 {
-    static constexpr int base[10] = {700, 1500, 1200, 1500, 2000, 2500, 800, 1000, 1000, 1000};
-    const double twips = width() * 15.0;
-    const double gridTwips = m_grid->width() * 15.0;
-    const double factor = twips < 16000 ? 1.0 : gridTwips / (13200 + 500);
-    for (int c = 0; c < m_grid->columnCount(); ++c) {
-        const double w = c < 10 ? std::nearbyint(base[c] * factor) : 0;
-        m_grid->setColumnWidth(c, int(std::nearbyint(w / 15.0)));
-    }
+    const QList<int> widths = PlayFile_ColumnWidths(width() * 15.0, m_grid->width() * 15.0, m_grid->columnCount());
+    for (int c = 0; c < widths.size(); ++c)
+        m_grid->setColumnWidth(c, int(std::nearbyint(widths[c] / 15.0)));
 }
 
 void QM__PlayFile::LIST_UpDn()

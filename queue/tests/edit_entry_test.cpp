@@ -350,6 +350,30 @@ TEST_F(EntryEdit, PlayPropertyToggles)
     EXPECT_EQ(cfg.OptionString.mid(63, 1), QStringLiteral("1"));
 }
 
+TEST(PlayFileLayout, ColumnWidthsScaleFrom16000Twips)
+{
+    const QList<int> base{700, 1500, 1200, 1500, 2000, 2500, 800, 1000, 1000, 1000};
+    EXPECT_EQ(PlayFile_ColumnWidths(15999, 20000, 10), base);
+    const QList<int> scaled = PlayFile_ColumnWidths(16000, 13700 * 2, 12);
+    ASSERT_EQ(scaled.size(), 12);
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(scaled[c], base[c] * 2) << c;
+    EXPECT_EQ(scaled[10], 0);
+    EXPECT_EQ(scaled[11], 0);
+    EXPECT_EQ(PlayFile_ColumnWidths(16000, 13700 * 0.75, 1).at(0), 525);
+}
+
+TEST(PlayFileLayout, PanelHotZone)
+{
+    struct Case {
+        double twips;
+        bool hot;
+    };
+    const Case cases[] = {{50, false}, {100, false}, {101, true}, {300, true}, {499, true}, {500, false}, {800, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PlayFile_PanelHot(c.twips), c.hot) << c.twips;
+}
+
 TEST_F(EntryEdit, LayoutFilePattern)
 {
     layout().Screen_Count = 1;

@@ -176,6 +176,8 @@ TEST_F(QueueWindow, EditSaveAsReopen)
     QTest::keyClicks(count->lineEdit(), QStringLiteral("1234"));
     EXPECT_EQ(entryText().mid(34, 3), QStringLiteral("999"));
     EXPECT_EQ(grid(1, 8), QStringLiteral("999"));
+    QTest::keyClick(count->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(count->currentText(), QStringLiteral("999")) << "the box shows the count as stored";
 
     state->setFocus();
     QTest::keyClick(state, Qt::Key_Down);
