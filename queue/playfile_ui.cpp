@@ -169,6 +169,7 @@ void QM__PlayFile::build()
         connect(m_models[i], &QFileSystemModel::directoryLoaded, this, [this, i](const QString &) {
             emit_listed(i);
         });
+        connect(m_models[i], &QFileSystemModel::rowsRemoved, this, [this, i] { emit_listed(i); });
     }
     left->setMinimumWidth(127);           // 1900 twips
     m_files[0]->setMinimumHeight(107);    // 1600 twips

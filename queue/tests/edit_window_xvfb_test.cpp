@@ -11,6 +11,7 @@
 #include "queue/life.h"
 #include "queue/playfile_ui.h"
 #include "queue/queuestate.h"
+#include "queue/record.h"
 #include "queue/zeefile.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -252,6 +253,41 @@ TEST_F(QueueWindow, DeleteRemovesOnlyAListedRegularFile)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QM_ProPlay_Lang_Text(31051)));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/b.zpp")));
+}
+
+TEST_F(QueueWindow, DeletingAnEntryKeepsFifteenRows)
+{
+    struct Case {
+        int entries;
+        int rowsAfter;
+    };
+    const Case cases[] = {{20, 19}, {16, 15}, {10, 15}, {2, 15}};
+    auto &q = queueState();
+    for (const Case &c : cases) {
+        q.Queue_Rec.assign(1, QueueRecord{});
+        for (int i = 1; i <= c.entries; ++i) {
+            QString t = QueueRecord_Blank();
+            t.replace(22, 3, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')));
+            q.Queue_Rec.push_back(QueueRecord{t, QString()});
+        }
+        q.Queue_Count = c.entries;
+        q.Queue_CurRow = 1;
+        window->Queue_Grid_Fill();
+        window->toolButton(23)->trigger();
+        settle(1);
+        EXPECT_EQ(q.Queue_Count, c.entries - 1) << c.entries;
+        EXPECT_EQ(window->GridNet()->rowCount(), c.rowsAfter) << c.entries;
+        EXPECT_EQ(grid(1, 3), QStringLiteral("N02")) << c.entries;
+        EXPECT_EQ(grid(c.entries, 3), QString()) << c.entries << ": the former last row is blank or gone";
+        EXPECT_EQ(grid(c.entries - 1, 0), QString::number(c.entries - 1)) << c.entries;
+    }
+    // The only entry stays.
+    window->toolButton(23)->trigger();
+    q.Queue_CurRow = 1;
+    while (q.Queue_Count > 1)
+        window->I_EDIT_Click(1);
+    window->I_EDIT_Click(1);
+    EXPECT_EQ(q.Queue_Count, 1);
 }
 
 TEST_F(QueueWindow, ClockPasswordsStatusBarAndTray)
