@@ -4,6 +4,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
 #include "mainwin/startup.h"
+#include "mainwin/variant.h"
 #include "services/cmdrecord.h"
 #include "platform/context.h"
 #include "queue/entryedit.h"
@@ -303,6 +304,12 @@ void QM__PlayFile::StatusBarList_Info()
         m_combo[6]->setEditText(keep);
     }
     sys().Sys_Loading = loading;
+
+    // The customer variant's switches of help and about.
+    const auto &help = p.actions[QStringLiteral("I_HELP")];
+    help[0]->setEnabled(mainwin::variant().Sys_NoHelp != 1);
+    help[1]->setEnabled(mainwin::variant().Sys_NoAbout != 1);
+    p.buttons[27]->setEnabled(mainwin::variant().Sys_NoHelp != 1);
 
     const auto &langs = p.actions[QStringLiteral("I_HELP_Language")];
     for (int i = 0; i < langs.size(); ++i)

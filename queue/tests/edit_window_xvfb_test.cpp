@@ -12,6 +12,7 @@
 #include "queue/playfile_ui.h"
 #include "queue/queuestate.h"
 #include "queue/record.h"
+#include "queue/scheduler.h"
 #include "queue/zeefile.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLabel>
@@ -253,6 +255,39 @@ TEST_F(QueueWindow, DeleteRemovesOnlyAListedRegularFile)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(QM_ProPlay_Lang_Text(31051)));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/b.zpp")));
+}
+
+TEST_F(QueueWindow, LayoutFileGoesToTheEntryAndIsPreviewedOnlyWhenNothingPlays)
+{
+    QStringList reads;
+    playFileHooks().Read_File = [&reads](int16_t screen, const QString &path) {
+        reads << QStringLiteral("%1 %2").arg(screen).arg(QFileInfo(path).fileName());
+        return true;
+    };
+    writeFile(folder + QStringLiteral("/a.zpp"));
+    writeFile(folder + QStringLiteral("/b.zpp"));
+    ASSERT_TRUE(listed(1, 2));
+    struct Case {
+        const char *file;
+        int16_t queuePlaying;
+        int16_t playState;
+        bool previewed;
+    };
+    const Case cases[] = {{"a.zpp", 1, 0, false}, {"b.zpp", 0, 1, false}, {"a.zpp", 0, 0, true}};
+    for (const Case &c : cases) {
+        reads.clear();
+        Queue_Playing() = c.queuePlaying;
+        sys().Play_State = c.playState;
+        ASSERT_TRUE(select(1, QString::fromLatin1(c.file)));
+        QTest::keyClick(window->FileOpenBox(1), Qt::Key_Return);
+        settle(1);
+        EXPECT_EQ(QFileInfo(queueState().Queue_Rec[1].path).fileName(), QString::fromLatin1(c.file)) << c.file;
+        EXPECT_EQ(window->GridNet()->item(0, 5)->text(), QString::fromLatin1(c.file));
+        EXPECT_EQ(reads.size(), c.previewed ? 1 : 0) << c.file << " " << c.queuePlaying << c.playState;
+    }
+    EXPECT_EQ(reads, QStringList{QStringLiteral("1 a.zpp")});
+    Queue_Playing() = 0;
+    sys().Play_State = 0;
 }
 
 TEST_F(QueueWindow, DeletingAnEntryKeepsFifteenRows)
