@@ -266,7 +266,8 @@ bool Entry_EditDate(const std::optional<QDate> &date)
         return false;
     QString &text = entry::text(entry::current());
     entry::put(text, 5,
-               date && date->isValid() ? date->toString(QStringLiteral("yyyy-MM-dd")) : QString(10, u' '), 10);
+               date && date->isValid() ? date->toString(QStringLiteral("yyyy-MM-dd")) : QString(10, u' '),
+               10);
     changed();
     return true;
 }
@@ -284,9 +285,10 @@ bool Entry_Screen(int16_t s)
 
 QStringList Entry_CommandItems()
 {
-    return {QStringLiteral("0.") + QM_ProPlay_Lang_Text(2793), QStringLiteral("1.") + QM_ProPlay_Lang_Text(2786),
-            QStringLiteral("2.") + QM_ProPlay_Lang_Text(2794), QStringLiteral("3.") + QM_ProPlay_Lang_Text(2795),
-            QStringLiteral("4.") + QM_ProPlay_Lang_Text(110),  QStringLiteral("5.") + QM_ProPlay_Lang_Text(111)};
+    return {
+        QStringLiteral("0.") + QM_ProPlay_Lang_Text(2793), QStringLiteral("1.") + QM_ProPlay_Lang_Text(2786),
+        QStringLiteral("2.") + QM_ProPlay_Lang_Text(2794), QStringLiteral("3.") + QM_ProPlay_Lang_Text(2795),
+        QStringLiteral("4.") + QM_ProPlay_Lang_Text(110),  QStringLiteral("5.") + QM_ProPlay_Lang_Text(111)};
 }
 
 QStringList Entry_CountItems()

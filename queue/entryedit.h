@@ -22,49 +22,49 @@ namespace qm::queue {
 
 // The window's own values that the editor shares.
 struct PlayFileState {
-    int16_t Show_Screen = 1;  // screen chosen in the screen list; the preview loads into it
-    int16_t Row_Showing = 0;  // -1 while an entry is being shown (the screen list writes nothing)
-    int16_t Panel_Hot = 0;    // status-bar panel whose hot zone is under the pointer
-    int16_t Split_Drag = 0;   // 0 none, 1 bar between the file lists, 2 bar beside the grid
-    int16_t Name_Panel = 0;   // 1 while the name-list panel is open
+    int16_t Show_Screen = 1; // screen chosen in the screen list; the preview loads into it
+    int16_t Row_Showing = 0; // -1 while an entry is being shown (the screen list writes nothing)
+    int16_t Panel_Hot = 0;   // status-bar panel whose hot zone is under the pointer
+    int16_t Split_Drag = 0;  // 0 none, 1 bar between the file lists, 2 bar beside the grid
+    int16_t Name_Panel = 0;  // 1 while the name-list panel is open
 };
 
 PlayFileState &playFile();
 
 // What the edit panel shows of one entry.
 struct EntryPanel {
-    int state = 0;               // ComboNet(0): 0 play, 1 stop, 2 time
-    bool timeShown = false;      // date and time pickers shown (state 2)
-    std::optional<QDate> date;   // DTPickerMode(0); none before 2004-01-01
-    QTime timeOfDay{0, 0};       // DTPickerMode(1)
-    QString name;                // ComboNet(1), trimmed
-    int kind = 0;                // ComboNet(2): 0 play, 1 function
-    bool command = false;        // kind "1": command list shown in place of the path controls
-    QString path;                // ComboNet(3)
-    int fileType = 0;            // ComboNet(4)
-    int commandCode = 0;         // ComboNet(5): 0 .. 5
-    int playMode = 0;            // OptMode: 0 count, 1 time, 2 loop
-    QString count;               // ComboNet(6), 1 when below 1
-    bool countEnabled = true;    // ComboNet(6)
-    bool playTimeEnabled = false;// DTPickerMode(3)
-    QTime playTime{0, 0};        // DTPickerMode(3)
-    QTime clipLength{0, 0};      // DTPickerMode(4)
-    int16_t screen = 1;          // ComboScreen, corrected to 1 .. Screen_Count
+    int state = 0;                // ComboNet(0): 0 play, 1 stop, 2 time
+    bool timeShown = false;       // date and time pickers shown (state 2)
+    std::optional<QDate> date;    // DTPickerMode(0); none before 2004-01-01
+    QTime timeOfDay{0, 0};        // DTPickerMode(1)
+    QString name;                 // ComboNet(1), trimmed
+    int kind = 0;                 // ComboNet(2): 0 play, 1 function
+    bool command = false;         // kind "1": command list shown in place of the path controls
+    QString path;                 // ComboNet(3)
+    int fileType = 0;             // ComboNet(4)
+    int commandCode = 0;          // ComboNet(5): 0 .. 5
+    int playMode = 0;             // OptMode: 0 count, 1 time, 2 loop
+    QString count;                // ComboNet(6), 1 when below 1
+    bool countEnabled = true;     // ComboNet(6)
+    bool playTimeEnabled = false; // DTPickerMode(3)
+    QTime playTime{0, 0};         // DTPickerMode(3)
+    QTime clipLength{0, 0};       // DTPickerMode(4)
+    int16_t screen = 1;           // ComboScreen, corrected to 1 .. Screen_Count
 };
 
 // The panel's controls that write into the entry.
 enum class EditField : int16_t {
-    State,       // ComboNet(0): item index
-    Name,        // ComboNet(1): text
-    Kind,        // ComboNet(2): item index
-    Path,        // ComboNet(3): text
-    Command,     // ComboNet(5): item index
-    Count,       // ComboNet(6): text
-    Date,        // DTPickerMode(0)
-    TimeOfDay,   // DTPickerMode(1)
-    PlayTime,    // DTPickerMode(3)
-    ClipLength,  // DTPickerMode(4)
-    PlayMode,    // OptMode: index
+    State,      // ComboNet(0): item index
+    Name,       // ComboNet(1): text
+    Kind,       // ComboNet(2): item index
+    Path,       // ComboNet(3): text
+    Command,    // ComboNet(5): item index
+    Count,      // ComboNet(6): text
+    Date,       // DTPickerMode(0)
+    TimeOfDay,  // DTPickerMode(1)
+    PlayTime,   // DTPickerMode(3)
+    ClipLength, // DTPickerMode(4)
+    PlayMode,   // OptMode: index
 };
 
 // A text the operator typed, without double quotes (the name list keeps
@@ -99,7 +99,7 @@ void Entry_ScreenCheck(int32_t n);
 // Adding, deleting, moving.
 enum class AddResult { Added, Full };
 AddResult QM__PlayFile_Queue_Add();
-bool QM__PlayFile_Queue_Delete(); // false: nothing done (one entry)
+bool QM__PlayFile_Queue_Delete();            // false: nothing done (one entry)
 bool QM__PlayFile_Queue_Move(int direction); // 0 up, 1 down; false at the end
 
 // The name box's items from Queue_NameList (five defaults when empty).

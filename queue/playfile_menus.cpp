@@ -5,7 +5,6 @@
 #include "mainwin/config.h"
 #include "mainwin/startup.h"
 #include "mainwin/variant.h"
-#include "services/cmdrecord.h"
 #include "platform/context.h"
 #include "queue/entryedit.h"
 #include "queue/life.h"
@@ -14,6 +13,7 @@
 #include "queue/playfile_ui.h"
 #include "queue/scheduler.h"
 #include "queue/zeefile.h"
+#include "services/cmdrecord.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -106,10 +106,10 @@ struct ButtonDef {
 const std::vector<ButtonDef> &buttonDefs()
 {
     static const std::vector<ButtonDef> defs = {
-        {1, 2715, 2715},  {2, 2716, 2716},  {3, 2718, 2717},  {5, 284, 185},    {6, 2732, 2719},
-        {7, 2704, 2720},  {9, 288, 189},    {10, 289, 190},   {13, 2744, 1302}, {14, 1309, 1303},
-        {15, 291, 1305},  {16, 1310, 1304}, {18, 2843, 0},    {19, 2844, 0},    {20, 2845, 0},
-        {22, 2846, 0},    {23, 2847, 0},    {24, 2848, 0},    {25, 2849, 0},    {27, 2731, 2731},
+        {1, 2715, 2715}, {2, 2716, 2716},  {3, 2718, 2717}, {5, 284, 185},    {6, 2732, 2719},
+        {7, 2704, 2720}, {9, 288, 189},    {10, 289, 190},  {13, 2744, 1302}, {14, 1309, 1303},
+        {15, 291, 1305}, {16, 1310, 1304}, {18, 2843, 0},   {19, 2844, 0},    {20, 2845, 0},
+        {22, 2846, 0},   {23, 2847, 0},    {24, 2848, 0},   {25, 2849, 0},    {27, 2731, 2731},
     };
     return defs;
 }
@@ -360,7 +360,8 @@ void QM__PlayFile::I_EDIT_Click(int16_t index)
     switch (index) {
     case 0:
         if (QM__PlayFile_Queue_Add() == AddResult::Full) {
-            QM_ProPlay_MsgBox_Info(T(31050) + QStringLiteral(" ") + QString::number(Max_Queue), MB_Warning, T(7));
+            QM_ProPlay_MsgBox_Info(T(31050) + QStringLiteral(" ") + QString::number(Max_Queue), MB_Warning,
+                                   T(7));
             return;
         }
         QM__PlayFile_Queue_Grid_Row(entry::current());
@@ -747,10 +748,11 @@ void QM__PlayFile::Hooks_Fill()
             auto hook = h.Ask_YesNo;
             return hook(text, title) ? KeepAnswer::Yes : KeepAnswer::No;
         }
-        const auto b = QMessageBox::question(this, title, text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Cancel);
-        return b == QMessageBox::Yes ? KeepAnswer::Yes : b == QMessageBox::No ? KeepAnswer::No : KeepAnswer::Cancel;
+        const auto b = QMessageBox::question(
+            this, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        return b == QMessageBox::Yes  ? KeepAnswer::Yes
+               : b == QMessageBox::No ? KeepAnswer::No
+                                      : KeepAnswer::Cancel;
     };
     auto dialog = [this](bool save) {
         return [this, save](const QString &title, const QString &filter, const QString &folder,

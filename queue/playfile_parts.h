@@ -32,13 +32,13 @@ struct QM__PlayFile_Parts {
     QGroupBox *frame = nullptr;
     QGroupBox *modeFrame = nullptr;
     std::array<QLabel *, 6> labMode{};
-    QDateEdit *date = nullptr;               // DTPickerMode(0)
-    std::array<QTimeEdit *, 4> time{};        // DTPickerMode(1) .. (4)
-    std::array<QToolButton *, 3> cmdMode{};   // SSCmdMode(0) .. (2)
-    std::array<QRadioButton *, 3> opt{};      // OptMode(0) .. (2)
-    QWidget *namePanel = nullptr;             // SspMode(0)
-    QPlainTextEdit *names = nullptr;          // TextNameCFG
-    std::array<QPushButton *, 2> cmdNo{};     // CmdNo(0), (1)
+    QDateEdit *date = nullptr;                          // DTPickerMode(0)
+    std::array<QTimeEdit *, 4> time{};                  // DTPickerMode(1) .. (4)
+    std::array<QToolButton *, 3> cmdMode{};             // SSCmdMode(0) .. (2)
+    std::array<QRadioButton *, 3> opt{};                // OptMode(0) .. (2)
+    QWidget *namePanel = nullptr;                       // SspMode(0)
+    QPlainTextEdit *names = nullptr;                    // TextNameCFG
+    std::array<QPushButton *, 2> cmdNo{};               // CmdNo(0), (1)
     QToolButton *spinDown = nullptr, *spinUp = nullptr; // SpinPic
     QLabel *labPic = nullptr;
     QLabel *pageNo = nullptr;                 // SSpPageNo

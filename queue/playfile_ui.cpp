@@ -116,8 +116,8 @@ QM__PlayFile::QM__PlayFile(QWidget *parent) : QMainWindow(parent), m_parts(new P
     Menus_Build();
     Hooks_Fill();
     StatusBarList_Info();
-    QM_ProPlay_Window_Register(this, QStringLiteral("QM__PlayFile"), [this] { StatusBarList_Info(); },
-                               [this] { LIST_UpDn(); });
+    QM_ProPlay_Window_Register(
+        this, QStringLiteral("QM__PlayFile"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
     setMinimumSize(400, 334); // 6000 x 5000 twips
     resize(1016, 609);        // 15240 x 9135 twips
 }
@@ -163,16 +163,14 @@ void QM__PlayFile::build()
         m_files[i]->setObjectName(QStringLiteral("FileOpenBox%1").arg(i));
         m_files[i]->setModel(m_models[i]);
         m_files[i]->installEventFilter(this);
-        connect(m_files[i], &QListView::activated, this, [this, i](const QModelIndex &index) {
-            fileActivated(i, m_models[i]->filePath(index));
-        });
-        connect(m_models[i], &QFileSystemModel::directoryLoaded, this, [this, i](const QString &) {
-            emit_listed(i);
-        });
+        connect(m_files[i], &QListView::activated, this,
+                [this, i](const QModelIndex &index) { fileActivated(i, m_models[i]->filePath(index)); });
+        connect(m_models[i], &QFileSystemModel::directoryLoaded, this,
+                [this, i](const QString &) { emit_listed(i); });
         connect(m_models[i], &QFileSystemModel::rowsRemoved, this, [this, i] { emit_listed(i); });
     }
-    left->setMinimumWidth(127);           // 1900 twips
-    m_files[0]->setMinimumHeight(107);    // 1600 twips
+    left->setMinimumWidth(127);        // 1900 twips
+    m_files[0]->setMinimumHeight(107); // 1600 twips
     p.fileSplit->setStretchFactor(0, 3);
     p.fileSplit->setStretchFactor(1, 4);
     leftBox->addWidget(p.fileSplit);
@@ -334,7 +332,8 @@ void QM__PlayFile::build()
     connect(m_combo[2], &QComboBox::activated, this, [this](int i) { panelList(2, i); });
     connect(m_combo[5], &QComboBox::activated, this, [this](int i) { panelList(5, i); });
     for (int i : {1, 3, 6})
-        connect(m_combo[i], &QComboBox::editTextChanged, this, [this, i](const QString &t) { panelText(i, t); });
+        connect(m_combo[i], &QComboBox::editTextChanged, this,
+                [this, i](const QString &t) { panelText(i, t); });
     // The count box shows the count as stored once the typing ends (1234 shows 999).
     connect(m_combo[6]->lineEdit(), &QLineEdit::editingFinished, this, [this] {
         if (!entry::valid(entry::current()) || !m_combo[6]->isEnabled())
@@ -368,13 +367,15 @@ void QM__PlayFile::build()
     }
     connect(m_screens, &QComboBox::activated, this, [this](int i) { ComboScreen_Click(i); });
     connect(p.cmdMode[1], &QToolButton::clicked, this, [this] {
-        m_parts->names->setPlainText(QString(entry::nameList()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        m_parts->names->setPlainText(
+            QString(entry::nameList()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_parts->namePanel->show();
         playFile().Name_Panel = 1;
     });
     connect(p.cmdMode[2], &QToolButton::clicked, this, [this] { Entry_FileChoose(); });
     connect(p.cmdNo[0], &QPushButton::clicked, this, [this] {
-        m_parts->names->setPlainText(QString(entry::nameList()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        m_parts->names->setPlainText(
+            QString(entry::nameList()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         m_parts->namePanel->hide();
         playFile().Name_Panel = 0;
     });
@@ -707,11 +708,11 @@ void QM__PlayFile::fileDelete(int list)
     const QString path = QDir(folder).filePath(name);
     // Only a regular file that the list shows, in the list's own folder.
     const QFileInfo info(path);
-    const bool listed = !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u".." &&
-                        info.isFile() && !info.isSymLink() &&
-                        QFileInfo(info.absolutePath()).canonicalFilePath() ==
-                            QFileInfo(folder).canonicalFilePath() &&
-                        QDir::match(m_models[list]->nameFilters(), name);
+    const bool listed =
+        !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u".." && info.isFile() &&
+        !info.isSymLink() &&
+        QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath() &&
+        QDir::match(m_models[list]->nameFilters(), name);
     if (!listed) {
         QM_ProPlay_MsgBox_Info(T(31051) + QStringLiteral(" ") + path, MB_Warning, T(7));
         return;
@@ -757,7 +758,8 @@ void QM__PlayFile::resizeEvent(QResizeEvent *event)
 
 void QM__PlayFile::LIST_UpDn_Show()
 {
-    const QList<int> widths = PlayFile_ColumnWidths(width() * 15.0, m_grid->width() * 15.0, m_grid->columnCount());
+    const QList<int> widths =
+        PlayFile_ColumnWidths(width() * 15.0, m_grid->width() * 15.0, m_grid->columnCount());
     for (int c = 0; c < widths.size(); ++c)
         m_grid->setColumnWidth(c, int(std::nearbyint(widths[c] / 15.0)));
 }

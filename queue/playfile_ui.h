@@ -85,16 +85,16 @@ struct PlayFileHooks {
     std::function<void(int16_t language)> Lang_Set;                       // the language switch
 
     // Windows of other rooms.
-    std::function<void()> Play_Bar_Show;          // the floating play bar
-    std::function<void()> PlayLive_Show;          // the notice manager
-    std::function<void()> UpdateDemo_Show;        // the news window
-    std::function<void()> Udisk_Show;             // the USB-disk export dialog
-    std::function<void(int32_t text)> Help_Info;  // the help window with a help text
-    std::function<bool()> PassUser_Open;          // the operator password dialog is open
+    std::function<void()> Play_Bar_Show;         // the floating play bar
+    std::function<void()> PlayLive_Show;         // the notice manager
+    std::function<void()> UpdateDemo_Show;       // the news window
+    std::function<void()> Udisk_Show;            // the USB-disk export dialog
+    std::function<void(int32_t text)> Help_Info; // the help window with a help text
+    std::function<bool()> PassUser_Open;         // the operator password dialog is open
 
     // The queue manager's life and scheduler.
-    std::function<void()> QM_Playing_PlayFile; // timed queue on or off
-    std::function<void()> IDD_EXIT_Click;      // exit of the queue player
+    std::function<void()> QM_Playing_PlayFile;             // timed queue on or off
+    std::function<void()> IDD_EXIT_Click;                  // exit of the queue player
     std::function<bool(int16_t unloadMode)> Close_Request; // close box: true cancels; unset: hides the window
 };
 
@@ -129,20 +129,20 @@ public:
     void Tray_Message(int32_t message); // 513 left down, 517 right up
 
     // Queue views.
-    void Queue_Grid_Fill();                        // every row, after a queue was opened or made
-    void QM__PlayFile_Queue_Grid_Row(int32_t n);   // row n from entry n
-    void QM__PlayFile_Queue_Row_Show();            // the edit panel from the selected entry
-    void QM__PlayFile_Name_List_Fill();            // the name box's list
-    void QM__PlayFile_Option_Marks();              // play-property check marks
-    void Show_DemoFile(const QString &path);       // preview a layout file
+    void Queue_Grid_Fill();                      // every row, after a queue was opened or made
+    void QM__PlayFile_Queue_Grid_Row(int32_t n); // row n from entry n
+    void QM__PlayFile_Queue_Row_Show();          // the edit panel from the selected entry
+    void QM__PlayFile_Name_List_Fill();          // the name box's list
+    void QM__PlayFile_Option_Marks();            // play-property check marks
+    void Show_DemoFile(const QString &path);     // preview a layout file
     void Show_DemoFile_Page();
-    void Grid_Select(int32_t row);                 // a click on a grid row
-    void Title_Show();                             // caption from the queue file
+    void Grid_Select(int32_t row); // a click on a grid row
+    void Title_Show();             // caption from the queue file
 
     // Captions the queue timer and the life steps write.
     void Status_Text(int16_t panel, const QString &text); // panels 1 to 3
     void Clock_Text(const QString &text);
-    void Run_Picture(bool running);                        // tool bar button 13
+    void Run_Picture(bool running); // tool bar button 13
     void Tray_Set(bool on, const QString &tip = QString());
     void Folders_Set(const QString &queueFolder, const QString &layoutFolder);
 

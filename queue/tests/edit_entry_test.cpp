@@ -70,9 +70,8 @@ TEST_F(EntryEdit, TypedCountsHeldWithinOneTo999)
         const char *stored;
     };
     const Case cases[] = {
-        {"1234", "999"}, {"999", "999"}, {"1000", "999"}, {"7", "007"},    {"0", "001"},
-        {"-5", "001"},   {"", "001"},    {"abc", "001"},  {"12.5", "012"}, {"13.5", "014"},
-        {" 4 2", "042"}, {"9\"9", "099"},
+        {"1234", "999"}, {"999", "999"}, {"1000", "999"}, {"7", "007"},    {"0", "001"},    {"-5", "001"},
+        {"", "001"},     {"abc", "001"}, {"12.5", "012"}, {"13.5", "014"}, {" 4 2", "042"}, {"9\"9", "099"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(Entry_Edit(EditField::Count, QString::fromUtf8(c.typed))) << c.typed;
@@ -286,10 +285,13 @@ TEST_F(EntryEdit, NameList)
     };
     const QString info = QM_ProPlay_Lang_Text(2771);
     const Case cases[] = {
-        {"empty: five defaults", QString(),
+        {"empty: five defaults",
+         QString(),
          {info + u'1', info + u'2', info + u'3', info + u'4', info + u'5'}},
         {"one name", QStringLiteral("Lobby"), {QStringLiteral("Lobby")}},
-        {"a last empty line", QStringLiteral("A\r\nB\r\n"), {QStringLiteral("A"), QStringLiteral("B"), QString()}},
+        {"a last empty line",
+         QStringLiteral("A\r\nB\r\n"),
+         {QStringLiteral("A"), QStringLiteral("B"), QString()}},
     };
     for (const Case &c : cases) {
         queueState().Queue_NameList = c.list;
@@ -369,7 +371,8 @@ TEST(PlayFileLayout, PanelHotZone)
         double twips;
         bool hot;
     };
-    const Case cases[] = {{50, false}, {100, false}, {101, true}, {300, true}, {499, true}, {500, false}, {800, false}};
+    const Case cases[] = {{50, false}, {100, false}, {101, true}, {300, true},
+                          {499, true}, {500, false}, {800, false}};
     for (const Case &c : cases)
         EXPECT_EQ(PlayFile_PanelHot(c.twips), c.hot) << c.twips;
 }

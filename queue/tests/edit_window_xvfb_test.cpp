@@ -31,11 +31,11 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -281,7 +281,8 @@ TEST_F(QueueWindow, LayoutFileGoesToTheEntryAndIsPreviewedOnlyWhenNothingPlays)
         ASSERT_TRUE(select(1, QString::fromLatin1(c.file)));
         QTest::keyClick(window->FileOpenBox(1), Qt::Key_Return);
         settle(1);
-        EXPECT_EQ(QFileInfo(queueState().Queue_Rec[1].path).fileName(), QString::fromLatin1(c.file)) << c.file;
+        EXPECT_EQ(QFileInfo(queueState().Queue_Rec[1].path).fileName(), QString::fromLatin1(c.file))
+            << c.file;
         EXPECT_EQ(window->GridNet()->item(0, 5)->text(), QString::fromLatin1(c.file));
         EXPECT_EQ(reads.size(), c.previewed ? 1 : 0) << c.file << " " << c.queuePlaying << c.playState;
     }
@@ -394,7 +395,8 @@ TEST_F(QueueWindow, LifeStepsReachTheWindow)
 {
     LifeWindow &w = life().window;
     ASSERT_TRUE(w.Toolbar_Enable && w.Menu_Visible && w.Tray_Add && w.Tray_Remove && w.Window_Hide &&
-                w.Window_ShowNormal && w.Window_Place && w.Window_State && w.Queue_Open && w.TimerFile_Enable);
+                w.Window_ShowNormal && w.Window_Place && w.Window_State && w.Queue_Open &&
+                w.TimerFile_Enable);
     w.Toolbar_Enable(13, false);
     EXPECT_FALSE(window->toolButton(13)->isEnabled());
     w.Menu_Visible(QStringLiteral("I_SYS"), 4, true);
