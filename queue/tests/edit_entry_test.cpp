@@ -6,6 +6,7 @@
 #include "queue/entryedit.h"
 #include "queue/queuestate.h"
 #include "queue/record.h"
+#include "queue/scheduler.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
@@ -129,6 +130,33 @@ TEST_F(EntryEdit, EachControlWritesItsColumns)
     SetUp();
     Entry_Screen(2);
     EXPECT_TRUE(queueState().Queue_Rec[1].path.isEmpty()) << "a screen choice empties the path";
+}
+
+TEST_F(EntryEdit, ListAndBoxEditsWhileTheQueuePlaysResetTheTimedMarkers)
+{
+    struct Case {
+        const char *what;
+        std::function<bool()> edit;
+        int16_t playing;
+        const char *marker; // entry 2's timed-run marker after the edit
+    };
+    const Case cases[] = {
+        {"name while playing", [] { return Entry_Edit(EditField::Name, QStringLiteral("N")); }, 1, "0"},
+        {"state while playing", [] { return Entry_Edit(EditField::State, 0); }, 1, "0"},
+        {"count while playing", [] { return Entry_Edit(EditField::Count, QStringLiteral("3")); }, 1, "0"},
+        {"name while stopped", [] { return Entry_Edit(EditField::Name, QStringLiteral("N")); }, 0, "2"},
+        {"play mode while playing", [] { return Entry_Edit(EditField::PlayMode, 1); }, 1, "2"},
+        {"picker while playing",
+         [] { return Entry_Edit(EditField::PlayTime, std::optional(QTime(0, 0, 9))); }, 1, "2"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        put(text(2), 2, QStringLiteral("2"));
+        Queue_Playing() = c.playing;
+        ASSERT_TRUE(c.edit()) << c.what;
+        EXPECT_EQ(cols(text(2), 2, 1), QString::fromLatin1(c.marker)) << c.what;
+    }
+    Queue_Playing() = 0;
 }
 
 TEST_F(EntryEdit, NothingIsWrittenWhileAnEntryIsShown)
