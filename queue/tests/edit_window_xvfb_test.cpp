@@ -224,6 +224,31 @@ TEST_F(QueueWindow, EditSaveAsReopen)
     shot("queue_window_reopened.png");
 }
 
+TEST_F(QueueWindow, SaveAsksForANameOnlyForANonameQueue)
+{
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int dialogs; // dialogs asked so far
+    };
+    chosen = folder + QStringLiteral("/b.zee");
+    const Step steps[] = {
+        {"save of a noname queue asks", [this] { window->I_FILE_Click(2); }, 1},
+        {"save of a named queue does not", [this] { window->I_FILE_Click(2); }, 1},
+        {"the save-as button always asks", [this] { window->toolButton(20)->trigger(); }, 2},
+    };
+    int k = 0;
+    for (const Step &s : steps) {
+        window->ComboNet(1)->setEditText(QStringLiteral("Name %1").arg(++k));
+        ASSERT_EQ(queueState().Queue_Modified, -1) << s.what;
+        s.act();
+        settle(1);
+        EXPECT_EQ(dialogs.size(), s.dialogs) << s.what;
+        EXPECT_EQ(queueState().Queue_Modified, 0) << s.what;
+        EXPECT_TRUE(QFile::exists(chosen)) << s.what;
+    }
+}
+
 TEST_F(QueueWindow, DeleteRemovesOnlyAListedRegularFile)
 {
     QTemporaryDir outside;
