@@ -3,7 +3,7 @@
 qm_library(qm_net_relayctl
   SOURCES
     relayctl.cpp
-  DEPS qm_net_ftp qm_net_files qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Core)
+  DEPS qm_net_relayfmt qm_net_ftp qm_net_files qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Core)
 
 qm_test(net_relayctl_tests
   SOURCES

@@ -1,23 +1,23 @@
 #include "net/link/relayctl.h"
 
+#include "mainwin/startup.h"
 #include "net/link/files.h"
 #include "net/link/frame.h"
 #include "net/link/ftp.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
+#include "net/link/relayfmt.h"
 #include "net/link/relaylink.h"
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
-#include "mainwin/startup.h"
 #include "platform/clock.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
-#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -31,12 +31,16 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr int kTextCheckFailed = 31250; // the peer's information failed its check
 constexpr int kTextNoRelayId = 31251;   // the entry has no relay user ID
 
-QString text(int n) { return QM_ProPlay_Lang_Text(n); }
+QString text(int n)
+{
+    return QM_ProPlay_Lang_Text(n);
+}
 
 QString stationOf(int group, int entry)
 {
     const GroupState &gs = groups();
-    if (group < 1 || group >= int(gs.Net_Group.size()) || entry < 0 || entry >= gs.Net_Group[size_t(group)].Count)
+    if (group < 1 || group >= int(gs.Net_Group.size()) || entry < 0 ||
+        entry >= gs.Net_Group[size_t(group)].Count)
         return QString(StationInfo_Width, u' ');
     return Net_Fixed(gs.Net_Group[size_t(group)].StationInfo[size_t(entry)], StationInfo_Width);
 }
@@ -61,13 +65,13 @@ QString timeOfDay()
     return clock::wallNow().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
-QByteArray headBytes()
+RelayHead head()
 {
-    QByteArray b(20, '\0');
-    const auto &h = relayCtl().Net_FtpHead;
-    for (int i = 0; i < 20; ++i)
-        b[i] = char(h[size_t(i)] & 0xFF);
-    return b;
+    RelayHead h{};
+    const auto &v = relayCtl().Net_FtpHead;
+    for (size_t i = 0; i < h.size(); ++i)
+        h[i] = uint8_t(v[i] & 0xFF);
+    return h;
 }
 
 bool loggedIn()
@@ -75,22 +79,20 @@ bool loggedIn()
     return ftp().Ftp_Ready == 1 || QM_Net_FtpConnect(0);
 }
 
-QByteArray sha256(const QByteArray &bytes)
+// The packet file and the manifest that the job of the head runs.
+QByteArray jobPacket()
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const RelayCtlState &st = relayCtl();
+    const int kind = st.Net_FtpHead[0];
+    if (kind == Relay_KindSend)
+        return st.Net_CommitPacket;
+    return kind >= Relay_KindCommand ? st.Net_CommandPacket : QByteArray();
 }
 
-// HMAC-SHA256(secret, nonce + head + SHA-256 of the packet file + SHA-256 of
-// the manifest), in hex.
-QByteArray relayProof(const QByteArray &secret, const QByteArray &nonce, const QByteArray &head,
-                      const QByteArray &packetSha, const QByteArray &manifestSha)
+QByteArray jobManifest()
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
-    mac.addData(nonce);
-    mac.addData(head);
-    mac.addData(packetSha);
-    mac.addData(manifestSha);
-    return mac.result().toHex();
+    const RelayCtlState &st = relayCtl();
+    return st.Net_FtpHead[0] == Relay_KindSend && st.Net_FtpHead[1] != 1 ? st.Net_Manifest : QByteArray();
 }
 
 // The verification of the current entry stored as its file "1qmftp_" + ID +
@@ -108,16 +110,18 @@ bool storeVerification(const QString &station, const QString &id)
     HandshakeRequest q = Handshake_RequestFor(station, s, screens);
     q.pairSecret = Net_PairSecret_Of(station);
     QByteArray payload = Handshake_BuildRequest(q);
-    if (!q.pairSecret.isEmpty() && QM_Net_FtpGetBuffer(Relay_FileName(3, id))) {
-        const QByteArray nonce = ftp().Ftp_Buffer.trimmed();
-        if (!nonce.isEmpty()) {
-            const RelayCtlState &st = relayCtl();
-            payload += relayProof(q.pairSecret, nonce, headBytes(), st.Net_JobPacketSha, st.Net_JobManifestSha);
+    // Without the receiver's nonce the request goes without proof (and is refused).
+    if (!q.pairSecret.isEmpty() && QM_Net_FtpGetBuffer(Relay_NonceName(id))) {
+        const QByteArray nonce = Relay_FromHex(ftp().Ftp_Buffer.trimmed(), 16);
+        const QByteArray proof =
+            Relay_Proof(q.pairSecret, nonce, head(), Relay_VerifyBase(payload), jobPacket(), jobManifest());
+        if (!proof.isEmpty()) {
+            payload += proof;
             payload += char(1);
         }
     }
     const QByteArray frame = Net_FrameBuild(payload);
-    return !frame.isEmpty() && Relay_StoreFile(Relay_FileName(1, id), frame);
+    return !frame.isEmpty() && Relay_StoreFile(Relay_VerifyName(id), frame);
 }
 
 void finishHandshake(int slot, int16_t code, const std::function<void(bool)> &done)
@@ -140,8 +144,8 @@ struct TestWait : std::enable_shared_from_this<TestWait> {
     {
         RelayCtlState &st = relayCtl();
         const bool running = !st.hooks.Net_Running || st.hooks.Net_Running();
-        if (!running || Net_LinkAt(slot).Busy == 0 || QM_NetZTimeClock_NetPoll(10, int16_t(slot))
-            || clock::tick64() >= deadline) {
+        if (!running || Net_LinkAt(slot).Busy == 0 || QM_NetZTimeClock_NetPoll(10, int16_t(slot)) ||
+            clock::tick64() >= deadline) {
             finishHandshake(slot, st.Net_RelayResult, done);
             return;
         }
@@ -154,21 +158,6 @@ struct TestWait : std::enable_shared_from_this<TestWait> {
 RelayCtlState &relayCtl()
 {
     return ctx().get<RelayCtlState>();
-}
-
-QString Relay_EntryId(int group, int entry)
-{
-    return Net_Field(stationOf(group, entry), station_col::RelayId);
-}
-
-QString Relay_FileName(int i, const QString &id)
-{
-    return QString::number(i) + QStringLiteral("qmftp_") + id + QStringLiteral(".bin");
-}
-
-QString Relay_TempName(const QString &name)
-{
-    return name + QStringLiteral(".part");
 }
 
 bool Relay_StoreFile(const QString &name, const QByteArray &bytes)
@@ -254,7 +243,8 @@ bool QM_NetZTimeClock_NetPoll(int16_t kind, int16_t)
             h.Status_Panel(panel, t);
     };
     auto elapsed = [&st] {
-        const qint64 secs = st.Net_RunDate.isValid() ? std::max<qint64>(0, st.Net_RunDate.secsTo(clock::wallNow())) : 0;
+        const qint64 secs =
+            st.Net_RunDate.isValid() ? std::max<qint64>(0, st.Net_RunDate.secsTo(clock::wallNow())) : 0;
         return QStringLiteral(" (%1:%2:%3) ")
             .arg(secs / 3600, 2, 10, QLatin1Char('0'))
             .arg(secs / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -272,17 +262,19 @@ bool QM_NetZTimeClock_NetPoll(int16_t kind, int16_t)
         ln.Net_CurGroup = int16_t(item.left(2).toInt());
         ln.Net_CurEntry = int16_t(item.mid(2, 2).toInt());
         bool opened = false;
-        QM_Net_Open(ln.Net_Slot, p, entryRef(ln.Net_CurGroup, ln.Net_CurEntry), [&opened](bool ok) { opened = ok; });
+        QM_Net_Open(ln.Net_Slot, p, entryRef(ln.Net_CurGroup, ln.Net_CurEntry),
+                    [&opened](bool ok) { opened = ok; });
         if (!opened)
             continue;
         const QString station = stationOf(ln.Net_CurGroup, ln.Net_CurEntry);
-        const QString id = Net_Field(station, station_col::RelayId);
-        const QString stateFile = Relay_FileName(0, id);
+        const QString id = Relay_IdOf(station);
+        const QString stateFile = Relay_StateName(id);
         const QString now = timeOfDay();
         if (state == 0) {
             // A paired entry's proof covers the job as it stands now.
             const bool paired = !Net_PairSecret_Of(station).isEmpty();
-            if ((!paired || storeVerification(station, id)) && Relay_StoreFile(stateFile, headBytes()))
+            if ((!paired || storeVerification(station, id)) &&
+                Relay_StoreFile(stateFile, Relay_HeadBytes(head())))
                 state = 2;
         } else if (state == 2 && QM_Net_FtpSize(stateFile) == 1) {
             const int64_t size = ftp().Ftp_Size;
@@ -291,14 +283,15 @@ bool QM_NetZTimeClock_NetPoll(int16_t kind, int16_t)
                 st.Net_RelayResult = 1;
                 state = 1;
                 ++st.Net_FtpCount[1];
-                sys().Net_Message = ln.Net_Label[1] + text(1078) + u'(' + now + QStringLiteral(") ") + seconds + CRLF;
+                sys().Net_Message =
+                    ln.Net_Label[1] + text(1078) + u'(' + now + QStringLiteral(") ") + seconds + CRLF;
                 mainwin::QM_Net_Info(0, 1, sys().Net_Message);
                 statusPanel(1, sys().Net_Message);
             } else if (size > 20) {
                 const int code = int(std::min<int64_t>(size - 21, 32767));
                 st.Net_RelayResult = int16_t(code);
-                sys().Net_Message =
-                    ln.Net_Label[1] + Relay_AnswerText(code) + u'(' + now + QStringLiteral(") ") + seconds + CRLF;
+                sys().Net_Message = ln.Net_Label[1] + Relay_AnswerText(code) + u'(' + now +
+                                    QStringLiteral(") ") + seconds + CRLF;
                 mainwin::QM_Net_Info(0, 2, sys().Net_Message);
                 statusPanel(1, sys().Net_Message);
                 state = 1;
@@ -344,10 +337,10 @@ bool QM_NetZTimeClock_NetPoll(int16_t kind, int16_t)
     } else if (kind >= 100 && h.NetLook_CloseDo) {
         h.NetLook_CloseDo(1);
     }
-    sys().Net_Message = text(2823) + u'(' + timeOfDay() + QStringLiteral(") ")
-                        + Relay_Seconds(st.Net_RunTime, clock::tick64()) + u' ' + text(1083)
-                        + QString::number(c[1]) + QStringLiteral(", ") + text(1082) + QString::number(c[2])
-                        + QStringLiteral(", ") + text(1084) + QString::number(c[0]) + CRLF;
+    sys().Net_Message = text(2823) + u'(' + timeOfDay() + QStringLiteral(") ") +
+                        Relay_Seconds(st.Net_RunTime, clock::tick64()) + u' ' + text(1083) +
+                        QString::number(c[1]) + QStringLiteral(", ") + text(1082) + QString::number(c[2]) +
+                        QStringLiteral(", ") + text(1084) + QString::number(c[0]) + CRLF;
     mainwin::QM_Net_Info(0, 3, sys().Net_Message);
     if (h.LabNet_Caption)
         h.LabNet_Caption(1, sys().Net_Message);
@@ -363,23 +356,25 @@ int16_t Relay_SendPacket(int slot, int16_t mode, const QByteArray &payload)
     Net_LinkAt(1).Reply = 0;
     QString name = st.Net_RelayTarget;
     st.Net_RelayTarget.clear();
-    const QString id = Relay_EntryId(ln.Net_CurGroup, ln.Net_CurEntry);
+    const QString id = Relay_IdOf(stationOf(ln.Net_CurGroup, ln.Net_CurEntry));
     const bool commit = payload.size() >= 2 && payload[0] == 'F' && payload[1] == 'P';
     const bool command = !payload.isEmpty() && payload[0] == 'P';
     if (name.isEmpty()) {
         if (payload.size() >= 3 && payload[0] == 'Q' && payload[1] == 0 && payload[2] == 0)
-            name = Relay_FileName(1, id);
+            name = Relay_VerifyName(id);
         else if (commit)
-            name = QStringLiteral("qmftpok.bin");
+            name = QString::fromLatin1(Relay_CommitName);
         else if (command)
-            name = Relay_FileName(2, id);
+            name = Relay_CommandName(id);
     }
     const QByteArray frame = Net_FrameBuild(payload);
     int16_t code = 0;
     if (!name.isEmpty() && !frame.isEmpty() && loggedIn() && Relay_StoreFile(name, frame)) {
         code = 1;
-        if (commit || command)
-            st.Net_JobPacketSha = sha256(frame);
+        if (commit)
+            st.Net_CommitPacket = frame;
+        else if (command)
+            st.Net_CommandPacket = frame;
     }
     Net_LinkAt(1).Reply = code;
     if (Net_SlotValid(slot))
@@ -393,7 +388,7 @@ void Relay_Handshake(int slot, std::function<void(bool)> done)
     RelayCtlState &st = relayCtl();
     ln.Net_Failed = 1;
     const QString station = stationOf(ln.Net_CurGroup, ln.Net_CurEntry);
-    const QString id = Net_Field(station, station_col::RelayId);
+    const QString id = Relay_IdOf(station);
     if (id.isEmpty()) {
         sys().Net_Message = Net_LinkAt(slot).Name + text(kTextNoRelayId);
         mainwin::QM_Net_Info(ln.Net_TabCur, 2, sys().Net_Message + CRLF);
@@ -405,9 +400,7 @@ void Relay_Handshake(int slot, std::function<void(bool)> done)
         st.Net_FtpNames[size_t(i)] = Relay_FileName(i, id);
     const bool test = ln.Net_TestMode == 1;
     if (test) {
-        Relay_RunBegin(10, 1);
-        st.Net_JobPacketSha.clear();
-        st.Net_JobManifestSha.clear();
+        Relay_RunBegin(Relay_KindLinkTest, 1);
     }
     // The FTP client leaves its own text in Net_Message when it fails.
     if (!loggedIn() || !storeVerification(station, id)) {
@@ -439,6 +432,25 @@ bool Relay_SendFile(const QString &, const QString &source)
         return false;
     netFiles().Ftp_Size = QFileInfo(source).size();
     return QM_Net_FtpUpload(0, name, folder);
+}
+
+bool Relay_ManifestUpload(const std::vector<NetFileEntry> &list, int32_t count, qint64 bytes, bool hashes)
+{
+    RelayCtlState &st = relayCtl();
+    const QString name = QString::fromLatin1(Relay_ManifestName);
+    const QString path = mainwin::startup().Sys_NetFolder + name;
+    // A fresh file for every run: no entry of an earlier one is carried on.
+    QFile::remove(path);
+    if (!QM_NetZTimeClock_ListWrite(path, list, count, bytes, hashes))
+        return false;
+    QFile f(path);
+    const QByteArray text = f.open(QIODevice::ReadOnly) ? f.read(Relay_ManifestMax + 1) : QByteArray();
+    f.close();
+    QFile::remove(path);
+    if (text.isEmpty() || text.size() > Relay_ManifestMax || !loggedIn() || !Relay_StoreFile(name, text))
+        return false;
+    st.Net_Manifest = text;
+    return true;
 }
 
 void RelayCtl_Install()

@@ -2,13 +2,15 @@
 // here on 127.0.0.1 at a free port). The test plays the receivers: it writes
 // their answers straight into the server's folder. The controller window is
 // a table of recording hooks.
-#include "net/link/frame.h"
+#include "mainwin/startup.h"
 #include "net/link/files.h"
+#include "net/link/frame.h"
 #include "net/link/ftp.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
 #include "net/link/relayctl.h"
+#include "net/link/relayfmt.h"
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
@@ -17,6 +19,7 @@
 #include "services/lang.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,7 +83,8 @@ protected:
         netSettings().Net_LinkMode = 2;
         netLink().Net_Slot = 1;
         netLink().Net_RelayTimerOn = 1; // as a run of the window sets it
-        netLog().hooks.Controller_Line = [this](int16_t kind, const QColor &c, const QString &line, const QString &) {
+        netLog().hooks.Controller_Line = [this](int16_t kind, const QColor &c, const QString &line,
+                                                const QString &) {
             lines.push_back({kind, c, line});
         };
         RelayCtlHooks &h = relayCtl().hooks;
@@ -181,10 +185,7 @@ protected:
         return out;
     }
 
-    QStringList leftovers() const
-    {
-        return QDir(server).entryList({QStringLiteral("*.part")}, QDir::Files);
-    }
+    QStringList leftovers() const { return QDir(server).entryList({QStringLiteral("*.part")}, QDir::Files); }
 };
 
 TEST_F(RelayCtl, FirstPollOnlyStoresHeadsOverOldAnswers)
@@ -269,7 +270,8 @@ TEST_P(RelayCtlOutcome, TallyMessagesAndClose)
         EXPECT_TRUE(labNet.isEmpty());
         // The status bar adds the time since the run's start.
         ASSERT_FALSE(panel2.isEmpty());
-        EXPECT_TRUE(panel2.last().startsWith(o.tally + QStringLiteral(" (00:00:"))) << panel2.last().toStdString();
+        EXPECT_TRUE(panel2.last().startsWith(o.tally + QStringLiteral(" (00:00:")))
+            << panel2.last().toStdString();
     }
 }
 
@@ -279,8 +281,13 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, RelayCtlOutcome,
     ::testing::Values(
         Outcome{"AllDone", {0, 0, 0, 0}, QStringLiteral("V"), true, 1, {}},
-        Outcome{"AllFailed", {23, 21, 25, 26}, QStringLiteral("X Send error"), true, 5,
-                {kPassword, kLiteral, QStringLiteral("other PC name(IP) error!"), QStringLiteral("netcard ID error!")}},
+        Outcome{"AllFailed",
+                {23, 21, 25, 26},
+                QStringLiteral("X Send error"),
+                true,
+                5,
+                {kPassword, kLiteral, QStringLiteral("other PC name(IP) error!"),
+                 QStringLiteral("netcard ID error!")}},
         Outcome{"ThreeDoneOneFailed", {0, 0, 23, 0}, QStringLiteral("3/1/4"), true, 1, {kPassword}},
         Outcome{"OneHeadStillWaits", {0, 0, 21, 20}, QStringLiteral("2/1/4"), false, 0, {kLiteral}},
         Outcome{"MissingStateFileWaits", {0, 23, -1, 0}, QStringLiteral("2/1/4"), false, 0, {kPassword}}),
@@ -397,32 +404,81 @@ TEST_F(RelayCtl, HandshakeStoresTheVerification)
     EXPECT_FALSE(QFile::exists(server + QStringLiteral("1qmftp_.bin")));
 }
 
-TEST_F(RelayCtl, PairedEntryProvesTheReceiversNonce)
+// hex HMAC-SHA256(secret, nonce + head + SHA-256 of the request up to its
+// fifth field, of the job's packet file and of the manifest).
+QByteArray expectedProof(const QByteArray &secret, const QByteArray &nonce, const QByteArray &head,
+                         const QByteArray &base, const QByteArray &packet, const QByteArray &manifest)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
+    mac.addData(nonce);
+    mac.addData(head);
+    for (const QByteArray &b : {base, packet, manifest})
+        mac.addData(QCryptographicHash::hash(b, QCryptographicHash::Sha256));
+    return mac.result().toHex();
+}
+
+TEST_F(RelayCtl, PairedSendRunProvesNonceJobAndManifest)
 {
     const QByteArray secret(32, 'k');
     const QString pairId = QStringLiteral("00112233445566aa");
     ASSERT_TRUE(Net_PairSecret_Store(pairId, secret));
     Net_SetField(groups().Net_Group[1].StationInfo[0], station_col::PairId, pairId);
-    const QByteArray nonce = QByteArray(16, '\x5a').toHex();
-    ASSERT_TRUE(writeFile(server + QStringLiteral("3qmftp_ID1.bin"), nonce));
+    const QByteArray nonce(16, '\x5a');
+    ASSERT_TRUE(writeFile(server + QStringLiteral("3qmftp_ID1.bin"), nonce.toHex() + "\r\n"));
+    QTemporaryDir program, media;
+    mainwin::startup().Sys_NetFolder = program.path() + u'/';
+    std::vector<NetFileEntry> list(2);
+    for (int i = 0; i < 2; ++i) {
+        list[size_t(i)].Path = media.filePath(QStringLiteral("f%1.jpg").arg(i));
+        ASSERT_TRUE(writeFile(list[size_t(i)].Path, QByteArray(100 + i, char('a' + i))));
+        list[size_t(i)].Size = 100 + i;
+        list[size_t(i)].FileDate = QStringLiteral("2026-03-29 02:30:00");
+    }
+    ASSERT_TRUE(Relay_ManifestUpload(list, 2, 201, true));
+    EXPECT_FALSE(QFile::exists(program.filePath(QStringLiteral("qmftpfile.ini")))); // the local copy goes
+    const QByteArray manifest = readAll(server + QStringLiteral("qmftpfile.ini"));
+    const auto m = Relay_ManifestRead(manifest);
+    ASSERT_TRUE(m.has_value());
+    ASSERT_EQ(m->files.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m->files[size_t(i)].sha256,
+                  QCryptographicHash::hash(readAll(list[size_t(i)].Path), QCryptographicHash::Sha256));
+
     netLink().Net_CurGroup = 1;
     netLink().Net_CurEntry = 0;
-    Relay_RunBegin(1, 1);
-    players = QStringLiteral("0010100");
-    // The job's commit packet first: the proof covers it.
     const QByteArray commit = QByteArray("FP\0\0", 4) + QByteArray(1001, 'c');
     ASSERT_EQ(Net_SendPacketWait(1, Net_ModeCommand, commit), 1);
+    players = QStringLiteral("0010100");
+    Relay_RunBegin(1, 1);
     ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
     const auto p = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
     ASSERT_TRUE(p.has_value());
     const QList<QByteArray> f = Net_SplitFields(*p, 9);
     ASSERT_GE(f.size(), 6);
     EXPECT_TRUE(f[1].isEmpty()); // no password goes out for a paired entry
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
-    mac.addData(nonce);
-    mac.addData(readAll(stateFile(1)));
-    mac.addData(QCryptographicHash::hash(readAll(server + QStringLiteral("qmftpok.bin")), QCryptographicHash::Sha256));
-    EXPECT_EQ(f[5], mac.result().toHex());
+    const QByteArray base = p->left(p->size() - f[5].size() - 1);
+    EXPECT_EQ(f[5], expectedProof(secret, nonce, readAll(stateFile(1)), base,
+                                  readAll(server + QStringLiteral("qmftpok.bin")), manifest));
+
+    // Kind 1 without files (a command task): no manifest in the proof.
+    QFile::remove(stateFile(1));
+    Relay_RunBegin(1, 1, 1);
+    ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
+    const auto q = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
+    ASSERT_TRUE(q.has_value());
+    const QList<QByteArray> g = Net_SplitFields(*q, 9);
+    ASSERT_GE(g.size(), 6);
+    EXPECT_EQ(g[5], expectedProof(secret, nonce, readAll(stateFile(1)), q->left(q->size() - g[5].size() - 1),
+                                  readAll(server + QStringLiteral("qmftpok.bin")), QByteArray()));
+
+    // No nonce on the server: the request goes without proof.
+    QFile::remove(server + QStringLiteral("3qmftp_ID1.bin"));
+    QFile::remove(stateFile(1));
+    Relay_RunBegin(1, 1);
+    ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
+    const auto r = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(Net_SplitFields(*r, 9).size(), 5);
 }
 
 TEST_F(RelayCtl, ConnectionTestWaitsForThePlayersAnswer)
@@ -435,7 +491,8 @@ TEST_F(RelayCtl, ConnectionTestWaitsForThePlayersAnswer)
     };
     relayCtl().Net_TestSpanMs = 2500;
     relayCtl().Net_TestStepMs = 200;
-    for (const Case c : {Case{"done", 0, true, 1}, Case{"refused", 23, false, 2}, Case{"silent", -1, false, 0}}) {
+    for (const Case c :
+         {Case{"done", 0, true, 1}, Case{"refused", 23, false, 2}, Case{"silent", -1, false, 0}}) {
         calls.clear();
         QFile::remove(stateFile(2));
         netLink().Net_CurGroup = 1;
