@@ -74,6 +74,17 @@ RelayHead head()
     return h;
 }
 
+// An ID names files in the relay folder only: no folder part, no control character.
+bool idUsable(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    for (const QChar c : id)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 bool loggedIn()
 {
     return ftp().Ftp_Ready == 1 || QM_Net_FtpConnect(0);
@@ -268,6 +279,8 @@ bool QM_NetZTimeClock_NetPoll(int16_t kind, int16_t)
             continue;
         const QString station = stationOf(ln.Net_CurGroup, ln.Net_CurEntry);
         const QString id = Relay_IdOf(station);
+        if (!idUsable(id))
+            continue; // its verification was refused
         const QString stateFile = Relay_StateName(id);
         const QString now = timeOfDay();
         if (state == 0) {
@@ -356,11 +369,15 @@ int16_t Relay_SendPacket(int slot, int16_t mode, const QByteArray &payload)
     Net_LinkAt(1).Reply = 0;
     QString name = st.Net_RelayTarget;
     st.Net_RelayTarget.clear();
-    const QString id = Relay_IdOf(stationOf(ln.Net_CurGroup, ln.Net_CurEntry));
+    QString id = Relay_IdOf(stationOf(ln.Net_CurGroup, ln.Net_CurEntry));
+    if (!idUsable(id))
+        id.clear();
     const bool commit = payload.size() >= 2 && payload[0] == 'F' && payload[1] == 'P';
     const bool command = !payload.isEmpty() && payload[0] == 'P';
     if (name.isEmpty()) {
-        if (payload.size() >= 3 && payload[0] == 'Q' && payload[1] == 0 && payload[2] == 0)
+        if (id.isEmpty() && !commit)
+            name.clear(); // a player's file needs its ID
+        else if (payload.size() >= 3 && payload[0] == 'Q' && payload[1] == 0 && payload[2] == 0)
             name = Relay_VerifyName(id);
         else if (commit)
             name = QString::fromLatin1(Relay_CommitName);
@@ -389,7 +406,7 @@ void Relay_Handshake(int slot, std::function<void(bool)> done)
     ln.Net_Failed = 1;
     const QString station = stationOf(ln.Net_CurGroup, ln.Net_CurEntry);
     const QString id = Relay_IdOf(station);
-    if (id.isEmpty()) {
+    if (!idUsable(id)) {
         sys().Net_Message = Net_LinkAt(slot).Name + text(kTextNoRelayId);
         mainwin::QM_Net_Info(ln.Net_TabCur, 2, sys().Net_Message + CRLF);
         if (done)

@@ -388,20 +388,24 @@ TEST_F(RelayCtl, HandshakeStoresTheVerification)
     EXPECT_EQ(f[1], "pw");
     EXPECT_EQ(relayCtl().Net_FtpNames[5], QStringLiteral("5qmftp_ID1.bin"));
 
-    // No relay ID: refused in red, nothing stored.
-    Net_SetField(groups().Net_Group[1].StationInfo[1], station_col::RelayId, QString());
-    netLink().Net_CurEntry = 1;
-    lines.clear();
-    finished = false;
-    QM_Net_Handshake(1, [&](bool ok) {
-        result = ok;
-        finished = true;
-    });
-    ASSERT_TRUE(finished);
-    EXPECT_FALSE(result);
-    ASSERT_EQ(linesOf(2).size(), 1);
-    EXPECT_TRUE(linesOf(2)[0].endsWith(QStringLiteral("FTP用户ID有误！\r\n")));
-    EXPECT_FALSE(QFile::exists(server + QStringLiteral("1qmftp_.bin")));
+    // No relay ID, or one that would name a file in another folder: refused
+    // in red, nothing stored.
+    for (const QString &bad : {QString(), QStringLiteral("/../x"), QStringLiteral("a\\b")}) {
+        Net_SetField(groups().Net_Group[1].StationInfo[1], station_col::RelayId, bad);
+        netLink().Net_CurEntry = 1;
+        lines.clear();
+        finished = false;
+        QM_Net_Handshake(1, [&](bool ok) {
+            result = ok;
+            finished = true;
+        });
+        ASSERT_TRUE(finished);
+        EXPECT_FALSE(result);
+        ASSERT_EQ(linesOf(2).size(), 1) << bad.toStdString();
+        EXPECT_TRUE(linesOf(2)[0].endsWith(QStringLiteral("FTP用户ID有误！\r\n")));
+    }
+    EXPECT_EQ(QDir(server).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("1qmftp_ID1.bin")});
 }
 
 // hex HMAC-SHA256(secret, nonce + head + SHA-256 of the request up to its
