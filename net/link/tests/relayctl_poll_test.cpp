@@ -311,6 +311,21 @@ TEST_F(RelayCtl, AnsweredPlayersAreNotVisitedAgain)
     EXPECT_TRUE(linesOf(2).isEmpty());
 }
 
+TEST_F(RelayCtl, APollIsNotEnteredAgainFromTheWindowsEvents)
+{
+    Relay_RunBegin(0, 4);
+    int inner = 0;
+    relayCtl().hooks.Grid_Tally = [&](const QString &t) {
+        grid << t;
+        inner += QM_NetZTimeClock_NetPoll(0) ? 1 : 0;
+    };
+    answer(1, 0);
+    EXPECT_FALSE(QM_NetZTimeClock_NetPoll(0));
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(grid.size(), 5); // one pass: four players and the end
+    EXPECT_EQ(relayCtl().Net_FtpCount, (std::array<int32_t, 3>{4, 0, 0}));
+}
+
 TEST_F(RelayCtl, RemoteControlRunClosesThroughItsOwnClose)
 {
     treeSel = QStringLiteral("002") + QStringLiteral("0101") + QStringLiteral("0103");
@@ -463,6 +478,12 @@ TEST_F(RelayCtl, PairedSendRunProvesNonceJobAndManifest)
     const QByteArray base = p->left(p->size() - f[5].size() - 1);
     EXPECT_EQ(f[5], expectedProof(secret, nonce, readAll(stateFile(1)), base,
                                   readAll(server + QStringLiteral("qmftpok.bin")), manifest));
+
+    // The receiver finds the same base and proof through the shared format.
+    EXPECT_EQ(Relay_VerifyProofField(*p), f[5]);
+    EXPECT_EQ(Relay_Proof(secret, nonce, Relay_HeadRead(readAll(stateFile(1))), Relay_VerifyBase(*p),
+                          readAll(server + QStringLiteral("qmftpok.bin")), manifest),
+              f[5]);
 
     // Kind 1 without files (a command task): no manifest in the proof.
     QFile::remove(stateFile(1));
