@@ -14,6 +14,7 @@
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
+#include "platform/clock.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -309,6 +311,49 @@ TEST_F(RelayCtl, AnsweredPlayersAreNotVisitedAgain)
     EXPECT_EQ(grid.last(), QStringLiteral("3/1/4"));
     EXPECT_EQ(linesOf(1).size(), 2);
     EXPECT_TRUE(linesOf(2).isEmpty());
+}
+
+TEST_F(RelayCtl, LinesTellTheTimesByTheRunsClocks)
+{
+    clock::useVirtualClock(5000);
+    clock::setVirtualWallTime(QDateTime(QDate(2026, 12, 27), QTime(10, 0, 0)));
+    const auto back = qScopeGuard([] {
+        clock::setVirtualWallTime(QDateTime());
+        clock::useRealClock();
+    });
+    Relay_RunBegin(1, 4);
+    ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
+    clock::advance(2500);
+    answer(1, 0);
+    answer(2, 23);
+    ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
+    ASSERT_EQ(linesOf(1).size(), 1);
+    EXPECT_TRUE(linesOf(1)[0].endsWith(QStringLiteral(" Send OK!(10:00:02) ( 2.5s )\r\n")))
+        << linesOf(1)[0].toStdString();
+    EXPECT_TRUE(linesOf(2)[0].endsWith(kPassword + QStringLiteral("(10:00:02) ( 2.5s )\r\n")));
+    EXPECT_EQ(panel1.last(), linesOf(2)[0]);
+    EXPECT_EQ(panel2.last(), QStringLiteral("1/1/4 (00:00:02) "));
+    clock::advance(61000);
+    answer(3, 0);
+    answer(4, 0);
+    lines.clear();
+    ASSERT_TRUE(QM_NetZTimeClock_NetPoll(1));
+    ASSERT_EQ(linesOf(3).size(), 1);
+    EXPECT_EQ(linesOf(3)[0], QStringLiteral("[Send OK] (10:01:03) ( 63.5s ) OK:3, ERROR: 1, Total:4\r\n"));
+}
+
+TEST_F(RelayCtl, ServerGoneMidRunKeepsEveryoneWaiting)
+{
+    Relay_RunBegin(1, 4);
+    ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
+    answer(1, 0);
+    proc.kill();
+    proc.waitForFinished(5000);
+    EXPECT_FALSE(QM_NetZTimeClock_NetPoll(1));
+    EXPECT_EQ(relayCtl().Net_FtpState, (std::vector<int16_t>{0, 2, 2, 2, 2}));
+    EXPECT_EQ(relayCtl().Net_FtpCount, (std::array<int32_t, 3>{4, 0, 0}));
+    EXPECT_TRUE(linesOf(1).isEmpty());
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 TEST_F(RelayCtl, APollIsNotEnteredAgainFromTheWindowsEvents)
