@@ -5,6 +5,7 @@
 #include "net/link/frame.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
+#include "net/link/relaylink.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
 #include "mainwin/startup.h"
@@ -559,8 +560,8 @@ bool QM_Net_SendFile(const QString &command, const QString &source)
     } else {
         st.Net_RunSent = 0;
     }
-    if (ln.Net_LinkMode == 2)
-        return false; // the relay's uploads go through the FTP client
+    if (ln.Net_LinkMode == 2) // the relay's uploads go through the FTP client
+        return relayLinkHooks().Send_File && relayLinkHooks().Send_File(command, source);
     const qint64 size = QFileInfo(source).size();
     if (size <= 0)
         return false;

@@ -4,6 +4,7 @@
 #include "net/link/dispatcher.h"
 #include "net/link/groups.h"
 #include "net/link/netlog.h"
+#include "net/link/relaylink.h"
 #include "net/link/slots.h"
 #include "mainwin/startup.h"
 #include "services/globals.h"
@@ -608,6 +609,10 @@ void controllerAnswer(int slot, const QByteArray &p)
 void QM_Net_Handshake(int slot, std::function<void(bool)> done)
 {
     NetLinkState &link = netLink();
+    if (link.Net_LinkMode == 2 && relayLinkHooks().Handshake) {
+        relayLinkHooks().Handshake(slot, std::move(done));
+        return;
+    }
     link.Net_Failed = 1;
     const QString station = currentStation();
     NetSettingState s = netSettings();

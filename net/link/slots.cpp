@@ -2,6 +2,7 @@
 
 #include "mainwin/startup.h"
 #include "net/link/dispatcher.h"
+#include "net/link/relaylink.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
@@ -577,8 +578,9 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
     }
     NetLink &l = st.Net_Link[size_t(slot)];
     if (st.Net_LinkMode == 2) {
-        // The relay link carries its packets as files (not in this program yet).
-        give(mode == Net_ModeReply ? l.Reply : int16_t(0));
+        // The relay link carries its packets as files on the relay server.
+        const auto &relay = relayLinkHooks().Send_Packet;
+        give(mode == Net_ModeReply ? l.Reply : relay ? relay(slot, mode, payload) : int16_t(0));
         return;
     }
     Transport &t = Net_Transport();
