@@ -19,9 +19,10 @@ protected:
     }
     void start()
     {
-        ASSERT_EQ(Queue_Playing(), 0);
-        QM_Playing_PlayFile();
-        ASSERT_EQ(Queue_Playing(), 1);
+        QueueScheduler sched(QueueClocks{[this] { return mono; }, {}});
+        ASSERT_FALSE(sched.playing());
+        sched.toggle();
+        ASSERT_TRUE(sched.playing());
     }
     // Monotonic ms since the fixture's start of each start on a screen.
     std::vector<int64_t> startTimes(int16_t s, const QString &path) const

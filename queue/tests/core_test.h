@@ -26,15 +26,15 @@ namespace qm::queue::test {
 // One entry as the tests write it.
 struct E {
     char state = '0';   // column 4
-    QString path;       // a file entry's path ("" with cmd >= 0)
+    QString path{};       // a file entry's path ("" with cmd >= 0)
     int screen = 1;     // columns 65-67
     char mode = '0';    // column 64: 0 count, 1 time, 2 loop
     int count = 1;      // columns 35-37
-    QString playTime;   // columns 46-53
-    QString timeOfDay;  // columns 15-22
-    QString date;       // columns 5-14
+    QString playTime{};   // columns 46-53
+    QString timeOfDay{};  // columns 15-22
+    QString date{};       // columns 5-14
     int cmd = -1;       // >= 0: a command entry with that code
-    QString name;       // columns 23-32
+    QString name{};       // columns 23-32
 };
 
 inline QueueRecord makeRecord(const E &e)
@@ -57,7 +57,7 @@ inline QueueRecord makeRecord(const E &e)
 
 struct Call {
     int16_t screen;
-    QString path;
+    QString path{};
     int64_t at; // monotonic ms
 };
 

@@ -127,8 +127,9 @@ TEST(ZeeRoundTrip, EachVersion)
             opt.versionText = QString::fromLatin1(v);
         opt.when = kWhen;
         const QByteArray again = Zee_Write(r.entries, opt);
-        if (!v8)
+        if (!v8) {
             EXPECT_EQ(again, bytes) << v;
+        }
         const ZeeRead r2 = Zee_Parse(again);
         ASSERT_TRUE(r2.ok);
         EXPECT_EQ(r2.entries, r.entries) << v;
