@@ -3,6 +3,7 @@
 
 #include "engine/playstate.h"
 #include "queue/scheduler.h"
+#include "services/cmdrecord.h"
 
 namespace qm::queue::test {
 namespace {
@@ -301,6 +302,34 @@ TEST_F(Scheduler, StopStopsEveryScreenAndKeepsTheEntries)
     EXPECT_EQ(keys, (std::vector<std::pair<int16_t, int16_t>>{{2, 0}}));
     run(5'000);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+} // namespace
+} // namespace qm::queue::test
+
+namespace qm::queue::test {
+namespace {
+
+// Without a fake, entries go to the system's executor, which reads the
+// entry text as its command record: a black-screen command on screen 2
+// blacks screen 2 alone, with the queue named as the command's source.
+TEST_F(QueueFixture, EntriesRunThroughTheCommandExecutor)
+{
+    queueState().hooks.Play_Command_Do = nullptr;
+    std::vector<int16_t> blacked;
+    int16_t source = -1;
+    CommandHooks &h = commandHooks();
+    h.Screen_Count = [] { return int16_t(2); };
+    h.Screen_Black = [&](int16_t s) {
+        blacked.push_back(s);
+        source = sys().Play_CmdSource;
+    };
+    setQueue({E{.screen = 2, .mode = '2', .cmd = 3}});
+    QM_Playing_PlayFile();
+    EXPECT_EQ(blacked, std::vector<int16_t>{2});
+    EXPECT_EQ(source, 2);
+    EXPECT_EQ(sys().Play_CmdSource, 0);
+    EXPECT_EQ(queueState().Queue_EntryText, queueState().Queue_Rec[1].text);
 }
 
 } // namespace
