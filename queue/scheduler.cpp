@@ -309,7 +309,8 @@ void clockLabel()
         return;
     const QDateTime now = wallNow();
     const QLocale loc;
-    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' + loc.toString(now.time(), QLocale::LongFormat) + u' ';
+    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' +
+                   loc.toString(now.time(), QLocale::LongFormat) + u' ';
     const int32_t lang = qm::lang().Sys_Lang[0];
     if (lang == 1028 || lang == 2052 || lang == 3076) {
         const QString days = QM_ProPlay_Lang_Text(2181);
@@ -529,8 +530,8 @@ void Queue_HandOver()
     q.Queue_Modified = 0;
     const QString name = HandOver_ReadName(ini);
     if (!name.isEmpty()) {
-        const HandOverName r =
-            HandOver_Resolve(name, q.Queue_FileName, mainwin::startup().Sys_AppPath, HandOver_Folders());
+        const HandOverName r = HandOver_Resolve(name, q.Queue_FileName, mainwin::startup().Sys_AppPath,
+                                                HandOver_Folders(), QStringList{HandOver_NetRoot()});
         if (!r.ok) {
             if (q.hooks.Log_Line)
                 q.hooks.Log_Line(r.reason);

@@ -1,7 +1,7 @@
 // Fuzz target of the hand-over INI: the bytes are qmnet/qm_net.ini of a
 // program folder of its own. Reading the mark and the name never crashes,
 // and a name is only ever taken as a ".zee" file directly in the program
-// folder, its qmnet/ folder or the network root.
+// folder or its qmnet/ folder, or beneath the network root.
 #include "mainwin/startup.h"
 #include "platform/context.h"
 #include "queue/handover.h"
@@ -49,12 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (name.size() > 499 || name.contains(QChar(0)))
         std::abort();
     const QStringList folders{app, app + QStringLiteral("qmnet/"), app + QStringLiteral("copy/")};
-    const HandOverName r = HandOver_Resolve(name, QStringLiteral("cur.zee"), app, folders);
+    const QString tree = app + QStringLiteral("copy/");
+    const HandOverName r = HandOver_Resolve(name, QStringLiteral("cur.zee"), app, folders, QStringList{tree});
     if (r.ok) {
         if (!r.path.endsWith(QStringLiteral(".zee"), Qt::CaseInsensitive))
             std::abort();
         const QString folderOf = r.path.left(r.path.lastIndexOf(u'/') + 1);
-        if (!folders.contains(folderOf))
+        if (!folders.contains(folderOf) && !r.path.startsWith(tree))
             std::abort();
     }
     return 0;

@@ -29,8 +29,10 @@ protected:
     }
     void handIn(int mark, const QString &name)
     {
-        ASSERT_TRUE(ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Name"), name));
-        ASSERT_TRUE(ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Mark"), QString::number(mark)));
+        ASSERT_TRUE(
+            ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Name"), name));
+        ASSERT_TRUE(ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Mark"),
+                                     QString::number(mark)));
     }
     // The main window's system timer and the queue's timer, one tick each.
     void tick()
@@ -46,11 +48,14 @@ TEST_F(HandOver, WhereANamedQueueMayLie)
     const QString root = dir.path() + QStringLiteral("/netroot/");
     QDir().mkpath(root);
     QDir().mkpath(app() + QStringLiteral("sub"));
-    for (const QString &f : {app() + "a.zee", app() + "qmnet/b.zee", root + "c.zee", app() + "sub/d.zee", app() + "e.txt"})
+    for (const QString &f :
+         {app() + "a.zee", app() + "qmnet/b.zee", root + "c.zee", app() + "sub/d.zee", app() + "e.txt"})
         ASSERT_TRUE(qm::test::writeFile(f, "x"));
     QTemporaryDir outside;
     ASSERT_TRUE(qm::test::writeFile(outside.path() + "/x.zee", "x"));
     ASSERT_TRUE(QFile::link(outside.path() + "/x.zee", app() + "link.zee"));
+    QDir().mkpath(root + "received/day");
+    ASSERT_TRUE(qm::test::writeFile(root + "received/day/f.zee", "x"));
     const QStringList folders{app(), app() + "qmnet/", root};
     struct Case {
         QString name;
@@ -69,9 +74,11 @@ TEST_F(HandOver, WhereANamedQueueMayLie)
         {"link.zee", false, ""},
         {"C:\\QMPLAY\\a.zee", false, ""},
         {app() + "qmnet", false, ""},
+        {root + "received/day/f.zee", true, root + "received/day/f.zee"}, // beneath the network root
+        {root + "received/../../sub/d.zee", false, ""},
     };
     for (const Case &c : cases) {
-        const HandOverName r = HandOver_Resolve(c.name, QString(), app(), folders);
+        const HandOverName r = HandOver_Resolve(c.name, QString(), app(), folders, QStringList{root});
         EXPECT_EQ(r.ok, c.ok) << c.name.toStdString();
         if (c.ok)
             EXPECT_EQ(r.path, QFileInfo(c.path).absoluteFilePath()) << c.name.toStdString();
@@ -132,7 +139,7 @@ TEST_F(HandOver, MarkOneSwitchesAtTheEndOfThePass)
     handIn(1, app() + "qmnet/next.zee");
     for (int i = 0; i < 10; ++i) {
         mono += 500;
-        TimerFile_Timer();          // the queue's timer first...
+        TimerFile_Timer();            // the queue's timer first...
         mainwin::TimerSystem_Timer(); // ...then the system timer refreshes the mark
     }
     EXPECT_EQ(started(1), (QStringList{"/q/a.zp", "/q/b.zp", "/q/n1.zp"}));

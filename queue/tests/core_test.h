@@ -25,16 +25,16 @@ namespace qm::queue::test {
 
 // One entry as the tests write it.
 struct E {
-    char state = '0';   // column 4
-    QString path{};       // a file entry's path ("" with cmd >= 0)
-    int screen = 1;     // columns 65-67
-    char mode = '0';    // column 64: 0 count, 1 time, 2 loop
-    int count = 1;      // columns 35-37
-    QString playTime{};   // columns 46-53
-    QString timeOfDay{};  // columns 15-22
-    QString date{};       // columns 5-14
-    int cmd = -1;       // >= 0: a command entry with that code
-    QString name{};       // columns 23-32
+    char state = '0';    // column 4
+    QString path{};      // a file entry's path ("" with cmd >= 0)
+    int screen = 1;      // columns 65-67
+    char mode = '0';     // column 64: 0 count, 1 time, 2 loop
+    int count = 1;       // columns 35-37
+    QString playTime{};  // columns 46-53
+    QString timeOfDay{}; // columns 15-22
+    QString date{};      // columns 5-14
+    int cmd = -1;        // >= 0: a command entry with that code
+    QString name{};      // columns 23-32
 };
 
 inline QueueRecord makeRecord(const E &e)
@@ -88,7 +88,9 @@ protected:
         wallBase = QDateTime(QDate(2026, 3, 10), QTime(10, 0, 0));
         QueueState &q = queueState();
         q.clocks.mono = [this] { return mono; };
-        q.clocks.wall = [this] { return wallBase.addMSecs(qint64(mono - 1'000'000) + wallShiftMs).addSecs(wallShift); };
+        q.clocks.wall = [this] {
+            return wallBase.addMSecs(qint64(mono - 1'000'000) + wallShiftMs).addSecs(wallShift);
+        };
         q.hooks.File_Exists = [this](const QString &p) { return existing.contains(p); };
         q.hooks.Play_Command_Do = [this](int16_t, const QString &path, const QString &rec) {
             const int16_t s = QueueRecord_Screen(rec);
