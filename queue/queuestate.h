@@ -102,6 +102,8 @@ struct QueueSchedulerHooks {
     std::function<void(const QString &text, const QString &title)> Message;
     // A line of the run log (QM_RunLog_Write).
     std::function<void(const QString &line)> Log_Line;
+    // Writes "PlayFile Mark" (queue/handover.h HandOver_WriteMark).
+    std::function<bool(const QString &iniPath, int16_t value)> Mark_Write;
 };
 
 struct QueueState {
@@ -136,6 +138,10 @@ struct QueueState {
     // Timed entries: the wall-clock second (since the epoch) of the occurrence
     // each last started for, so that a clock set back plays it no second time.
     std::vector<int64_t> Queue_TimedDone;
+    // The hand-over INI as it was (modification time and size) when its mark
+    // could not be reset: the same file is not handed over again.
+    QDateTime Queue_NetStuckTime;
+    qint64 Queue_NetStuckSize = -1;
 
     QueueViewHooks view;
     QueueSchedulerHooks hooks;

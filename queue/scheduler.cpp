@@ -16,6 +16,7 @@
 #include "services/msgbox.h"
 #include "services/runlog.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -460,6 +461,13 @@ void TimerFile_Timer()
         q.Queue_Blink1 ^= 1;
         image(0, int16_t(3 + q.Queue_Blink1));
     }
+    if (Queue_NetMark() == HandOver_Now && q.Queue_NetStuckSize >= 0) {
+        const QFileInfo fi(mainwin::startup().Sys_IniNetPlay);
+        if (fi.lastModified() == q.Queue_NetStuckTime && fi.size() == q.Queue_NetStuckSize)
+            Queue_NetMark() = 0; // the file handed over already
+        else
+            q.Queue_NetStuckSize = -1;
+    }
     if (Queue_NetMark() == HandOver_Now) {
         try {
             Queue_HandOver();
@@ -524,7 +532,19 @@ void Queue_HandOver()
     QueueState &q = Q();
     const QString ini = mainwin::startup().Sys_IniNetPlay;
     Queue_NetMark() = 0;
-    HandOver_WriteMark(ini, 0);
+    const bool reset = q.hooks.Mark_Write ? q.hooks.Mark_Write(ini, 0) : HandOver_WriteMark(ini, 0);
+    if (!reset) {
+        // The mark stays 20 in the file: without this the queue would be
+        // handed over again at every tick.
+        const QFileInfo fi(ini);
+        q.Queue_NetStuckTime = fi.lastModified();
+        q.Queue_NetStuckSize = fi.size();
+        const QString line = QM_ProPlay_Lang_Text(31002) + ini;
+        if (q.hooks.Log_Line)
+            q.hooks.Log_Line(line);
+        else
+            QM_RunLog_Write(line);
+    }
     if (q.Queue_Modified != 0)
         QM__PlayFile_Queue_Save(q.Queue_FileName);
     q.Queue_Modified = 0;

@@ -182,5 +182,27 @@ TEST_F(HandOver, EmptyNameReopensTheCurrentQueueAndAStoppedQueueWaits)
     EXPECT_EQ(started(1), (QStringList{"/q/b.zp", "/q/a.zp"}));
 }
 
+// An INI whose mark cannot be reset hands its queue over once, with a log
+// line, and again only when a new file arrives.
+TEST_F(HandOver, MarkThatCannotBeResetHandsOverOnce)
+{
+    writeQueue(app() + "cur.zee", {E{.path = "/q/a.zp", .mode = '2'}});
+    writeQueue(app() + "next.zee", {E{.path = "/q/n1.zp", .mode = '2'}});
+    QueueState &q = queueState();
+    q.hooks.Mark_Write = [](const QString &, int16_t) { return false; };
+    q.Queue_FileName = QStringLiteral("cur.zee");
+    QM__PlayFile_Queue_Open(q.Queue_FileName);
+    QM_Playing_PlayFile();
+    handIn(20, "next.zee");
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_EQ(started(1), (QStringList{"/q/a.zp", "/q/n1.zp"}));
+    EXPECT_EQ(logs.size(), 1);
+    handIn(20, "cur.zee"); // a new file
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(started(1), (QStringList{"/q/a.zp", "/q/n1.zp", "/q/a.zp"}));
+}
+
 } // namespace
 } // namespace qm::queue::test
