@@ -138,6 +138,10 @@ struct QueueState {
     // Timed entries: the wall-clock second (since the epoch) of the occurrence
     // each last started for, so that a clock set back plays it no second time.
     std::vector<int64_t> Queue_TimedDone;
+    // The last scan of the timed entries: its monotonic ms and its wall-clock
+    // second since the epoch (a wall clock set forward is seen against them).
+    uint64_t Queue_LastScanMono = 0;
+    int64_t Queue_LastScanWall = 0;
     // The hand-over INI as it was (modification time and size) when its mark
     // could not be reset: the same file is not handed over again.
     QDateTime Queue_NetStuckTime;

@@ -242,7 +242,20 @@ void timedEntries()
     const int32_t nowSec = t.hour() * 3600 + t.minute() * 60 + t.second();
     const bool lateHour = t.hour() == 23;
     const int64_t todayJd = today.toJulianDay();
-    int64_t todayStart = INT64_MIN;
+    const int64_t todayStart = occurrence(today, 0);
+    // A wall clock set forward (beyond what the monotonic clock moved since
+    // the last scan) jumps over the times from skipFrom to now: entries due
+    // in between start now, armed or not.
+    const uint64_t mono = monoNow();
+    const int64_t nowEpoch = todayStart + nowSec;
+    int64_t skipFrom = nowEpoch;
+    if (q.Queue_LastScanMono != 0 && mono >= q.Queue_LastScanMono) {
+        const int64_t expected = q.Queue_LastScanWall + int64_t((mono - q.Queue_LastScanMono) / 1000);
+        if (nowEpoch > expected + 2)
+            skipFrom = expected;
+    }
+    q.Queue_LastScanMono = mono;
+    q.Queue_LastScanWall = nowEpoch;
     QString count(6, u' ');
     count[0] = u'>';
     count[3] = u':';
@@ -254,11 +267,9 @@ void timedEntries()
         const int32_t year = digitsAt(text, 5, 4);
         const int32_t hour = digitsAt(text, 15, 2);
         int32_t T = hour * 3600 + digitsAt(text, 18, 2) * 60 + digitsAt(text, 21, 2);
-        int64_t dayJd = todayJd;
         if (year == 0) {
-            if (lateHour && hour == 0) {
+            if (lateHour && hour == 0)
                 T += 86400;
-            }
         } else {
             const QDate d(year, digitsAt(text, 10, 2), digitsAt(text, 13, 2));
             if (!d.isValid())
@@ -268,12 +279,8 @@ void timedEntries()
                 T += 86400;
             else if (diff != 0)
                 continue;
-            dayJd = d.toJulianDay();
         }
-        (void)dayJd;
         const int32_t M = T - nowSec;
-        if (todayStart == INT64_MIN)
-            todayStart = occurrence(today, 0);
         const int64_t occ = todayStart + T;
         if (M > 0 && M < 3600) {
             if (q.Queue_TimedDone[size_t(e)] == occ)
@@ -285,7 +292,8 @@ void timedEntries()
             count[4] = QChar(u'0' + ss / 10);
             count[5] = QChar(u'0' + ss % 10);
             runCell(e, count);
-        } else if (QueueRecord_At(text, 2) == u'1') {
+        } else if (QueueRecord_At(text, 2) == u'1' ||
+                   (M <= 0 && occ > skipFrom && q.Queue_TimedDone[size_t(e)] != occ)) {
             QueueRecord_Put(rec.text, 2, u'2');
             q.Queue_TimedDone[size_t(e)] = occ;
             const int16_t s = QueueRecord_Screen(rec.text);
@@ -408,6 +416,7 @@ void QM_Playing_PlayFile()
         image(0, 3);
         return;
     }
+    q.Queue_LastScanMono = 0; // a clock set while stopped is no jump
     panel(1, QString());
     panel(2, QString());
     Queue_Playing() = 1;

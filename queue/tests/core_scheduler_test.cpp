@@ -102,6 +102,29 @@ TEST_F(Scheduler, WallClockJumpForwardAndBack)
     EXPECT_EQ(startTimes(2, "/q/t.zp").size(), 1u);
 }
 
+// A clock set forward by more than the arming hour: an entry in the span
+// it jumped over starts at once, one beyond it is armed, one before the
+// span stays passed.
+TEST_F(Scheduler, WallClockJumpOverUnarmedEntries)
+{
+    setQueue({
+        E{.path = "/q/a.zp", .screen = 1, .mode = '2'},
+        E{.state = '2', .path = "/q/skipped.zp", .screen = 1, .mode = '2', .timeOfDay = "11:30:00"},
+        E{.state = '2', .path = "/q/later.zp", .screen = 1, .mode = '2', .timeOfDay = "12:30:00"},
+        E{.state = '2', .path = "/q/before.zp", .screen = 1, .mode = '2', .timeOfDay = "09:30:00"},
+    });
+    start();
+    run(5'000);
+    EXPECT_EQ(marker(2), u'0');
+    wallShift += 6300; // 10:00:05 becomes 11:45:05
+    run(1'000);
+    EXPECT_EQ(started(1), (QStringList{"/q/a.zp", "/q/skipped.zp"}));
+    EXPECT_EQ(marker(3), u'1');
+    EXPECT_EQ(marker(4), u'0');
+    run(10'000);
+    EXPECT_EQ(started(1).size(), 2);
+}
+
 struct ArmCase {
     const char *name;
     QDateTime now;
