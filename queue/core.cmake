@@ -9,3 +9,28 @@ qm_library(qm_queue_core
     handover.cpp
     scheduler.cpp
   DEPS qm_playctl qm_mainwin qm_layout qm_services qm_platform Qt6::Core)
+
+qm_test(queue_core_tests
+  SOURCES
+    tests/core_scheduler_test.cpp
+    tests/core_zee_test.cpp
+    tests/core_filecfg_test.cpp
+    tests/core_handover_test.cpp
+  DEPS qm_queue_core)
+
+qm_benchmark(queue_core_bench
+  SOURCES bench/core_tick_bench.cpp
+  DEPS qm_queue_core)
+
+qm_fuzzer(queue_core_zee_fuzz
+  SOURCES fuzz/core_zee_fuzz.cpp
+  DEPS qm_queue_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_zee)
+qm_fuzzer(queue_core_filecfg_fuzz
+  SOURCES fuzz/core_filecfg_fuzz.cpp
+  DEPS qm_queue_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_filecfg)
+qm_fuzzer(queue_core_handover_fuzz
+  SOURCES fuzz/core_handover_fuzz.cpp
+  DEPS qm_queue_core
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_handover)

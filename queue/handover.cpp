@@ -53,15 +53,11 @@ QString HandOver_ReadName(const QString &iniPath)
     return s;
 }
 
-int16_t HandOver_Refresh(int16_t current, int16_t fromFile)
-{
-    return current == HandOver_Now ? current : fromFile;
-}
-
 QString HandOver_NetRoot()
 {
     const QString r =
-        ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("NetRoot"), QString()).trimmed();
+        ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("NetRoot"), QString())
+            .trimmed();
     return withSlash(r.isEmpty() ? mainwin::startup().Sys_PathCopy : r);
 }
 
@@ -72,7 +68,7 @@ QStringList HandOver_Folders()
 }
 
 HandOverName HandOver_Resolve(const QString &nameIn, const QString &fallback, const QString &appPath,
-                              const QStringList &folders)
+                              const QStringList &folders, const QStringList &trees)
 {
     HandOverName r;
     QString name = nameIn.isEmpty() ? fallback : nameIn;
@@ -109,6 +105,14 @@ HandOverName HandOver_Resolve(const QString &nameIn, const QString &fallback, co
                 continue;
             // Directly in the folder (the hand-over names no subfolders).
             if (real.mid(root.size()).contains(u'/'))
+                continue;
+            r.ok = true;
+            r.path = real;
+            return r;
+        }
+        for (const QString &f : trees) {
+            const QString root = realFolder(f);
+            if (root.isEmpty() || !real.startsWith(root))
                 continue;
             r.ok = true;
             r.path = real;

@@ -7,10 +7,11 @@
 //   "PlayFile Name"  the queue file to play (a bare name lies in the program
 //                    folder); at most 499 characters, up to the first NUL
 //
-// The name is outside input: only a ".zee" file in the program folder, its
-// qmnet/ folder or the network root (key "NetRoot" of section "Linux" of
-// qmplay.ini, default the copy folder) is taken, links resolved; anything
-// else is refused with a log line and the mark goes back to 0.
+// The name is outside input: only a ".zee" file directly in the program
+// folder or its qmnet/ folder, or beneath the network root (key "NetRoot"
+// of section "Linux" of qmplay.ini, default the copy folder) is taken, links
+// resolved; anything else is refused with a log line and the mark goes back
+// to 0.
 
 #include <QString>
 #include <QStringList>
@@ -29,9 +30,9 @@ bool HandOver_WriteMark(const QString &iniPath, int16_t value);
 // "PlayFile Name" as read: up to 499 characters, cut at the first NUL.
 QString HandOver_ReadName(const QString &iniPath);
 
-// The mark after the system timer read the file: a raised 20 stays until
-// the scheduler takes it.
-int16_t HandOver_Refresh(int16_t current, int16_t fromFile);
+// The main window's system timer copies "PlayFile Mark" into Queue_NetMark
+// while the queue plays; a 20 already there (raised by the queue at the end
+// of a pass under mark 1) stays until the scheduler's tick takes it.
 
 // The folders a handed-over queue may lie in: the program folder, its
 // qmnet/ and the network root.
@@ -44,9 +45,11 @@ struct HandOverName {
     QString path;    // the full path to open
     QString reason;
 };
-// Resolves a "PlayFile Name" (empty: fallback) against the allowed folders.
-// "\" reads as "/"; a name without a folder lies in appPath.
+// Resolves a "PlayFile Name" (empty: fallback) against the allowed folders:
+// directly in one of folders, or anywhere beneath one of trees (the network
+// root, where received files may keep their subfolders). "\" reads as "/";
+// a name without a folder lies in appPath.
 HandOverName HandOver_Resolve(const QString &name, const QString &fallback, const QString &appPath,
-                              const QStringList &folders);
+                              const QStringList &folders, const QStringList &trees = {});
 
 } // namespace qm::queue

@@ -102,6 +102,8 @@ struct QueueSchedulerHooks {
     std::function<void(const QString &text, const QString &title)> Message;
     // A line of the run log (QM_RunLog_Write).
     std::function<void(const QString &line)> Log_Line;
+    // Writes "PlayFile Mark" (queue/handover.h HandOver_WriteMark).
+    std::function<bool(const QString &iniPath, int16_t value)> Mark_Write;
 };
 
 struct QueueState {
@@ -115,13 +117,13 @@ struct QueueState {
 
     // ---- settings (queue/filecfg.h) -------------------------------------------------
     QString Queue_OptString = QString(OptWidth, u'0'); // 100 columns of qmfile.cfg line 2
-    QString Queue_NameList;                             // the entry editor's name list
+    QString Queue_NameList;                            // the entry editor's name list
 
     // ---- the scheduler (queue/scheduler.h) -----------------------------------------
-    QString Queue_EntryText;     // the text of the entry being started (the play log)
-    int16_t Queue_Waiting = 0;   // 1 from a move-on's start until an entry started
-    int16_t Queue_Blink1 = 0;    // first blink state (the waiting indicator's picture)
-    int16_t Queue_Blink2 = 0;    // second blink state (tool bar button 13, icon, ImageTime(1))
+    QString Queue_EntryText;   // the text of the entry being started (the play log)
+    int16_t Queue_Waiting = 0; // 1 from a move-on's start until an entry started
+    int16_t Queue_Blink1 = 0;  // first blink state (the waiting indicator's picture)
+    int16_t Queue_Blink2 = 0;  // second blink state (tool bar button 13, icon, ImageTime(1))
     std::array<int32_t, ScreenSlots> Queue_Pos{};       // entry a screen plays
     std::array<int32_t, ScreenSlots> Queue_ReturnPos{}; // entry a timed entry interrupted
     std::array<int32_t, ScreenSlots> Queue_Mode{};      // 0 count, 1 time, 2 loop
@@ -130,11 +132,20 @@ struct QueueState {
     std::array<uint64_t, ScreenSlots> Queue_Start{};    // monotonic ms when the entry started
     std::array<QDateTime, ScreenSlots> Queue_StartWall; // wall time of that start (shown only)
     std::array<int16_t, ScreenSlots> Queue_Switching{}; // 1 while a move-on looks for an entry
+    std::array<int16_t, ScreenSlots> Queue_Failed{};    // 1 while the screen's entry shows "XXX"
     // The grid's run column (column 1) by entry 1 .. Queue_Count, as last written.
     std::vector<QString> Queue_RunText;
     // Timed entries: the wall-clock second (since the epoch) of the occurrence
     // each last started for, so that a clock set back plays it no second time.
     std::vector<int64_t> Queue_TimedDone;
+    // The last scan of the timed entries: its monotonic ms and its wall-clock
+    // second since the epoch (a wall clock set forward is seen against them).
+    uint64_t Queue_LastScanMono = 0;
+    int64_t Queue_LastScanWall = 0;
+    // The hand-over INI as it was (modification time and size) when its mark
+    // could not be reset: the same file is not handed over again.
+    QDateTime Queue_NetStuckTime;
+    qint64 Queue_NetStuckSize = -1;
 
     QueueViewHooks view;
     QueueSchedulerHooks hooks;

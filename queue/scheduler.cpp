@@ -16,6 +16,7 @@
 #include "services/msgbox.h"
 #include "services/runlog.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -167,6 +168,7 @@ void markFailed(int16_t s, const QString &why)
     if (!validScreen(s))
         s = 1;
     const int32_t pos = q.Queue_Pos[size_t(s)];
+    q.Queue_Failed[size_t(s)] = 1;
     runCell(pos, QStringLiteral("XXX"));
     panel(2, QStringLiteral(" %1 X ").arg(pos) + screenTag(s) + QStringLiteral(" ") + why);
 }
@@ -177,6 +179,7 @@ void startEntry(int16_t s)
     QueueState &q = Q();
     const int32_t pos = q.Queue_Pos[size_t(s)];
     const QueueRecord rec = q.Queue_Rec[size_t(pos)];
+    q.Queue_Failed[size_t(s)] = 0;
     runCell(pos, screenTag(s) + QStringLiteral(">>"));
     if (s == Queue_CurScreen())
         panel(1, QStringLiteral(" %1 ").arg(pos) + screenTag(s) + QStringLiteral(" (00:00:00) "));
@@ -239,7 +242,20 @@ void timedEntries()
     const int32_t nowSec = t.hour() * 3600 + t.minute() * 60 + t.second();
     const bool lateHour = t.hour() == 23;
     const int64_t todayJd = today.toJulianDay();
-    int64_t todayStart = INT64_MIN;
+    const int64_t todayStart = occurrence(today, 0);
+    // A wall clock set forward (beyond what the monotonic clock moved since
+    // the last scan) jumps over the times from skipFrom to now: entries due
+    // in between start now, armed or not.
+    const uint64_t mono = monoNow();
+    const int64_t nowEpoch = todayStart + nowSec;
+    int64_t skipFrom = nowEpoch;
+    if (q.Queue_LastScanMono != 0 && mono >= q.Queue_LastScanMono) {
+        const int64_t expected = q.Queue_LastScanWall + int64_t((mono - q.Queue_LastScanMono) / 1000);
+        if (nowEpoch > expected + 2)
+            skipFrom = expected;
+    }
+    q.Queue_LastScanMono = mono;
+    q.Queue_LastScanWall = nowEpoch;
     QString count(6, u' ');
     count[0] = u'>';
     count[3] = u':';
@@ -251,11 +267,9 @@ void timedEntries()
         const int32_t year = digitsAt(text, 5, 4);
         const int32_t hour = digitsAt(text, 15, 2);
         int32_t T = hour * 3600 + digitsAt(text, 18, 2) * 60 + digitsAt(text, 21, 2);
-        int64_t dayJd = todayJd;
         if (year == 0) {
-            if (lateHour && hour == 0) {
+            if (lateHour && hour == 0)
                 T += 86400;
-            }
         } else {
             const QDate d(year, digitsAt(text, 10, 2), digitsAt(text, 13, 2));
             if (!d.isValid())
@@ -265,12 +279,8 @@ void timedEntries()
                 T += 86400;
             else if (diff != 0)
                 continue;
-            dayJd = d.toJulianDay();
         }
-        (void)dayJd;
         const int32_t M = T - nowSec;
-        if (todayStart == INT64_MIN)
-            todayStart = occurrence(today, 0);
         const int64_t occ = todayStart + T;
         if (M > 0 && M < 3600) {
             if (q.Queue_TimedDone[size_t(e)] == occ)
@@ -282,7 +292,8 @@ void timedEntries()
             count[4] = QChar(u'0' + ss / 10);
             count[5] = QChar(u'0' + ss % 10);
             runCell(e, count);
-        } else if (QueueRecord_At(text, 2) == u'1') {
+        } else if (QueueRecord_At(text, 2) == u'1' ||
+                   (M <= 0 && occ > skipFrom && q.Queue_TimedDone[size_t(e)] != occ)) {
             QueueRecord_Put(rec.text, 2, u'2');
             q.Queue_TimedDone[size_t(e)] = occ;
             const int16_t s = QueueRecord_Screen(rec.text);
@@ -307,7 +318,8 @@ void clockLabel()
         return;
     const QDateTime now = wallNow();
     const QLocale loc;
-    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' + loc.toString(now.time(), QLocale::LongFormat) + u' ';
+    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' +
+                   loc.toString(now.time(), QLocale::LongFormat) + u' ';
     const int32_t lang = qm::lang().Sys_Lang[0];
     if (lang == 1028 || lang == 2052 || lang == 3076) {
         const QString days = QM_ProPlay_Lang_Text(2181);
@@ -404,6 +416,7 @@ void QM_Playing_PlayFile()
         image(0, 3);
         return;
     }
+    q.Queue_LastScanMono = 0; // a clock set while stopped is no jump
     panel(1, QString());
     panel(2, QString());
     Queue_Playing() = 1;
@@ -457,6 +470,13 @@ void TimerFile_Timer()
         q.Queue_Blink1 ^= 1;
         image(0, int16_t(3 + q.Queue_Blink1));
     }
+    if (Queue_NetMark() == HandOver_Now && q.Queue_NetStuckSize >= 0) {
+        const QFileInfo fi(mainwin::startup().Sys_IniNetPlay);
+        if (fi.lastModified() == q.Queue_NetStuckTime && fi.size() == q.Queue_NetStuckSize)
+            Queue_NetMark() = 0; // the file handed over already
+        else
+            q.Queue_NetStuckSize = -1;
+    }
     if (Queue_NetMark() == HandOver_Now) {
         try {
             Queue_HandOver();
@@ -483,7 +503,7 @@ void TimerFile_Timer()
                 QM__PlayFile_Queue_Play_Next(2, s);
                 if (Queue_NetMark() == HandOver_Now)
                     return; // the hand-over comes at the next tick
-            } else if (q.Queue_Switching[i] == 0) {
+            } else if (q.Queue_Switching[i] == 0 && q.Queue_Failed[i] == 0) {
                 const int32_t pos = q.Queue_Pos[i];
                 const QString shown = screenTag(s) + u'>' + u'(' + hms(elapsed) + QStringLiteral(") ");
                 runCell(pos, shown);
@@ -521,14 +541,26 @@ void Queue_HandOver()
     QueueState &q = Q();
     const QString ini = mainwin::startup().Sys_IniNetPlay;
     Queue_NetMark() = 0;
-    HandOver_WriteMark(ini, 0);
+    const bool reset = q.hooks.Mark_Write ? q.hooks.Mark_Write(ini, 0) : HandOver_WriteMark(ini, 0);
+    if (!reset) {
+        // The mark stays 20 in the file: without this the queue would be
+        // handed over again at every tick.
+        const QFileInfo fi(ini);
+        q.Queue_NetStuckTime = fi.lastModified();
+        q.Queue_NetStuckSize = fi.size();
+        const QString line = QM_ProPlay_Lang_Text(31002) + ini;
+        if (q.hooks.Log_Line)
+            q.hooks.Log_Line(line);
+        else
+            QM_RunLog_Write(line);
+    }
     if (q.Queue_Modified != 0)
         QM__PlayFile_Queue_Save(q.Queue_FileName);
     q.Queue_Modified = 0;
     const QString name = HandOver_ReadName(ini);
     if (!name.isEmpty()) {
-        const HandOverName r =
-            HandOver_Resolve(name, q.Queue_FileName, mainwin::startup().Sys_AppPath, HandOver_Folders());
+        const HandOverName r = HandOver_Resolve(name, q.Queue_FileName, mainwin::startup().Sys_AppPath,
+                                                HandOver_Folders(), QStringList{HandOver_NetRoot()});
         if (!r.ok) {
             if (q.hooks.Log_Line)
                 q.hooks.Log_Line(r.reason);

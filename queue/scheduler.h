@@ -20,7 +20,10 @@
 //   occurrence when the wall clock is set back; one whose armed hour is
 //   jumped over by the clock starts at once.
 
+#include "queue/queuestate.h"
+
 #include <cstdint>
+#include <utility>
 
 namespace qm::queue {
 
@@ -40,5 +43,24 @@ bool Queue_Run_PassEnd(int16_t s);
 void Queue_HandOver();
 // Installs the defaults of the clocks and hooks that are not set.
 void Queue_Scheduler_Defaults();
+
+// The scheduler as one object: it puts its clocks (the monotonic and the wall
+// clock; an empty one keeps the default) into the queue's state, where the
+// functions above find them; every state stays in QueueState.
+class QueueScheduler {
+public:
+    explicit QueueScheduler(QueueClocks clocks = {})
+    {
+        QueueClocks &c = queueState().clocks;
+        if (clocks.mono)
+            c.mono = std::move(clocks.mono);
+        if (clocks.wall)
+            c.wall = std::move(clocks.wall);
+    }
+    void toggle() { QM_Playing_PlayFile(); }
+    void tick() { TimerFile_Timer(); }
+    bool passEnd(int16_t s) { return Queue_Run_PassEnd(s); }
+    bool playing() const { return Queue_Playing() == 1; }
+};
 
 } // namespace qm::queue
