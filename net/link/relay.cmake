@@ -31,3 +31,19 @@ qm_fuzzer(net_relay_files_fuzz
   SOURCES fuzz/relay_files_fuzz.cpp
   DEPS qm_net_relay
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/relay_corpus)
+
+# The real receiver in link mode 2 against pyftpdlib, its jobs stored by our
+# Python controller with ftplib (tests/e2e/netrelay_e2e.py, on the fixture of
+# netclient_e2e.py). A missing python3 module or program fails the test.
+find_program(QM_RELAY_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT QM_RELAY_PYTHON3)
+  find_program(QM_RELAY_PYTHON3 python3)
+endif()
+if(QM_RELAY_PYTHON3)
+  add_test(NAME net_relay_e2e_tests
+    COMMAND "${QM_RELAY_PYTHON3}" "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/netrelay_e2e.py"
+            "$<TARGET_FILE_DIR:qmnetnet>")
+else()
+  add_test(NAME net_relay_e2e_tests COMMAND "${CMAKE_COMMAND}" -E false)
+endif()
+set_tests_properties(net_relay_e2e_tests PROPERTIES TIMEOUT 280 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -360,6 +360,11 @@ int16_t QM_NetZTimeClock_NetNetPoll(int)
             }
         }
 
+        // A nonce serves one job, right or wrong: the next one is out before
+        // the answer, so that a controller that sees the answer finds it, and
+        // a job whose answer could not be stored is never carried out twice.
+        if (paired)
+            Relay_NoncePublish(id, true);
         if (r == 1) {
             if (!storeReplacing(stateName, QByteArray()))
                 return 0;
@@ -370,9 +375,6 @@ int16_t QM_NetZTimeClock_NetNetPoll(int)
             result = r;
         }
         clearList();
-        // A nonce serves one job, right or wrong.
-        if (paired)
-            Relay_NoncePublish(id, true);
     } catch (const std::exception &e) {
         logRed(text(2808) + QString::fromLocal8Bit(e.what()));
     } catch (...) {
