@@ -120,11 +120,19 @@ void Receiver_Link_Install()
             if (auto &open = receiver().hooks.Group_Open)
                 open(1);
         Relay_TimerApply(mode);
+        if (mode != 2)
+            if (auto &set = receiver().hooks.Caption_Set)
+                set(Receiver_Caption());
     };
     // The relay poll timer: started by the link mode at the start and by the
     // configuration dialog, stopped before a settings dialog, resumed after.
     nc.hooks.Relay_Poll = [](bool on) { Relay_TimerOn(on); };
-    h.Relay_Apply = [] { Relay_TimerApply(netLink().Net_LinkMode); };
+    h.Relay_Apply = [] {
+        Relay_TimerApply(netLink().Net_LinkMode);
+        if (netLink().Net_LinkMode != 2)
+            if (auto &set = receiver().hooks.Caption_Set)
+                set(Receiver_Caption());
+    };
     h.Relay_Resume = [] {
         if (netLink().Net_LinkMode == 2)
             Relay_TimerOn(true);

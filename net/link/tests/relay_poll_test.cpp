@@ -19,11 +19,14 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -421,4 +424,40 @@ TEST_F(RelayPoll, CommitLayoutPathGoesToTheCopyFolder)
         Relay_CommitMapPath(image);
         EXPECT_EQ(NetBlock_Text(image, nb::Path, nb::PathLen), c.expect) << c.path;
     }
+}
+
+TEST_F(RelayPoll, TimerFollowsTheLinkMode)
+{
+    netSettings().Net_RelayRefresh = 7;
+    QStringList captions;
+    relay().hooks.Caption = [&](const QString &c) { captions << c; };
+    Relay_TimerApply(2);
+    ASSERT_TRUE(relay().timer && relay().timer->isActive());
+    EXPECT_EQ(relay().timer->interval(), 7000);
+    EXPECT_EQ(netLink().Net_RelayTimerOn, 1);
+    EXPECT_EQ(relay().Net_RelayFirstPoll, 1);
+    // One pass runs at once, not after the interval.
+    const QDeadlineTimer limit(60000);
+    while (stateSize(2) != 0 && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(stateSize(2), 0);
+    EXPECT_EQ(relay().Net_RelayFirstPoll, 0);
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.last().endsWith(s("+ + + "))) << captions.last().toStdString();
+
+    // Stopped before a dialog (a running transfer ends with it), resumed after.
+    Relay_TimerOn(false);
+    EXPECT_FALSE(relay().timer->isActive());
+    EXPECT_EQ(netLink().Net_RelayTimerOn, 0);
+    EXPECT_EQ(Net_LinkAt(0).Busy, 0);
+    EXPECT_FALSE(Relay_Pass());
+    Relay_TimerOn(true);
+    EXPECT_TRUE(relay().timer->isActive());
+    EXPECT_EQ(relay().Net_RelayFirstPoll, 0);
+    // Another link mode stops it; resuming then does nothing.
+    netLink().Net_LinkMode = 0;
+    Relay_TimerApply(0);
+    EXPECT_FALSE(relay().timer->isActive());
+    Relay_TimerOn(true);
+    EXPECT_FALSE(relay().timer->isActive());
 }
