@@ -129,6 +129,8 @@ bool fetchPacket(const QString &name, QByteArray &out)
 bool fetchManifest(QByteArray &out)
 {
     const QString name = QString::fromLatin1(Relay_ManifestName);
+    if (Relay_Folder().isEmpty() || !QDir().mkpath(Relay_Folder()))
+        return false;
     if (QM_Net_FtpSize(name) == 1 && ftp().Ftp_Size > Relay_ManifestMax) {
         logRed(text(2808) + text(31201).arg(Relay_ManifestMax) + name);
         return false;
@@ -145,9 +147,6 @@ struct Guard {
     ~Guard() { flag = false; }
 };
 
-// Requires a hash on every listed file (a paired entry's job).
-bool g_requireHash = false;
-
 } // namespace
 
 QString Relay_Folder()
@@ -163,6 +162,10 @@ bool QM_NetZTimeClock_ListGet(const QString &manifestPath)
     RelayState &rs = relay();
     SysGlobals &g = sys();
     rs.hashRefused = false;
+    if (Relay_Folder().isEmpty() || !QDir().mkpath(Relay_Folder())) {
+        logRed(text(2808) + text(31211).arg(Relay_Folder()));
+        return false;
+    }
     const QByteArray bytes = readCapped(manifestPath, Relay_ManifestMax);
     if (QFileInfo(manifestPath).size() != bytes.size()) {
         logRed(text(2808) + text(31201).arg(Relay_ManifestMax) + manifestPath);
@@ -186,7 +189,7 @@ bool QM_NetZTimeClock_ListGet(const QString &manifestPath)
         const RelayManifestFile &f = m->files[size_t(i)];
         RelayFileRecord &rec = rs.Net_FileList[size_t(i)];
         const QString local = folder + f.name;
-        if (g_requireHash && f.sha256.isEmpty()) {
+        if (rs.requireHash && f.sha256.isEmpty()) {
             rs.hashRefused = true;
             logRed(text(2808) + text(31209).arg(f.name));
             ok = false;
@@ -249,9 +252,9 @@ QByteArray Relay_NoncePublish(const QString &id, bool fresh)
     rs.nonces[id] = n;
     if (!writeLocal(local, Relay_Hex(n)))
         logRed(text(2808) + text(31211).arg(local));
-    if (!storeReplacing(Relay_NonceName(id), Relay_Hex(n)))
-        return {};
-    return n;
+    const bool stored = storeReplacing(Relay_NonceName(id), Relay_Hex(n));
+    rs.noncePublished[id] = stored;
+    return stored ? n : QByteArray();
 }
 
 int16_t QM_NetZTimeClock_NetNetPoll(int)
@@ -260,7 +263,7 @@ int16_t QM_NetZTimeClock_NetNetPoll(int)
     NetLinkState &nl = netLink();
     SysGlobals &g = sys();
     int16_t result = 0;
-    g_requireHash = false;
+    rs.requireHash = false;
     try {
         const int entry = nl.Net_CurEntry;
         const int slot = entry + 1;
@@ -288,7 +291,7 @@ int16_t QM_NetZTimeClock_NetNetPoll(int)
 
         const QByteArray secret = Net_PairSecret_Of(station);
         const bool paired = !secret.isEmpty();
-        g_requireHash = paired;
+        rs.requireHash = paired;
         const std::optional<QByteArray> verify = Net_FrameParse(verifyFrame);
         QByteArray verifyPayload = verify.value_or(QByteArray());
         QByteArray packet, manifest, nonce;
@@ -380,7 +383,7 @@ int16_t QM_NetZTimeClock_NetNetPoll(int)
     } catch (...) {
         logRed(text(2808) + text(30807));
     }
-    g_requireHash = false;
+    rs.requireHash = false;
     return result;
 }
 
@@ -396,7 +399,7 @@ QChar Relay_EntryPass(int entry)
     const QString id = Relay_IdOf(station);
     if (id.isEmpty())
         return u' ';
-    if (!Net_PairSecret_Of(station).isEmpty() && (rs.Net_RelayFirstPoll == 1 || rs.nonces[id].isEmpty()))
+    if (!Net_PairSecret_Of(station).isEmpty() && (rs.Net_RelayFirstPoll == 1 || !rs.noncePublished[id]))
         Relay_NoncePublish(id, false);
     const QString stateName = Relay_StateName(id);
     const int16_t asked = QM_Net_FtpSize(stateName);

@@ -58,7 +58,9 @@ struct RelayState {
     QByteArray stateBytes;               // the state file just read
     QString folder;                      // set: the copy folder (tests); empty: Sys_PathCopy
     std::map<QString, QByteArray> nonces; // per relay ID, the nonce published last
+    std::map<QString, bool> noncePublished; // per relay ID, the server holds the nonce
     bool hashRefused = false;            // the last manifest download refused a file by its hash
+    bool requireHash = false;            // the job in progress is a paired entry's: every file needs its hash
     bool polling = false;                // a pass is running
     std::unique_ptr<QTimer> timer;       // TimerFTP
     RelayHooks hooks;
