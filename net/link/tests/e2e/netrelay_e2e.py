@@ -237,6 +237,14 @@ class Relay(unittest.TestCase):
         nc.wait_for(lambda: (self.rx.block() or bytes(11))[10] == 20, 20, "the commit in the block")
         self.rx.player_takes()
 
+    def test_04b_remote_control_run_reaches_the_block(self):
+        self.job(1, 103, self.entry1(), packet=nc.command(3, 255))
+        self.assertEqual(self.answer(1), 0)
+        nc.wait_for(lambda: (self.rx.block() or bytes(15))[10] == 21, 20, "the command in the block")
+        b = self.rx.block()
+        self.assertEqual((b[11], b[14]), (255, 3))
+        self.rx.player_takes()
+
     def test_05_a_pending_head_survives_a_restart(self):
         p = self.rx.program
         p.send_signal(signal.SIGTERM)
