@@ -148,4 +148,12 @@ int16_t QM_Net_DataArrival(int slot, const QByteArray &p)
     return Net_SlotValid(slot) ? Net_LinkAt(slot).Reply : int16_t(0);
 }
 
+int16_t QM_Net_DataArrivalFrame(int slot, const QByteArray &frame)
+{
+    const std::optional<QByteArray> payload = Net_FrameParse(frame);
+    if (!payload)
+        return 0;
+    return QM_Net_DataArrival(slot, *payload);
+}
+
 } // namespace qm::net

@@ -28,6 +28,10 @@ DispatchHooks &dispatchHooks();
 // when nothing set it, when the slot is not valid or a handler failed).
 int16_t QM_Net_DataArrival(int slot, const QByteArray &payload);
 
+// The relay mode's entry: one whole frame as a packet file holds it (the
+// relay client's receive buffer); 0 when the frame check fails.
+int16_t QM_Net_DataArrivalFrame(int slot, const QByteArray &frame);
+
 // Sends a reply packet (no wait) on the slot; false when it could not go.
 bool Net_SendReply(int slot, const QByteArray &payload);
 // The same for an answer given later (by a timer): sent only while the slot

@@ -219,6 +219,11 @@ void NetNet_Ui_Install(QM_ZNetNet &window)
             w->Tray_Remove();
     };
     h.Help_Show = [](const QString &t) { admin::Help_Info(t); };
+    // The relay poll shows its status line in the caption.
+    h.Caption_Set = [w](const QString &caption) {
+        if (w)
+            w->setWindowTitle(caption);
+    };
     // The network log's lines show in the status label at once.
     netLog().hooks.Receiver_Info = [w](const QString &t) {
         if (w)

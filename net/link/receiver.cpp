@@ -147,6 +147,7 @@ void Receiver_Start()
         QM_API_Cpu_Id();
     });
     step([&] { startShow(); });
+    step([&] { call(h.Relay_Apply); });
     r.Started = true;
 }
 
@@ -185,6 +186,8 @@ void Receiver_MenuClick(int16_t index)
                 return;
             Receiver_LinkStop();
             call(index == receiver_item::Team ? h.Groups_Show : h.NetSys_Show);
+            if (index == receiver_item::Team)
+                call(h.Relay_Resume);
             break;
         case receiver_item::Configure:
             call(h.Sys_Show);

@@ -76,6 +76,12 @@ struct ReceiverHooks {
     std::function<void(const QString &path)> List_Load;
     // True in the relay mode (link mode 2): the state timer leaves the sockets alone.
     std::function<bool()> Relay_Mode;
+    // The relay poll: Relay_Apply applies the link mode in force (the start's
+    // last step); Relay_Resume starts it again after the groups dialog in the
+    // relay mode. Caption_Set shows the relay poll's caption in the window.
+    std::function<void()> Relay_Apply;
+    std::function<void()> Relay_Resume;
+    std::function<void(const QString &caption)> Caption_Set;
 
     // Starts a program; its process id or 0. Default qm::process::start.
     std::function<int64_t(const QString &path)> Program_Start;

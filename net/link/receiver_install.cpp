@@ -13,6 +13,7 @@
 #include "net/link/netconfig_ui.h"
 #include "net/link/netlog.h"
 #include "net/link/receiver.h"
+#include "net/link/relay.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
 #include "screens/playwindow.h"
@@ -65,6 +66,8 @@ void Receiver_Link_Install()
     // the display for the controller's monitoring.
     Files_Install();
     Monitor_Install();
+    // The relay mode's commit maps its layout path into the copy folder.
+    Relay_Install();
     // A remote power-off or restart goes through the receiver's exit, which
     // also asks the queue player to close.
     commandActions().Receiver_Exit = [](int16_t cause) {
@@ -116,6 +119,27 @@ void Receiver_Link_Install()
         if (mode != 2)
             if (auto &open = receiver().hooks.Group_Open)
                 open(1);
+        Relay_TimerApply(mode);
+        if (mode != 2)
+            if (auto &set = receiver().hooks.Caption_Set)
+                set(Receiver_Caption());
+    };
+    // The relay poll timer: started by the link mode at the start and by the
+    // configuration dialog, stopped before a settings dialog, resumed after.
+    nc.hooks.Relay_Poll = [](bool on) { Relay_TimerOn(on); };
+    h.Relay_Apply = [] {
+        Relay_TimerApply(netLink().Net_LinkMode);
+        if (netLink().Net_LinkMode != 2)
+            if (auto &set = receiver().hooks.Caption_Set)
+                set(Receiver_Caption());
+    };
+    h.Relay_Resume = [] {
+        if (netLink().Net_LinkMode == 2)
+            Relay_TimerOn(true);
+    };
+    relay().hooks.Caption = [](const QString &caption) {
+        if (auto &set = receiver().hooks.Caption_Set)
+            set(caption);
     };
     h.Relay_Mode = [] { return netLink().Net_LinkMode == 2; };
     // Item 3: the configuration dialog. The relay poll stopped before it
