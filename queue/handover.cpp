@@ -53,11 +53,6 @@ QString HandOver_ReadName(const QString &iniPath)
     return s;
 }
 
-int16_t HandOver_Refresh(int16_t current, int16_t fromFile)
-{
-    return current == HandOver_Now ? current : fromFile;
-}
-
 QString HandOver_NetRoot()
 {
     const QString r =

@@ -29,9 +29,9 @@ bool HandOver_WriteMark(const QString &iniPath, int16_t value);
 // "PlayFile Name" as read: up to 499 characters, cut at the first NUL.
 QString HandOver_ReadName(const QString &iniPath);
 
-// The mark after the system timer read the file: a raised 20 stays until
-// the scheduler takes it.
-int16_t HandOver_Refresh(int16_t current, int16_t fromFile);
+// The main window's system timer copies "PlayFile Mark" into Queue_NetMark
+// while the queue plays; a 20 already there (raised by the queue at the end
+// of a pass under mark 1) stays until the scheduler's tick takes it.
 
 // The folders a handed-over queue may lie in: the program folder, its
 // qmnet/ and the network root.

@@ -130,6 +130,7 @@ struct QueueState {
     std::array<uint64_t, ScreenSlots> Queue_Start{};    // monotonic ms when the entry started
     std::array<QDateTime, ScreenSlots> Queue_StartWall; // wall time of that start (shown only)
     std::array<int16_t, ScreenSlots> Queue_Switching{}; // 1 while a move-on looks for an entry
+    std::array<int16_t, ScreenSlots> Queue_Failed{};    // 1 while the screen's entry shows "XXX"
     // The grid's run column (column 1) by entry 1 .. Queue_Count, as last written.
     std::vector<QString> Queue_RunText;
     // Timed entries: the wall-clock second (since the epoch) of the occurrence

@@ -167,6 +167,7 @@ void markFailed(int16_t s, const QString &why)
     if (!validScreen(s))
         s = 1;
     const int32_t pos = q.Queue_Pos[size_t(s)];
+    q.Queue_Failed[size_t(s)] = 1;
     runCell(pos, QStringLiteral("XXX"));
     panel(2, QStringLiteral(" %1 X ").arg(pos) + screenTag(s) + QStringLiteral(" ") + why);
 }
@@ -177,6 +178,7 @@ void startEntry(int16_t s)
     QueueState &q = Q();
     const int32_t pos = q.Queue_Pos[size_t(s)];
     const QueueRecord rec = q.Queue_Rec[size_t(pos)];
+    q.Queue_Failed[size_t(s)] = 0;
     runCell(pos, screenTag(s) + QStringLiteral(">>"));
     if (s == Queue_CurScreen())
         panel(1, QStringLiteral(" %1 ").arg(pos) + screenTag(s) + QStringLiteral(" (00:00:00) "));
@@ -483,7 +485,7 @@ void TimerFile_Timer()
                 QM__PlayFile_Queue_Play_Next(2, s);
                 if (Queue_NetMark() == HandOver_Now)
                     return; // the hand-over comes at the next tick
-            } else if (q.Queue_Switching[i] == 0) {
+            } else if (q.Queue_Switching[i] == 0 && q.Queue_Failed[i] == 0) {
                 const int32_t pos = q.Queue_Pos[i];
                 const QString shown = screenTag(s) + u'>' + u'(' + hms(elapsed) + QStringLiteral(") ");
                 runCell(pos, shown);
