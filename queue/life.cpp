@@ -16,6 +16,7 @@
 #include "queue/zeefile.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/machine.h"
 #include "services/msgbox.h"
 
 #include <QDir>
@@ -114,6 +115,7 @@ void optionsTake()
     c.Opt_AutoPlay[WorkMode] = flag(o, 8);
     mainwin::timers().Opt_QueueAtStart[WorkMode] = flag(o, 9);
     life().Opt_AutoRun[WorkMode] = flag(o, 22);
+    life().AutoRun_Loaded = life().Opt_AutoRun[WorkMode];
     c.Opt_PlayLeft[0] = col::num(o, 11, 5);
     c.Opt_PlayTop[0] = col::num(o, 16, 5);
     const QRect r(col::num(o, 60, 5), col::num(o, 65, 5), col::num(o, 70, 5), col::num(o, 75, 5));
@@ -332,6 +334,13 @@ LifeExit IDD_EXIT_Click()
     col::put(o, 11, 5, place(c.Opt_PlayLeft[0]));
     col::put(o, 16, 5, place(c.Opt_PlayTop[0]));
     col::put(o, 22, 1, L.Opt_AutoRun[WorkMode] == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    // Start with the session: the autostart entry "QmShow" follows a changed
+    // switch (one the operator never touched leaves the desktop's entries alone).
+    if (L.Opt_AutoRun[WorkMode] != L.AutoRun_Loaded) {
+        const bool on = L.Opt_AutoRun[WorkMode] == 1;
+        if (QM_API_Run_Key(on ? 0 : 1, Sys_WorkModeName(WorkMode), on ? QM_API_Run_Key_Data() : QString()) == 0)
+            L.AutoRun_Loaded = L.Opt_AutoRun[WorkMode];
+    }
     if (L.window.Window_State) {
         const int16_t state = L.window.Window_State();
         const QRect normal = L.window.Window_NormalRect ? L.window.Window_NormalRect() : QRect();

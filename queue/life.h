@@ -95,6 +95,7 @@ struct LifeState {
     LifeHooks hooks;
     std::shared_ptr<QLockFile> Instance_Lock; // held while this instance runs
     std::array<int16_t, 21> Opt_AutoRun{};    // per work mode: start with the session (column 22)
+    int16_t AutoRun_Loaded = 0;               // column 22 as read (the autostart entry changes with it)
     int16_t Life_Loaded = 0;                  // 1 once Form_Load reached its last step
     int16_t Tray_Shown = 0;                   // 1 while the notification-area icon is there
     int16_t Hooks_Installed = 0;              // 1 once Queue_Install filled the hooks below

@@ -301,6 +301,38 @@ TEST_F(LifeFixture, WindowColumnsAtExit)
     }
 }
 
+TEST_F(LifeFixture, AutostartEntryFollowsAChangedSwitch)
+{
+    struct Case {
+        const char *name;
+        const char *stored; // column 22 as read
+        int16_t now;        // the switch at exit
+        bool entryBefore, entryAfter;
+    };
+    const Case cases[] = {
+        {"switched on", "0", 1, false, true},
+        {"switched off", "1", 0, true, false},
+        {"left off: the desktop's entry is not touched", "0", 0, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx().reset();
+        SetUp();
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        const QString entryFile = dir.filePath(QStringLiteral("config/autostart/QmShow.desktop"));
+        QFile::remove(entryFile);
+        if (c.entryBefore)
+            ASSERT_TRUE(test::writeFile(entryFile, "[Desktop Entry]\n"));
+        writeCfg(opt100({{22, c.stored}}), QStringLiteral("q.zee"));
+        ASSERT_TRUE(Form_Load());
+        life().Opt_AutoRun[3] = c.now;
+        exitWith(2);
+        EXPECT_EQ(QFile::exists(entryFile), c.entryAfter);
+        EXPECT_EQ(col::get(readCfg().cfg.optString, 22, 1), QString::number(c.now));
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(LifeFixture, PlaceColumnsNeverSpill)
 {
     QString o(OptWidth, u'0');
