@@ -42,16 +42,16 @@ QString hex8(ColorRef c)
     return QStringLiteral("%1").arg(quint32(c), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-// One page of a minute: a text item over the whole screen on colour c.
-QByteArray document(ColorRef c)
+// One page of `seconds`: a text item over the whole screen on colour c.
+QByteArray document(ColorRef c, int seconds = 60)
 {
-    ScreenLayout l = test::fullScreenPages(ScreenSize, 1);
+    ScreenLayout l = test::fullScreenPages(ScreenSize, 1, seconds);
     ItemTexts &it = l.page(1).item(itemSlot(0, 0));
     setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
     setColumns(it.FileInfo, 4, 8, hex8(c));
     setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
     setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
-    setColumns(it.FileMove, 21, 6, QStringLiteral("000060"));
+    setColumns(it.FileMove, 21, 6, col::digits(seconds, 6));
     setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
     it.FileFont = test::fontColumns(12, hex8(0xFFFFFF));
     setColumns(it.FileFont, 36, 8, hex8(Color_None));
@@ -64,6 +64,7 @@ QByteArray document(ColorRef c)
 queue::QueueRecord entry(const QString &path, int screen, const QString &playTime = QString())
 {
     QString t = queue::QueueRecord_Blank();
+    col::put(t, 15, 8, QStringLiteral("00:00:00"));
     col::put(t, 4, 1, QStringLiteral("0"));
     col::put(t, 23, 10, QStringLiteral("e%1").arg(screen));
     col::put(t, 33, 2, QStringLiteral("00"));
@@ -101,6 +102,8 @@ protected:
         for (const auto &[name, c] : {std::pair{"red.zpp", Red}, std::pair{"green.zpp", Green}})
             ASSERT_TRUE(test::writeFile(folder + QLatin1String(name), document(c)));
         ASSERT_TRUE(test::writeFile(elsewhere + QStringLiteral("blue.zpp"), document(Blue)));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("blue.zpp"), document(Blue)));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("short.zpp"), document(Red, 2)));
 
         env = x.environment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + QStringLiteral("/run"));
@@ -278,6 +281,64 @@ TEST_F(QmshowOnXvfb, ABlockPlaysALayoutWritesTheSettingsAndTheProgramRunsOn)
         << "qmfile.cfg not written after the network command";
     QThread::msleep(1500);
     EXPECT_EQ(show.state(), QProcess::Running);
+}
+
+TEST_F(QmshowOnXvfb, TwoScreensPlayACountATimeAndATimedEntry)
+{
+    // Screen 1: two passes of a two-second page, then five seconds of green.
+    queue::QueueRecord count = entry(folder + QStringLiteral("short.zpp"), 1);
+    col::put(count.text, 35, 3, QStringLiteral("002"));
+    col::put(count.text, 64, 1, QStringLiteral("0"));
+    const queue::QueueRecord five = entry(folder + QStringLiteral("green.zpp"), 1, QStringLiteral("00:00:05"));
+    // Screen 2: blue without end, interrupted by green a minute on (every
+    // day, so a start near midnight tests tomorrow's occurrence the same way).
+    const queue::QueueRecord loop = entry(folder + QStringLiteral("blue.zpp"), 2);
+    queue::QueueRecord timed = entry(folder + QStringLiteral("green.zpp"), 2, QStringLiteral("00:00:05"));
+    const QDateTime due = QDateTime::currentDateTime().addSecs(60);
+    col::put(timed.text, 4, 1, QStringLiteral("2"));
+    col::put(timed.text, 15, 8, due.toString(QStringLiteral("HH:mm:ss")));
+    writeZee(folder + QStringLiteral("day.zee"), {count, five, loop, timed});
+    writeSettings(folder + QStringLiteral("day.zee"));
+    startReady();
+
+    QElapsedTimer t;
+    t.start();
+    qint64 greenFrom = -1, greenTo = -1, timedAt = -1, blueAgain = -1;
+    QDateTime timedWall;
+    while (t.elapsed() < 120000 && (blueAgain < 0 || greenTo < 0)) {
+        const QImage img = shot(QStringLiteral("qmshow_day.png"));
+        if (img.isNull())
+            continue;
+        const qint64 now = t.elapsed();
+        if (greenFrom < 0 && test::share(img, Screen1, Green) > 0.9) {
+            greenFrom = now;
+            img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmshow_day_time_entry.png"));
+        } else if (greenFrom >= 0 && greenTo < 0 && test::share(img, Screen1, Red) > 0.9) {
+            greenTo = now;
+        }
+        if (timedAt < 0 && test::share(img, Screen2, Green) > 0.9) {
+            timedAt = now;
+            timedWall = QDateTime::currentDateTime();
+            img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmshow_day_timed_entry.png"));
+        } else if (timedAt >= 0 && blueAgain < 0 && test::share(img, Screen2, Blue) > 0.9) {
+            blueAgain = now;
+        }
+        QThread::msleep(200);
+    }
+    // The count of two passes of two seconds, then the five seconds of
+    // green, then the count again (the margins are for a loaded machine).
+    ASSERT_GE(greenFrom, 0) << "screen 1 never moved on from its count entry";
+    EXPECT_GE(greenFrom, 3000);
+    ASSERT_GE(greenTo, 0) << "screen 1 never came back from its time entry";
+    EXPECT_GE(greenTo - greenFrom, 4000);
+    EXPECT_LE(greenTo - greenFrom, 15000);
+    // The timed entry starts at its time of day, not before, and hands
+    // screen 2 back to its loop once its five seconds are over.
+    ASSERT_GE(timedAt, 0) << "the timed entry never started";
+    EXPECT_GE(timedWall.secsTo(due), -15);
+    EXPECT_LE(timedWall.secsTo(due), 1);
+    ASSERT_GE(blueAgain, 0) << "screen 2 never went back to its loop";
+    EXPECT_GE(blueAgain - timedAt, 4000);
 }
 
 } // namespace
