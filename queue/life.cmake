@@ -5,7 +5,7 @@ qm_library(qm_queue_life
   DEPS qm_queue_core qm_mainwin qm_engine qm_layout qm_services qm_platform Qt6::Core)
 
 qm_test(queue_life_tests
-  SOURCES tests/life_test.cpp
+  SOURCES tests/life_test.cpp tests/life_install_test.cpp
   DEPS qm_queue_life)
 
 # The real qmshow in a temporary program folder on a virtual X display
