@@ -27,9 +27,6 @@ void exitProgram()
 
 } // namespace
 
-// Weak: the USB share's definition replaces it once it is linked.
-__attribute__((weak)) void Udisk_Install() {}
-
 void Queue_Rec_Dim()
 {
     QueueState &q = queueState();
@@ -77,7 +74,6 @@ void Queue_Install()
             add(mode);
     };
     Queue_Scheduler_Defaults();
-    Udisk_Install();
 }
 
 } // namespace qm::queue

@@ -4,7 +4,8 @@
 // the play clock's count of state 40) and the program's exit through the
 // queue manager, the current layout document in the queue manager's status
 // bar, the queue manager's screen list following the main window's, the
-// timed power's queue start and stop, and the USB-disk package play.
+// timed power's queue start and stop. (The USB-disk package play comes with
+// the program modules that the queue player shares with the editor.)
 //
 // Call once, after the main window's Hooks_Install and the program's wiring
 // (the play clock may be installed before or after: either keeps the
@@ -13,10 +14,6 @@
 namespace qm::queue {
 
 void Queue_Install();
-
-// The USB-disk package play of the queue player (the USB share fills its
-// hooks); an empty stand-in until that share is linked.
-void Udisk_Install();
 
 // The per-screen queue tables at start-up (QM_Global_Screen_Redim of the
 // queue player): every screen's state cleared, the queue one empty entry.
