@@ -79,7 +79,8 @@ void Signals_Install()
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { qm::mainwin::IDD_EXIT_Quiet(); });
 }
 
-// What the life steps show, on the queue manager window.
+// What the life steps show, on the queue manager window, for a window that
+// does not fill the life's interface itself.
 void Life_Window_Fill(qm::queue::QM__PlayFile *window)
 {
     using namespace qm::queue;
@@ -201,7 +202,8 @@ int main(int argc, char **argv)
     qm::queue::Queue_Install();
 
     auto *window = new qm::queue::QM__PlayFile;
-    Life_Window_Fill(window);
+    if (!qm::queue::life().window.Window_Hide)
+        Life_Window_Fill(window);
     qm::queue::PlayFileHooks &ph = qm::queue::playFileHooks();
     ph.IDD_EXIT_Click = [] {
         qm::mainwin::exitState().Sys_ExitAction = 0;
