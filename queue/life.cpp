@@ -338,7 +338,8 @@ LifeExit IDD_EXIT_Click()
     // switch (one the operator never touched leaves the desktop's entries alone).
     if (L.Opt_AutoRun[WorkMode] != L.AutoRun_Loaded) {
         const bool on = L.Opt_AutoRun[WorkMode] == 1;
-        if (QM_API_Run_Key(on ? 0 : 1, Sys_WorkModeName(WorkMode), on ? QM_API_Run_Key_Data() : QString()) == 0)
+        if (QM_API_Run_Key(on ? 0 : 1, Sys_WorkModeName(WorkMode), on ? QM_API_Run_Key_Data() : QString()) ==
+            0)
             L.AutoRun_Loaded = L.Opt_AutoRun[WorkMode];
     }
     if (L.window.Window_State) {

@@ -99,8 +99,8 @@ struct LifeState {
     int16_t Life_Loaded = 0;                  // 1 once Form_Load reached its last step
     int16_t Tray_Shown = 0;                   // 1 while the notification-area icon is there
     int16_t Hooks_Installed = 0;              // 1 once Queue_Install filled the hooks below
-    int16_t Exit_Asking = 0;                  // 1 while the exit waits for an answer (a second exit is refused)
-    QString Cfg_LastError;                    // text of the last "qmfile.cfg" read or write failure ("" none)
+    int16_t Exit_Asking = 0; // 1 while the exit waits for an answer (a second exit is refused)
+    QString Cfg_LastError;   // text of the last "qmfile.cfg" read or write failure ("" none)
 };
 
 LifeState &life();

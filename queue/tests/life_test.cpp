@@ -35,11 +35,11 @@ namespace {
 
 struct LifeFixture : ::testing::Test {
     QTemporaryDir dir;
-    QStringList calls;                    // what the window was asked, in order
-    QStringList boxes;                    // message boxes: "title|text"
-    QList<mainwin::Answer> exitAnswers;   // answers to the exit question, in order
-    QList<KeepAnswer> keepAnswers;        // answers to the keep question, in order
-    int questions = 0;                    // questions asked of anybody
+    QStringList calls;                  // what the window was asked, in order
+    QStringList boxes;                  // message boxes: "title|text"
+    QList<mainwin::Answer> exitAnswers; // answers to the exit question, in order
+    QList<KeepAnswer> keepAnswers;      // answers to the keep question, in order
+    int questions = 0;                  // questions asked of anybody
     int16_t windowState = 0;
     QRect windowRect{100, 200, 640, 480};
     int mainExits = 0;
@@ -245,11 +245,26 @@ TEST_F(LifeFixture, OperatorExitQuestions)
     };
     const Case cases[] = {
         {"No to the exit question", {mainwin::Answer::No}, {}, LifeExit::Refused, false, false, {"ask exit"}},
-        {"Yes, then Cancel", {mainwin::Answer::Yes}, {KeepAnswer::Cancel}, LifeExit::Refused, false, false,
+        {"Yes, then Cancel",
+         {mainwin::Answer::Yes},
+         {KeepAnswer::Cancel},
+         LifeExit::Refused,
+         false,
+         false,
          {"ask exit", "ask keep"}},
-        {"Yes, then No", {mainwin::Answer::Yes}, {KeepAnswer::No}, LifeExit::Ended, true, false,
+        {"Yes, then No",
+         {mainwin::Answer::Yes},
+         {KeepAnswer::No},
+         LifeExit::Ended,
+         true,
+         false,
          {"ask exit", "ask keep"}},
-        {"Yes, then Yes", {mainwin::Answer::Yes}, {KeepAnswer::Yes}, LifeExit::Ended, true, true,
+        {"Yes, then Yes",
+         {mainwin::Answer::Yes},
+         {KeepAnswer::Yes},
+         LifeExit::Ended,
+         true,
+         true,
          {"ask exit", "ask keep"}},
     };
     for (const Case &c : cases) {
@@ -348,7 +363,9 @@ TEST_F(LifeFixture, OneInstance)
     {
         QLockFile running(path);
         ASSERT_TRUE(running.tryLock(0));
-        const struct utimbuf old {::time(nullptr) - 3600, ::time(nullptr) - 3600};
+        const struct utimbuf old {
+            ::time(nullptr) - 3600, ::time(nullptr) - 3600
+        };
         ASSERT_EQ(::utime(path.toLocal8Bit().constData(), &old), 0);
         EXPECT_FALSE(Form_Initialize(path));
     }

@@ -89,7 +89,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QStringLiteral("/prog/");
         elsewhere = dir.path() + QStringLiteral("/elsewhere/");
-        for (const QString &d : {folder + QStringLiteral("qmnet"), elsewhere, dir.path() + QStringLiteral("/run")})
+        for (const QString &d :
+             {folder + QStringLiteral("qmnet"), elsewhere, dir.path() + QStringLiteral("/run")})
             ASSERT_TRUE(QDir().mkpath(d));
         QFile::setPermissions(dir.path() + QStringLiteral("/run"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -98,7 +99,8 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/qmnet/qmplay.lang"),
                                 folder + QStringLiteral("qmnet/qmplay.lang")));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmplay.ini"), "[About]\r\nAbout Show=1\r\n"));
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), test::screensConfig({Screen1, Screen2})));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                    test::screensConfig({Screen1, Screen2})));
         for (const auto &[name, c] : {std::pair{"red.zpp", Red}, std::pair{"green.zpp", Green}})
             ASSERT_TRUE(test::writeFile(folder + QLatin1String(name), document(c)));
         ASSERT_TRUE(test::writeFile(elsewhere + QStringLiteral("blue.zpp"), document(Blue)));
@@ -177,11 +179,12 @@ protected:
     // The hand-over keys of the network INI.
     void handOver(int mark, const QString &name)
     {
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmnet/qm_net.ini"),
-                                    QStringLiteral("[Net PlayFile]\r\nPlayFile Mark=%1\r\nPlayFile Name=%2\r\n")
-                                        .arg(mark)
-                                        .arg(name)
-                                        .toLocal8Bit()));
+        ASSERT_TRUE(
+            test::writeFile(folder + QStringLiteral("qmnet/qm_net.ini"),
+                            QStringLiteral("[Net PlayFile]\r\nPlayFile Mark=%1\r\nPlayFile Name=%2\r\n")
+                                .arg(mark)
+                                .arg(name)
+                                .toLocal8Bit()));
     }
 
     bool markCleared()
@@ -200,7 +203,8 @@ protected:
         return waitFor(
             [&] {
                 const QImage img = shot(name);
-                return !img.isNull() && test::share(img, Screen1, c) > 0.9 && test::share(img, Screen2, c) > 0.9;
+                return !img.isNull() && test::share(img, Screen1, c) > 0.9 &&
+                       test::share(img, Screen2, c) > 0.9;
             },
             ms);
     }
@@ -241,8 +245,8 @@ TEST_F(QmshowOnXvfb, HandOverMarksSwitchQueuesAndAForeignQueueIsRefused)
     // b plays two seconds a screen and wraps: the end of a pass for mark 1.
     writeZee(b, {entry(folder + QStringLiteral("green.zpp"), 1, QStringLiteral("00:00:02")),
                  entry(folder + QStringLiteral("green.zpp"), 2, QStringLiteral("00:00:02"))});
-    writeZee(elsewhere + QStringLiteral("c.zee"),
-             {entry(elsewhere + QStringLiteral("blue.zpp"), 1), entry(elsewhere + QStringLiteral("blue.zpp"), 2)});
+    writeZee(elsewhere + QStringLiteral("c.zee"), {entry(elsewhere + QStringLiteral("blue.zpp"), 1),
+                                                   entry(elsewhere + QStringLiteral("blue.zpp"), 2)});
     writeSettings(a);
     startReady();
     ASSERT_TRUE(screensShow(Red, QStringLiteral("qmshow_queue_a.png"))) << "queue a does not play";
@@ -273,10 +277,12 @@ TEST_F(QmshowOnXvfb, ABlockPlaysALayoutWritesTheSettingsAndTheProgramRunsOn)
     ASSERT_FALSE(QFile::exists(folder + QStringLiteral("qmfile.cfg")));
     QProcess block;
     block.setProcessEnvironment(env);
-    block.start(QStringLiteral(QM_BLOCK_TOOL), {QStringLiteral("--file"), folder + QStringLiteral("green.zpp")});
+    block.start(QStringLiteral(QM_BLOCK_TOOL),
+                {QStringLiteral("--file"), folder + QStringLiteral("green.zpp")});
     ASSERT_TRUE(block.waitForFinished(60000));
     EXPECT_EQ(block.exitCode(), 0) << block.readAllStandardError().toStdString();
-    EXPECT_TRUE(screensShow(Green, QStringLiteral("qmshow_block_green.png"))) << "the block's layout does not play";
+    EXPECT_TRUE(screensShow(Green, QStringLiteral("qmshow_block_green.png")))
+        << "the block's layout does not play";
     EXPECT_TRUE(waitFor([&] { return settings().status == queue::FileCfgStatus::Ok; }))
         << "qmfile.cfg not written after the network command";
     QThread::msleep(1500);
@@ -289,7 +295,8 @@ TEST_F(QmshowOnXvfb, TwoScreensPlayACountATimeAndATimedEntry)
     queue::QueueRecord count = entry(folder + QStringLiteral("short.zpp"), 1);
     col::put(count.text, 35, 3, QStringLiteral("002"));
     col::put(count.text, 64, 1, QStringLiteral("0"));
-    const queue::QueueRecord five = entry(folder + QStringLiteral("green.zpp"), 1, QStringLiteral("00:00:05"));
+    const queue::QueueRecord five =
+        entry(folder + QStringLiteral("green.zpp"), 1, QStringLiteral("00:00:05"));
     // Screen 2: blue without end, interrupted by green a minute on (every
     // day, so a start near midnight tests tomorrow's occurrence the same way).
     const queue::QueueRecord loop = entry(folder + QStringLiteral("blue.zpp"), 2);
