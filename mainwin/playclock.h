@@ -127,7 +127,7 @@ struct ClockInput {
     QTime time;                       // the time of day (clock::wallNow)
     uint64_t tick = 0;                // the millisecond clock
     int16_t Screen_Count = 1;         // screens of the table now
-    int16_t Queue_Running = 0;        // 1 while the queue player's queue runs
+    int16_t Queue_Running = 0;        // TimersState::Queue_Running as this tick read it (no copy is kept)
     QString Sys_PathCopy;             // the copy folder, trailing "/"
     QString Sys_FileName;             // the current document
     std::vector<QString> Screen_File; // by screen: its document (the screen record's file)

@@ -134,9 +134,9 @@ struct TimersState {
     QString Shift_Time;                         // "HH:MM" seen at the last tick
     int16_t Shift_Pending = 0;                  // 1: a new shift began
     QDate Shift_Day;                            // date of the current shift day
-    int16_t Queue_Running = 0;                  // 1 while the queue player's queue runs
-    int16_t Queue_HandOverMark = 0;             // "PlayFile Mark" of the network INI
-    std::array<int16_t, 21> Opt_QueueAtStart{}; // queue player: start the queue at start
+    int16_t Queue_Running = 0;                  // 1 while the queue player's queue runs (the queue's Queue_Playing)
+    int16_t Queue_HandOverMark = 0;             // "PlayFile Mark" of the network INI (the queue's Queue_NetMark)
+    std::array<int16_t, 21> Opt_QueueAtStart{}; // per work mode: start the queue at start (Opt_AutoQueue)
     int16_t Start_Running = 0;                  // 1 while the start actions run (they yield)
 
     // Counts (tests and benchmarks).

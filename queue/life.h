@@ -95,10 +95,12 @@ struct LifeState {
     LifeHooks hooks;
     std::shared_ptr<QLockFile> Instance_Lock; // held while this instance runs
     std::array<int16_t, 21> Opt_AutoRun{};    // per work mode: start with the session (column 22)
+    int16_t AutoRun_Loaded = 0;               // column 22 as read (the autostart entry changes with it)
     int16_t Life_Loaded = 0;                  // 1 once Form_Load reached its last step
     int16_t Tray_Shown = 0;                   // 1 while the notification-area icon is there
-    int16_t Exit_Asking = 0;                  // 1 while the exit waits for an answer (a second exit is refused)
-    QString Cfg_LastError;                    // text of the last "qmfile.cfg" read or write failure ("" none)
+    int16_t Hooks_Installed = 0;              // 1 once Queue_Install filled the hooks below
+    int16_t Exit_Asking = 0; // 1 while the exit waits for an answer (a second exit is refused)
+    QString Cfg_LastError;   // text of the last "qmfile.cfg" read or write failure ("" none)
 };
 
 LifeState &life();
@@ -116,8 +118,9 @@ bool Form_Initialize(const QString &lockPath = QString());
 // The path of "qmfile.cfg" (the program folder's).
 QString FileCfg_Path();
 
-// Form_Load: the load of the queue manager (steps 1 to 15).
-void Form_Load();
+// Form_Load: the load of the queue manager (steps 1 to 15); false when the
+// main window's start-up ended the program (nothing more runs).
+bool Form_Load();
 
 // Form_QueryUnload: true when the close request is cancelled (unload mode
 // 0, the close box: the window is hidden); false lets it pass.
@@ -125,11 +128,10 @@ bool Form_QueryUnload(int16_t unloadMode);
 
 // How an exit ended.
 enum class LifeExit {
-    Refused,    // the operator said No, refused the password or cancelled the save question
-    SaveFailed, // the operator's save of the modified queue failed: nothing written, the program goes on
-    Saved,      // cause 3: the queue and "qmfile.cfg" saved, the program goes on
-    Ended,      // handed over to the main window's shut-down, which ends the program
-    GoesOn      // the main window's shut-down did not end the program
+    Refused, // No, a refused password, Cancel or a failed save at the keep question: nothing written
+    Saved,   // cause 3: the queue and "qmfile.cfg" saved, the program goes on
+    Ended,   // handed over to the main window's shut-down, which ends the program
+    GoesOn   // the main window's shut-down did not end the program
 };
 
 // IDD_EXIT_Click: the queue player's exit with the cause in Sys_ExitAction.
@@ -137,7 +139,7 @@ LifeExit IDD_EXIT_Click();
 
 // "qmfile.cfg" written from the state now (exit step 4, without the
 // window's columns); false with Cfg_LastError on failure.
-bool FileCfg_Save();
+bool Life_FileCfg_Save();
 
 // Columns 59-79 of the option string from the window's state and place.
 void OptString_Window(QString &opt, int16_t state, const QRect &normalPixels);

@@ -18,7 +18,7 @@ struct SysGlobals {
     int16_t Sys_Loading = -1;   // 0 while a window fills its controls (handlers return at once)
     int16_t Play_State = 0;     // 0 stopped, 1 playing, 2 preview page, 3 current item only
     int16_t Play_Showing = 0;   // 1 while the screens play in their play-out windows
-    int16_t Play_CmdSource = 0; // 1 play-control block entry, 2 queue entry, else 0
+    int16_t Play_CmdSource = 0; // Sys_CmdSource: 1 play-control block entry, 2 queue entry, else 0
     float Play_Zoom = 1.0f;     // zoom of the editor canvases, display scale of window sizes and line widths
     int32_t Play_StopMode = 0;  // pending stop: 1 stop once the play timers are off, 2 stop, 3 black screen
     QString Net_Message;        // network status text shown and logged by the network windows

@@ -1,0 +1,351 @@
+// The real queue player qmshow started from a temporary program folder on a
+// virtual X display with a notification-area host (trayer): a second start
+// ends at once; the network INI's marks 20 and 1 switch queues and a queue
+// outside the program's folders is refused; a layout played through the
+// play-control block (tools/qm_block) leaves "qmfile.cfg" written and the
+// program running; a signal ends it through its exit, which saves.
+
+#include "mainwin/columns.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "queue/filecfg.h"
+#include "queue/queuestate.h"
+#include "queue/record.h"
+#include "queue/zeefile.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/virtualdisplay.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace qm;
+
+namespace {
+
+const QSize ScreenSize(320, 180);
+const QRect Screen1(QPoint(1400, 100), ScreenSize);
+const QRect Screen2(QPoint(1400, 400), ScreenSize);
+
+constexpr ColorRef Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
+
+QString hex8(ColorRef c)
+{
+    return QStringLiteral("%1").arg(quint32(c), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+// One page of `seconds`: a text item over the whole screen on colour c.
+QByteArray document(ColorRef c, int seconds = 60)
+{
+    ScreenLayout l = test::fullScreenPages(ScreenSize, 1, seconds);
+    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
+    setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
+    setColumns(it.FileInfo, 4, 8, hex8(c));
+    setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
+    setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
+    setColumns(it.FileMove, 21, 6, col::digits(seconds, 6));
+    setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
+    it.FileFont = test::fontColumns(12, hex8(0xFFFFFF));
+    setColumns(it.FileFont, 36, 8, hex8(Color_None));
+    setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
+    it.FileText = QStringLiteral(".");
+    return test::documentBytes(l, ScreenSize);
+}
+
+// A file entry for a screen: play mode 2 (loop) or 1 with a play time.
+queue::QueueRecord entry(const QString &path, int screen, const QString &playTime = QString())
+{
+    QString t = queue::QueueRecord_Blank();
+    col::put(t, 15, 8, QStringLiteral("00:00:00"));
+    col::put(t, 4, 1, QStringLiteral("0"));
+    col::put(t, 23, 10, QStringLiteral("e%1").arg(screen));
+    col::put(t, 33, 2, QStringLiteral("00"));
+    col::put(t, 35, 3, QStringLiteral("001"));
+    col::put(t, 46, 8, playTime.isEmpty() ? QStringLiteral("00:00:00") : playTime);
+    col::put(t, 64, 1, playTime.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
+    col::put(t, 65, 3, col::digits(screen, 3));
+    return {t, path};
+}
+
+class QmshowOnXvfb : public ::testing::Test {
+protected:
+    test::VirtualDisplay x;
+    QTemporaryDir dir;
+    QString folder, elsewhere;
+    QProcessEnvironment env;
+    QProcess tray, show, second;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QStringLiteral("/prog/");
+        elsewhere = dir.path() + QStringLiteral("/elsewhere/");
+        for (const QString &d :
+             {folder + QStringLiteral("qmnet"), elsewhere, dir.path() + QStringLiteral("/run")})
+            ASSERT_TRUE(QDir().mkpath(d));
+        QFile::setPermissions(dir.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/qmshow"), folder + QStringLiteral("qmshow")));
+        QFile::setPermissions(folder + QStringLiteral("qmshow"), QFile::ReadOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/qmnet/qmplay.lang"),
+                                folder + QStringLiteral("qmnet/qmplay.lang")));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmplay.ini"), "[About]\r\nAbout Show=1\r\n"));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                    test::screensConfig({Screen1, Screen2})));
+        for (const auto &[name, c] : {std::pair{"red.zpp", Red}, std::pair{"green.zpp", Green}})
+            ASSERT_TRUE(test::writeFile(folder + QLatin1String(name), document(c)));
+        ASSERT_TRUE(test::writeFile(elsewhere + QStringLiteral("blue.zpp"), document(Blue)));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("blue.zpp"), document(Blue)));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("short.zpp"), document(Red, 2)));
+
+        env = x.environment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + QStringLiteral("/run"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("QM_QMSHOW_READY"), dir.path() + QStringLiteral("/ready"));
+        // Every message box of the program, for the failure reports.
+        env.insert(QStringLiteral("QM_TEST_LOG"), dir.path() + QStringLiteral("/boxes.txt"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+
+        // The notification area of the desktop.
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        ASSERT_FALSE(trayer.isEmpty()) << "trayer (Debian package trayer) is the tray host of this test";
+        tray.setProcessEnvironment(env);
+        tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                            QStringLiteral("--width"), QStringLiteral("200")});
+        ASSERT_TRUE(tray.waitForStarted(10000));
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *p : {&second, &show, &tray})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+
+    static bool waitFor(const std::function<bool()> &ok, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (ok())
+                return true;
+            QThread::msleep(100);
+        }
+        return ok();
+    }
+
+    void writeZee(const QString &path, const std::vector<queue::QueueRecord> &entries)
+    {
+        ASSERT_TRUE(test::writeFile(path, queue::Zee_Write(entries, {})));
+    }
+
+    // "qmfile.cfg" naming the queue, the timed queue started at start.
+    void writeSettings(const QString &queueFile)
+    {
+        queue::FileCfg c;
+        c.optString = QString(queue::OptWidth, u'0');
+        col::put(c.optString, 9, 1, QStringLiteral("1"));
+        c.queueFile = queueFile;
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmfile.cfg"), queue::FileCfg_Write(c, 2, {})));
+    }
+
+    void start(QProcess &p)
+    {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(folder + QStringLiteral("qmshow"), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    void startReady()
+    {
+        start(show);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.path() + QStringLiteral("/ready")); }, 60000))
+            << show.readAllStandardError().toStdString();
+    }
+
+    // The hand-over keys of the network INI.
+    void handOver(int mark, const QString &name)
+    {
+        ASSERT_TRUE(
+            test::writeFile(folder + QStringLiteral("qmnet/qm_net.ini"),
+                            QStringLiteral("[Net PlayFile]\r\nPlayFile Mark=%1\r\nPlayFile Name=%2\r\n")
+                                .arg(mark)
+                                .arg(name)
+                                .toLocal8Bit()));
+    }
+
+    bool markCleared()
+    {
+        return test::readFile(folder + QStringLiteral("qmnet/qm_net.ini")).contains("PlayFile Mark=0");
+    }
+
+    QImage shot(const QString &name = QStringLiteral("qmshow.png"))
+    {
+        return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
+    }
+
+    // Both screens mostly colour c, the picture kept under name.
+    bool screensShow(ColorRef c, const QString &name, int ms = 30000)
+    {
+        return waitFor(
+            [&] {
+                const QImage img = shot(name);
+                return !img.isNull() && test::share(img, Screen1, c) > 0.9 &&
+                       test::share(img, Screen2, c) > 0.9;
+            },
+            ms);
+    }
+
+    // Ends the program through its signal (the exit without questions).
+    void endBySignal()
+    {
+        ::kill(pid_t(show.processId()), SIGTERM);
+        ASSERT_TRUE(show.waitForFinished(30000));
+    }
+
+    std::string boxes() { return test::readFile(dir.path() + QStringLiteral("/boxes.txt")).toStdString(); }
+
+    queue::FileCfgRead settings() { return queue::FileCfg_Read(folder + QStringLiteral("qmfile.cfg"), 2); }
+};
+
+TEST_F(QmshowOnXvfb, SecondStartEndsAndTheSignalExitSaves)
+{
+    startReady();
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("another queue player is running"));
+    EXPECT_EQ(show.state(), QProcess::Running);
+
+    endBySignal();
+    const queue::FileCfgRead r = settings();
+    ASSERT_EQ(r.status, queue::FileCfgStatus::Ok) << r.errText.toStdString();
+    EXPECT_EQ(col::get(r.cfg.optString, 10, 1), QStringLiteral("1"));
+    EXPECT_EQ(r.cfg.queueFile, QStringLiteral("Noname.zee"));
+}
+
+TEST_F(QmshowOnXvfb, HandOverMarksSwitchQueuesAndAForeignQueueIsRefused)
+{
+    const QString a = folder + QStringLiteral("a.zee"), b = folder + QStringLiteral("b.zee");
+    writeZee(a, {entry(folder + QStringLiteral("red.zpp"), 1), entry(folder + QStringLiteral("red.zpp"), 2)});
+    // b plays two seconds a screen and wraps: the end of a pass for mark 1.
+    writeZee(b, {entry(folder + QStringLiteral("green.zpp"), 1, QStringLiteral("00:00:02")),
+                 entry(folder + QStringLiteral("green.zpp"), 2, QStringLiteral("00:00:02"))});
+    writeZee(elsewhere + QStringLiteral("c.zee"), {entry(elsewhere + QStringLiteral("blue.zpp"), 1),
+                                                   entry(elsewhere + QStringLiteral("blue.zpp"), 2)});
+    writeSettings(a);
+    startReady();
+    ASSERT_TRUE(screensShow(Red, QStringLiteral("qmshow_queue_a.png"))) << "queue a does not play";
+
+    // Mark 20: now.
+    handOver(20, QStringLiteral("b.zee"));
+    ASSERT_TRUE(waitFor([&] { return markCleared(); })) << "mark 20 not taken";
+    EXPECT_TRUE(screensShow(Green, QStringLiteral("qmshow_mark20_b.png"))) << "mark 20 did not switch to b";
+
+    // A queue outside the program's folders: refused, b plays on.
+    handOver(20, elsewhere + QStringLiteral("c.zee"));
+    ASSERT_TRUE(waitFor([&] { return markCleared(); })) << "the refused mark was not cleared";
+    QThread::msleep(3000);
+    EXPECT_TRUE(screensShow(Green, QStringLiteral("qmshow_foreign_refused.png"), 3000));
+
+    // Mark 1: at the end of the pass through b.
+    handOver(1, QStringLiteral("a.zee"));
+    ASSERT_TRUE(waitFor([&] { return markCleared(); })) << "mark 1 not taken; boxes:\n" << boxes();
+    EXPECT_TRUE(screensShow(Red, QStringLiteral("qmshow_mark1_a.png"))) << "mark 1 did not switch to a";
+
+    endBySignal();
+    EXPECT_EQ(QFileInfo(settings().cfg.queueFile).fileName(), QStringLiteral("a.zee"));
+}
+
+TEST_F(QmshowOnXvfb, ABlockPlaysALayoutWritesTheSettingsAndTheProgramRunsOn)
+{
+    startReady();
+    ASSERT_FALSE(QFile::exists(folder + QStringLiteral("qmfile.cfg")));
+    QProcess block;
+    block.setProcessEnvironment(env);
+    block.start(QStringLiteral(QM_BLOCK_TOOL),
+                {QStringLiteral("--file"), folder + QStringLiteral("green.zpp")});
+    ASSERT_TRUE(block.waitForFinished(60000));
+    EXPECT_EQ(block.exitCode(), 0) << block.readAllStandardError().toStdString();
+    EXPECT_TRUE(screensShow(Green, QStringLiteral("qmshow_block_green.png")))
+        << "the block's layout does not play";
+    EXPECT_TRUE(waitFor([&] { return settings().status == queue::FileCfgStatus::Ok; }))
+        << "qmfile.cfg not written after the network command";
+    QThread::msleep(1500);
+    EXPECT_EQ(show.state(), QProcess::Running);
+}
+
+TEST_F(QmshowOnXvfb, TwoScreensPlayACountATimeAndATimedEntry)
+{
+    // Screen 1: two passes of a two-second page, then five seconds of green.
+    queue::QueueRecord count = entry(folder + QStringLiteral("short.zpp"), 1);
+    col::put(count.text, 35, 3, QStringLiteral("002"));
+    col::put(count.text, 64, 1, QStringLiteral("0"));
+    const queue::QueueRecord five =
+        entry(folder + QStringLiteral("green.zpp"), 1, QStringLiteral("00:00:05"));
+    // Screen 2: blue without end, interrupted by green a minute on (every
+    // day, so a start near midnight tests tomorrow's occurrence the same way).
+    const queue::QueueRecord loop = entry(folder + QStringLiteral("blue.zpp"), 2);
+    queue::QueueRecord timed = entry(folder + QStringLiteral("green.zpp"), 2, QStringLiteral("00:00:05"));
+    const QDateTime due = QDateTime::currentDateTime().addSecs(60);
+    col::put(timed.text, 4, 1, QStringLiteral("2"));
+    col::put(timed.text, 15, 8, due.toString(QStringLiteral("HH:mm:ss")));
+    writeZee(folder + QStringLiteral("day.zee"), {count, five, loop, timed});
+    writeSettings(folder + QStringLiteral("day.zee"));
+    startReady();
+
+    QElapsedTimer t;
+    t.start();
+    qint64 greenFrom = -1, greenTo = -1, timedAt = -1, blueAgain = -1;
+    QDateTime timedWall;
+    while (t.elapsed() < 120000 && (blueAgain < 0 || greenTo < 0)) {
+        const QImage img = shot(QStringLiteral("qmshow_day.png"));
+        if (img.isNull())
+            continue;
+        const qint64 now = t.elapsed();
+        if (greenFrom < 0 && test::share(img, Screen1, Green) > 0.9) {
+            greenFrom = now;
+            img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmshow_day_time_entry.png"));
+        } else if (greenFrom >= 0 && greenTo < 0 && test::share(img, Screen1, Red) > 0.9) {
+            greenTo = now;
+        }
+        if (timedAt < 0 && test::share(img, Screen2, Green) > 0.9) {
+            timedAt = now;
+            timedWall = QDateTime::currentDateTime();
+            img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmshow_day_timed_entry.png"));
+        } else if (timedAt >= 0 && blueAgain < 0 && test::share(img, Screen2, Blue) > 0.9) {
+            blueAgain = now;
+        }
+        QThread::msleep(200);
+    }
+    // The count of two passes of two seconds, then the five seconds of
+    // green, then the count again (the margins are for a loaded machine).
+    ASSERT_GE(greenFrom, 0) << "screen 1 never moved on from its count entry";
+    EXPECT_GE(greenFrom, 3000);
+    ASSERT_GE(greenTo, 0) << "screen 1 never came back from its time entry";
+    EXPECT_GE(greenTo - greenFrom, 2500);
+    EXPECT_LE(greenTo - greenFrom, 20000);
+    // The timed entry starts at its time of day, not before, and hands
+    // screen 2 back to its loop once its five seconds are over.
+    ASSERT_GE(timedAt, 0) << "the timed entry never started";
+    EXPECT_GE(timedWall.secsTo(due), -30);
+    EXPECT_LE(timedWall.secsTo(due), 1);
+    ASSERT_GE(blueAgain, 0) << "screen 2 never went back to its loop";
+    EXPECT_GE(blueAgain - timedAt, 2500);
+}
+
+} // namespace
