@@ -1,0 +1,20 @@
+# USB-stick export and package play: removable volumes, the file list of a
+# screen's pages, the export and the package check (headless), and the
+# export dialog with the hooks it fills in the main window.
+qm_library(qm_queue_usb
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/removable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fileslist.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/udisk.cpp
+  DEPS qm_mainwin qm_layout qm_services qm_platform)
+
+qm_library(qm_queue_usb_ui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/udisk_ui.cpp
+  DEPS qm_queue_usb qm_mainwin_ui qm_screens Qt6::Widgets)
+
+qm_test(queue_usb_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_removable_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_package_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_export_test.cpp
+  DEPS qm_queue_usb)
