@@ -10,7 +10,7 @@ qm_library(qm_queue_usb
 
 qm_library(qm_queue_usb_ui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/udisk_ui.cpp
-  DEPS qm_queue_usb qm_mainwin_ui qm_screens Qt6::Widgets)
+  DEPS qm_queue_usb qm_playctl qm_mainwin_ui qm_screens Qt6::Widgets)
 
 qm_test(queue_usb_tests
   SOURCES
@@ -18,3 +18,7 @@ qm_test(queue_usb_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/usb_package_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/usb_export_test.cpp
   DEPS qm_queue_usb)
+
+qm_test(queue_usb_xvfb_tests XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/usb_dialog_xvfb_test.cpp
+  DEPS qm_queue_usb_ui Qt6::Test)

@@ -92,8 +92,9 @@ TEST(UsbPlan, PackageIniToCopyPlan)
         const UdiskPlan p = planOf(c.ini);
         EXPECT_EQ(p.ok, c.error == 0) << c.name;
         EXPECT_EQ(p.error, c.error) << c.name;
-        if (p.ok)
+        if (p.ok) {
             EXPECT_EQ(Udisk_CopyNames(p), c.copies) << c.name;
+        }
     }
     const UdiskPlan all = planOf(iniText("", "Play Mark=21\nPlay Name=show.zpp\nPlay Screen=0\n"), 2);
     EXPECT_TRUE(all.ok);
