@@ -22,3 +22,16 @@ qm_test(queue_usb_tests
 qm_test(queue_usb_xvfb_tests XVFB
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/usb_dialog_xvfb_test.cpp
   DEPS qm_queue_usb_ui Qt6::Test)
+
+qm_fuzzer(queue_usb_plan_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_plan_fuzz.cpp
+  DEPS qm_queue_usb
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_plan_corpus)
+qm_fuzzer(queue_usb_mountinfo_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_mountinfo_fuzz.cpp
+  DEPS qm_queue_usb
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_mountinfo_corpus)
+
+qm_benchmark(queue_usb_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/usb_copy_bench.cpp
+  DEPS qm_queue_usb)
