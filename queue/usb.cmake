@@ -35,3 +35,12 @@ qm_fuzzer(queue_usb_mountinfo_fuzz
 qm_benchmark(queue_usb_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/usb_copy_bench.cpp
   DEPS qm_queue_usb)
+
+# The same on a loop-mounted ext4 image (root): queue/tests/usb_loop_check.sh
+# runs it; it is not part of ctest.
+if(QM_BUILD_TESTS)
+  add_executable(queue_usb_loop_check
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_loop_check.cpp ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(queue_usb_loop_check PRIVATE qm_queue_usb qm_testsupport GTest::gtest GTest::gmock)
+  qm_warnings(queue_usb_loop_check)
+endif()
