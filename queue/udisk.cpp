@@ -80,6 +80,8 @@ std::optional<int64_t> wholeNumber(const QString &v)
 
 struct Stat {
     bool exists = false;
+    uint64_t inode = 0;
+    int64_t mtimeNs = 0;
     bool regular = false; // a regular file and no link
     bool link = false;
     int64_t size = 0;
@@ -93,6 +95,8 @@ Stat lstatOf(const QString &path)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return s;
     s.exists = true;
+    s.inode = uint64_t(st.st_ino);
+    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.link = S_ISLNK(st.st_mode);
     s.regular = S_ISREG(st.st_mode);
     s.size = int64_t(st.st_size);
@@ -367,8 +371,12 @@ void exportRun(int16_t screen)
     QMF_Write_File(10, chosen, screen);
     layout().Doc_ExportMode = 0;
     const Stat after = lstatOf(chosen);
-    if (!after.regular || (before.exists && after.time < before.time))
-        return; // the writer reported why
+    // The writer replaces the document through a new file (or, in place,
+    // changes its time); one left as it was was not written, and the writer
+    // said why.
+    if (!after.regular || (before.exists && before.inode == after.inode && before.mtimeNs == after.mtimeNs &&
+                           before.size == after.size))
+        return;
 
     const QByteArray key = h.Udisk_Key ? h.Udisk_Key() : QByteArray();
     int n = 0;

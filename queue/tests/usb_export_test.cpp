@@ -149,3 +149,17 @@ TEST_F(UsbExport, FileListMarksAndMisses)
     EXPECT_EQ(Files_PlaceLabel(1, 2, 0, -1), QM_ProPlay_Lang_Text(434) + "-00" + QM_ProPlay_Lang_Text(435) +
                                                  QM_ProPlay_Lang_Text(3103) + "1");
 }
+
+TEST_F(UsbExport, DocumentNotWrittenLeavesNoPackage)
+{
+    QM_ProPlay_Udisk_Play_Do(0, 1);
+    ASSERT_TRUE(QFileInfo::exists(exported() + QStringLiteral("qm_udisk.ini")));
+    // A document that failed to read is never written over; the export stops
+    // with the stick's INI gone, so the half-written stick plays nothing.
+    layout().Doc_Unread.insert(exported() + QStringLiteral("qmudisk.zpp"));
+    writeFile(a + QStringLiteral("v1.mp4"), QByteArray(100, 'n'));
+    QM_ProPlay_Udisk_Play_Do(0, 1);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(exported() + QStringLiteral("qm_udisk.ini")));
+    EXPECT_EQ(readFile(exported() + QStringLiteral("v1.mp4")), QByteArray(4096, '1'));
+}
