@@ -687,6 +687,7 @@ void report(const StepRun &r, const QString &text)
     SysGlobals &g = sys();
     g.Net_Message = text;
     st.Play_ErrorText = text;
+    st.Play_ErrorScreen = r.s;
     st.Play_ErrorFlag = 1;
     if (g.Sys_WorkMode != 5) {
         QString title = Item_ErrorTitle(r.window);

@@ -511,11 +511,14 @@ void TimerSystem_Timer()
         // 3. The play-control block.
         if (g.Sys_WorkMode != 4 && g.Sys_WorkMode != 5 && h.QM__MDI_Play_Clock)
             h.QM__MDI_Play_Clock();
-        // 4. The queue hand-over mark.
-        if (g.Sys_WorkMode == 3 && t.Queue_Running == 1)
-            t.Queue_HandOverMark =
-                int16_t(ini::getInt(startup().Sys_IniNetPlay, QStringLiteral("Net PlayFile"),
-                                    QStringLiteral("PlayFile Mark"), 0));
+        // 4. The queue hand-over mark. A 20 that the queue raised itself (its
+        // pass ended under mark 1) stays until the queue's own tick takes it.
+        if (g.Sys_WorkMode == 3 && t.Queue_Running == 1) {
+            const int16_t fromFile = int16_t(ini::getInt(startup().Sys_IniNetPlay, QStringLiteral("Net PlayFile"),
+                                                         QStringLiteral("PlayFile Mark"), 0));
+            if (t.Queue_HandOverMark != 20)
+                t.Queue_HandOverMark = fromFile;
+        }
         // 5. The page schedules of the playing screens.
         if (g.Play_State > 0) {
             const auto [first, last] = Timers_PlayRange();
