@@ -12,7 +12,8 @@ QByteArray cfgBytes(const char *version, int screenLines)
     QByteArray b = QByteArray("\"[QMPLAY] multimedia display system, File Send\",\"") + version +
                    "\",\"2026/1/9 8:05:03\"\r\n";
     b += "\"" + QByteArray(8, '0') + "1" + QByteArray(91, '0') + "\",\"line2.zee\",\"/doc/a.zpp\"\r\n";
-    b += "\"Morning\x1f" "s|Noon\",\"\"\r\n";
+    b += "\"Morning\x1f"
+         "s|Noon\",\"\"\r\n";
     for (int s = 1; s <= screenLines; ++s)
         b += "\"screen" + QByteArray::number(s) + ".zee\",\"\",\"\",\"\"\r\n";
     return b;
@@ -42,12 +43,13 @@ TEST_P(FileCfgVersions, QueueFileSource)
 
 INSTANTIATE_TEST_SUITE_P(
     Around085, FileCfgVersions,
-    ::testing::Values(CfgCase{"V0850FromLine2", "NOVK QMPLAY 0008.50", 0, FileCfgStatus::Ok, "line2.zee"},
-                      CfgCase{"V0850IgnoresScreenLines", "NOVK QMPLAY 0008.50", 2, FileCfgStatus::Ok, "line2.zee"},
-                      CfgCase{"V0851LastScreenLine", "NOVK QMPLAY 0008.51", 2, FileCfgStatus::Ok, "screen2.zee"},
-                      CfgCase{"V0870ExtraLinesUnread", "NOVK QMPLAY 0008.70", 4, FileCfgStatus::Ok, "screen2.zee"},
-                      CfgCase{"V0851ShortKeepsLastRead", "NOVK QMPLAY 0008.51", 1, FileCfgStatus::Error, "screen1.zee"},
-                      CfgCase{"V0851NoScreenLines", "NOVK QMPLAY 0008.51", 0, FileCfgStatus::Error, "line2.zee"}),
+    ::testing::Values(
+        CfgCase{"V0850FromLine2", "NOVK QMPLAY 0008.50", 0, FileCfgStatus::Ok, "line2.zee"},
+        CfgCase{"V0850IgnoresScreenLines", "NOVK QMPLAY 0008.50", 2, FileCfgStatus::Ok, "line2.zee"},
+        CfgCase{"V0851LastScreenLine", "NOVK QMPLAY 0008.51", 2, FileCfgStatus::Ok, "screen2.zee"},
+        CfgCase{"V0870ExtraLinesUnread", "NOVK QMPLAY 0008.70", 4, FileCfgStatus::Ok, "screen2.zee"},
+        CfgCase{"V0851ShortKeepsLastRead", "NOVK QMPLAY 0008.51", 1, FileCfgStatus::Error, "screen1.zee"},
+        CfgCase{"V0851NoScreenLines", "NOVK QMPLAY 0008.51", 0, FileCfgStatus::Error, "line2.zee"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FileCfgFile, RoundTripMissingAndBroken)
@@ -79,7 +81,8 @@ TEST(FileCfgFile, RoundTripMissingAndBroken)
     // A short option string is filled with "0", a long one cut.
     FileCfg odd = r.cfg;
     odd.optString = QStringLiteral("0001");
-    EXPECT_EQ(FileCfg_Parse(FileCfg_Write(odd, 1, opt), 1).cfg.optString, QStringLiteral("0001") + QString(96, u'0'));
+    EXPECT_EQ(FileCfg_Parse(FileCfg_Write(odd, 1, opt), 1).cfg.optString,
+              QStringLiteral("0001") + QString(96, u'0'));
 }
 
 } // namespace

@@ -29,8 +29,10 @@ protected:
     }
     void handIn(int mark, const QString &name)
     {
-        ASSERT_TRUE(ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Name"), name));
-        ASSERT_TRUE(ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Mark"), QString::number(mark)));
+        ASSERT_TRUE(
+            ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Name"), name));
+        ASSERT_TRUE(ini::writeString(ini(), QStringLiteral("Net PlayFile"), QStringLiteral("PlayFile Mark"),
+                                     QString::number(mark)));
     }
     // The main window's system timer and the queue's timer, one tick each.
     void tick()
@@ -46,7 +48,8 @@ TEST_F(HandOver, WhereANamedQueueMayLie)
     const QString root = dir.path() + QStringLiteral("/netroot/");
     QDir().mkpath(root);
     QDir().mkpath(app() + QStringLiteral("sub"));
-    for (const QString &f : {app() + "a.zee", app() + "qmnet/b.zee", root + "c.zee", app() + "sub/d.zee", app() + "e.txt"})
+    for (const QString &f :
+         {app() + "a.zee", app() + "qmnet/b.zee", root + "c.zee", app() + "sub/d.zee", app() + "e.txt"})
         ASSERT_TRUE(qm::test::writeFile(f, "x"));
     QTemporaryDir outside;
     ASSERT_TRUE(qm::test::writeFile(outside.path() + "/x.zee", "x"));
@@ -132,7 +135,7 @@ TEST_F(HandOver, MarkOneSwitchesAtTheEndOfThePass)
     handIn(1, app() + "qmnet/next.zee");
     for (int i = 0; i < 10; ++i) {
         mono += 500;
-        TimerFile_Timer();          // the queue's timer first...
+        TimerFile_Timer();            // the queue's timer first...
         mainwin::TimerSystem_Timer(); // ...then the system timer refreshes the mark
     }
     EXPECT_EQ(started(1), (QStringList{"/q/a.zp", "/q/b.zp", "/q/n1.zp"}));

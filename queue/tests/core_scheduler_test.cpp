@@ -43,7 +43,12 @@ TEST_F(Scheduler, DeadScreenHoldsNeitherOtherScreensNorTimedEntries)
         E{.path = "/q/x.zp", .screen = 1},
         E{.path = "/q/a.zp", .screen = 2, .mode = '1', .playTime = "00:00:02"},
         E{.path = "/q/b.zp", .screen = 2, .mode = '1', .playTime = "00:00:02"},
-        E{.state = '2', .path = "/q/t.zp", .screen = 2, .mode = '1', .playTime = "00:00:03", .timeOfDay = "10:00:10"},
+        E{.state = '2',
+          .path = "/q/t.zp",
+          .screen = 2,
+          .mode = '1',
+          .playTime = "00:00:03",
+          .timeOfDay = "10:00:10"},
     });
     start();
     existing.remove("/q/x.zp");
@@ -70,7 +75,12 @@ TEST_F(Scheduler, WallClockJumpForwardAndBack)
         E{.path = "/q/a.zp", .screen = 1, .mode = '1', .playTime = "00:05:00"},
         E{.path = "/q/b.zp", .screen = 1, .mode = '2'},
         E{.path = "/q/c.zp", .screen = 2, .mode = '2'},
-        E{.state = '2', .path = "/q/t.zp", .screen = 2, .mode = '1', .playTime = "00:01:00", .timeOfDay = "10:30:00"},
+        E{.state = '2',
+          .path = "/q/t.zp",
+          .screen = 2,
+          .mode = '1',
+          .playTime = "00:01:00",
+          .timeOfDay = "10:30:00"},
     });
     start();
     run(120'000);
@@ -119,10 +129,14 @@ const QDate kToday(2026, 3, 10);
 INSTANTIATE_TEST_SUITE_P(
     Timed, Arming,
     ::testing::Values(
-        ArmCase{"DailyJustAfterMidnightArmedAt2300", QDateTime(kToday, QTime(23, 0, 30, 500)), "", "00:00:30", u'1', ">59:59"},
-        ArmCase{"DailyMoreThanAnHourAway", QDateTime(kToday, QTime(23, 0, 29, 500)), "", "00:00:30", u'0', ""},
-        ArmCase{"DatedTomorrowArmed", QDateTime(kToday, QTime(23, 10, 0, 500)), "2026-03-11", "00:10:00", u'1', ">59:59"},
-        ArmCase{"DatedDayAfterTomorrowNotLooked", QDateTime(kToday, QTime(23, 10, 0)), "2026-03-12", "00:10:00", u'0', ""},
+        ArmCase{"DailyJustAfterMidnightArmedAt2300", QDateTime(kToday, QTime(23, 0, 30, 500)), "", "00:00:30",
+                u'1', ">59:59"},
+        ArmCase{"DailyMoreThanAnHourAway", QDateTime(kToday, QTime(23, 0, 29, 500)), "", "00:00:30", u'0',
+                ""},
+        ArmCase{"DatedTomorrowArmed", QDateTime(kToday, QTime(23, 10, 0, 500)), "2026-03-11", "00:10:00",
+                u'1', ">59:59"},
+        ArmCase{"DatedDayAfterTomorrowNotLooked", QDateTime(kToday, QTime(23, 10, 0)), "2026-03-12",
+                "00:10:00", u'0', ""},
         ArmCase{"DatedToday", QDateTime(kToday, QTime(9, 59, 0)), "2026-03-10", "10:00:00", u'1', ">01:00"},
         ArmCase{"PassedBeforeStart", QDateTime(kToday, QTime(10, 30, 0)), "", "10:00:00", u'0', ""}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -155,7 +169,12 @@ TEST_F(Scheduler, TimedEntryInterruptsAndTheScreenGoesOnAfterTheInterruptedEntry
         E{.path = "/q/a.zp", .screen = 1, .mode = '1', .playTime = "00:00:10"},
         E{.path = "/q/b.zp", .screen = 1, .mode = '1', .playTime = "00:00:10"},
         E{.path = "/q/c.zp", .screen = 1, .mode = '2'},
-        E{.state = '2', .path = "/q/t.zp", .screen = 1, .mode = '1', .playTime = "00:00:05", .timeOfDay = "10:00:15"},
+        E{.state = '2',
+          .path = "/q/t.zp",
+          .screen = 1,
+          .mode = '1',
+          .playTime = "00:00:05",
+          .timeOfDay = "10:00:15"},
     });
     start();
     run(30'000);
@@ -166,8 +185,18 @@ TEST_F(Scheduler, TwoTimedEntriesOfOneScreenInOneTick)
 {
     setQueue({
         E{.path = "/q/a.zp", .screen = 1, .mode = '2'},
-        E{.state = '2', .path = "/q/t1.zp", .screen = 1, .mode = '1', .playTime = "00:00:05", .timeOfDay = "10:00:05"},
-        E{.state = '2', .path = "/q/t2.zp", .screen = 1, .mode = '1', .playTime = "00:00:05", .timeOfDay = "10:00:05"},
+        E{.state = '2',
+          .path = "/q/t1.zp",
+          .screen = 1,
+          .mode = '1',
+          .playTime = "00:00:05",
+          .timeOfDay = "10:00:05"},
+        E{.state = '2',
+          .path = "/q/t2.zp",
+          .screen = 1,
+          .mode = '1',
+          .playTime = "00:00:05",
+          .timeOfDay = "10:00:05"},
         E{.path = "/q/b.zp", .screen = 1, .mode = '2'},
     });
     start();
@@ -221,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, Passes,
     ::testing::Values(PassCase{"CountThree", E{.path = "/q/a.zp", .count = 3}, 3},
                       PassCase{"CountZeroCountsAsOne", E{.path = "/q/a.zp", .count = 0}, 1},
-                      PassCase{"TimeZeroIsCountOne", E{.path = "/q/a.zp", .mode = '1', .playTime = "00:00:00"}, 1},
+                      PassCase{"TimeZeroIsCountOne",
+                               E{.path = "/q/a.zp", .mode = '1', .playTime = "00:00:00"}, 1},
                       PassCase{"BlankTimeIsCountOne", E{.path = "/q/a.zp", .mode = '1'}, 1},
                       PassCase{"LoopNeverEnds", E{.path = "/q/a.zp", .mode = '2'}, 0},
                       PassCase{"CommandCountOneStays", E{.cmd = 3}, 0}),
@@ -253,7 +283,8 @@ TEST_F(Scheduler, SingleEntryPlaysAgain)
 // The engine's failure report names its screen: that screen's entry is marked.
 TEST_F(Scheduler, FailureMarksTheFailingScreensEntry)
 {
-    setQueue({E{.path = "/q/a.zp", .screen = 1, .mode = '2'}, E{.path = "/q/c.zp", .screen = 2, .mode = '2'}});
+    setQueue(
+        {E{.path = "/q/a.zp", .screen = 1, .mode = '2'}, E{.path = "/q/c.zp", .screen = 2, .mode = '2'}});
     start();
     play::playState().Play_ErrorFlag = 1;
     play::playState().Play_ErrorScreen = 2;
@@ -266,7 +297,8 @@ TEST_F(Scheduler, FailureMarksTheFailingScreensEntry)
 // A screen whose start fails leaves the others starting; the failing entry is marked.
 TEST_F(Scheduler, FailedStartStartsTheOthers)
 {
-    setQueue({E{.path = "/q/a.zp", .screen = 1, .mode = '2'}, E{.path = "/q/c.zp", .screen = 2, .mode = '2'}});
+    setQueue(
+        {E{.path = "/q/a.zp", .screen = 1, .mode = '2'}, E{.path = "/q/c.zp", .screen = 2, .mode = '2'}});
     failing.insert("/q/a.zp");
     start();
     EXPECT_EQ(started(2), QStringList{"/q/c.zp"});
@@ -277,12 +309,12 @@ TEST_F(Scheduler, FailedStartStartsTheOthers)
 
 TEST_F(Scheduler, PreparingMarksStoppedAndMissingEntries)
 {
-    setQueue({E{.state = '1', .path = "/q/a.zp"}, E{.path = "missing.zp"}, E{.state = '2', .path = "/q/t.zp", .timeOfDay = "12:00:00"},
-              E{.cmd = 3}});
+    setQueue({E{.state = '1', .path = "/q/a.zp"}, E{.path = "missing.zp"},
+              E{.state = '2', .path = "/q/t.zp", .timeOfDay = "12:00:00"}, E{.cmd = 3}});
     QM__PlayFile_Queue_Grid_Clear();
     const QueueState &q = queueState();
-    const QString runFlags = QString(q.Queue_Rec[1].text.at(0)) + q.Queue_Rec[2].text.at(0) + q.Queue_Rec[3].text.at(0) +
-                             q.Queue_Rec[4].text.at(0);
+    const QString runFlags = QString(q.Queue_Rec[1].text.at(0)) + q.Queue_Rec[2].text.at(0) +
+                             q.Queue_Rec[3].text.at(0) + q.Queue_Rec[4].text.at(0);
     EXPECT_EQ(runFlags, QStringLiteral("1120"));
     EXPECT_EQ(q.Queue_RunText[1], QStringLiteral("X "));
     EXPECT_TRUE(q.Queue_RunText[2].startsWith(QStringLiteral("X ")));

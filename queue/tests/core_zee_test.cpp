@@ -66,16 +66,17 @@ QByteArray many(int declared, int present)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ZeeParse,
-    ::testing::Values(ParseCase{"Whole", many(3, 3), true, 3},
-                      ParseCase{"ShortFileCountCut", many(10, 7), true, 7},
-                      ParseCase{"CappedAt3000", many(3500, 3500), true, 3000},
-                      ParseCase{"HugeCountFewLines", many(2000000000, 2), true, 2},
-                      ParseCase{"NegativeCount", many(-4, 2), true, 0},
-                      ParseCase{"CountNotANumber", header("NOVK QMPLAY 0008.70", 1).replace("1,\"\"", "x1,\"\""), false, 0},
-                      ParseCase{"EntryNumberNotANumber", header("NOVK QMPLAY 0008.70", 2) + entryLine(1, "", "") + "zz,\"\",\"\"\r\n", false, 1},
-                      ParseCase{"TruncatedInsideEntry", many(3, 3).chopped(40), true, 2},
-                      ParseCase{"Empty", QByteArray(), false, 0},
-                      ParseCase{"OnlyHeader", QByteArray("\"a\",\"b\",\"c\"\r\n"), false, 0}),
+    ::testing::Values(
+        ParseCase{"Whole", many(3, 3), true, 3}, ParseCase{"ShortFileCountCut", many(10, 7), true, 7},
+        ParseCase{"CappedAt3000", many(3500, 3500), true, 3000},
+        ParseCase{"HugeCountFewLines", many(2000000000, 2), true, 2},
+        ParseCase{"NegativeCount", many(-4, 2), true, 0},
+        ParseCase{"CountNotANumber", header("NOVK QMPLAY 0008.70", 1).replace("1,\"\"", "x1,\"\""), false, 0},
+        ParseCase{"EntryNumberNotANumber",
+                  header("NOVK QMPLAY 0008.70", 2) + entryLine(1, "", "") + "zz,\"\",\"\"\r\n", false, 1},
+        ParseCase{"TruncatedInsideEntry", many(3, 3).chopped(40), true, 2},
+        ParseCase{"Empty", QByteArray(), false, 0},
+        ParseCase{"OnlyHeader", QByteArray("\"a\",\"b\",\"c\"\r\n"), false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ZeeV8, OldEntryTextMapsOntoItsColumns)
@@ -87,7 +88,8 @@ TEST(ZeeV8, OldEntryTextMapsOntoItsColumns)
     old.replace(14, 8, QStringLiteral("08:30:00"));
     old.replace(31, 8, QStringLiteral("00:01:00"));
     old.replace(39, 3, QStringLiteral("007"));
-    const QByteArray bytes = header("NOVK QMPLAY 0008.00", 1) + "1,\"/q/old.zp\",\"" + old.toLatin1() + "\"\r\n";
+    const QByteArray bytes =
+        header("NOVK QMPLAY 0008.00", 1) + "1,\"/q/old.zp\",\"" + old.toLatin1() + "\"\r\n";
     const ZeeRead r = Zee_Parse(bytes);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.entries.size(), 1u);
@@ -99,8 +101,12 @@ TEST(ZeeV8, OldEntryTextMapsOntoItsColumns)
     EXPECT_EQ(readField(t, QueueCol::PlayTime), u"00:01:00");
     EXPECT_EQ(readField(t, QueueCol::Count), 7);
     EXPECT_EQ(r.entries[0].path, u"/q/old.zp");
-    EXPECT_EQ(QString(t).replace(3, 1, QStringLiteral(" ")).replace(22, 10, QString(10, u' ')).replace(14, 8, QString(8, u' '))
-                  .replace(45, 8, QString(8, u' ')).replace(34, 3, QString(3, u' ')),
+    EXPECT_EQ(QString(t)
+                  .replace(3, 1, QStringLiteral(" "))
+                  .replace(22, 10, QString(10, u' '))
+                  .replace(14, 8, QString(8, u' '))
+                  .replace(45, 8, QString(8, u' '))
+                  .replace(34, 3, QString(3, u' ')),
               QueueRecord_Blank());
 }
 
@@ -116,7 +122,8 @@ TEST(ZeeRoundTrip, EachVersion)
         for (int i = 1; i <= 3; ++i) {
             const QString text = entryText("name", i);
             const QString path = QStringLiteral("/q/%1 a,b.zp").arg(i);
-            bytes += v8 ? QByteArray::number(i) + ",\"" + path.toLatin1() + "\",\"" + text.left(60).toLatin1() + "\"\r\n"
+            bytes += v8 ? QByteArray::number(i) + ",\"" + path.toLatin1() + "\",\"" +
+                              text.left(60).toLatin1() + "\"\r\n"
                         : entryLine(i, text, path);
         }
         const ZeeRead r = Zee_Parse(bytes);
@@ -155,9 +162,8 @@ protected:
             ++answered;
             return answer;
         };
-        queueState().view.Dialog_SaveAs = [this](const QString &, const QString &, const QString &, const QString &) {
-            return dialogAnswer;
-        };
+        queueState().view.Dialog_SaveAs = [this](const QString &, const QString &, const QString &,
+                                                 const QString &) { return dialogAnswer; };
     }
 };
 

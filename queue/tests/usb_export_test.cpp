@@ -163,3 +163,19 @@ TEST_F(UsbExport, DocumentNotWrittenLeavesNoPackage)
     EXPECT_FALSE(QFileInfo::exists(exported() + QStringLiteral("qm_udisk.ini")));
     EXPECT_EQ(readFile(exported() + QStringLiteral("v1.mp4")), QByteArray(4096, '1'));
 }
+
+TEST_F(UsbExport, SignedExportPlaysOnKeyedPlayer)
+{
+    udiskHooks().Udisk_Key = [] { return QByteArray("site key"); };
+    QM_ProPlay_Udisk_Play_Do(5, 1); // the stick is noted
+    QM_ProPlay_Udisk_Play_Do(0, 1);
+    EXPECT_TRUE(readFile(exported() + QStringLiteral("qm_udisk.ini")).contains("Play Sign="));
+    mounted({QStringLiteral("S")}, {QStringLiteral("S")});
+    QM_ProPlay_Udisk_Play_Do(5, 1);
+    EXPECT_EQ(udisk().Udisk_Played, 1) << messages.join(u'\n').toStdString();
+    writeFile(exported() + QStringLiteral("v2.mp4"), QByteArray(8192, 'X'));
+    mounted({QStringLiteral("S")}, {QStringLiteral("S")});
+    QM_ProPlay_Udisk_Play_Do(5, 1);
+    EXPECT_EQ(udisk().Udisk_Played, 1);
+    EXPECT_EQ(udisk().Udisk_Refused, 1);
+}

@@ -82,8 +82,9 @@ TEST_F(UsbLoop, ExportThenPlayOnceMounted)
     EXPECT_FALSE(check()) << "stays in: plays no more";
 
     // A hostile package on the same stick: refused, copy/ as it was.
-    writeFile(pkg + QStringLiteral("qm_udisk.ini"),
-              "[Usb File]\nFile Name1=..\\x\nFile Total=1\n[Usb Play]\nPlay Mark=20\nPlay Name=qmudisk.zpp\n");
+    writeFile(
+        pkg + QStringLiteral("qm_udisk.ini"),
+        "[Usb File]\nFile Name1=..\\x\nFile Total=1\n[Usb Play]\nPlay Mark=20\nPlay Name=qmudisk.zpp\n");
     QFile::link(app + QStringLiteral("qmplay.ini"), pkg + QStringLiteral("link.jpg"));
     out();
     check();
