@@ -121,7 +121,8 @@ FileCfgRead FileCfg_Read(const QString &path, int16_t screenCount)
     return FileCfg_Parse(bytes, screenCount);
 }
 
-QString FileCfg_Save(const QString &path, const FileCfg &cfg, int16_t screenCount, const FileCfgWriteOptions &opt)
+QString FileCfg_Save(const QString &path, const FileCfg &cfg, int16_t screenCount,
+                     const FileCfgWriteOptions &opt)
 {
     const file::SaveResult sr = file::saveWhole(path, FileCfg_Write(cfg, screenCount, opt));
     if (sr.ok)

@@ -56,7 +56,8 @@ QString HandOver_ReadName(const QString &iniPath)
 QString HandOver_NetRoot()
 {
     const QString r =
-        ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("NetRoot"), QString()).trimmed();
+        ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("NetRoot"), QString())
+            .trimmed();
     return withSlash(r.isEmpty() ? mainwin::startup().Sys_PathCopy : r);
 }
 

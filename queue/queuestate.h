@@ -115,13 +115,13 @@ struct QueueState {
 
     // ---- settings (queue/filecfg.h) -------------------------------------------------
     QString Queue_OptString = QString(OptWidth, u'0'); // 100 columns of qmfile.cfg line 2
-    QString Queue_NameList;                             // the entry editor's name list
+    QString Queue_NameList;                            // the entry editor's name list
 
     // ---- the scheduler (queue/scheduler.h) -----------------------------------------
-    QString Queue_EntryText;     // the text of the entry being started (the play log)
-    int16_t Queue_Waiting = 0;   // 1 from a move-on's start until an entry started
-    int16_t Queue_Blink1 = 0;    // first blink state (the waiting indicator's picture)
-    int16_t Queue_Blink2 = 0;    // second blink state (tool bar button 13, icon, ImageTime(1))
+    QString Queue_EntryText;   // the text of the entry being started (the play log)
+    int16_t Queue_Waiting = 0; // 1 from a move-on's start until an entry started
+    int16_t Queue_Blink1 = 0;  // first blink state (the waiting indicator's picture)
+    int16_t Queue_Blink2 = 0;  // second blink state (tool bar button 13, icon, ImageTime(1))
     std::array<int32_t, ScreenSlots> Queue_Pos{};       // entry a screen plays
     std::array<int32_t, ScreenSlots> Queue_ReturnPos{}; // entry a timed entry interrupted
     std::array<int32_t, ScreenSlots> Queue_Mode{};      // 0 count, 1 time, 2 loop

@@ -309,7 +309,8 @@ void clockLabel()
         return;
     const QDateTime now = wallNow();
     const QLocale loc;
-    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' + loc.toString(now.time(), QLocale::LongFormat) + u' ';
+    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' +
+                   loc.toString(now.time(), QLocale::LongFormat) + u' ';
     const int32_t lang = qm::lang().Sys_Lang[0];
     if (lang == 1028 || lang == 2052 || lang == 3076) {
         const QString days = QM_ProPlay_Lang_Text(2181);

@@ -113,6 +113,14 @@ bool realFolder(const QString &path)
     return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+constexpr size_t kChunk = size_t(8) << 20;
+
+void yieldNow()
+{
+    if (const auto &y = udiskHooks().Yield)
+        y();
+}
+
 QString errnoText(int e)
 {
     return QString::fromLocal8Bit(std::strerror(e));
@@ -146,9 +154,10 @@ QString copyToTemp(const QString &src, const QString &folder, QString &tmp, QByt
     if (!plain) {
         // In the kernel where it can; otherwise through a buffer.
         for (;;) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
             if (n > 0) {
                 copied += n;
+                yieldNow();
                 continue;
             }
             if (n == 0)
@@ -166,7 +175,9 @@ QString copyToTemp(const QString &src, const QString &folder, QString &tmp, QByt
     }
     if (plain && error.isEmpty()) {
         QByteArray buf(1 << 20, Qt::Uninitialized);
-        for (;;) {
+        for (int round = 1;; ++round) {
+            if (round % 8 == 0)
+                yieldNow();
             const ssize_t n = ::read(in, buf.data(), size_t(buf.size()));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -388,6 +399,7 @@ void exportRun(int16_t screen)
         if (!(t.regular && Udisk_SameFile(r->Size, r->Time, t.size, t.time))) {
             logAdd(QStringLiteral("%1.").arg(n + 1, 2, 10, QLatin1Char('0')) + name + QStringLiteral(",") +
                    u' ' + kilobytes(r->Size) + QStringLiteral(" KB ") + u'\n');
+            yieldNow();
             const QString e = Udisk_CopyFile(r->Path, target);
             if (!e.isEmpty()) {
                 warn(text(31163).arg(r->Path, e));
@@ -560,6 +572,7 @@ bool packagePlay(const QString &pkg, int16_t screen)
             if (h.Panel_Show && screen >= 1)
                 h.Panel_Show(screen, QStringLiteral("%1/%2 ").arg(i).arg(jobs.size()) + j.name + u' ' +
                                          kilobytes(lstatOf(pkg + j.name).size) + QStringLiteral(" KB "));
+            yieldNow();
             QByteArray sha;
             const QString e = copyToTemp(pkg + j.name, copy, j.tmp, key.isEmpty() ? nullptr : &sha);
             if (!e.isEmpty()) {

@@ -61,6 +61,10 @@ struct UdiskHooks {
     std::function<void(int16_t screen)> Panel_Hide;
     // The key of the credential store's "UdiskKey"; empty when there is none.
     std::function<QByteArray()> Udisk_Key;
+    // Lets the program's timers run (the play-out goes on) between files and
+    // every few megabytes of a copy; a check or an export that comes in
+    // meanwhile waits for the next tick (Udisk_Busy).
+    std::function<void()> Yield;
     // Help text (the admin room's Help_Info).
     std::function<void(int32_t text)> Help_Info;
 };

@@ -11,6 +11,7 @@
 #include "services/lang.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
@@ -221,6 +222,7 @@ void Udisk_Install(QM__MDI *mdi, std::function<QByteArray()> key)
         if (QLabel *p = panel(s).first)
             p->hide();
     };
+    h.Yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     h.Udisk_Key = std::move(key);
 }
 

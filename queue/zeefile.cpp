@@ -254,7 +254,8 @@ void QM__PlayFile_Queue_Open(const QString &path)
         if (sys().Sys_WorkMode == 3) {
             caption(full);
             if (view().FileList_Show)
-                view().FileList_Show(layout().Screen_Path[size_t(std::clamp<int>(Queue_CurScreen(), 0, Max_Screen))]);
+                view().FileList_Show(
+                    layout().Screen_Path[size_t(std::clamp<int>(Queue_CurScreen(), 0, Max_Screen))]);
             if (view().EditButtons_Enable)
                 view().EditButtons_Enable(false);
         }
@@ -274,8 +275,9 @@ bool QM__PlayFile_Queue_Save(const QString &path)
     ZeeWriteOptions opt;
     opt.productLine = layout().Sys_ProductLine;
     opt.versionText = layout().Sys_VersionText;
-    const std::vector<QueueRecord> entries(q.Queue_Rec.begin() + std::min<size_t>(1, q.Queue_Rec.size()),
-                                           q.Queue_Rec.begin() + std::min<size_t>(size_t(std::max(q.Queue_Count, 0)) + 1, q.Queue_Rec.size()));
+    const std::vector<QueueRecord> entries(
+        q.Queue_Rec.begin() + std::min<size_t>(1, q.Queue_Rec.size()),
+        q.Queue_Rec.begin() + std::min<size_t>(size_t(std::max(q.Queue_Count, 0)) + 1, q.Queue_Rec.size()));
     const file::SaveResult sr = file::saveWhole(full, Zee_Write(entries, opt));
     if (!sr.ok) {
         QM_ProPlay_MsgBox_Info(QM_ProPlay_Lang_Text(217) + full + QStringLiteral("\r\n") + sr.error, MB_Stop,
@@ -307,8 +309,8 @@ bool QM__PlayFile_Queue_SaveAs()
         q.Queue_FileName = kNoname;
     if (!view().Dialog_SaveAs)
         return false;
-    const QString chosen = view().Dialog_SaveAs(QM_ProPlay_Lang_Text(2171), QM_ProPlay_Lang_Text(2165) + kFilter,
-                                                appPath(), q.Queue_FileName);
+    const QString chosen = view().Dialog_SaveAs(
+        QM_ProPlay_Lang_Text(2171), QM_ProPlay_Lang_Text(2165) + kFilter, appPath(), q.Queue_FileName);
     if (chosen.isEmpty())
         return false;
     q.Queue_FileName = chosen;
@@ -325,8 +327,8 @@ bool QM__PlayFile_Queue_AskKeep()
     if (q.Queue_Modified != -1)
         return true;
     const KeepAnswer a = view().Ask_Keep
-                             ? view().Ask_Keep(QM_ProPlay_Lang_Text(217) + q.Queue_FileName + QStringLiteral("\r\n") +
-                                                   QM_ProPlay_Lang_Text(218),
+                             ? view().Ask_Keep(QM_ProPlay_Lang_Text(217) + q.Queue_FileName +
+                                                   QStringLiteral("\r\n") + QM_ProPlay_Lang_Text(218),
                                                QM_ProPlay_Lang_Text(2170))
                              : KeepAnswer::No;
     if (a == KeepAnswer::Cancel)
@@ -378,8 +380,8 @@ void QM__PlayFile_Queue_OpenDialog(int16_t source)
     if (source <= 0) {
         if (!view().Dialog_Open)
             return;
-        const QString chosen = view().Dialog_Open(QM_ProPlay_Lang_Text(2166), QM_ProPlay_Lang_Text(2165) + kFilter,
-                                                  appPath(), q.Queue_FileName);
+        const QString chosen = view().Dialog_Open(
+            QM_ProPlay_Lang_Text(2166), QM_ProPlay_Lang_Text(2165) + kFilter, appPath(), q.Queue_FileName);
         if (chosen.isEmpty())
             return;
         q.Queue_FileName = chosen;

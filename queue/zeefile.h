@@ -37,12 +37,12 @@ enum class ZeeVersion : int16_t { V8, V83, V86 };
 ZeeVersion Zee_Version(const QString &versionText);
 
 struct ZeeRead {
-    bool ok = false;                 // read through (else errText says why)
+    bool ok = false; // read through (else errText says why)
     ZeeVersion version = ZeeVersion::V86;
     QString productLine, versionText, dateText; // line 1
-    int32_t declared = 0;            // the count of line 2
-    std::vector<QueueRecord> entries; // as read, entry 1 at index 0
-    QString errText;                 // the reason of a failure
+    int32_t declared = 0;                       // the count of line 2
+    std::vector<QueueRecord> entries;           // as read, entry 1 at index 0
+    QString errText;                            // the reason of a failure
 };
 
 // Parses a queue file's bytes. Entries read before a failure are kept.

@@ -301,3 +301,23 @@ TEST_F(UsbCheck, SignedPackages)
         EXPECT_EQ(QFileInfo::exists(copy(QStringLiteral("b.jpg"))), c.plays);
     }
 }
+
+TEST_F(UsbCheck, YieldsWhileCopyingAndKeepsOutASecondRun)
+{
+    mounted({});
+    check();
+    makePackage();
+    writeFile(package(QStringLiteral("S")) + QStringLiteral("b.jpg"), QByteArray(20 << 20, 'b'));
+    mounted({QStringLiteral("S")});
+    int yields = 0, nested = 0;
+    udiskHooks().Yield = [&] {
+        ++yields;
+        const int32_t before = udisk().Udisk_Played + udisk().Udisk_Refused;
+        QM_ProPlay_Udisk_Play_Do(5, 1); // the page timer's next tick
+        nested += udisk().Udisk_Played + udisk().Udisk_Refused - before;
+    };
+    EXPECT_TRUE(check()) << messages.join(u'\n').toStdString();
+    EXPECT_GE(yields, 3);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(QFileInfo(copy(QStringLiteral("b.jpg"))).size(), 20 << 20);
+}
