@@ -18,7 +18,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageAuthenticationCode>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -365,6 +367,10 @@ void exportRun(int16_t screen)
         if (!seen.insert(r.Path).second)
             continue;
         const QString name = path::fileName(r.Path);
+        if (!Udisk_BareName(name)) {
+            warn(text(31155).arg(r.Path));
+            return;
+        }
         const auto [it, fresh] = byName.emplace(name, r.Path);
         if (!fresh) {
             warn(text(31152).arg(it->second, r.Path));
@@ -392,6 +398,9 @@ void exportRun(int16_t screen)
     const QByteArray key = h.Udisk_Key ? h.Udisk_Key() : QByteArray();
     int n = 0;
     const QString ini = iniUdisk();
+    // The program's copy of the INI is written whole once the files are on
+    // the stick (a key-by-key update would rewrite it once per file).
+    QByteArray fileKeys = "[Usb File]\r\n";
     for (const FileListRecord *r : files) {
         const QString name = path::fileName(r->Path);
         const QString target = u.Udisk_Path + name;
@@ -407,21 +416,19 @@ void exportRun(int16_t screen)
             }
         }
         ++n;
-        ini::writeString(ini, kFile, QStringLiteral("File Name") + QString::number(n), name);
+        fileKeys += "File Name" + QByteArray::number(n) + '=' + cp::toAnsi(name) + "\r\n";
     }
-    ini::writeString(ini, kFile, QStringLiteral("File Total"), QString::number(n));
+    fileKeys += "File Total=" + QByteArray::number(n) + "\r\n";
     logAdd(text(31150).arg(n) + u'\n');
-    ini::writeString(ini, kPlay, QStringLiteral("Play Mark"), QStringLiteral("20"));
-    ini::writeString(ini, kPlay, QStringLiteral("Play Name"), path::fileName(chosen));
-    ini::writeString(ini, kPlay, QStringLiteral("Play Screen"), QString::number(screen));
-    ini::writeString(ini, kPlay, QStringLiteral("Play Mode"), QStringLiteral("2"));
     const QChar mode =
         mainwin::cfg().Opt_ScreenText.size() >= 11 ? mainwin::cfg().Opt_ScreenText.at(10) : u'0';
-    ini::writeString(ini, kPlay, QStringLiteral("Play Copy"),
-                     mode == u'1' ? QStringLiteral("1") : QStringLiteral("0"));
-    if (key.isEmpty()) {
-        ini::writeString(ini, kPlay, QStringLiteral("Play Sign"), QString());
-    } else {
+    const QByteArray playKeys =
+        "[Usb Play]\r\nPlay Mark=20\r\nPlay Name=" + cp::toAnsi(path::fileName(chosen)) +
+        "\r\nPlay Screen=" + QByteArray::number(screen) +
+        "\r\nPlay Mode=2\r\nPlay Copy=" + (mode == u'1' ? "1" : "0") + "\r\n";
+    QByteArray bytes = fileKeys + playKeys;
+    file::SaveResult saved = file::saveWhole(ini, bytes);
+    if (saved.ok && !key.isEmpty()) {
         // Signed over what the player will read: the INI as written and the
         // files on the stick.
         const UdiskPlan plan = Udisk_PlanFile(ini, 999);
@@ -429,15 +436,14 @@ void exportRun(int16_t screen)
         for (const QString &name : plan.files)
             sums.push_back(sha256Of(u.Udisk_Path + name).value_or(QByteArray()));
         sums.push_back(sha256Of(chosen).value_or(QByteArray()));
-        ini::writeString(ini, kPlay, QStringLiteral("Play Sign"),
-                         Udisk_Sign(key, Udisk_SignMessage(plan, sums)));
+        bytes += "Play Sign=" + Udisk_Sign(key, Udisk_SignMessage(plan, sums)).toLatin1() + "\r\n";
+        saved = file::saveWhole(ini, bytes);
     }
-    QByteArray bytes;
-    if (!file::readRegular(ini, qint64(16) << 20, bytes).ok()) {
-        warn(text(31163).arg(ini, QString()));
+    if (!saved.ok) {
+        warn(text(31163).arg(ini, saved.error));
         return;
     }
-    const file::SaveResult saved = file::saveWhole(stickIni, bytes);
+    saved = file::saveWhole(stickIni, bytes);
     if (!saved.ok) {
         warn(text(31163).arg(stickIni, saved.error));
         return;
@@ -679,8 +685,7 @@ bool Udisk_BareName(const QString &name)
 UdiskPlan Udisk_Plan(const UdiskIniGet &get, int16_t screenCount)
 {
     UdiskPlan p;
-    auto value = [&](const QString &section, const QString &key, QString &raw) {
-        std::optional<QString> v = get(section, key);
+    auto keep = [&p](const QString &key, const std::optional<QString> &v, QString &raw) {
         raw = v.value_or(QString());
         const qsizetype nul = raw.indexOf(QChar(0));
         if (nul >= 0)
@@ -688,6 +693,9 @@ UdiskPlan Udisk_Plan(const UdiskIniGet &get, int16_t screenCount)
         raw = raw.left(Udisk_MaxText);
         p.values += (key + u'=' + raw + u'\n').toUtf8();
         return v.has_value();
+    };
+    auto value = [&](const QString &section, const QString &key, QString &raw) {
+        return keep(key, get(section, key), raw);
     };
     auto fail = [&p](int32_t t, const QString &a = QString(), const QString &b = QString()) {
         p.ok = false;
@@ -702,21 +710,24 @@ UdiskPlan Udisk_Plan(const UdiskIniGet &get, int16_t screenCount)
         std::clamp<int64_t>(wholeNumber(totalText.value_or(QString())).value_or(0), 0, Udisk_MaxFiles);
     // The count is cut to the keys present.
     QStringList names;
+    QSet<QString> seen;
     int n = 0;
     for (int i = 1; i <= total; ++i) {
-        if (!get(kFile, QStringLiteral("File Name") + QString::number(i)))
+        const QString key = QStringLiteral("File Name") + QString::number(i);
+        const std::optional<QString> v = get(kFile, key);
+        if (!v)
             break;
         n = i;
-    }
-    for (int i = 1; i <= n; ++i) {
-        value(kFile, QStringLiteral("File Name") + QString::number(i), raw);
+        keep(key, v, raw);
         const QString name = raw.trimmed();
         if (name.isEmpty())
             continue;
         if (!Udisk_BareName(name))
             return fail(31155, name);
-        if (!names.contains(name))
+        if (!seen.contains(name)) {
+            seen.insert(name);
             names << name;
+        }
     }
     p.values += (QStringLiteral("File Total=") + QString::number(n) + u'\n').toUtf8();
     QString markRaw;
@@ -758,13 +769,48 @@ UdiskPlan Udisk_Plan(const UdiskIniGet &get, int16_t screenCount)
 
 UdiskPlan Udisk_PlanFile(const QString &iniFile, int16_t screenCount)
 {
-    const QString missing = QStringLiteral("\x01\x02missing");
+    // One pass over the file into a table (a package of 3000 files would
+    // otherwise be scanned once per key), with the profile functions' rules:
+    // sections and keys without regard to case, the first match wins, values
+    // trimmed and one pair of enclosing quotes dropped, ";" comments.
+    QByteArray bytes;
+    file::readRegular(iniFile, qint64(16) << 20, bytes);
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    if (utf8)
+        bytes.remove(0, 3);
+    QHash<QString, QString> table;
+    QString section;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray raw = bytes.mid(pos, end - pos).trimmed();
+        pos = end + 1;
+        if (raw.isEmpty() || raw.startsWith(';') || raw.size() > (64 << 10))
+            continue;
+        const QString line = utf8 ? QString::fromUtf8(raw) : cp::fromAnsi(raw);
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            section = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toLower();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        QString v = line.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        const QString k = section + u'\n' + line.left(eq).trimmed().toLower();
+        if (!table.contains(k))
+            table.insert(k, v);
+    }
     return Udisk_Plan(
-        [&](const QString &section, const QString &key) -> std::optional<QString> {
-            const QString v = ini::getString(iniFile, section, key, missing, Udisk_MaxText * 2 + 1);
-            if (v == missing)
+        [&table](const QString &sec, const QString &key) -> std::optional<QString> {
+            const auto it = table.constFind(sec.toLower() + u'\n' + key.toLower());
+            if (it == table.constEnd())
                 return std::nullopt;
-            return v;
+            return *it;
         },
         screenCount);
 }

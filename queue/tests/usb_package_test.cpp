@@ -70,6 +70,11 @@ TEST(UsbPlan, PackageIniToCopyPlan)
          iniText("File Name1=a.jpg\nFile Total=1\n", "Play Mark=20\nPlay Name=show.zpp\nPlay Copy=1\n"),
          0,
          {}},
+        {"profile rules: case, first match, quotes, comments",
+         "[usb file]\nfile name1=\"a.jpg\"\nFILE NAME1=b.jpg\nfile total=1\n[USB PLAY]\n;Play Mark=60\n"
+         "play mark=20\nplay name=show.zpp\n",
+         0,
+         {"a.jpg", "show.zpp"}},
         {"up the tree in Windows form", iniText("File Name1=..\\x\nFile Total=1\n", kPlayAll), 31155, {}},
         {"up the tree", iniText("File Name1=../../etc/x\nFile Total=1\n", kPlayAll), 31155, {}},
         {"a folder", iniText("File Name1=sub/a.jpg\nFile Total=1\n", kPlayAll), 31155, {}},
@@ -320,4 +325,15 @@ TEST_F(UsbCheck, YieldsWhileCopyingAndKeepsOutASecondRun)
     EXPECT_GE(yields, 3);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(QFileInfo(copy(QStringLiteral("b.jpg"))).size(), 20 << 20);
+}
+
+TEST(UsbPlan, AtMostThreeThousandFiles)
+{
+    QByteArray files;
+    for (int i = 1; i <= Udisk_MaxFiles + 5; ++i)
+        files += "File Name" + QByteArray::number(i) + "=f" + QByteArray::number(i) + ".jpg\n";
+    const UdiskPlan p = planOf(iniText(files + "File Total=9999\n", kPlayAll));
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.files.size(), Udisk_MaxFiles);
+    EXPECT_EQ(p.files.last(), QStringLiteral("f3000.jpg"));
 }
