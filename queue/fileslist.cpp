@@ -9,6 +9,7 @@
 #include "services/lang.h"
 #include "services/textproc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -187,7 +188,9 @@ void QM_ProPlay_Page_Files_List(int16_t mode, int16_t screen, const QString &doc
         if (!inMemory) {
             QString doc = document;
             if (copyMode == 0 || copyMode == 2) {
-                doc = mainwin::startup().Sys_AppPath + QStringLiteral("temp/") + path::fileName(document);
+                const QString temp = mainwin::startup().Sys_AppPath + QStringLiteral("temp/");
+                QDir().mkpath(temp);
+                doc = temp + path::fileName(document);
                 st.Doc_ExportMode = 1;
                 QMF_Write_File(10, doc, screen);
                 st.Doc_ExportMode = 0;

@@ -134,6 +134,11 @@ TEST_F(UsbExport, FileListMarksAndMisses)
     writeFile(app + QStringLiteral("doc.zpp"), QByteArray());
     layout().Page_Rec(1, 1).FilePic(itemSlot(1, 0)) =
         QStringLiteral("002") + a + QStringLiteral("gone.jpg") + kSep + QStringLiteral("x");
+    // Bare names resolve in the folder of the screen collected, not of the
+    // current screen.
+    layout().Screen_Count = 2;
+    layout().Cur_Screen = 2;
+    layout().Screen_Path[2] = a;
     FilesListState &fl = filesList();
     fl.Files_Count = 0;
     QM_ProPlay_Page_Files_List(10, 1, QString());
@@ -178,4 +183,24 @@ TEST_F(UsbExport, SignedExportPlaysOnKeyedPlayer)
     QM_ProPlay_Udisk_Play_Do(5, 1);
     EXPECT_EQ(udisk().Udisk_Played, 1);
     EXPECT_EQ(udisk().Udisk_Refused, 1);
+}
+
+TEST_F(UsbExport, NetworkFormReadsTheDocumentAndListsItsBareCopy)
+{
+    const QString doc = app + QStringLiteral("net.zpp");
+    QMF_Write_File(0, doc, 1);
+    ASSERT_TRUE(QFileInfo(doc).isFile());
+    QM_Layout_Blank(1);
+    FilesListState &fl = filesList();
+    fl.Files_Count = 0;
+    QM_ProPlay_Page_Files_List(0, 1, doc);
+    // Read from the program folder, the document's bare "pic.png" is taken
+    // there, where there is none.
+    ASSERT_EQ(fl.Files_Count, 5) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(fl.Files_MissCount, 1);
+    const FileListRecord &last = fl.Files_List[4];
+    EXPECT_EQ(last.Mark.at(0), u'2');
+    EXPECT_EQ(last.Path, app + QStringLiteral("temp/net.zpp"));
+    EXPECT_FALSE(readFile(last.Path).contains(a.toUtf8())) << "the copy names bare files";
+    EXPECT_EQ(layout().Doc_ExportMode, 0);
 }
