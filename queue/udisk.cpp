@@ -774,7 +774,9 @@ UdiskPlan Udisk_PlanFile(const QString &iniFile, int16_t screenCount)
     // sections and keys without regard to case, the first match wins, values
     // trimmed and one pair of enclosing quotes dropped, ";" comments.
     QByteArray bytes;
-    file::readRegular(iniFile, qint64(16) << 20, bytes);
+    QFile f;
+    if (file::openRegular(iniFile, qint64(2) << 20, f).ok()) // 3000 names of 500 characters fit
+        bytes = f.read(qMin<qint64>(f.size(), qint64(2) << 20));
     const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
     if (utf8)
         bytes.remove(0, 3);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         f.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    qm::ctx().reset();
+    // The plan keeps no state: the context (and its code-page tables) stays.
     qm::msgBox().MsgBox_Off = 1;
     for (int16_t screens : {int16_t(1), int16_t(4)}) {
         const qm::queue::UdiskPlan p = qm::queue::Udisk_PlanFile(ini, screens);
