@@ -94,3 +94,30 @@ TEST_F(UsbLoop, ExportThenPlayOnceMounted)
     EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("x")));
     EXPECT_EQ(readFile(app + QStringLiteral("copy/v1.mp4")), QByteArray(32768, '1'));
 }
+
+TEST_F(UsbLoop, NoRoomInCopyFolderKeepsTheOldFiles)
+{
+    const QString copy = app + QStringLiteral("copy");
+    QDir().mkpath(copy);
+    ASSERT_TRUE(
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=2m"), QStringLiteral("tmpfs"), copy}));
+    writeFile(copy + QStringLiteral("/big.mp4"), "old");
+    in();
+    const QString pkg = package(QStringLiteral("S"));
+    QDir().mkpath(pkg);
+    writeFile(pkg + QStringLiteral("big.mp4"), QByteArray(4 << 20, 'b'));
+    writeFile(pkg + QStringLiteral("show.zpp"), "document");
+    writeFile(pkg + QStringLiteral("qm_udisk.ini"),
+              "[Usb File]\nFile Name1=big.mp4\nFile Total=1\n[Usb Play]\n"
+              "Play Mark=20\nPlay Name=show.zpp\n");
+    out();
+    check();
+    in();
+    EXPECT_FALSE(check());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(copy)) << messages[0].toStdString();
+    EXPECT_EQ(readFile(copy + QStringLiteral("/big.mp4")), "old");
+    EXPECT_EQ(QDir(copy).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    run(QStringLiteral("umount"), {copy});
+}
