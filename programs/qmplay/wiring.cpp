@@ -38,6 +38,9 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playback.h"
+#include "net/link/secrets.h"
+#include "queue/udisk.h"
+#include "queue/udisk_ui.h"
 #include "mainwin/playclock.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/playcontrol_ui.h"
@@ -262,6 +265,12 @@ void Modules_Install(QM__MDI &mdi)
             nodes[k].text = title;
         qm::editor::Opt_Tools_Sync();
     };
+    // USB-stick export (file menu) and package play (page timer); the key
+    // of signed packages from the credential store, the help in the help window.
+    qm::queue::Udisk_Install(&mdi, [] {
+        return qm::net::Net_Secrets().read(QStringLiteral("UdiskKey")).value_or(QByteArray());
+    });
+    qm::queue::udiskHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay

@@ -1,0 +1,46 @@
+# USB-stick export and package play: removable volumes, the file list of a
+# screen's pages, the export and the package check (headless), and the
+# export dialog with the hooks it fills in the main window.
+qm_library(qm_queue_usb
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/removable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fileslist.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/udisk.cpp
+  DEPS qm_mainwin qm_layout qm_services qm_platform)
+
+qm_library(qm_queue_usb_ui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/udisk_ui.cpp
+  DEPS qm_queue_usb qm_playctl qm_mainwin_ui qm_screens Qt6::Widgets)
+
+qm_test(queue_usb_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_removable_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_package_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_export_test.cpp
+  DEPS qm_queue_usb)
+
+qm_test(queue_usb_xvfb_tests XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/usb_dialog_xvfb_test.cpp
+  DEPS qm_queue_usb_ui Qt6::Test)
+
+qm_fuzzer(queue_usb_plan_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_plan_fuzz.cpp
+  DEPS qm_queue_usb
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_plan_corpus)
+qm_fuzzer(queue_usb_mountinfo_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_mountinfo_fuzz.cpp
+  DEPS qm_queue_usb
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/usb_mountinfo_corpus)
+
+qm_benchmark(queue_usb_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/usb_copy_bench.cpp
+  DEPS qm_queue_usb)
+
+# The same on a loop-mounted ext4 image (root): queue/tests/usb_loop_check.sh
+# runs it; it is not part of ctest.
+if(QM_BUILD_TESTS)
+  add_executable(queue_usb_loop_check
+    ${CMAKE_CURRENT_LIST_DIR}/tests/usb_loop_check.cpp ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(queue_usb_loop_check PRIVATE qm_queue_usb qm_testsupport GTest::gtest GTest::gmock)
+  qm_warnings(queue_usb_loop_check)
+endif()
