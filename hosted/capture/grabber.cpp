@@ -535,6 +535,12 @@ bool CaptureGrabber::startPreview(QString *error)
         if (xsink_) {
             scale = gst_element_factory_make("videoscale", nullptr);
             fit_ = gst_element_factory_make("capsfilter", nullptr);
+            // The view's size changes from this thread while the stream may
+            // be negotiating: the filter keeps taking its earlier size until
+            // the new one is through (else a query caught between the two
+            // finds no common format and the stream stops, not negotiated).
+            if (fit_)
+                gst_util_set_object_arg(G_OBJECT(fit_), "caps-change-mode", "delayed");
         }
     }
     GstElement *sink = xsink_ ? xsink_ : gst_element_factory_make("appsink", nullptr);

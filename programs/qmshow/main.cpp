@@ -209,7 +209,7 @@ int main(int argc, char **argv)
         qm::mainwin::exitState().Sys_ExitAction = 0;
         qm::queue::IDD_EXIT_Click();
     };
-    ph.Close_Request = [] { qm::queue::Form_QueryUnload(0); };
+    ph.Close_Request = [](int16_t mode) { return qm::queue::Form_QueryUnload(mode); };
     ph.QM_Playing_PlayFile = [] { qm::queue::QM_Playing_PlayFile(); };
     qm::queue::life().hooks.MainWindow_Load = [] {
         return qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started;

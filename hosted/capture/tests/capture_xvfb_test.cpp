@@ -146,7 +146,9 @@ TEST_F(CaptureXvfb, PicturesGoStraightToTheViewAndFollowItsPlace)
     ASSERT_TRUE(g->running());
     g->setPlace(QRect(20, 10, 400, 300));
     const qint64 before = g->frames();
-    ASSERT_TRUE(until([&] { return g->host()->size() == QSize(400, 300) && g->frames() > before + 10; }));
+    ASSERT_TRUE(until([&] { return g->host()->size() == QSize(400, 300) && g->frames() > before + 10; }))
+        << "pictures " << before << " -> " << g->frames() << ", place " << g->host()->width() << "x"
+        << g->host()->height() << ", running " << g->running() << ", error " << g->lastError().toStdString();
     QApplication::processEvents();
     QThread::msleep(200);
     QApplication::processEvents();
