@@ -441,6 +441,14 @@ FtpAccount Ftp_DefaultAccount()
     return a;
 }
 
+QString Ftp_ProgramName()
+{
+    const FtpState &st = ftp();
+    if (!st.Ftp_ProgramName.isEmpty())
+        return st.Ftp_ProgramName;
+    return sys().Sys_WorkMode == 5 ? QStringLiteral("qmnetnet") : QStringLiteral("qmnet");
+}
+
 bool Ftp_TlsWanted()
 {
     return ini::getInt(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("FtpTls"), 0) == 1;
@@ -477,6 +485,12 @@ bool QM_Net_FtpConnect(int entry)
     acc.port = Net_SettingNumber(setting, setting_col::FtpPort);
     acc.user = Net_Field(setting, setting_col::FtpUser).trimmed();
     acc.password = Net_Field(setting, setting_col::FtpPassword);
+    if (acc.password.isEmpty()) {
+        // The settings file keeps it blank: the credential store holds it.
+        QString withStored = setting;
+        Net_Setting_PasswordFromStore(withStored, Ftp_ProgramName());
+        acc.password = Net_Field(withStored, setting_col::FtpPassword);
+    }
     acc.folder = Net_Field(setting, setting_col::FtpFolder).trimmed();
     if (g.Sys_WorkMode == 5) {
         if (entry < 0 || entry > Max_NetStation) {

@@ -55,8 +55,11 @@ void wireEvents(Transport &t)
     t.setEvents(std::move(ev));
 }
 
-void resetConnection(NetLink &l)
+void resetConnection(int slot, NetLink &l)
 {
+    // What the ended connection left open (a receive file) closes with it.
+    if (const auto &closed = dispatchHooks().Closed)
+        closed(slot);
     ++l.Generation;
     l.Net_Verified = 0;
     l.Reader.clear();
@@ -322,7 +325,7 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
     }
     st.Net_LastHost = host;
     st.Net_LastPort = port;
-    resetConnection(l);
+    resetConnection(slot, l);
     l.Busy = 1;
     t.connectTo(slot, host, uint16_t(port));
     startWait(slot, 1, st.Net_TimeOut, [slot, kind, done](int16_t up) {
@@ -371,7 +374,7 @@ bool QM_Net_Close(int slot)
     Transport &t = Net_Transport();
     if (t.state(slot) != Net_StateClosed)
         t.close(slot);
-    resetConnection(st.Net_Link[size_t(slot)]);
+    resetConnection(slot, st.Net_Link[size_t(slot)]);
     return true;
 }
 
@@ -448,7 +451,7 @@ void NetWinsock_ConnectionRequest(uint16_t port, int requestId)
     }
     if (t.state(slot) != Net_StateClosed)
         t.close(slot);
-    resetConnection(l);
+    resetConnection(slot, l);
     if (!t.accept(requestId, slot))
         return;
     l.PeerAddress = t.peerAddress(slot);
@@ -471,7 +474,7 @@ void NetWinsock_Close(int slot)
     }
     Transport &t = Net_Transport();
     t.close(slot);
-    resetConnection(l);
+    resetConnection(slot, l);
     const size_t e = size_t(slot - 1);
     if (e < st.entries.size() && st.entries[e].port > 0 && st.entries[e].port <= 65535)
         t.listen(uint16_t(st.entries[e].port));

@@ -97,6 +97,7 @@ public:
         pending_.erase(it);
         s->disconnect();
         close(slot);
+        lowDelay(s);
         attach(slot, s);
         // Bytes that came with the connection are delivered now.
         if (s->bytesAvailable() > 0)
@@ -155,7 +156,8 @@ public:
         close(slot);
         auto *s = new QTcpSocket;
         attach(slot, s);
-        QObject::connect(s, &QTcpSocket::connected, s, [this, slot] {
+        QObject::connect(s, &QTcpSocket::connected, s, [this, slot, s] {
+            lowDelay(s);
             if (events_.connected)
                 events_.connected(slot);
         });
@@ -180,7 +182,14 @@ public:
         auto it = sockets_.find(slot);
         if (it == sockets_.end() || !it->second || it->second->state() != QAbstractSocket::ConnectedState)
             return false;
-        return it->second->write(bytes) == bytes.size();
+        QTcpSocket *s = it->second;
+        if (s->write(bytes) != bytes.size())
+            return false;
+        // Out now, not at the next turn of the event loop: the peer answers
+        // each packet before the next one goes, so every turn saved is a
+        // round trip shorter.
+        s->flush();
+        return true;
     }
 
     void close(int slot) override
@@ -212,6 +221,10 @@ public:
     }
 
 private:
+    // One request, one answer: a small packet must not wait for the ACK of
+    // the one before it (Nagle).
+    static void lowDelay(QTcpSocket *s) { s->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
+
     void attach(int slot, QTcpSocket *s)
     {
         sockets_[slot] = s;

@@ -1,6 +1,9 @@
 // A big file to a running receiver over loopback at the largest chunk: a
 // small stop-and-wait sender of its own and QM_Net_SendFile, each against a
-// plain socket copy of the same file (into a file) in the same run.
+// plain socket copy of the same file (into a file) in the same run. A third
+// baseline, the floor, is the same stop-and-wait sender against a minimal
+// receiver thread: what one chunk's round trip costs on this machine before
+// the receiver does anything of its own.
 //
 // The receiver is set up and started by scripts/net-bench.sh, which passes:
 //   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
@@ -224,9 +227,10 @@ void checkTarget(const std::string &name, benchmark::State &state)
 }
 
 // Our own sender: header, chunks each waiting for its answer, file time.
-double stopAndWait(uint16_t port, const std::string &target)
+// With fd >= 0 it sends on that socket (already verified) instead.
+double stopAndWait(uint16_t port, const std::string &target, int given = -1)
 {
-    const int fd = verifiedSocket(port);
+    const int fd = given >= 0 ? given : verifiedSocket(port);
     QByteArray buf, answer;
     const qint64 size = fileSize();
     const QByteArray digits = QByteArray::number(size);
@@ -259,6 +263,46 @@ double stopAndWait(uint16_t port, const std::string &target)
     ask(fd, buf, when, answer);
     const double secs = double(t.nsecsElapsed()) / 1e9;
     ::close(fd);
+    return secs;
+}
+
+// The floor of a stop-and-wait transfer on this machine: the same sender
+// against the least a receiver can do in another thread (cut the frame,
+// write its data into a file, answer 'Q' 1 1). Everything the real receiver
+// spends above this is its own.
+double stopAndWaitFloor()
+{
+    const int lst = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lst, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(lst, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(lst, reinterpret_cast<sockaddr *>(&a), &len);
+    const std::string out = env("QM_XFER_DIR", "/tmp") + "/xfer_floor.bin";
+    std::thread sink([&] {
+        const int c = ::accept(lst, nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const QByteArray ok = Net_FrameBuild(QByteArray("Q\1\1", 3));
+        QByteArray buf, payload;
+        while (readFrame(c, buf, payload)) {
+            if (payload.size() > 5 && payload[0] == 'F' && payload[2] != 0 && payload[2] != 3)
+                if (::write(o, payload.constData() + 5, size_t(payload.size() - 5)) < 0)
+                    break;
+            if (!sendAll(c, ok.constData(), size_t(ok.size())))
+                break;
+        }
+        ::close(o);
+        ::close(c);
+    });
+    const int s = connectTo(ntohs(a.sin_port));
+    const double secs = stopAndWait(0, "floor.bin", s);
+    sink.join();
+    ::close(lst);
+    ::unlink(out.c_str());
     return secs;
 }
 
@@ -329,9 +373,10 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         return;
     }
     makeSource();
-    double plain = 0, saw = 0, own = 0, plain2 = 0;
+    double plain = 0, saw = 0, own = 0, plain2 = 0, floor = 0;
     for (auto _ : state) {
         plain = plainCopy();
+        floor = stopAndWaitFloor();
         saw = stopAndWait(port, "saw.bin");
         checkTarget("saw.bin", state);
         removeTarget("saw.bin");
@@ -344,6 +389,10 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
     state.counters["plain_s"] = plain;
     state.counters["stop_and_wait_s"] = saw;
     state.counters["send_file_s"] = own;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio_floor"] = floor / plain;
+    state.counters["saw_over_floor"] = saw / floor;
+    state.counters["own_over_floor"] = own / floor;
     state.counters["ratio_stop_and_wait"] = saw / plain;
     state.counters["ratio_send_file"] = own / plain2;
 }
