@@ -183,11 +183,32 @@ public:
         if (it == sockets_.end() || !it->second || it->second->state() != QAbstractSocket::ConnectedState)
             return false;
         QTcpSocket *s = it->second;
-        if (s->write(bytes) != bytes.size())
-            return false;
+        const char *p = bytes.constData();
+        qsizetype left = bytes.size();
         // Out now, not at the next turn of the event loop: the peer answers
-        // each packet before the next one goes, so every turn saved is a
-        // round trip shorter.
+        // each packet before the next one goes. Straight into the kernel
+        // while nothing waits in the socket's buffer (its write notifier
+        // would wake the event loop twice per packet); what the kernel does
+        // not take at once follows through the buffer, in order.
+        const qintptr fd = s->socketDescriptor();
+        if (fd >= 0 && s->bytesToWrite() == 0) {
+            while (left > 0) {
+                const ssize_t w = ::send(int(fd), p, size_t(left), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK)
+                        break;
+                    return false; // the connection is gone: its close event follows
+                }
+                p += w;
+                left -= w;
+            }
+            if (left == 0)
+                return true;
+        }
+        if (s->write(p, left) != left)
+            return false;
         s->flush();
         return true;
     }

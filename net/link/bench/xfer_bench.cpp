@@ -11,6 +11,7 @@
 //   QM_XFER_ROOT  the receiver's root folder (targets land there)
 //   QM_XFER_SIZE  the file size in bytes (default 512 MB)
 //   QM_XFER_DIR   a folder for the source file and the plain copy
+//   QM_XFER_RXPID the receiver's process id (its CPU time per chunk is reported)
 #include "net/link/dispatcher.h"
 #include "net/link/files.h"
 #include "net/link/frame.h"
@@ -36,6 +37,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -64,6 +67,55 @@ std::string sourcePath()
 qint64 fileSize()
 {
     return std::atoll(env("QM_XFER_SIZE", "536870912").c_str());
+}
+
+double chunks()
+{
+    return double((fileSize() + kChunk - 1) / kChunk);
+}
+
+// CPU seconds: of a clock of this process, and of another process (/proc).
+double cpuOf(clockid_t clock)
+{
+    timespec t {};
+    ::clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double cpuOfProcess(const std::string &pid)
+{
+    if (pid.empty())
+        return 0;
+    FILE *f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    char buf[1024] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const char *p = std::strrchr(buf, ')');
+    if (!p || n == 0)
+        return 0;
+    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+    unsigned long long utime = 0, stime = 0;
+    std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime);
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Where one phase's time went: wall and CPU microseconds per chunk.
+struct PhaseCost {
+    double wall = 0, tx = 0, rx = 0;
+};
+
+template <class F>
+PhaseCost measure(clockid_t txClock, F &&phase)
+{
+    const std::string rxPid = env("QM_XFER_RXPID");
+    const double tx0 = cpuOf(txClock), rx0 = cpuOfProcess(rxPid);
+    PhaseCost c;
+    c.wall = phase();
+    c.tx = (cpuOf(txClock) - tx0) / chunks() * 1e6;
+    c.rx = (cpuOfProcess(rxPid) - rx0) / chunks() * 1e6;
+    return c;
 }
 
 void makeSource()
@@ -374,14 +426,19 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
     }
     makeSource();
     double plain = 0, saw = 0, own = 0, plain2 = 0, floor = 0;
+    PhaseCost sawCost, ownCost, floorCost;
     for (auto _ : state) {
         plain = plainCopy();
-        floor = stopAndWaitFloor();
-        saw = stopAndWait(port, "saw.bin");
+        // The floor's receiver is a thread of this process: its CPU is the process's.
+        floorCost = measure(CLOCK_PROCESS_CPUTIME_ID, [] { return stopAndWaitFloor(); });
+        floor = floorCost.wall;
+        sawCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return stopAndWait(port, "saw.bin"); });
+        saw = sawCost.wall;
         checkTarget("saw.bin", state);
         removeTarget("saw.bin");
         plain2 = plainCopy();
-        own = sendFile(port, "own.bin");
+        ownCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return sendFile(port, "own.bin"); });
+        own = ownCost.wall;
         checkTarget("own.bin", state);
         removeTarget("own.bin");
         state.SetIterationTime(saw + own);
@@ -389,12 +446,21 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
     state.counters["plain_s"] = plain;
     state.counters["stop_and_wait_s"] = saw;
     state.counters["send_file_s"] = own;
+    state.counters["ratio_stop_and_wait"] = saw / plain;
+    state.counters["ratio_send_file"] = own / plain2;
     state.counters["floor_s"] = floor;
     state.counters["ratio_floor"] = floor / plain;
     state.counters["saw_over_floor"] = saw / floor;
     state.counters["own_over_floor"] = own / floor;
-    state.counters["ratio_stop_and_wait"] = saw / plain;
-    state.counters["ratio_send_file"] = own / plain2;
+    // Microseconds per chunk: wall, the sender's CPU, the receiver's CPU.
+    state.counters["us_floor"] = floorCost.wall / chunks() * 1e6;
+    state.counters["us_floor_cpu"] = floorCost.tx;
+    state.counters["us_saw"] = sawCost.wall / chunks() * 1e6;
+    state.counters["us_saw_tx_cpu"] = sawCost.tx;
+    state.counters["us_saw_rx_cpu"] = sawCost.rx;
+    state.counters["us_own"] = ownCost.wall / chunks() * 1e6;
+    state.counters["us_own_tx_cpu"] = ownCost.tx;
+    state.counters["us_own_rx_cpu"] = ownCost.rx;
 }
 BENCHMARK(BM_BigFileToTheReceiver)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
