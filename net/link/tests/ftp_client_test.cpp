@@ -7,6 +7,7 @@
 #include "net/link/netlog.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
+#include "net/link/tests/ftp_servers.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -16,13 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <pwd.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -110,83 +105,20 @@ protected:
         setAccount(QStringLiteral("127.0.0.1"), port, user, pass, QString());
     }
 
-    // vsftpd as this user (no root: run_as_launching_user, anonymous only,
-    // no chroot), on 127.0.0.1 at a free port, with a configuration written
-    // here; its folder takes uploads, renames and deletes.
     void startVsftpd()
     {
-        const QString binary = QStringLiteral("/usr/sbin/vsftpd");
-        ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "vsftpd is not installed";
-        const QString empty = iniDir.filePath(QStringLiteral("empty"));
-        ASSERT_TRUE(QDir().mkpath(empty));
-        const char *who = ::getenv("USER");
-        struct passwd *pw = ::getpwuid(::getuid());
-        const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::fromLocal8Bit(who ? who : "root");
-        for (int attempt = 0; attempt < 5 && port == 0; ++attempt) {
-            int free = 0;
-            {
-                QTcpServer probe;
-                ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-                free = probe.serverPort();
-            }
-            const QString conf = iniDir.filePath(QStringLiteral("vsftpd.conf"));
-            ASSERT_TRUE(writeFile(conf, QStringLiteral(
-                "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
-                "run_as_launching_user=YES\nftp_username=%2\nanonymous_enable=YES\nlocal_enable=NO\n"
-                "no_anon_password=YES\nanon_root=%3\nwrite_enable=YES\nanon_upload_enable=YES\n"
-                "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\nanon_umask=022\n"
-                "pasv_enable=YES\nport_enable=NO\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
-                "xferlog_enable=NO\nsecure_chroot_dir=%4\nmax_per_ip=0\nmax_clients=0\n")
-                                         .arg(free).arg(name, serverDir.path(), empty).toUtf8()));
-            proc.setProgram(binary);
-            proc.setArguments({conf});
-            proc.setProcessChannelMode(QProcess::MergedChannels);
-            proc.start();
-            ASSERT_TRUE(proc.waitForStarted(10000)) << "vsftpd did not start";
-            for (int i = 0; i < 200 && proc.state() == QProcess::Running; ++i) {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, quint16(free));
-                if (s.waitForConnected(200) && s.waitForReadyRead(2000) && s.readAll().startsWith("220")) {
-                    port = free;
-                    break;
-                }
-                QThread::msleep(50);
-            }
-            if (port == 0) {
-                proc.kill();
-                proc.waitForFinished(5000);
-            }
-        }
-        ASSERT_GT(port, 0) << "vsftpd did not answer: " << proc.readAll().toStdString();
-    }
-
-    void TearDown() override
-    {
-        ctx().reset();
-        stopServer();
+        QString error;
+        port = ftptest::startVsftpd(proc, serverDir.path(), iniDir.path(), error);
+        ASSERT_GT(port, 0) << error.toStdString();
     }
 
     void startServer(const QString &certificate = QString())
     {
         // The server is part of the set-up: without pyftpdlib this fails.
-        proc.setProgram(QStringLiteral("/usr/bin/python3"));
-        QStringList args{QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass};
-        if (!certificate.isEmpty())
-            args << certificate;
-        proc.setArguments(args);
-        proc.setProcessChannelMode(QProcess::SeparateChannels);
-        proc.start();
-        ASSERT_TRUE(proc.waitForStarted(10000)) << "python3 did not start";
-        QByteArray first;
-        while (!first.contains('\n') && proc.state() == QProcess::Running) {
-            proc.waitForReadyRead(20000);
-            first += proc.readAllStandardOutput();
-            if (first.isEmpty() && proc.state() != QProcess::Running)
-                break;
-        }
-        port = first.trimmed().toInt();
-        ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?): "
-                           << proc.readAllStandardError().toStdString();
+        QString error;
+        port = ftptest::startPyftpdlib(proc, QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass,
+                                       certificate, error);
+        ASSERT_GT(port, 0) << error.toStdString();
     }
 
     void stopServer()
