@@ -5,6 +5,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -643,16 +644,17 @@ int16_t Net_SendPacketWait(int slot, int16_t mode, const QByteArray &payload)
         if (l.Waiting || l.WaitKind != 0)
             return 0;
     }
-    QEventLoop loop;
     int16_t result = 0;
     bool finished = false;
     QM_Net_SendPacket(slot, mode, payload, [&](int16_t code) {
         result = code;
         finished = true;
-        loop.quit();
     });
-    if (!finished)
-        loop.exec();
+    // Events run until the answer, the time-out or a cancel ends the wait
+    // (each of them is an event); no loop to quit, so the answer costs no
+    // extra wake-up of the event loop.
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return result;
 }
 
