@@ -1,7 +1,8 @@
 // One big file (QM_FTP_BENCH_SIZE bytes, default 512 MB) retrieved from and
 // stored to a local FTP server by our client and by curl, one after the
 // other in the same run, on the same server: pyftpdlib (argument 0) and
-// vsftpd (argument 1). The counters give each time and our time over curl's.
+// vsftpd (argument 1). The counters give each time and our time over curl's;
+// ratio_get_durable counts in curl's file made durable as ours is.
 #include "net/link/ftp.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace qm;
@@ -110,11 +113,20 @@ void BM_FtpAgainstCurl(benchmark::State &state)
     Net_SetField(s, setting_col::FtpPassword, pass);
     const QString base = QStringLiteral("ftp://127.0.0.1:%1/").arg(port);
     const QString auth = user + u':' + pass;
-    double curlGet = 0, ownGet = 0, curlPut = 0, ownPut = 0;
+    double curlGet = 0, curlSync = 0, ownGet = 0, curlPut = 0, ownPut = 0;
     for (auto _ : state) {
         QFile::remove(local + QStringLiteral("curl.bin"));
         curlGet = curlRun({QStringLiteral("-sS"), QStringLiteral("--disable-epsv"), QStringLiteral("-u"), auth,
                            base + QStringLiteral("big.bin"), QStringLiteral("-o"), local + QStringLiteral("curl.bin")});
+        // Ours makes the file durable before it takes the target's name;
+        // the same for curl's file tells what that costs.
+        curlSync = timed([&] {
+            const int fd = ::open(QFile::encodeName(local + QStringLiteral("curl.bin")).constData(), O_RDONLY);
+            const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        });
         QFile::remove(local + QStringLiteral("curl.bin"));
         ownGet = timed([&] {
             return QM_Net_FtpConnect(0) && QM_NetZTimeClock_FtpGet(0, QStringLiteral("big.bin"), local);
@@ -138,6 +150,8 @@ void BM_FtpAgainstCurl(benchmark::State &state)
     state.counters["curl_get_s"] = curlGet;
     state.counters["own_get_s"] = ownGet;
     state.counters["ratio_get"] = ownGet / curlGet;
+    state.counters["curl_sync_s"] = curlSync;
+    state.counters["ratio_get_durable"] = ownGet / (curlGet + curlSync);
     state.counters["curl_put_s"] = curlPut;
     state.counters["own_put_s"] = ownPut;
     state.counters["ratio_put"] = ownPut / curlPut;
