@@ -63,6 +63,11 @@ const QString kPass = QStringLiteral("s3cret");
 // Which server the fixture starts.
 enum class Server { Pyftpdlib, Vsftpd };
 
+void PrintTo(Server s, std::ostream *os)
+{
+    *os << (s == Server::Vsftpd ? "vsftpd" : "pyftpdlib");
+}
+
 class FtpClient : public ::testing::Test {
 protected:
     QTemporaryDir serverDir, localDir, iniDir;
