@@ -25,7 +25,7 @@ work = tempfile.mkdtemp(prefix="qmxferbench")
 try:
     rx.start()
     env = dict(os.environ, QM_XFER_PORT=str(rx.ports[0]), QM_XFER_MAC=nc.local_mac(), QM_XFER_ROOT=root,
-               QM_XFER_DIR=work, QT_QPA_PLATFORM="offscreen")
+               QM_XFER_DIR=work, QM_XFER_RXPID=str(rx.program.pid), QT_QPA_PLATFORM="offscreen")
     r = subprocess.run([bench, "--benchmark_counters_tabular=true"] + extra, env=env)
     sys.exit(r.returncode)
 finally:

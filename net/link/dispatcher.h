@@ -20,6 +20,7 @@ struct DispatchHooks {
     Row FileCheck;  // 'Q' 'Q': file check
     Row Monitor;    // 'E' 1 / 'E' 2: monitoring picture
     Row Picture;    // 'F' 'F' when filled (the monitoring picture), else File
+    std::function<void(int slot)> Closed; // the slot's connection ended (or gave way to a new one)
 };
 
 DispatchHooks &dispatchHooks();

@@ -642,6 +642,7 @@ void Files_Install()
     DispatchHooks &d = dispatchHooks();
     d.File = [](int slot, const QByteArray &p) { QM_Net_FilePacket(slot, p); };
     d.FileCheck = [](int slot, const QByteArray &p) { QM_Net_FileCheck(slot, p); };
+    d.Closed = [](int slot) { Net_FileClose(slot); };
     commandActions().Commit_Files = [](int slot) { return Net_CommitFiles(slot); };
     commandActions().Commit_Image = [](QByteArray &image) { Net_CommitMapPath(image); };
 }

@@ -21,6 +21,7 @@
 #include <curl/curl.h>
 
 #include <cmath>
+#include <fcntl.h>
 #include <map>
 
 namespace qm::net {
@@ -28,6 +29,16 @@ namespace qm::net {
 namespace {
 
 QString text(int n) { return QM_ProPlay_Lang_Text(n); }
+
+// libcurl's receive and send buffers of a transfer.
+constexpr long Ftp_IoBuffer = 256 * 1024;
+// A retrieve hands its pages to the disk every this many bytes.
+constexpr qint64 Ftp_WritebackStep = qint64(8) << 20;
+
+bool busyOff()
+{
+    return Net_LinkAt(0).Busy == 0 || Net_LinkAt(1).Busy == 0;
+}
 QString crlf() { return QStringLiteral("\r\n"); }
 
 void logRed(const QString &line)
@@ -104,6 +115,9 @@ public:
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, pass.constData());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        // Big reads and sends: each one is a turn of the event loop.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(Ftp_IoBuffer));
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, long(Ftp_IoBuffer));
         curl_easy_setopt(easy, CURLOPT_FTP_SKIP_PASV_IP, 1L);
         curl_easy_setopt(easy, CURLOPT_FTP_USE_EPSV, 0L);
         curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
@@ -441,6 +455,14 @@ FtpAccount Ftp_DefaultAccount()
     return a;
 }
 
+QString Ftp_ProgramName()
+{
+    const FtpState &st = ftp();
+    if (!st.Ftp_ProgramName.isEmpty())
+        return st.Ftp_ProgramName;
+    return sys().Sys_WorkMode == 5 ? QStringLiteral("qmnetnet") : QStringLiteral("qmnet");
+}
+
 bool Ftp_TlsWanted()
 {
     return ini::getInt(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("FtpTls"), 0) == 1;
@@ -477,6 +499,12 @@ bool QM_Net_FtpConnect(int entry)
     acc.port = Net_SettingNumber(setting, setting_col::FtpPort);
     acc.user = Net_Field(setting, setting_col::FtpUser).trimmed();
     acc.password = Net_Field(setting, setting_col::FtpPassword);
+    if (acc.password.isEmpty()) {
+        // The settings file keeps it blank: the credential store holds it.
+        QString withStored = setting;
+        Net_Setting_PasswordFromStore(withStored, Ftp_ProgramName());
+        acc.password = Net_Field(withStored, setting_col::FtpPassword);
+    }
     acc.folder = Net_Field(setting, setting_col::FtpFolder).trimmed();
     if (g.Sys_WorkMode == 5) {
         if (entry < 0 || entry > Max_NetStation) {
@@ -647,18 +675,24 @@ bool store(const QString &name, int64_t size, const std::function<qint64(char *,
     op.upload = true;
     op.uploadSize = size;
     op.read = [&](char *buf, size_t room) -> size_t {
-        if (sent >= size)
-            return 0;
-        const qint64 want = std::min<qint64>({qint64(room), chunk, size - sent});
-        const qint64 got = read(buf, want);
-        if (got <= 0) {
-            readFailed = true;
-            return CURL_READFUNC_ABORT;
+        // libcurl sends what one call gives: the call fills its whole
+        // buffer, piece by piece, each piece with its progress.
+        size_t given = 0;
+        while (given < room && sent < size) {
+            const qint64 want = std::min<qint64>({qint64(room - given), chunk, size - sent});
+            const qint64 got = read(buf + given, want);
+            if (got <= 0) {
+                readFailed = true;
+                return CURL_READFUNC_ABORT;
+            }
+            sent += got;
+            given += size_t(got);
+            if (!progressName.isEmpty())
+                showProgress(progressName, sent, size);
+            if (busyOff())
+                break; // the abort follows at libcurl's next look
         }
-        sent += got;
-        if (!progressName.isEmpty())
-            showProgress(progressName, sent, size);
-        return size_t(got);
+        return given;
     };
     const FtpSession::Outcome o = session().run(op);
     st.Ftp_Transfer = 0;
@@ -796,7 +830,20 @@ bool QM_NetZTimeClock_FtpGet(int16_t check, const QString &name, const QString &
         logRed(text(2808) + out.errorString() + path + crlf());
         return false;
     }
-    const bool ok = retrieve(name, path, [&](const char *d, qint64 n) { return out.write(d, n) == n; });
+    // The file is made durable before it replaces the target; its pages go
+    // to the disk while the transfer runs, so that little is left to wait
+    // for at the end.
+    qint64 queued = 0, written = 0;
+    const bool ok = retrieve(name, path, [&](const char *d, qint64 n) {
+        if (out.write(d, n) != n)
+            return false;
+        written += n;
+        if (written - queued >= Ftp_WritebackStep && out.flush()) {
+            ::sync_file_range(out.handle(), queued, written - queued, SYNC_FILE_RANGE_WRITE);
+            queued = written;
+        }
+        return true;
+    });
     if (!ok || !out.commit()) {
         out.cancelWriting();
         QM_Net_Progress(0.0f, QString());

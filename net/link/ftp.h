@@ -53,6 +53,7 @@ struct FtpState {
     QString Ftp_LastReply;     // the server's last reply line
     bool Ftp_Tls = false;      // FTPS in force for the current login
     QString Ftp_CaFile;        // authorities trusted in place of the system's (FtpCaFile of "Linux")
+    QString Ftp_ProgramName;   // names the relay password in the credential store; empty: by work mode
     std::unique_ptr<FtpSession> session;
 
     FtpState();
@@ -64,11 +65,15 @@ FtpState &ftp();
 // The default relay account: section "FtpDefault" of qmplay.ini (keys Host,
 // Port, User, Password, Folder); empty unless configured.
 FtpAccount Ftp_DefaultAccount();
+// The program name the relay password is stored under: Ftp_ProgramName, or
+// "qmnetnet" in the receiver and "qmnet" in the controller.
+QString Ftp_ProgramName();
 // FtpTls of section "Linux" of qmplay.ini: true only for 1.
 bool Ftp_TlsWanted();
 
 // Logs in with the relay account of the network settings (in the receiver,
-// the entry's own relay folder when its columns hold one). True when the
+// the entry's own relay folder when its columns hold one; a blank password
+// column takes the password of the credential store). True when the
 // login stands; Net_Result and Net_Message hold the outcome.
 bool QM_Net_FtpConnect(int entry);
 // Drops the login (the next connect logs in anew).

@@ -1,6 +1,8 @@
 #include "net/link/netconfig.h"
 
+#include "mainwin/startup.h"
 #include "mainwin/variant.h"
+#include "net/link/ftp.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
@@ -317,6 +319,22 @@ QString NetConfig_FtpTest()
     ns.Net_TestMode = 0;
     link.Net_TestMode = 0;
     return result;
+}
+
+void NetConfig_FtpInstall()
+{
+    NetConfigHooks &h = netConfig().hooks;
+    if (!h.Ftp_Close)
+        h.Ftp_Close = [] { QM_Net_FtpClose(); };
+    if (!h.Ftp_Connect)
+        h.Ftp_Connect = [](int entry) {
+            ftp().Ftp_ProgramName = netConfig().Program_Name;
+            return QM_Net_FtpConnect(entry);
+        };
+    if (!h.Ftp_Upload)
+        h.Ftp_Upload = [](const QString &fileName) {
+            return QM_Net_FtpUpload(0, fileName, mainwin::startup().Sys_NetFolder);
+        };
 }
 
 void NetConfig_Help()

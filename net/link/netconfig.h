@@ -106,6 +106,10 @@ QString NetConfig_Close();
 bool NetConfig_Default();
 // The FTP test: the result text, also the caption.
 QString NetConfig_FtpTest();
+// Fills the FTP hooks left empty with the relay client (the test logs in
+// with the dialog's account, the password from the credential store when its
+// column is blank, and uploads the file from the network folder).
+void NetConfig_FtpInstall();
 // Help text 10046.
 void NetConfig_Help();
 

@@ -328,6 +328,7 @@ std::function<void()> NetConfig_Ui_Opener(QWidget *parent)
         };
     if (!h.Help_Show)
         h.Help_Show = [](const QString &t) { admin::Help_Info(t); };
+    NetConfig_FtpInstall();
     auto dialog = std::make_shared<QPointer<QM_ZNet_Sys>>();
     QPointer<QWidget> owner(parent);
     return [dialog, owner] {

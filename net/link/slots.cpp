@@ -6,6 +6,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -56,8 +57,11 @@ void wireEvents(Transport &t)
     t.setEvents(std::move(ev));
 }
 
-void resetConnection(NetLink &l)
+void resetConnection(int slot, NetLink &l)
 {
+    // What the ended connection left open (a receive file) closes with it.
+    if (const auto &closed = dispatchHooks().Closed)
+        closed(slot);
     ++l.Generation;
     l.Net_Verified = 0;
     l.Reader.clear();
@@ -323,7 +327,7 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
     }
     st.Net_LastHost = host;
     st.Net_LastPort = port;
-    resetConnection(l);
+    resetConnection(slot, l);
     l.Busy = 1;
     t.connectTo(slot, host, uint16_t(port));
     startWait(slot, 1, st.Net_TimeOut, [slot, kind, done](int16_t up) {
@@ -372,7 +376,7 @@ bool QM_Net_Close(int slot)
     Transport &t = Net_Transport();
     if (t.state(slot) != Net_StateClosed)
         t.close(slot);
-    resetConnection(st.Net_Link[size_t(slot)]);
+    resetConnection(slot, st.Net_Link[size_t(slot)]);
     return true;
 }
 
@@ -449,7 +453,7 @@ void NetWinsock_ConnectionRequest(uint16_t port, int requestId)
     }
     if (t.state(slot) != Net_StateClosed)
         t.close(slot);
-    resetConnection(l);
+    resetConnection(slot, l);
     if (!t.accept(requestId, slot))
         return;
     l.PeerAddress = t.peerAddress(slot);
@@ -472,7 +476,7 @@ void NetWinsock_Close(int slot)
     }
     Transport &t = Net_Transport();
     t.close(slot);
-    resetConnection(l);
+    resetConnection(slot, l);
     const size_t e = size_t(slot - 1);
     if (e < st.entries.size() && st.entries[e].port > 0 && st.entries[e].port <= 65535)
         t.listen(uint16_t(st.entries[e].port));
@@ -642,16 +646,17 @@ int16_t Net_SendPacketWait(int slot, int16_t mode, const QByteArray &payload)
         if (l.Waiting || l.WaitKind != 0)
             return 0;
     }
-    QEventLoop loop;
     int16_t result = 0;
     bool finished = false;
     QM_Net_SendPacket(slot, mode, payload, [&](int16_t code) {
         result = code;
         finished = true;
-        loop.quit();
     });
-    if (!finished)
-        loop.exec();
+    // Events run until the answer, the time-out or a cancel ends the wait
+    // (each of them is an event); no loop to quit, so the answer costs no
+    // extra wake-up of the event loop.
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return result;
 }
 

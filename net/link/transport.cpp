@@ -97,6 +97,7 @@ public:
         pending_.erase(it);
         s->disconnect();
         close(slot);
+        lowDelay(s);
         attach(slot, s);
         // Bytes that came with the connection are delivered now.
         if (s->bytesAvailable() > 0)
@@ -155,7 +156,8 @@ public:
         close(slot);
         auto *s = new QTcpSocket;
         attach(slot, s);
-        QObject::connect(s, &QTcpSocket::connected, s, [this, slot] {
+        QObject::connect(s, &QTcpSocket::connected, s, [this, slot, s] {
+            lowDelay(s);
             if (events_.connected)
                 events_.connected(slot);
         });
@@ -180,7 +182,35 @@ public:
         auto it = sockets_.find(slot);
         if (it == sockets_.end() || !it->second || it->second->state() != QAbstractSocket::ConnectedState)
             return false;
-        return it->second->write(bytes) == bytes.size();
+        QTcpSocket *s = it->second;
+        const char *p = bytes.constData();
+        qsizetype left = bytes.size();
+        // Out now, not at the next turn of the event loop: the peer answers
+        // each packet before the next one goes. Straight into the kernel
+        // while nothing waits in the socket's buffer (its write notifier
+        // would wake the event loop twice per packet); what the kernel does
+        // not take at once follows through the buffer, in order.
+        const qintptr fd = s->socketDescriptor();
+        if (fd >= 0 && s->bytesToWrite() == 0) {
+            while (left > 0) {
+                const ssize_t w = ::send(int(fd), p, size_t(left), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    if (errno == EAGAIN || errno == EWOULDBLOCK)
+                        break;
+                    return false; // the connection is gone: its close event follows
+                }
+                p += w;
+                left -= w;
+            }
+            if (left == 0)
+                return true;
+        }
+        if (s->write(p, left) != left)
+            return false;
+        s->flush();
+        return true;
     }
 
     void close(int slot) override
@@ -212,6 +242,10 @@ public:
     }
 
 private:
+    // One request, one answer: a small packet must not wait for the ACK of
+    // the one before it (Nagle).
+    static void lowDelay(QTcpSocket *s) { s->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
+
     void attach(int slot, QTcpSocket *s)
     {
         sockets_[slot] = s;

@@ -1,6 +1,9 @@
 // A big file to a running receiver over loopback at the largest chunk: a
 // small stop-and-wait sender of its own and QM_Net_SendFile, each against a
-// plain socket copy of the same file (into a file) in the same run.
+// plain socket copy of the same file (into a file) in the same run. A third
+// baseline, the floor, is the same stop-and-wait sender against a minimal
+// receiver thread: what one chunk's round trip costs on this machine before
+// the receiver does anything of its own.
 //
 // The receiver is set up and started by scripts/net-bench.sh, which passes:
 //   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
@@ -8,6 +11,7 @@
 //   QM_XFER_ROOT  the receiver's root folder (targets land there)
 //   QM_XFER_SIZE  the file size in bytes (default 512 MB)
 //   QM_XFER_DIR   a folder for the source file and the plain copy
+//   QM_XFER_RXPID the receiver's process id (its CPU time per chunk is reported)
 #include "net/link/dispatcher.h"
 #include "net/link/files.h"
 #include "net/link/frame.h"
@@ -33,6 +37,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -61,6 +67,55 @@ std::string sourcePath()
 qint64 fileSize()
 {
     return std::atoll(env("QM_XFER_SIZE", "536870912").c_str());
+}
+
+double chunks()
+{
+    return double((fileSize() + kChunk - 1) / kChunk);
+}
+
+// CPU seconds: of a clock of this process, and of another process (/proc).
+double cpuOf(clockid_t clock)
+{
+    timespec t {};
+    ::clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double cpuOfProcess(const std::string &pid)
+{
+    if (pid.empty())
+        return 0;
+    FILE *f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    char buf[1024] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    const char *p = std::strrchr(buf, ')');
+    if (!p || n == 0)
+        return 0;
+    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+    unsigned long long utime = 0, stime = 0;
+    std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime);
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Where one phase's time went: wall and CPU microseconds per chunk.
+struct PhaseCost {
+    double wall = 0, tx = 0, rx = 0;
+};
+
+template <class F>
+PhaseCost measure(clockid_t txClock, F &&phase)
+{
+    const std::string rxPid = env("QM_XFER_RXPID");
+    const double tx0 = cpuOf(txClock), rx0 = cpuOfProcess(rxPid);
+    PhaseCost c;
+    c.wall = phase();
+    c.tx = (cpuOf(txClock) - tx0) / chunks() * 1e6;
+    c.rx = (cpuOfProcess(rxPid) - rx0) / chunks() * 1e6;
+    return c;
 }
 
 void makeSource()
@@ -224,9 +279,10 @@ void checkTarget(const std::string &name, benchmark::State &state)
 }
 
 // Our own sender: header, chunks each waiting for its answer, file time.
-double stopAndWait(uint16_t port, const std::string &target)
+// With fd >= 0 it sends on that socket (already verified) instead.
+double stopAndWait(uint16_t port, const std::string &target, int given = -1)
 {
-    const int fd = verifiedSocket(port);
+    const int fd = given >= 0 ? given : verifiedSocket(port);
     QByteArray buf, answer;
     const qint64 size = fileSize();
     const QByteArray digits = QByteArray::number(size);
@@ -259,6 +315,46 @@ double stopAndWait(uint16_t port, const std::string &target)
     ask(fd, buf, when, answer);
     const double secs = double(t.nsecsElapsed()) / 1e9;
     ::close(fd);
+    return secs;
+}
+
+// The floor of a stop-and-wait transfer on this machine: the same sender
+// against the least a receiver can do in another thread (cut the frame,
+// write its data into a file, answer 'Q' 1 1). Everything the real receiver
+// spends above this is its own.
+double stopAndWaitFloor()
+{
+    const int lst = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lst, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::listen(lst, 1);
+    socklen_t len = sizeof a;
+    ::getsockname(lst, reinterpret_cast<sockaddr *>(&a), &len);
+    const std::string out = env("QM_XFER_DIR", "/tmp") + "/xfer_floor.bin";
+    std::thread sink([&] {
+        const int c = ::accept(lst, nullptr, nullptr);
+        const int one = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const QByteArray ok = Net_FrameBuild(QByteArray("Q\1\1", 3));
+        QByteArray buf, payload;
+        while (readFrame(c, buf, payload)) {
+            if (payload.size() > 5 && payload[0] == 'F' && payload[2] != 0 && payload[2] != 3)
+                if (::write(o, payload.constData() + 5, size_t(payload.size() - 5)) < 0)
+                    break;
+            if (!sendAll(c, ok.constData(), size_t(ok.size())))
+                break;
+        }
+        ::close(o);
+        ::close(c);
+    });
+    const int s = connectTo(ntohs(a.sin_port));
+    const double secs = stopAndWait(0, "floor.bin", s);
+    sink.join();
+    ::close(lst);
+    ::unlink(out.c_str());
     return secs;
 }
 
@@ -329,14 +425,20 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         return;
     }
     makeSource();
-    double plain = 0, saw = 0, own = 0, plain2 = 0;
+    double plain = 0, saw = 0, own = 0, plain2 = 0, floor = 0;
+    PhaseCost sawCost, ownCost, floorCost;
     for (auto _ : state) {
         plain = plainCopy();
-        saw = stopAndWait(port, "saw.bin");
+        // The floor's receiver is a thread of this process: its CPU is the process's.
+        floorCost = measure(CLOCK_PROCESS_CPUTIME_ID, [] { return stopAndWaitFloor(); });
+        floor = floorCost.wall;
+        sawCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return stopAndWait(port, "saw.bin"); });
+        saw = sawCost.wall;
         checkTarget("saw.bin", state);
         removeTarget("saw.bin");
         plain2 = plainCopy();
-        own = sendFile(port, "own.bin");
+        ownCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return sendFile(port, "own.bin"); });
+        own = ownCost.wall;
         checkTarget("own.bin", state);
         removeTarget("own.bin");
         state.SetIterationTime(saw + own);
@@ -346,6 +448,19 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
     state.counters["send_file_s"] = own;
     state.counters["ratio_stop_and_wait"] = saw / plain;
     state.counters["ratio_send_file"] = own / plain2;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio_floor"] = floor / plain;
+    state.counters["saw_over_floor"] = saw / floor;
+    state.counters["own_over_floor"] = own / floor;
+    // Microseconds per chunk: wall, the sender's CPU, the receiver's CPU.
+    state.counters["us_floor"] = floorCost.wall / chunks() * 1e6;
+    state.counters["us_floor_cpu"] = floorCost.tx;
+    state.counters["us_saw"] = sawCost.wall / chunks() * 1e6;
+    state.counters["us_saw_tx_cpu"] = sawCost.tx;
+    state.counters["us_saw_rx_cpu"] = sawCost.rx;
+    state.counters["us_own"] = ownCost.wall / chunks() * 1e6;
+    state.counters["us_own_tx_cpu"] = ownCost.tx;
+    state.counters["us_own_rx_cpu"] = ownCost.rx;
 }
 BENCHMARK(BM_BigFileToTheReceiver)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -3,6 +3,7 @@
 // and typing: the transfer values, the link mode, the relay account, the FTP
 // test, Default through its question, Close. Screenshots by qm_xshot.
 #include "mainwin/startup.h"
+#include "net/link/ftp.h"
 #include "net/link/netconfig.h"
 #include "net/link/netconfig_ui.h"
 #include "net/link/receiver.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -351,6 +354,81 @@ TEST_F(ConfigDialog, AnUnchangedCloseInTheRelayModeResumesThePollAndTouchesNothi
     EXPECT_EQ(sys().Net_Message, QStringLiteral("idle"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("link stop"), QStringLiteral("dialog"),
                                   QStringLiteral("poll on")}));
+}
+
+// The FTP test against a real FTP server (pyftpdlib, started here): the
+// dialog's account with the password the credential store keeps (its
+// column blank) logs in and uploads qm_net.ini from the network folder.
+TEST_F(ConfigDialog, FtpTestLogsInWithTheStoredPasswordAndUploads)
+{
+    QTemporaryDir serverDir, netDir;
+    ASSERT_TRUE(serverDir.isValid() && netDir.isValid());
+    QProcess server;
+    server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(),
+                                                      QStringLiteral("relay"), QStringLiteral("s3cret")});
+    ASSERT_TRUE(server.waitForStarted(10000)) << "python3 did not start";
+    QByteArray first;
+    while (!first.contains('\n') && server.state() == QProcess::Running && server.waitForReadyRead(20000))
+        first += server.readAllStandardOutput();
+    const int port = first.trimmed().toInt();
+    ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?)";
+
+    const QByteArray ini = "[net]\r\nsent by the FTP test\r\n";
+    mainwin::startup().Sys_NetFolder = netDir.path() + u'/';
+    {
+        QFile f(netDir.filePath(QStringLiteral("qm_net.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+    NetConfigHooks &c = netConfig().hooks;
+    c.Ftp_Close = nullptr;
+    c.Ftp_Connect = nullptr;
+    c.Ftp_Upload = nullptr;
+    NetConfig_FtpInstall();
+    Net_SetField(sys().Net_Setting, setting_col::LinkMode, QStringLiteral("2"));
+    Net_SetField(sys().Net_Setting, setting_col::FtpServer, QStringLiteral("127.0.0.1"));
+    Net_SetField(sys().Net_Setting, setting_col::FtpPort, QString::number(port));
+    Net_SetField(sys().Net_Setting, setting_col::FtpUser, QStringLiteral("relay"));
+    Net_SetField(sys().Net_Setting, setting_col::FtpPassword, QString());
+    netSettings().Net_LinkMode = 2;
+    netLink().Net_LinkMode = 2;
+    Net_Link_Dim();
+
+    struct Case {
+        const char *name;
+        QByteArray stored;
+        bool ok;
+    };
+    for (const Case &k : {Case{"stored password", "s3cret", true}, Case{"wrong stored password", "nope", false}}) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(serverDir.filePath(QStringLiteral("qm_net.ini")));
+        ASSERT_TRUE(store->write(QStringLiteral("relay-password/qmnetnet"), k.stored));
+        QString caption;
+        withDialog([&](QM_ZNet_Sys &d) {
+            QTabBar *bar = d.SSTabMode()->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+            ASSERT_TRUE(d.SSCmdOk(2)->isVisible());
+            QTest::mouseClick(d.SSCmdOk(2), Qt::LeftButton);
+            caption = d.windowTitle();
+            if (k.ok)
+                shot(QStringLiteral("netconfig_ftp_test"));
+        });
+        QFile up(serverDir.filePath(QStringLiteral("qm_net.ini")));
+        if (k.ok) {
+            EXPECT_EQ(caption, QStringLiteral("[FTP服务器] 连接成功！"));
+            EXPECT_EQ(sys().Net_Message, caption);
+            ASSERT_TRUE(up.open(QIODevice::ReadOnly));
+            EXPECT_EQ(up.readAll(), ini);
+        } else {
+            EXPECT_TRUE(caption.startsWith(QStringLiteral("[FTP服务器] 连接失败！530"))) << caption.toStdString();
+            EXPECT_FALSE(up.exists());
+        }
+        // The settings keep the column blank: the password stays in the store.
+        EXPECT_TRUE(Net_Field(sys().Net_Setting, setting_col::FtpPassword).isEmpty());
+    }
+    QM_Net_FtpClose();
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 } // namespace

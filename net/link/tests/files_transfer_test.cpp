@@ -24,6 +24,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <vector>
 
 using namespace qm;
 using namespace qm::net;
@@ -585,4 +588,42 @@ TEST_F(FilesTransfer, CommitLayoutPathIsMappedBeneathTheRoot)
     NetBlock_SetText(image, netblock::Path, netblock::PathLen, QStringLiteral("a.qmp"));
     Net_CommitMapPath(image);
     EXPECT_EQ(NetBlock_Text(image, netblock::Path, netblock::PathLen), QString());
+}
+
+TEST_F(FilesTransfer, ReceiveFileClosesWhenItsConnectionEnds)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> end;
+    };
+    const std::vector<Case> cases = {
+        {"peer closed", [] { NetWinsock_Close(1); }},
+        {"slot closed here", [] { QM_Net_Close(1); }},
+    };
+    fake->onSend = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reconnect();
+        newRun();
+        QByteArray header("FG\0", 3);
+        header += char(2);
+        header += "10";
+        header += "open.bin";
+        QM_Net_DataArrival(1, header);
+        QByteArray data("FG\x01\x32\x32", 5);
+        data += "abcd";
+        QM_Net_DataArrival(1, data);
+        ASSERT_EQ(Net_LinkAt(1).RecvMark, 70);
+        const int fd = netFiles().recv[1].fd;
+        ASSERT_GE(fd, 0);
+        c.end();
+        EXPECT_EQ(netFiles().recv[1].fd, -1);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "descriptor still open";
+        EXPECT_EQ(Net_LinkAt(1).RecvMark, 0);
+        EXPECT_EQ(Net_LinkAt(1).FileNo, 0);
+        // The temporary file keeps its bytes for a resume; the target is not made.
+        EXPECT_EQ(readAll(root + QStringLiteral("open.bin.qm")), QByteArray("abcd"));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("open.bin")));
+        receiverSent();
+    }
 }

@@ -7,6 +7,7 @@
 #include "net/link/netlog.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
+#include "net/link/tests/ftp_servers.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -59,12 +60,22 @@ long residentKb()
 const QString kUser = QStringLiteral("relay");
 const QString kPass = QStringLiteral("s3cret");
 
+// Which server the fixture starts.
+enum class Server { Pyftpdlib, Vsftpd };
+
+void PrintTo(Server s, std::ostream *os)
+{
+    *os << (s == Server::Vsftpd ? "vsftpd" : "pyftpdlib");
+}
+
 class FtpClient : public ::testing::Test {
 protected:
     QTemporaryDir serverDir, localDir, iniDir;
     QString server, local;
     QProcess proc;
     int port = 0;
+    Server kind = Server::Pyftpdlib;
+    QString user = kUser, pass = kPass;
     QStringList red, lines;
     QStringList progress;
 
@@ -88,37 +99,31 @@ protected:
             if (!caption.isEmpty())
                 progress << caption;
         };
-        startServer();
-        setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+        if (kind == Server::Vsftpd) {
+            // Without root vsftpd serves anonymous logins only.
+            user = QStringLiteral("anonymous");
+            pass = QStringLiteral("player@example.org");
+            startVsftpd();
+        } else {
+            startServer();
+        }
+        setAccount(QStringLiteral("127.0.0.1"), port, user, pass, QString());
     }
 
-    void TearDown() override
+    void startVsftpd()
     {
-        ctx().reset();
-        stopServer();
+        QString error;
+        port = ftptest::startVsftpd(proc, serverDir.path(), iniDir.path(), error);
+        ASSERT_GT(port, 0) << error.toStdString();
     }
 
     void startServer(const QString &certificate = QString())
     {
         // The server is part of the set-up: without pyftpdlib this fails.
-        proc.setProgram(QStringLiteral("/usr/bin/python3"));
-        QStringList args{QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass};
-        if (!certificate.isEmpty())
-            args << certificate;
-        proc.setArguments(args);
-        proc.setProcessChannelMode(QProcess::SeparateChannels);
-        proc.start();
-        ASSERT_TRUE(proc.waitForStarted(10000)) << "python3 did not start";
-        QByteArray first;
-        while (!first.contains('\n') && proc.state() == QProcess::Running) {
-            proc.waitForReadyRead(20000);
-            first += proc.readAllStandardOutput();
-            if (first.isEmpty() && proc.state() != QProcess::Running)
-                break;
-        }
-        port = first.trimmed().toInt();
-        ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?): "
-                           << proc.readAllStandardError().toStdString();
+        QString error;
+        port = ftptest::startPyftpdlib(proc, QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass,
+                                       certificate, error);
+        ASSERT_GT(port, 0) << error.toStdString();
     }
 
     void stopServer()
@@ -145,6 +150,39 @@ protected:
         return QDir(localDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 };
+
+// The same operations against each server.
+class FtpServers : public FtpClient, public ::testing::WithParamInterface<Server> {
+protected:
+    void SetUp() override
+    {
+        kind = GetParam();
+        FtpClient::SetUp();
+    }
+};
+
+TEST_P(FtpServers, LoginAndRefusedLogin)
+{
+    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
+    EXPECT_EQ(netLink().Net_Result, QStringLiteral("[FTP服务器] 连接成功！"));
+    EXPECT_EQ(ftp().Ftp_Ready, 1);
+    EXPECT_FALSE(ftp().Ftp_HomeFolder.isEmpty());
+    // A wrong password (vsftpd: an account it does not serve) is 530.
+    if (kind == Server::Vsftpd)
+        setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+    else
+        setAccount(QStringLiteral("127.0.0.1"), port, user, QStringLiteral("wrong"), QString());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(ftp().Ftp_LastCode, 530);
+    EXPECT_EQ(ftp().Ftp_Ready, 0);
+    EXPECT_TRUE(netLink().Net_Result.startsWith(QStringLiteral("[FTP服务器] 连接失败！530")))
+        << netLink().Net_Result.toStdString();
+    setAccount(QStringLiteral("127.0.0.1"), port, user, pass, QStringLiteral("nowhere"));
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(ftp().Ftp_LastCode, 550);
+    setAccount(QStringLiteral("127.0.0.1"), port, user, pass, QString());
+    ASSERT_TRUE(QM_Net_FtpConnect(0));
+}
 
 TEST_F(FtpClient, LoginKeptAndRefusedLogins)
 {
@@ -218,45 +256,99 @@ TEST_F(FtpClient, TlsRequiredRefusesAPlainServer)
     EXPECT_EQ(ftp().Ftp_Ready, 0);
 }
 
-TEST_F(FtpClient, TlsLoginWithTheServersCertificate)
+// Runs openssl with the arguments; true when it ended with 0.
+bool openssl(const QStringList &args)
 {
-    // A certificate for 127.0.0.1, trusted through FtpCaFile.
-    const QString pem = iniDir.filePath(QStringLiteral("server.pem"));
-    const QString key = iniDir.filePath(QStringLiteral("key.pem"));
-    const QString cert = iniDir.filePath(QStringLiteral("cert.pem"));
-    QProcess ssl;
-    ssl.start(QStringLiteral("openssl"),
-              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-               QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-               QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-               QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    ASSERT_TRUE(ssl.waitForFinished(60000)) << "openssl did not run";
-    ASSERT_EQ(ssl.exitCode(), 0) << ssl.readAllStandardError().toStdString();
-    ASSERT_TRUE(writeFile(pem, readAll(cert) + readAll(key)));
-    stopServer();
-    startServer(pem);
-    setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
-    ASSERT_TRUE(writeFile(server + QStringLiteral("f.bin"), pattern(3000)));
-
-    // Plain FTP against a server that asks for TLS: refused.
-    EXPECT_FALSE(QM_Net_FtpConnect(0));
-    // TLS without trusting the certificate: refused.
-    QFile ini(lang().Sys_IniPlay);
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Linux]\r\nFtpTls=1\r\n");
-    ini.close();
-    EXPECT_FALSE(QM_Net_FtpConnect(0));
-    // Trusted: the login goes through TLS.
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Linux]\r\nFtpTls=1\r\nFtpCaFile=" + cert + "\r\n").toUtf8());
-    ini.close();
-    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
-    EXPECT_EQ(ftp().Ftp_Ready, 1);
-    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("f.bin")), 1);
-    EXPECT_EQ(ftp().Ftp_Size, 3000);
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "openssl " << args.join(u' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
 }
 
-TEST_F(FtpClient, StoreSizeRetrieveWithProgress)
+// A test authority and a server certificate it signs for the alternative name
+// given; returns the server's certificate and key in one PEM file.
+QString signedServer(const QString &dir, const QString &ca, const QString &caKey, const QString &name,
+                     const QString &altName)
+{
+    const QString key = dir + u'/' + name + QStringLiteral(".key");
+    const QString csr = dir + u'/' + name + QStringLiteral(".csr");
+    const QString crt = dir + u'/' + name + QStringLiteral(".crt");
+    const QString ext = dir + u'/' + name + QStringLiteral(".ext");
+    const QString pem = dir + u'/' + name + QStringLiteral(".pem");
+    if (!writeFile(ext, ("subjectAltName=" + altName + "\n").toUtf8()) ||
+        !openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                  QStringLiteral("-keyout"), key, QStringLiteral("-out"), csr, QStringLiteral("-subj"),
+                  QStringLiteral("/CN=") + name}) ||
+        !openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), csr, QStringLiteral("-CA"), ca,
+                  QStringLiteral("-CAkey"), caKey, QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+                  QStringLiteral("2"), QStringLiteral("-extfile"), ext, QStringLiteral("-out"), crt}))
+        return {};
+    return writeFile(pem, readAll(crt) + readAll(key)) ? pem : QString();
+}
+
+TEST_F(FtpClient, TlsLoginAndTransfersCheckedAgainstATestAuthority)
+{
+    const QString dir = iniDir.path();
+    const QString ca = dir + QStringLiteral("/ca.crt"), caKey = dir + QStringLiteral("/ca.key");
+    ASSERT_TRUE(openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                         QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), caKey,
+                         QStringLiteral("-out"), ca, QStringLiteral("-days"), QStringLiteral("2"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=Relay Test Authority")}));
+    const QString good = signedServer(dir, ca, caKey, QStringLiteral("relay"), QStringLiteral("IP:127.0.0.1"));
+    const QString otherHost = signedServer(dir, ca, caKey, QStringLiteral("other"),
+                                           QStringLiteral("DNS:elsewhere.example"));
+    ASSERT_FALSE(good.isEmpty());
+    ASSERT_FALSE(otherHost.isEmpty());
+    auto linux = [&](const QByteArray &lines) {
+        QFile ini(lang().Sys_IniPlay);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Linux]\r\n" + lines);
+    };
+    auto restart = [&](const QString &pem) {
+        QM_Net_FtpClose();
+        stopServer();
+        startServer(pem);
+        setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QString());
+    };
+
+    // A certificate for another host, though signed by the trusted authority: refused.
+    restart(otherHost);
+    linux(("FtpTls=1\r\nFtpCaFile=" + ca + "\r\n").toUtf8());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    EXPECT_EQ(ftp().Ftp_Ready, 0);
+
+    restart(good);
+    // Plain FTP against a server that asks for TLS: refused.
+    linux(QByteArray());
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // TLS without trusting the authority: refused.
+    linux("FtpTls=1\r\n");
+    EXPECT_FALSE(QM_Net_FtpConnect(0));
+    // Trusted: login, store, size and retrieves all go through TLS (the
+    // server refuses plain data connections).
+    linux(("FtpTls=1\r\nFtpCaFile=" + ca + "\r\n").toUtf8());
+    ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
+    EXPECT_TRUE(ftp().Ftp_Tls);
+    const QByteArray data = pattern(300000);
+    ASSERT_TRUE(writeFile(local + QStringLiteral("up.bin"), data));
+    ASSERT_TRUE(QM_Net_FtpUpload(0, QStringLiteral("up.bin"), local)) << red.join(QString()).toStdString();
+    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), data);
+    EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("up.bin")), 1);
+    EXPECT_EQ(ftp().Ftp_Size, data.size());
+    QDir().mkpath(local + QStringLiteral("in"));
+    ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), local + QStringLiteral("in/")));
+    EXPECT_EQ(readAll(local + QStringLiteral("in/up.bin")), data);
+    ASSERT_TRUE(QM_NetZTimeClock_FtpPut(5, QStringLiteral("head.bin"), QByteArray("abcdefgh")));
+    ASSERT_TRUE(QM_Net_FtpGetBuffer(QStringLiteral("head.bin")));
+    EXPECT_EQ(ftp().Ftp_Buffer, QByteArray("abcde"));
+    EXPECT_EQ(QM_Net_FtpRename(QStringLiteral("head.bin"), QStringLiteral("up.bin")), 1);
+    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), QByteArray("abcde"));
+}
+
+TEST_P(FtpServers, StoreSizeRetrieveWithProgress)
 {
     ASSERT_TRUE(QM_Net_FtpConnect(0));
     const QByteArray data = pattern(1200);
@@ -322,7 +414,7 @@ TEST_F(FtpClient, StoreSizeRetrieveWithProgress)
     EXPECT_EQ(ftp().Ftp_Ready, 1);
 }
 
-TEST_F(FtpClient, MissingFileAndMemoryCap)
+TEST_P(FtpServers, MissingFileAndMemoryCap)
 {
     ASSERT_TRUE(QM_Net_FtpConnect(0));
     EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("missing.bin")), 2);
@@ -343,7 +435,7 @@ TEST_F(FtpClient, MissingFileAndMemoryCap)
     EXPECT_TRUE(QFileInfo::exists(server + QStringLiteral("cap.bin")));
 }
 
-TEST_F(FtpClient, ServerKilledMidRetrieveReplacesNothing)
+TEST_P(FtpServers, ServerKilledMidRetrieveReplacesNothing)
 {
     const qint64 size = 64ll << 20;
     {
@@ -421,5 +513,10 @@ TEST_F(FtpClient, LargeRetrieveStaysSmallInMemory)
     EXPECT_EQ(QFileInfo(local + QStringLiteral("large.bin")).size(), size);
     EXPECT_LT(after - before, 20 * 1024) << "resident growth " << (after - before) << " kB";
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpServers, ::testing::Values(Server::Pyftpdlib, Server::Vsftpd),
+                         [](const ::testing::TestParamInfo<Server> &i) {
+                             return i.param == Server::Vsftpd ? std::string("vsftpd") : std::string("pyftpdlib");
+                         });
 
 } // namespace

@@ -16,11 +16,29 @@ def main():
     auth.add_user(user, password, folder, perm="elradfmwMT")
     handler = FTPHandler
     if len(sys.argv) > 4:
-        from pyftpdlib.handlers import TLS_FTPHandler
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+        class DataHandler(TLS_DTPHandler):
+            # A data connection that comes before its transfer command (as
+            # curl's do) is still in its TLS handshake: pyftpdlib would
+            # take it for a dropped connection and close it.
+            def readable(self):
+                return True if self._ssl_accepting else super().readable()
+
         handler = TLS_FTPHandler
+        handler.dtp_handler = DataHandler
         handler.certfile = sys.argv[4]
         handler.tls_control_required = True
         handler.tls_data_required = True
+        # The data connections resume the control connection's TLS session
+        # (as curl does); OpenSSL refuses that without a session id context.
+        from OpenSSL import SSL
+        context = SSL.Context(SSL.SSLv23_METHOD)
+        context.set_options(SSL.OP_NO_SSLv2 | SSL.OP_NO_SSLv3 | SSL.OP_NO_COMPRESSION)
+        context.use_certificate_chain_file(sys.argv[4])
+        context.use_privatekey_file(sys.argv[4])
+        context.set_session_id(b"qm-ftp-test")
+        handler.ssl_context = context
     handler.authorizer = auth
     handler.passive_ports = None
     server = FTPServer(("127.0.0.1", 0), handler)
