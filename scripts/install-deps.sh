@@ -50,6 +50,11 @@ PACKAGES=(
   python3-dbus python3-dbusmock
   # the FTP relay: libcurl; its tests run pyftpdlib (with TLS) on loopback
   libcurl4-openssl-dev python3-pyftpdlib python3-openssl openssl
+  # and once more on vsftpd, which the tests start themselves (unprivileged,
+  # on a free loopback port); the system's own FTP service stays off
+  vsftpd
+  # the queue player's icon in a notification area (the tray host of its tests)
+  trayer
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
 )
@@ -74,6 +79,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq >/dev/null
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Installing vsftpd starts it as the system's FTP service: the tests need
+  # only its program, so a service this set-up brought is stopped and left off.
+  if printf '%s\n' "${missing[@]}" | grep -qx vsftpd; then
+    if [ -d /run/systemd/system ]; then
+      $SUDO systemctl disable --now vsftpd >/dev/null 2>&1 || true
+    else
+      $SUDO service vsftpd stop >/dev/null 2>&1 || true
+    fi
+  fi
 fi
 
 # Ruffle at the version the lock file pins, into hosted/flash/ruffle/
