@@ -6,6 +6,7 @@
 // Test switch: QM_NETNET_READY, a file into which the program writes
 // "ready" once the receiver has started (its sockets open).
 
+#include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
@@ -21,52 +22,21 @@
 #include <QDir>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// The write end of the self-pipe: a signal handler reaches nothing but
-// plain data, so this one value lives outside the module states.
-int signalWriteFd = -1;
-
-void onSignal(int)
-{
-    const char c = 1;
-    if (signalWriteFd >= 0) {
-        const ssize_t r = ::write(signalWriteFd, &c, 1);
-        (void)r;
-    }
-}
-
-// SIGTERM, SIGINT, SIGHUP: the receiver's exit without questions (cause 2),
-// which still asks the queue player to close.
+// SIGTERM, SIGINT, SIGHUP and the session's end: the receiver's exit
+// without questions (cause 2), which still asks the queue player to close.
 void Signals_Install()
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    signalWriteFd = fds[1];
-    auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0]] {
-        char buf[16];
-        while (::read(fd, buf, sizeof buf) > 0) {
-        }
+    qm::mainwin::EndSignals_Install([] {
         qm::mainwin::exitState().Sys_ExitAction = 2;
         qm::net::Receiver_Exit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &sa, nullptr);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { qm::mainwin::IDD_EXIT_Quiet(); });
 }
 
 QString lockPath()

@@ -13,6 +13,7 @@
 
 #include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
+#include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
@@ -31,52 +32,20 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-// The write end of the self-pipe: a signal handler reaches nothing but
-// plain data, so this one value lives outside the module states.
-int signalWriteFd = -1;
-
-void onSignal(int)
-{
-    const char c = 1;
-    if (signalWriteFd >= 0) {
-        const ssize_t r = ::write(signalWriteFd, &c, 1);
-        (void)r;
-    }
-}
-
-// SIGTERM, SIGINT, SIGHUP: the queue player's exit without questions
-// (cause 2), which still saves the queue and "qmfile.cfg".
+// SIGTERM, SIGINT, SIGHUP and the session's end: the queue player's exit
+// without questions (cause 2), which still saves the queue and "qmfile.cfg".
 void Signals_Install()
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    signalWriteFd = fds[1];
-    auto *notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [fd = fds[0]] {
-        char buf[16];
-        while (::read(fd, buf, sizeof buf) > 0) {
-        }
+    qm::mainwin::EndSignals_Install([] {
         qm::mainwin::exitState().Sys_ExitAction = 2;
         qm::queue::IDD_EXIT_Click();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(sig, &sa, nullptr);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { qm::mainwin::IDD_EXIT_Quiet(); });
 }
 
 // What the life steps show, on the queue manager window, for a window that
