@@ -235,7 +235,8 @@ TEST_F(UsbPackageOnQmshow, APackagePlaysOnceEachTimeItsStickComesIn)
     ASSERT_TRUE(screensShow(Green, QStringLiteral("qmshow_usb_played.png")))
         << "the package did not play; boxes:\n"
         << boxes();
-    EXPECT_EQ(test::readFile(folder + QStringLiteral("copy/green.zpp")), document(Green))
+    EXPECT_EQ(test::readFile(folder + QStringLiteral("copy/green.zpp")),
+              test::readFile(package() + QStringLiteral("green.zpp")))
         << "copy play takes the layout into copy/";
 
     // The stick stays in with another package: nothing more plays.
