@@ -62,3 +62,11 @@ if(TARGET queue_usb_qmshow_xvfb_tests)
     QM_XSHOT="$<TARGET_FILE:qm_xshot>"
     QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
 endif()
+
+# The package key through the editor program's own wiring.
+qm_test(queue_usb_wiring_xvfb_tests XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/usb_wiring_xvfb_test.cpp
+  DEPS qm_qmplay_app Qt6::Test)
+if(TARGET queue_usb_wiring_xvfb_tests)
+  target_compile_definitions(queue_usb_wiring_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+endif()
