@@ -61,6 +61,9 @@ struct UdiskHooks {
     std::function<void(int16_t screen)> Panel_Hide;
     // The key of the credential store's "UdiskKey"; empty when there is none.
     std::function<QByteArray()> Udisk_Key;
+    // Stores the key under "UdiskKey", or with an empty key removes it;
+    // false when the store refused. Without it the key cannot be set.
+    std::function<bool(const QByteArray &key)> Udisk_Key_Store;
     // Lets the program's timers run (the play-out goes on) between files and
     // every few megabytes of a copy; a check or an export that comes in
     // meanwhile waits for the next tick (Udisk_Busy).

@@ -9,15 +9,18 @@
 #include "screens/playwindow.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/msgbox.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 
@@ -79,6 +82,26 @@ QM_FileUdisk::QM_FileUdisk(QWidget *parent) : QDialog(parent)
         connect(OptNo[i], &QRadioButton::clicked, this, [this, i] { OptNo_Click(i); });
     }
 
+    // The key of signed packages, right of the play modes.
+    LabelKey = new QLabel(this);
+    LabelKey->setGeometry(px(2190), px(660), px(3225), px(270));
+    TextKey = new QLineEdit(this);
+    TextKey->setObjectName(QStringLiteral("TextKey"));
+    TextKey->setEchoMode(QLineEdit::Password);
+    TextKey->setGeometry(px(2190), px(960), px(3225), px(330));
+    LabelKeyState = new QLabel(this);
+    LabelKeyState->setObjectName(QStringLiteral("LabelKeyState"));
+    LabelKeyState->setGeometry(px(2190), px(1395), px(1185), px(330));
+    ButtonKeyStore = new QPushButton(this);
+    ButtonKeyStore->setObjectName(QStringLiteral("ButtonKeyStore"));
+    ButtonKeyStore->setGeometry(px(3420), px(1380), px(960), px(360));
+    ButtonKeyClear = new QPushButton(this);
+    ButtonKeyClear->setObjectName(QStringLiteral("ButtonKeyClear"));
+    ButtonKeyClear->setGeometry(px(4455), px(1380), px(960), px(360));
+    connect(ButtonKeyStore, &QPushButton::clicked, this, [this] { Key_Store(); });
+    connect(ButtonKeyClear, &QPushButton::clicked, this, [this] { Key_Clear(); });
+    connect(TextKey, &QLineEdit::returnPressed, this, [this] { Key_Store(); });
+
     TextList = new QPlainTextEdit(this);
     TextList->setObjectName(QStringLiteral("TextList"));
     TextList->setReadOnly(true);
@@ -107,6 +130,10 @@ void QM_FileUdisk::StatusBarList_Info()
         ButtonHelp->setText(text(303));
         OptNo[0]->setText(text(3327));
         OptNo[1]->setText(text(3328));
+        LabelKey->setText(text(31420));
+        ButtonKeyStore->setText(text(31423));
+        ButtonKeyClear->setText(text(31424));
+        Key_Info();
         const QString font = lang().Sys_FontName;
         if (!font.isEmpty())
             TextList->setFont(QFont(font, 9));
@@ -172,6 +199,41 @@ void QM_FileUdisk::ToolbarNo_ButtonClick(int button)
     }
 }
 
+void QM_FileUdisk::Key_Info()
+{
+    const UdiskHooks &h = udiskHooks();
+    const bool set = h.Udisk_Key && !h.Udisk_Key().isEmpty();
+    LabelKeyState->setText(text(set ? 31421 : 31422));
+    const bool canStore = bool(h.Udisk_Key_Store);
+    TextKey->setEnabled(canStore);
+    ButtonKeyStore->setEnabled(canStore);
+    ButtonKeyClear->setEnabled(canStore && set);
+}
+
+void QM_FileUdisk::Key_Store()
+{
+    const UdiskHooks &h = udiskHooks();
+    const QByteArray key = TextKey->text().toUtf8();
+    // The typed key leaves the entry at once, stored or not.
+    TextKey->clear();
+    if (key.isEmpty() || !h.Udisk_Key_Store)
+        return;
+    if (!h.Udisk_Key_Store(key))
+        QM_ProPlay_MsgBox_Info(text(31425), MB_Warning, text(1));
+    Key_Info();
+}
+
+void QM_FileUdisk::Key_Clear()
+{
+    const UdiskHooks &h = udiskHooks();
+    TextKey->clear();
+    if (!h.Udisk_Key_Store)
+        return;
+    if (!h.Udisk_Key_Store(QByteArray()))
+        QM_ProPlay_MsgBox_Info(text(31426), MB_Warning, text(1));
+    Key_Info();
+}
+
 QString Udisk_QtFilter(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
@@ -187,7 +249,8 @@ QString Udisk_QtFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
-void Udisk_Install(QM__MDI *mdi, std::function<QByteArray()> key)
+void Udisk_Install(QM__MDI *mdi, std::function<QByteArray()> key,
+                   std::function<bool(const QByteArray &)> store)
 {
     QPointer<QM__MDI> window(mdi);
     mainwin::timerHooks().Udisk_Play = [](int16_t screen) { QM_ProPlay_Udisk_Play_Do(5, screen); };
@@ -224,6 +287,7 @@ void Udisk_Install(QM__MDI *mdi, std::function<QByteArray()> key)
     };
     h.Yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     h.Udisk_Key = std::move(key);
+    h.Udisk_Key_Store = std::move(store);
 }
 
 } // namespace qm::queue

@@ -36,11 +36,37 @@ qm_benchmark(queue_usb_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/usb_copy_bench.cpp
   DEPS qm_queue_usb)
 
-# The same on a loop-mounted ext4 image (root): queue/tests/usb_loop_check.sh
-# runs it; it is not part of ctest.
+# The same on a loop-mounted ext4 image: queue/tests/usb_loop_check.sh
+# makes the image, its loop device and mounts and runs the binary; it skips
+# (75) only when not root or the kernel has no loop devices.
 if(QM_BUILD_TESTS)
   add_executable(queue_usb_loop_check
     ${CMAKE_CURRENT_LIST_DIR}/tests/usb_loop_check.cpp ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(queue_usb_loop_check PRIVATE qm_queue_usb qm_testsupport GTest::gtest GTest::gmock)
   qm_warnings(queue_usb_loop_check)
+  add_test(NAME queue_usb_loop_check
+    COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/tests/usb_loop_check.sh" "$<TARGET_FILE:queue_usb_loop_check>")
+  set_tests_properties(queue_usb_loop_check PROPERTIES
+    SKIP_RETURN_CODE 75 TIMEOUT 280 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()
+
+# The real qmshow plays a package from a stick on a virtual X display (the
+# sticks from a mountinfo file of the test's own).
+qm_test(queue_usb_qmshow_xvfb_tests XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/usb_qmshow_xvfb_test.cpp
+  DEPS qm_queue_core qm_render qm_layout qm_mainwin)
+if(TARGET queue_usb_qmshow_xvfb_tests)
+  add_dependencies(queue_usb_qmshow_xvfb_tests qmshow qm_xshot)
+  target_compile_definitions(queue_usb_qmshow_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XSHOT="$<TARGET_FILE:qm_xshot>"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()
+
+# The package key through the editor program's own wiring.
+qm_test(queue_usb_wiring_xvfb_tests XVFB
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/usb_wiring_xvfb_test.cpp
+  DEPS qm_qmplay_app Qt6::Test)
+if(TARGET queue_usb_wiring_xvfb_tests)
+  target_compile_definitions(queue_usb_wiring_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
 endif()

@@ -266,10 +266,15 @@ void Modules_Install(QM__MDI &mdi)
         qm::editor::Opt_Tools_Sync();
     };
     // USB-stick export (file menu) and package play (page timer); the key
-    // of signed packages from the credential store, the help in the help window.
-    qm::queue::Udisk_Install(&mdi, [] {
-        return qm::net::Net_Secrets().read(QStringLiteral("UdiskKey")).value_or(QByteArray());
-    });
+    // of signed packages in the credential store (the export dialog sets or
+    // clears it), the help in the help window.
+    qm::queue::Udisk_Install(
+        &mdi, [] { return qm::net::Net_Secrets().read(QStringLiteral("UdiskKey")).value_or(QByteArray()); },
+        [](const QByteArray &key) {
+            qm::net::SecretStore &store = qm::net::Net_Secrets();
+            return key.isEmpty() ? store.remove(QStringLiteral("UdiskKey"))
+                                 : store.write(QStringLiteral("UdiskKey"), key);
+        });
     qm::queue::udiskHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
 }
 

@@ -1,5 +1,7 @@
 // The export dialog on a virtual X display: its play-mode choice lasts in
-// the screen text, "all" stays disabled, and "save" exports and shows the log.
+// the screen text, "all" stays disabled, and "save" exports and shows the log;
+// the package key is typed masked, stored through the hook, never shown
+// back, and cleared.
 #include "queue/tests/usb_fixture.h"
 
 #include "queue/udisk_ui.h"
@@ -8,9 +10,14 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <optional>
 
 using namespace qm;
 using namespace qm::queue;
@@ -55,6 +62,72 @@ TEST_F(UsbDialog, PlayModeAndExport)
     QM_FileUdisk again;
     EXPECT_TRUE(again.OptNo[1]->isChecked());
     EXPECT_FALSE(again.ButtonAll->isEnabled());
+}
+
+TEST_F(UsbDialog, PackageKeyIsStoredMaskedAndCleared)
+{
+    std::optional<QByteArray> stored; // the credential store's "UdiskKey"
+    bool refuse = false;
+    udiskHooks().Udisk_Key = [&] { return stored.value_or(QByteArray()); };
+    udiskHooks().Udisk_Key_Store = [&](const QByteArray &key) {
+        if (refuse)
+            return false;
+        stored = key.isEmpty() ? std::nullopt : std::optional<QByteArray>(key);
+        return true;
+    };
+    const QString set = QM_ProPlay_Lang_Text(31421), notSet = QM_ProPlay_Lang_Text(31422);
+    QM_FileUdisk d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.TextKey->echoMode(), QLineEdit::Password);
+
+    struct Step {
+        const char *name;
+        const char *typed; // nullptr: press Clear
+        bool refused;
+        std::optional<QByteArray> after;
+        bool shownSet;
+        int messages;
+    };
+    const Step steps[] = {
+        {"nothing yet", "", false, std::nullopt, false, 0},
+        {"a key typed and stored", "s3cret key", false, QByteArray("s3cret key"), true, 0},
+        {"another key replaces it", "other", false, QByteArray("other"), true, 0},
+        {"an empty entry stores nothing", "", false, QByteArray("other"), true, 0},
+        {"a refused store keeps the old key and says so", "third", true, QByteArray("other"), true, 1},
+        {"clear removes it", nullptr, false, std::nullopt, false, 1},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        refuse = s.refused;
+        if (s.typed) {
+            QTest::keyClicks(d.TextKey, QString::fromUtf8(s.typed));
+            QTest::mouseClick(d.ButtonKeyStore, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(d.ButtonKeyClear, Qt::LeftButton);
+        }
+        EXPECT_EQ(stored, s.after);
+        EXPECT_TRUE(d.TextKey->text().isEmpty()) << "the typed key stays in the entry";
+        EXPECT_EQ(d.LabelKeyState->text(), s.shownSet ? set : notSet);
+        EXPECT_EQ(d.ButtonKeyClear->isEnabled(), s.shownSet);
+        EXPECT_EQ(messages.size(), s.messages);
+    }
+    // Opened again: only whether a key is set, never the key.
+    stored = QByteArray("again");
+    QM_FileUdisk again;
+    EXPECT_TRUE(again.TextKey->text().isEmpty());
+    EXPECT_EQ(again.LabelKeyState->text(), set);
+}
+
+TEST_F(UsbDialog, WithoutAStoreTheKeyCannotBeSet)
+{
+    udiskHooks().Udisk_Key = {};
+    udiskHooks().Udisk_Key_Store = {};
+    QM_FileUdisk d;
+    EXPECT_FALSE(d.TextKey->isEnabled());
+    EXPECT_FALSE(d.ButtonKeyStore->isEnabled());
+    EXPECT_FALSE(d.ButtonKeyClear->isEnabled());
+    EXPECT_EQ(d.LabelKeyState->text(), QM_ProPlay_Lang_Text(31422));
 }
 
 TEST(UsbDialogFilter, QtFilterFromStoredForm)

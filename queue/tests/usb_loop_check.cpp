@@ -2,7 +2,7 @@
 // mounted under a "UdiskMounts" prefix, found through the machine's own
 // /proc/self/mountinfo and /sys. Needs root; run by usb_loop_check.sh
 // (QM_USB_LOOP_DEV the loop device, QM_USB_LOOP_MEDIA the prefix folder),
-// not by ctest.
+// which also unmounts whatever a failed case left mounted.
 #include "queue/tests/usb_fixture.h"
 
 #include "tests/support/layoutfixture.h"
@@ -26,6 +26,7 @@ bool run(const QString &program, const QStringList &args)
 
 struct UsbLoop : test::UsbFixture {
     QString dev, stickDir;
+    QStringList others; // further mounts of a case, unmounted after it
     void SetUp() override
     {
         test::UsbFixture::SetUp();
@@ -39,7 +40,12 @@ struct UsbLoop : test::UsbFixture {
         stickDir = stick(QStringLiteral("S"));
         QDir().mkpath(stickDir);
     }
-    void TearDown() override { run(QStringLiteral("umount"), {stickDir}); }
+    void TearDown() override
+    {
+        for (const QString &m : others)
+            run(QStringLiteral("umount"), {m});
+        run(QStringLiteral("umount"), {stickDir});
+    }
     void in() { ASSERT_TRUE(run(QStringLiteral("mount"), {dev, stickDir})); }
     void out() { ASSERT_TRUE(run(QStringLiteral("umount"), {stickDir})); }
 };
@@ -102,6 +108,7 @@ TEST_F(UsbLoop, NoRoomInCopyFolderKeepsTheOldFiles)
     ASSERT_TRUE(
         run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                       QStringLiteral("size=2m"), QStringLiteral("tmpfs"), copy}));
+    others << copy;
     writeFile(copy + QStringLiteral("/big.mp4"), "old");
     in();
     const QString pkg = package(QStringLiteral("S"));
@@ -119,5 +126,4 @@ TEST_F(UsbLoop, NoRoomInCopyFolderKeepsTheOldFiles)
     EXPECT_TRUE(messages[0].contains(copy)) << messages[0].toStdString();
     EXPECT_EQ(readFile(copy + QStringLiteral("/big.mp4")), "old");
     EXPECT_EQ(QDir(copy).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    run(QStringLiteral("umount"), {copy});
 }
