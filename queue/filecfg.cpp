@@ -2,7 +2,6 @@
 
 #include "layout/document.h"
 #include "mainwin/fieldfile.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "services/filemsg.h"
 #include "services/textproc.h"
@@ -12,15 +11,6 @@
 namespace qm::queue {
 
 namespace {
-
-void putText(QByteArray &out, const QString &s)
-{
-    out += '"';
-    QString e = s;
-    e.replace(u'"', QChar(31));
-    out += cp::toAnsi(e);
-    out += '"';
-}
 
 QString fitOpt(const QString &s)
 {
@@ -79,24 +69,14 @@ FileCfgRead FileCfg_Parse(const QByteArray &bytes, int16_t screenCount)
 
 QByteArray FileCfg_Write(const FileCfg &cfg, int16_t screenCount, const FileCfgWriteOptions &opt)
 {
-    QByteArray out;
     const QDateTime when = opt.when.isValid() ? opt.when : QDateTime::currentDateTime();
-    putText(out, opt.productLine + QStringLiteral(", File Send"));
-    out += ',';
-    putText(out, opt.versionText);
-    out += ',';
-    putText(out, doc::generalDate(when));
-    out += "\r\n";
-    putText(out, fitOpt(cfg.optString));
-    out += ",\"\",";
-    putText(out, cfg.sysFileName);
-    out += "\r\n";
-    putText(out, cfg.nameList);
-    out += ",\"\"\r\n";
-    for (int16_t s = 1; s <= screenCount; ++s) {
-        putText(out, cfg.queueFile);
-        out += ",\"\",\"\",\"\"\r\n";
-    }
+    QByteArray out = fieldfile::line(
+        {opt.productLine + QStringLiteral(", File Send"), opt.versionText, doc::generalDate(when)});
+    out += fieldfile::line({fitOpt(cfg.optString), QString(), cfg.sysFileName});
+    out += fieldfile::line({cfg.nameList, QString()});
+    const QByteArray queueLine = fieldfile::line({cfg.queueFile, QString(), QString(), QString()});
+    for (int16_t s = 1; s <= screenCount; ++s)
+        out += queueLine;
     return out;
 }
 

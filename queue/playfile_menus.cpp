@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -759,7 +761,11 @@ void QM__PlayFile::Hooks_Fill()
                             const QString &name) {
             PlayFileAsk ask;
             ask.title = title;
-            ask.folder = name.isEmpty() ? folder : folder + u'/' + name;
+            // The queue's own file where it has a full path, else the name in the folder.
+            const QString file = QString(name).replace(u'\\', u'/');
+            ask.folder = file.isEmpty()                 ? folder
+                         : QFileInfo(file).isAbsolute() ? file
+                                                        : QDir::cleanPath(folder + u'/' + file);
             QString f = filter;
             const QStringList parts = f.split(u'|');
             if (parts.size() >= 2)
@@ -797,15 +803,7 @@ void QM__PlayFile::Hooks_Fill()
     w.Controls_Place = [this] { Grid_Reset(entry::count()); };
     w.Screen_Add = [this](int16_t mode) { Screen_Add(mode); };
     w.StatusBarList_Info = [this] { StatusBarList_Info(); };
-    w.CountList_Fill = [this](const QStringList &items) {
-        const int16_t loading = sys().Sys_Loading;
-        sys().Sys_Loading = 0;
-        const QString keep = m_combo[6]->currentText();
-        m_combo[6]->clear();
-        m_combo[6]->addItems(items);
-        m_combo[6]->setEditText(keep);
-        sys().Sys_Loading = loading;
-    };
+    w.CountList_Fill = [this](const QStringList &items) { Combo_Refill(6, items); };
     w.Option_Marks = [this] { QM__PlayFile_Option_Marks(); };
     w.Name_List_Fill = [this] { QM__PlayFile_Name_List_Fill(); };
     w.Queue_Open = [this](const QString &path) {
@@ -814,8 +812,9 @@ void QM__PlayFile::Hooks_Fill()
     };
     w.FileLists_Show = [this](const QString &folder) { Folders_Set(folder, folder); };
     w.LIST_UpDn = [this] { LIST_UpDn(); };
+    // Placed, not shown: the load places the window it then hides.
     w.Window_Place = [this](const QRect &r) {
-        showNormal();
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         setGeometry(r);
     };
     w.Window_State = [this]() -> int16_t { return isMinimized() ? 1 : isMaximized() ? 2 : 0; };

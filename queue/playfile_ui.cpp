@@ -366,19 +366,16 @@ void QM__PlayFile::build()
         });
     }
     connect(m_screens, &QComboBox::activated, this, [this](int i) { ComboScreen_Click(i); });
-    connect(p.cmdMode[1], &QToolButton::clicked, this, [this] {
+    // The name-list panel opened or closed, showing the stored list either way.
+    const auto namePanel = [this](bool open) {
         m_parts->names->setPlainText(
             QString(entry::nameList()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        m_parts->namePanel->show();
-        playFile().Name_Panel = 1;
-    });
+        m_parts->namePanel->setVisible(open);
+        playFile().Name_Panel = open ? 1 : 0;
+    };
+    connect(p.cmdMode[1], &QToolButton::clicked, this, [namePanel] { namePanel(true); });
     connect(p.cmdMode[2], &QToolButton::clicked, this, [this] { Entry_FileChoose(); });
-    connect(p.cmdNo[0], &QPushButton::clicked, this, [this] {
-        m_parts->names->setPlainText(
-            QString(entry::nameList()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        m_parts->namePanel->hide();
-        playFile().Name_Panel = 0;
-    });
+    connect(p.cmdNo[0], &QPushButton::clicked, this, [namePanel] { namePanel(false); });
     connect(p.cmdNo[1], &QPushButton::clicked, this, [this] { Name_List_Save(); });
 
     // Status bar: three panels.
@@ -605,13 +602,18 @@ void QM__PlayFile::ComboScreen_Click(int index)
 
 void QM__PlayFile::QM__PlayFile_Name_List_Fill()
 {
-    const QStringList items = qm::queue::QM__PlayFile_Name_List_Fill();
+    Combo_Refill(1, qm::queue::QM__PlayFile_Name_List_Fill());
+}
+
+void QM__PlayFile::Combo_Refill(int control, const QStringList &items)
+{
     const int16_t loading = sys().Sys_Loading;
     sys().Sys_Loading = 0;
-    const QString keep = m_combo[1]->currentText();
-    m_combo[1]->clear();
-    m_combo[1]->addItems(items);
-    m_combo[1]->setEditText(keep);
+    QComboBox *c = m_combo[control];
+    const QString keep = c->currentText();
+    c->clear();
+    c->addItems(items);
+    c->setEditText(keep);
     sys().Sys_Loading = loading;
 }
 

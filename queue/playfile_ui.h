@@ -187,6 +187,8 @@ private:
     void Run_Cell(int32_t row, const QString &text);
     void ComboScreen_Click(int index);
     void Name_List_Save();
+    // A list of the edit panel refilled, the typed text kept, the panel not reacting.
+    void Combo_Refill(int control, const QStringList &items);
     void Entry_FileChoose();
     void File_List_Show(int list, const QString &folder);
     void Status_Move(int panel, const QPoint &pos);

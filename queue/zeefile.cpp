@@ -180,15 +180,10 @@ ZeeRead Zee_Parse(const QByteArray &bytes, int32_t maxEntries)
 
 QByteArray Zee_Write(const std::vector<QueueRecord> &entries, const ZeeWriteOptions &opt)
 {
-    QByteArray out;
-    out.reserve(qsizetype(entries.size()) * 200 + 128);
     const QDateTime when = opt.when.isValid() ? opt.when : QDateTime::currentDateTime();
-    putText(out, opt.productLine + QStringLiteral(", Play File"));
-    out += ',';
-    putText(out, opt.versionText);
-    out += ',';
-    putText(out, doc::generalDate(when));
-    out += "\r\n";
+    QByteArray out = fieldfile::line(
+        {opt.productLine + QStringLiteral(", Play File"), opt.versionText, doc::generalDate(when)});
+    out.reserve(qsizetype(entries.size()) * 200 + 128);
     out += QByteArray::number(qsizetype(entries.size()));
     out += ",\"\"\r\n";
     int32_t n = 0;

@@ -10,11 +10,22 @@
 //   queue manager's load has run (the main window started, the queue open).
 // - QM_TEST_PLAYKEY, QM_TEST_KEYS, QM_TEST_STATE, QM_TEST_LOG: those of the
 //   editor program (programs/qmplay/testhooks.h), on the hidden main window.
+// - QM_QMSHOW_SHOW: a file; once loaded, the queue manager window is shown
+//   as the operator's panel (as the play bar's queue manager button does),
+//   and once it is laid out the program writes into the file the global
+//   places of the controls a test drives, one a line: "<name> x y w h"
+//   (the edit panel's name and count boxes, the tool bar's open and save-as
+//   buttons).
 
+#include "admin/help.h"
 #include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
+#include "layout/layoutmodel.h"
+#include "mainwin/columns.h"
 #include "mainwin/endsignals.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/playcontrol.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
@@ -23,16 +34,22 @@
 #include "queue/install.h"
 #include "queue/life.h"
 #include "queue/playfile_ui.h"
+#include "queue/queuestate.h"
 #include "queue/scheduler.h"
 #include "queue/zeefile.h"
+#include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -48,92 +65,127 @@ void Signals_Install()
     });
 }
 
-// What the life steps show, on the queue manager window, for a window that
-// does not fill the life's interface itself.
-void Life_Window_Fill(qm::queue::QM__PlayFile *window)
+// The queue manager window's calls into the main window behind it (the
+// hidden engine) and into the other rooms' windows.
+void PlayFile_Hooks_Fill(QM__MDI *mdi)
+{
+    namespace mw = qm::mainwin;
+    QPointer<QM__MDI> m(mdi);
+    qm::queue::PlayFileHooks &ph = qm::queue::playFileHooks();
+    ph.Main_Tools_Click = [m](int16_t i) {
+        if (m)
+            m->I_TOOLS_Click(i);
+    };
+    ph.Main_Sys_Click = [m](int16_t i) {
+        if (m)
+            m->I_SYS_Click(i);
+    };
+    ph.IDD_QM_Sys = [m] {
+        if (m)
+            m->IDD_QM_Sys();
+    };
+    ph.IDD_QM_About = [m] {
+        if (m)
+            m->IDD_QM_About();
+    };
+    ph.IDD_QM_Update = [m] {
+        if (m)
+            m->IDD_QM_Update();
+    };
+    ph.IDD_QM_SysLog = [m] {
+        if (m)
+            m->IDD_QM_SysLog();
+    };
+    ph.Main_Play_Click = [](int16_t i) { mw::I_PLAY_Click(i); };
+    ph.Main_Play_Menu = [m](const QPoint &at) {
+        if (m)
+            if (QMenu *menu = m->menus().menu(QStringLiteral("I_PLAY")))
+                menu->popup(at);
+    };
+    ph.Screen_Black = [](int16_t s) { mw::Screen_Black(s); };
+    ph.Page_Spin = [m](int16_t s, bool down) {
+        if (!m)
+            return;
+        if (down)
+            m->SpinWordPage_SpinDown(s);
+        else
+            m->SpinWordPage_SpinUp(s);
+    };
+    ph.Page_Counter = [m]() -> QString { return m && m->SSpPageNo() ? m->SSpPageNo()->text() : QString(); };
+    ph.Screen_Window_Show = [m](int16_t s) {
+        if (!m || s < 1 || s > qm::Max_Screen)
+            return;
+        QWidget *w = m->Form_Playing(s);
+        w->show();
+        w->raise();
+    };
+    ph.Screen_Windows_Set = [m](bool visible) {
+        if (!m)
+            return;
+        for (int16_t s = 1; s <= qm::layout().Screen_Count && s <= qm::Max_Screen; ++s)
+            m->Form_Playing(s)->setVisible(visible);
+    };
+    ph.Screen_Window_Visible = [m] {
+        const int16_t s = qm::layout().Cur_Screen;
+        return m && s >= 1 && s <= qm::Max_Screen && m->Form_Playing(s)->isVisible();
+    };
+    // The play bar's play-or-stop and its other codes, on all screens.
+    ph.Screen_Play_Key = [](int16_t, int16_t code) { mw::PlayBar_Command(code); };
+    ph.Read_File = [](int16_t s, const QString &path) {
+        const QString before = qm::layout().Sys_FileName;
+        return mw::QM__MDI_Document_Read(s, path, before);
+    };
+    ph.Play_Bar_Show = [] {
+        if (const auto &show = mw::playControlHooks().PlayBar_Show)
+            show();
+    };
+    ph.Udisk_Show = [] {
+        if (const auto &show = mw::laterHooks().Udisk_Show)
+            show();
+    };
+    ph.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    ph.IDD_EXIT_Click = [] {
+        mw::exitState().Sys_ExitAction = 0;
+        qm::queue::IDD_EXIT_Click();
+    };
+    ph.Close_Request = [](int16_t mode) { return qm::queue::Form_QueryUnload(mode); };
+    ph.QM_Playing_PlayFile = [] { qm::queue::QM_Playing_PlayFile(); };
+}
+
+// QM_QMSHOW_SHOW: the window shown, the places of its controls written.
+void Test_Show(qm::queue::QM__PlayFile *window, const QString &placesFile)
 {
     using namespace qm::queue;
-    QPointer<QM__PlayFile> w(window);
-    LifeWindow &lw = life().window;
-    lw.Toolbar_Enable = [w](int16_t b, bool on) {
-        if (w)
-            if (QAction *a = w->toolButton(b))
-                a->setEnabled(on);
-    };
-    lw.Menu_Visible = [w](const QString &menu, int16_t entry, bool visible) {
-        if (w)
-            if (QAction *a = w->menuAction(menu, entry))
-                a->setVisible(visible);
-    };
-    lw.Screen_Add = [w](int16_t mode) {
-        if (w)
-            w->Screen_Add(mode);
-    };
-    lw.StatusBarList_Info = [w] {
-        if (w)
-            w->StatusBarList_Info();
-    };
-    lw.Option_Marks = [w] {
-        if (w)
-            w->QM__PlayFile_Option_Marks();
-    };
-    lw.Name_List_Fill = [w] {
-        if (w)
-            w->QM__PlayFile_Name_List_Fill();
-    };
-    lw.Queue_Open = [w](const QString &path) {
-        QM__PlayFile_Queue_Open(path);
-        if (w)
-            w->Queue_Grid_Fill();
-    };
-    lw.FileLists_Show = [w](const QString &folder) {
-        if (w)
-            w->Folders_Set(folder, folder);
-    };
-    lw.LIST_UpDn = [w] {
-        if (w)
-            w->LIST_UpDn();
-    };
-    lw.Window_Place = [w](const QRect &r) {
-        if (w) {
-            w->setWindowState(Qt::WindowNoState);
-            w->setGeometry(r);
+    qm::col::put(queueState().Queue_OptString, 10, 1, QStringLiteral("0"));
+    if (const auto &show = life().window.Window_ShowNormal)
+        show();
+    QTimer::singleShot(1500, window, [window, placesFile] {
+        QByteArray out;
+        auto put = [&out](const QString &name, const QWidget *w) {
+            if (!w || !w->isVisible())
+                return;
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            out += QStringLiteral("%1 %2 %3 %4 %5\n")
+                       .arg(name)
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(w->width())
+                       .arg(w->height())
+                       .toUtf8();
+        };
+        for (int i : {1, 6})
+            put(QStringLiteral("ComboNet%1").arg(i), window->ComboNet(i));
+        for (int16_t b : {19, 20})
+            if (QAction *a = window->toolButton(b))
+                for (QObject *o : a->associatedObjects())
+                    if (auto *button = qobject_cast<QToolButton *>(o))
+                        put(QStringLiteral("ToolbarMenu%1").arg(b), button);
+        QSaveFile f(placesFile);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(out);
+            f.commit();
         }
-    };
-    lw.Window_State = [w]() -> int16_t {
-        if (!w)
-            return 0;
-        if (w->isMinimized())
-            return 1;
-        return w->isMaximized() ? 2 : 0;
-    };
-    lw.Window_NormalRect = [w]() {
-        return w ? (w->isMaximized() || w->isMinimized() ? w->normalGeometry() : w->geometry()) : QRect();
-    };
-    lw.Window_Hide = [w] {
-        if (w)
-            w->hide();
-    };
-    lw.Window_ShowNormal = [w] {
-        if (w)
-            w->showNormal();
-    };
-    lw.Tray_Add = [w](const QString &tip) {
-        if (w)
-            w->Tray_Set(true, tip);
-    };
-    lw.Tray_Remove = [w] {
-        if (w)
-            w->Tray_Set(false);
-    };
-    // TimerFile: the scheduler's 500 ms tick, owned by the window.
-    auto *timer = new QTimer(window);
-    timer->setInterval(500);
-    QObject::connect(timer, &QTimer::timeout, [] { TimerFile_Timer(); });
-    lw.TimerFile_Enable = [timer = QPointer<QTimer>(timer)](bool on) {
-        if (timer)
-            on ? timer->start() : timer->stop();
-    };
+    });
 }
 
 } // namespace
@@ -170,16 +222,9 @@ int main(int argc, char **argv)
     qm::mainwin::startupHooks().Window_Minimise = [] {};
     qm::queue::Queue_Install();
 
+    // The window fills the life's interface (queue/life.h) itself.
     auto *window = new qm::queue::QM__PlayFile;
-    if (!qm::queue::life().window.Window_Hide)
-        Life_Window_Fill(window);
-    qm::queue::PlayFileHooks &ph = qm::queue::playFileHooks();
-    ph.IDD_EXIT_Click = [] {
-        qm::mainwin::exitState().Sys_ExitAction = 0;
-        qm::queue::IDD_EXIT_Click();
-    };
-    ph.Close_Request = [](int16_t mode) { return qm::queue::Form_QueryUnload(mode); };
-    ph.QM_Playing_PlayFile = [] { qm::queue::QM_Playing_PlayFile(); };
+    PlayFile_Hooks_Fill(mdi);
     qm::queue::life().hooks.MainWindow_Load = [] {
         return qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started;
     };
@@ -192,6 +237,9 @@ int main(int argc, char **argv)
                 f.commit();
             }
         }
+        const QString places = qEnvironmentVariable("QM_QMSHOW_SHOW");
+        if (!places.isEmpty())
+            Test_Show(window, places);
         rc = app.exec();
     }
     delete window;

@@ -8,6 +8,7 @@
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "platform/shm.h"
+#include "queue/tests/usb_folder.h"
 #include "queue/udisk.h"
 #include "services/msgbox.h"
 #include "services/netblock.h"
@@ -69,12 +70,7 @@ struct Package {
               "[Linux]\nUdiskMounts=" + (dir.path() + "/media").toUtf8() + "\n");
         qputenv("QM_MOUNTINFO", info.toLocal8Bit());
         qputenv("QM_SYSFS_ROOT", (dir.path() + QStringLiteral("/nosys")).toLocal8Bit());
-        path::setAppPath(app);
-        mainwin::StartupState &s = mainwin::startup();
-        s.Sys_AppPath = app;
-        s.Sys_PathCopy = app + QStringLiteral("copy/");
-        s.Sys_IniPlay = app + QStringLiteral("qmplay.ini");
-        s.Sys_IniUdisk = app + QStringLiteral("qm_udisk.ini");
+        test::usbProgramFolder(app);
         msgBox().MsgBox_Off = 1;
         mount(false);
         QM_ProPlay_Udisk_Play_Do(5, 1); // the first check only notes what is there

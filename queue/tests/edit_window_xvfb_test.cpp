@@ -83,6 +83,7 @@ protected:
         };
         h.File_Dialog = [this](const PlayFileAsk &ask) -> std::optional<QString> {
             dialogs << ask.title;
+            askedAt = ask.folder;
             if (chosen.isEmpty())
                 return std::nullopt;
             return chosen;
@@ -158,6 +159,7 @@ protected:
     std::unique_ptr<QM__PlayFile> window;
     QStringList boxes, asked, dialogs, calls;
     QString chosen;
+    QString askedAt; // the first folder or file the last file dialog was given
     bool answer = true;
     bool passwordOpen = false;
     bool passwordOk = true;
@@ -222,6 +224,27 @@ TEST_F(QueueWindow, EditSaveAsReopen)
     EXPECT_EQ(queueState().Queue_Modified, 0) << "showing the entry wrote nothing";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u';').toStdString();
     shot("queue_window_reopened.png");
+}
+
+TEST_F(QueueWindow, TheSaveAsDialogStartsAtTheQueuesFile)
+{
+    struct Case {
+        const char *what;
+        QString name, at;
+    };
+    const QString other = QDir::tempPath() + QStringLiteral("/elsewhere/b.zee");
+    const Case cases[] = {
+        {"a bare name lies in the program folder", QStringLiteral("a.zee"), folder + QStringLiteral("/a.zee")},
+        {"a full path stays as it is", other, other},
+        {"a stored Windows path is read with slashes", QString(other).replace(u'/', u'\\'), other},
+    };
+    for (const Case &c : cases) {
+        queueState().Queue_FileName = c.name;
+        askedAt.clear();
+        window->toolButton(20)->trigger();
+        settle();
+        EXPECT_EQ(askedAt, c.at) << c.what;
+    }
 }
 
 TEST_F(QueueWindow, SaveAsksForANameOnlyForANonameQueue)

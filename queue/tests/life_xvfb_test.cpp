@@ -3,7 +3,9 @@
 // ends at once; the network INI's marks 20 and 1 switch queues and a queue
 // outside the program's folders is refused; a layout played through the
 // play-control block (tools/qm_block) leaves "qmfile.cfg" written and the
-// program running; a signal ends it through its exit, which saves.
+// program running; a signal ends it through its exit, which saves; the
+// operator edits an entry in the shown window, saves the queue under a new
+// name through the dialog and opens it again.
 
 #include "mainwin/columns.h"
 #include "programs/qmplay/tests/xvfb_support.h"
@@ -17,6 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -152,11 +156,11 @@ protected:
     }
 
     // "qmfile.cfg" naming the queue, the timed queue started at start.
-    void writeSettings(const QString &queueFile)
+    void writeSettings(const QString &queueFile, bool queueAtStart = true)
     {
         queue::FileCfg c;
         c.optString = QString(queue::OptWidth, u'0');
-        col::put(c.optString, 9, 1, QStringLiteral("1"));
+        col::put(c.optString, 9, 1, queueAtStart ? QStringLiteral("1") : QStringLiteral("0"));
         c.queueFile = queueFile;
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmfile.cfg"), queue::FileCfg_Write(c, 2, {})));
     }
@@ -346,6 +350,131 @@ TEST_F(QmshowOnXvfb, TwoScreensPlayACountATimeAndATimedEntry)
     EXPECT_LE(timedWall.secsTo(due), 1);
     ASSERT_GE(blueAgain, 0) << "screen 2 never went back to its loop";
     EXPECT_GE(blueAgain - timedAt, 2500);
+}
+
+// The events of a person at the shown window, through the X test extension.
+class QmshowWindowOnXvfb : public QmshowOnXvfb {
+protected:
+    QString xdotool;
+    QHash<QString, QRect> places;
+
+    void SetUp() override
+    {
+        QmshowOnXvfb::SetUp();
+        if (HasFatalFailure())
+            return;
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) is needed for the events";
+        env.insert(QStringLiteral("QM_QMSHOW_SHOW"), dir.path() + QStringLiteral("/places"));
+    }
+
+    QString xdo(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(xdotool, args);
+        p.waitForFinished(20000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    QStringList windows()
+    {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(show.processId()), QStringLiteral("--name"), QStringLiteral(".")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    void readPlaces()
+    {
+        const QString file = dir.path() + QStringLiteral("/places");
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(file); })) << "the window's places were not written";
+        for (const QString &line : QString::fromUtf8(test::readFile(file)).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(u' ');
+            ASSERT_EQ(f.size(), 5) << line.toStdString();
+            places[f[0]] = QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt());
+        }
+    }
+
+    // A click into a control, then its text replaced by typed keys.
+    void typeInto(const QString &control, const QString &text)
+    {
+        ASSERT_TRUE(places.contains(control)) << control.toStdString() << " not shown";
+        ASSERT_TRUE(test::clickAt(xdotool, env, places[control].center()));
+        xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("ctrl+a"),
+             QStringLiteral("BackSpace")});
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        xdo({QStringLiteral("key"), QStringLiteral("Tab")});
+    }
+
+    // A tool bar button that opens the file dialog; the name typed into it.
+    void dialogAnswer(const QString &button, const QString &name, const QString &shotName)
+    {
+        const QStringList before = windows();
+        ASSERT_TRUE(places.contains(button)) << button.toStdString() << " not shown";
+        ASSERT_TRUE(test::clickAt(xdotool, env, places[button].center()));
+        QString dialog;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString &w : windows())
+                if (!before.contains(w))
+                    dialog = w;
+            return !dialog.isEmpty();
+        })) << "no file dialog";
+        QThread::msleep(1000);
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        shot(shotName);
+        xdo({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), name});
+        xdo({QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_TRUE(waitFor([&] { return !windows().contains(dialog); })) << "the dialog stays open";
+    }
+};
+
+TEST_F(QmshowWindowOnXvfb, AnEditedEntrySavedAsANewQueueAndOpenedAgain)
+{
+    const QString a = folder + QStringLiteral("a.zee"), saved = folder + QStringLiteral("lobby.zee");
+    queue::QueueRecord counted = entry(folder + QStringLiteral("red.zpp"), 1);
+    col::put(counted.text, 64, 1, QStringLiteral("0"));
+    writeZee(a, {counted});
+    writeSettings(a, false);
+    startReady();
+    readPlaces();
+
+    typeInto(QStringLiteral("ComboNet1"), QStringLiteral("Lobby"));
+    typeInto(QStringLiteral("ComboNet6"), QStringLiteral("7"));
+    shot(QStringLiteral("qmshow_window_edited.png"));
+    // The dialogs start in the queue's folder: a bare name is enough.
+    dialogAnswer(QStringLiteral("ToolbarMenu20"), QStringLiteral("lobby.zee"),
+                 QStringLiteral("qmshow_window_save_as.png"));
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(saved); })) << "not saved; boxes:\n" << boxes();
+    const auto held = [&](const QString &path) {
+        const queue::ZeeRead r = queue::Zee_Parse(test::readFile(path));
+        EXPECT_TRUE(r.ok) << r.errText.toStdString();
+        return r.entries;
+    };
+    std::vector<queue::QueueRecord> entries = held(saved);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(col::get(entries[0].text, 23, 10).trimmed(), QStringLiteral("Lobby"));
+    EXPECT_EQ(col::num(entries[0].text, 35, 3), 7);
+    EXPECT_EQ(entries[0].path, counted.path);
+    EXPECT_EQ(held(a)[0].text, counted.text) << "save as changed the first queue";
+
+    // Open again, through the dialog.
+    dialogAnswer(QStringLiteral("ToolbarMenu19"), QStringLiteral("lobby.zee"),
+                 QStringLiteral("qmshow_window_open.png"));
+    shot(QStringLiteral("qmshow_window_reopened.png"));
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(30000)) << "a second start did not end at once";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(show.state(), QProcess::Running);
+
+    endBySignal();
+    EXPECT_EQ(QFileInfo(settings().cfg.queueFile).fileName(), QStringLiteral("lobby.zee"))
+        << "the reopened queue is not the last one";
+    entries = held(saved);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(col::get(entries[0].text, 23, 10).trimmed(), QStringLiteral("Lobby"));
+    EXPECT_EQ(col::num(entries[0].text, 35, 3), 7);
+    EXPECT_TRUE(boxes().empty()) << boxes();
 }
 
 } // namespace

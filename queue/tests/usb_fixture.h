@@ -6,6 +6,7 @@
 #include "mainwin/config.h"
 #include "mainwin/startup.h"
 #include "platform/paths.h"
+#include "queue/tests/usb_folder.h"
 #include "queue/udisk.h"
 #include "services/msgbox.h"
 #include "services/netblock.h"
@@ -33,13 +34,8 @@ struct UsbFixture : ::testing::Test {
         media = dir.path() + QStringLiteral("/media");
         QDir().mkpath(app);
         QDir().mkpath(media);
-        path::setAppPath(app);
-        mainwin::StartupState &s = mainwin::startup();
-        s.Sys_AppPath = app;
-        s.Sys_PathCopy = app + QStringLiteral("copy/");
-        s.Sys_IniPlay = app + QStringLiteral("qmplay.ini");
-        s.Sys_IniUdisk = app + QStringLiteral("qm_udisk.ini");
-        writeFile(s.Sys_IniPlay, "[Linux]\nUdiskMounts=" + media.toUtf8() + "\n");
+        test::usbProgramFolder(app);
+        writeFile(mainwin::startup().Sys_IniPlay, "[Linux]\nUdiskMounts=" + media.toUtf8() + "\n");
         info = dir.path() + QStringLiteral("/mountinfo");
         writeFile(info, QByteArray());
         qputenv("QM_MOUNTINFO", info.toLocal8Bit());
