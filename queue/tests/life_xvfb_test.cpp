@@ -7,101 +7,31 @@
 // operator edits an entry in the shown window, saves the queue under a new
 // name through the dialog and opens it again.
 
-#include "mainwin/columns.h"
-#include "programs/qmplay/tests/xvfb_support.h"
-#include "queue/filecfg.h"
-#include "queue/queuestate.h"
-#include "queue/record.h"
-#include "queue/zeefile.h"
-#include "tests/support/testsupport.h"
-#include "tests/support/virtualdisplay.h"
+#include "queue/tests/qmshow_fixture.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
+#include "queue/queuestate.h"
+
 #include <QFileInfo>
 #include <QHash>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 using namespace qm;
+using namespace qm::test::qmshow;
 
 namespace {
 
-const QSize ScreenSize(320, 180);
-const QRect Screen1(QPoint(1400, 100), ScreenSize);
-const QRect Screen2(QPoint(1400, 400), ScreenSize);
-
-constexpr ColorRef Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
-
-QString hex8(ColorRef c)
-{
-    return QStringLiteral("%1").arg(quint32(c), 8, 16, QLatin1Char('0')).toUpper();
-}
-
-// One page of `seconds`: a text item over the whole screen on colour c.
-QByteArray document(ColorRef c, int seconds = 60)
-{
-    ScreenLayout l = test::fullScreenPages(ScreenSize, 1, seconds);
-    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
-    setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
-    setColumns(it.FileInfo, 4, 8, hex8(c));
-    setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
-    setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
-    setColumns(it.FileMove, 21, 6, col::digits(seconds, 6));
-    setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
-    it.FileFont = test::fontColumns(12, hex8(0xFFFFFF));
-    setColumns(it.FileFont, 36, 8, hex8(Color_None));
-    setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
-    it.FileText = QStringLiteral(".");
-    return test::documentBytes(l, ScreenSize);
-}
-
-// A file entry for a screen: play mode 2 (loop) or 1 with a play time.
-queue::QueueRecord entry(const QString &path, int screen, const QString &playTime = QString())
-{
-    QString t = queue::QueueRecord_Blank();
-    col::put(t, 15, 8, QStringLiteral("00:00:00"));
-    col::put(t, 4, 1, QStringLiteral("0"));
-    col::put(t, 23, 10, QStringLiteral("e%1").arg(screen));
-    col::put(t, 33, 2, QStringLiteral("00"));
-    col::put(t, 35, 3, QStringLiteral("001"));
-    col::put(t, 46, 8, playTime.isEmpty() ? QStringLiteral("00:00:00") : playTime);
-    col::put(t, 64, 1, playTime.isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
-    col::put(t, 65, 3, col::digits(screen, 3));
-    return {t, path};
-}
-
-class QmshowOnXvfb : public ::testing::Test {
+class QmshowOnXvfb : public test::qmshow::QmshowFixture {
 protected:
-    test::VirtualDisplay x;
-    QTemporaryDir dir;
-    QString folder, elsewhere;
-    QProcessEnvironment env;
-    QProcess tray, show, second;
+    QString elsewhere;
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + QStringLiteral("/prog/");
+        QmshowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         elsewhere = dir.path() + QStringLiteral("/elsewhere/");
-        for (const QString &d :
-             {folder + QStringLiteral("qmnet"), elsewhere, dir.path() + QStringLiteral("/run")})
-            ASSERT_TRUE(QDir().mkpath(d));
-        QFile::setPermissions(dir.path() + QStringLiteral("/run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/qmshow"), folder + QStringLiteral("qmshow")));
-        QFile::setPermissions(folder + QStringLiteral("qmshow"), QFile::ReadOwner | QFile::ExeOwner);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/qmnet/qmplay.lang"),
-                                folder + QStringLiteral("qmnet/qmplay.lang")));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmplay.ini"), "[About]\r\nAbout Show=1\r\n"));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                     test::screensConfig({Screen1, Screen2})));
@@ -110,74 +40,6 @@ protected:
         ASSERT_TRUE(test::writeFile(elsewhere + QStringLiteral("blue.zpp"), document(Blue)));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("blue.zpp"), document(Blue)));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("short.zpp"), document(Red, 2)));
-
-        env = x.environment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path() + QStringLiteral("/run"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("QM_QMSHOW_READY"), dir.path() + QStringLiteral("/ready"));
-        // Every message box of the program, for the failure reports.
-        env.insert(QStringLiteral("QM_TEST_LOG"), dir.path() + QStringLiteral("/boxes.txt"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-
-        // The notification area of the desktop.
-        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-        ASSERT_FALSE(trayer.isEmpty()) << "trayer (Debian package trayer) is the tray host of this test";
-        tray.setProcessEnvironment(env);
-        tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                            QStringLiteral("--width"), QStringLiteral("200")});
-        ASSERT_TRUE(tray.waitForStarted(10000));
-    }
-
-    void TearDown() override
-    {
-        for (QProcess *p : {&second, &show, &tray})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-    }
-
-    static bool waitFor(const std::function<bool()> &ok, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (ok())
-                return true;
-            QThread::msleep(100);
-        }
-        return ok();
-    }
-
-    void writeZee(const QString &path, const std::vector<queue::QueueRecord> &entries)
-    {
-        ASSERT_TRUE(test::writeFile(path, queue::Zee_Write(entries, {})));
-    }
-
-    // "qmfile.cfg" naming the queue, the timed queue started at start.
-    void writeSettings(const QString &queueFile, bool queueAtStart = true)
-    {
-        queue::FileCfg c;
-        c.optString = QString(queue::OptWidth, u'0');
-        col::put(c.optString, 9, 1, queueAtStart ? QStringLiteral("1") : QStringLiteral("0"));
-        c.queueFile = queueFile;
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmfile.cfg"), queue::FileCfg_Write(c, 2, {})));
-    }
-
-    void start(QProcess &p)
-    {
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(folder + QStringLiteral("qmshow"), {});
-        ASSERT_TRUE(p.waitForStarted(10000));
-    }
-
-    void startReady()
-    {
-        start(show);
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.path() + QStringLiteral("/ready")); }, 60000))
-            << show.readAllStandardError().toStdString();
     }
 
     // The hand-over keys of the network INI.
@@ -196,31 +58,12 @@ protected:
         return test::readFile(folder + QStringLiteral("qmnet/qm_net.ini")).contains("PlayFile Mark=0");
     }
 
-    QImage shot(const QString &name = QStringLiteral("qmshow.png"))
-    {
-        return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
-    }
-
-    // Both screens mostly colour c, the picture kept under name.
-    bool screensShow(ColorRef c, const QString &name, int ms = 30000)
-    {
-        return waitFor(
-            [&] {
-                const QImage img = shot(name);
-                return !img.isNull() && test::share(img, Screen1, c) > 0.9 &&
-                       test::share(img, Screen2, c) > 0.9;
-            },
-            ms);
-    }
-
     // Ends the program through its signal (the exit without questions).
     void endBySignal()
     {
         ::kill(pid_t(show.processId()), SIGTERM);
         ASSERT_TRUE(show.waitForFinished(30000));
     }
-
-    std::string boxes() { return test::readFile(dir.path() + QStringLiteral("/boxes.txt")).toStdString(); }
 
     queue::FileCfgRead settings() { return queue::FileCfg_Read(folder + QStringLiteral("qmfile.cfg"), 2); }
 };
