@@ -14,10 +14,11 @@ CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWi
 [ -f "$FUZZ_DIR/fuzzers.txt" ] || { echo "fuzz: no fuzz targets"; exit 0; }
 targets=$(awk '{print $1}' "$FUZZ_DIR/fuzzers.txt" | sort -u)
 cmake --build "$FUZZ_DIR" -j "$(nproc)" --target $targets
-# Targets run FUZZ_JOBS at a time (default half the cores, at least 4), each
-# for its full time; a failure prints the end of its log once all have ended.
-half=$(( $(nproc) / 2 ))
-JOBS=${FUZZ_JOBS:-$(( half > 4 ? half : 4 ))}
+# Targets run FUZZ_JOBS at a time (default three in four of the cores, at
+# least 4: each is one process on one core), each for its full time; a
+# failure prints the end of its log once all have ended.
+most=$(( $(nproc) * 3 / 4 ))
+JOBS=${FUZZ_JOBS:-$(( most > 4 ? most : 4 ))}
 run_one() {
   local name=$1 corpus=$2 bin work
   # Each target is built in the folder of its subsystem.
