@@ -194,14 +194,14 @@ protected:
         Relay_RunBegin(kind, 1, byte1);
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 90000) {
+        while (t.elapsed() < 40000) {
             if (QM_NetZTimeClock_NetPoll(int16_t(kind)))
                 return relayCtl().Net_RelayResult;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(250);
         }
-        ADD_FAILURE() << "no answer; receiver: "
-                      << rx->ask("output").value(QStringLiteral("output")).toString().toStdString();
+        ADD_FAILURE() << "no answer; folders: "
+                      << QJsonDocument(rx->ask("list")).toJson().toStdString();
         return -1;
     }
 
@@ -286,6 +286,8 @@ TEST_F(RelayLive, SendRunsLandTheFilesAndTheCommit)
         {"two files", {{QStringLiteral("a.lay"), "layout bytes"}, {QStringLiteral("b.mp4"), QByteArray(5000, 'v')}}},
         {"names beyond ASCII, a large file",
          {{QStringLiteral("节目 一.lay"), "layout two"}, {QStringLiteral("片头 视频.mp4"), QByteArray(3 << 20, 'w')}}},
+        {"names with the list's marks",
+         {{QStringLiteral("a=b;c#d.lay"), "marks"}, {QStringLiteral("[File] x.jpg"), "bracket"}}},
         {"the same files again", {{QStringLiteral("a.lay"), "layout bytes"}, {QStringLiteral("b.mp4"), QByteArray(5000, 'v')}}},
     };
     for (const Case &c : cases) {
@@ -304,6 +306,21 @@ TEST_F(RelayLive, SendRunsLandTheFilesAndTheCommit)
         EXPECT_EQ(b.mid(100, want.size() + 1), want + '\0') << c.name;
         EXPECT_EQ(b.size() > 10 ? int(uchar(b[10])) : -1, 20) << c.name;
         rx->ask("take");
+    }
+}
+
+// A name the list cannot carry would keep the receivers waiting for a file
+// they can never fetch: the controller refuses the run's list up front.
+TEST_F(RelayLive, NamesTheListCannotCarryAreRefusedBeforeTheRun)
+{
+    for (const QString &bad : {QStringLiteral("c,d.jpg"), QStringLiteral(" lead.jpg"), QStringLiteral("tail.jpg ")}) {
+        lines.clear();
+        const QByteArray before = readAll(server(QString::fromLatin1(Relay_ManifestName)));
+        const auto list = mediaFiles({{QStringLiteral("ok.lay"), "fine"}, {bad, "refused"}});
+        EXPECT_FALSE(Relay_ManifestUpload(list, 2, 11, false)) << bad.toStdString();
+        ASSERT_EQ(red().size(), 1) << bad.toStdString();
+        EXPECT_TRUE(red()[0].contains(bad)) << red()[0].toStdString();
+        EXPECT_EQ(readAll(server(QString::fromLatin1(Relay_ManifestName))), before) << bad.toStdString();
     }
 }
 
@@ -382,6 +399,54 @@ TEST_F(RelayLive, PairedEntryProvesItsJobsAndATamperedFileIsRefused)
     }
     EXPECT_EQ(readAll(copy(QStringLiteral("p.png"))), "picture!");
     rx->ask("take");
+}
+
+TEST_F(RelayLive, PairedRemoteControlAndCommandTaskAndAWrongSecret)
+{
+    select(1);
+    ASSERT_TRUE(verify());
+    ASSERT_EQ(Net_SendPacketWait(1, Net_ModeCommand, QByteArray("P\x03\0\x07\0\0", 6)), 1);
+    EXPECT_EQ(run(Relay_KindCommand + 3), 1) << "remote control";
+    QElapsedTimer t;
+    t.start();
+    QByteArray b;
+    while (t.elapsed() < 30000 && ((b = block()).size() < 15 || uchar(b[10]) != 21))
+        QThread::msleep(100);
+    ASSERT_EQ(b.size(), 1001);
+    EXPECT_EQ(int(uchar(b[11])), 7);
+    rx->ask("take");
+
+    // A command task: a send run without files (head byte 1 is 1), only the commit.
+    ASSERT_TRUE(verify());
+    QByteArray image(1001, '\0');
+    image[10] = 20;
+    image.replace(100, 14, "C:\\show\\x.lay");
+    ASSERT_EQ(Net_SendPacketWait(1, Net_ModeCommand, QByteArray("FP\0\0", 4) + image), 1);
+    EXPECT_EQ(run(Relay_KindSend, 1), 1) << "command task";
+    rx->ask("take");
+
+    ASSERT_TRUE(Net_PairSecret_Store(rx->str("pairId"), QByteArray(32, 'x')));
+    ASSERT_TRUE(verify());
+    EXPECT_EQ(run(Relay_KindTest), 2) << "wrong secret";
+}
+
+TEST_F(RelayLive, OneRunOverBothEntries)
+{
+    for (int e = 0; e < 2; ++e) {
+        select(e);
+        ASSERT_TRUE(verify());
+    }
+    players = QStringLiteral("00201000101");
+    Relay_RunBegin(Relay_KindTest, 2);
+    QElapsedTimer t;
+    t.start();
+    bool done = false;
+    while (!done && t.elapsed() < 90000) {
+        done = QM_NetZTimeClock_NetPoll(Relay_KindTest);
+        QThread::msleep(250);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(relayCtl().Net_FtpCount, (std::array<int32_t, 3>{2, 2, 0}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@ copy folder, block path, adapter address, pairing ID and secret), then serves
 commands on stdin, one a line, each answered by one JSON line:
   take    the player takes the block's entry (state 0)
   block   the block's bytes (hex, "" while there is none)
+  list    the files of the server's and the program's folders
   output  the receiver's last output
 End of input stops everything. A missing module or program fails at start.
 """
@@ -60,6 +61,12 @@ def main():
             elif cmd == "block":
                 b = rx.block()
                 say({"block": b.hex() if b else ""})
+            elif cmd == "list":
+                out = {}
+                for top in (folder, rx.folder):
+                    for d, _, names in os.walk(top):
+                        out[os.path.relpath(d, rx.tmp)] = sorted(names)
+                say({"list": out})
             elif cmd == "output":
                 say({"output": rx.output()})
             else:
