@@ -387,7 +387,8 @@ TEST_F(RelayLive, PairedEntryProvesItsJobsAndATamperedFileIsRefused)
         QByteArray onServer; // p.png as the receiver finds it (empty: as uploaded)
         int16_t result;
     };
-    for (const Case &c : {Case{"tampered", "tampered", 2}, Case{"sound", QByteArray(), 1}}) {
+    for (const Case &c : {Case{"tampered", "tampered", 2}, Case{"sound", QByteArray(), 1},
+                          Case{"sound again, on a fresh nonce", QByteArray(), 1}}) {
         lines.clear();
         ASSERT_TRUE(verify()) << c.name;
         upload(list, true, QStringLiteral("C:\\show\\p.lay"));
