@@ -253,9 +253,20 @@ std::optional<RelayManifest> Relay_ManifestRead(const QByteArray &bytes, QString
 bool QM_NetZTimeClock_ListWrite(const QString &path, const std::vector<NetFileEntry> &list, int32_t count,
                                 qint64 bytes, bool withHashes)
 {
+    // The list's fields are split at commas and the reader refuses names
+    // that are not bare: such a name would leave the receivers waiting for a
+    // file they can never fetch, so the list is not written at all.
+    const int32_t listed = std::clamp<int32_t>(count, 0, int32_t(list.size()));
+    for (int32_t i = 0; i < listed; ++i) {
+        const QString name = baseName(list[size_t(i)].Path);
+        if (name.contains(u',') || !Relay_NameBare(name)) {
+            logRed(text(2808) + text(31400).arg(name));
+            return false;
+        }
+    }
     std::vector<QByteArray> hashes;
     if (withHashes) {
-        const int32_t n = std::clamp<int32_t>(count, 0, int32_t(list.size()));
+        const int32_t n = listed;
         for (int32_t i = 0; i < n; ++i) {
             QByteArray h = Relay_Sha256File(list[size_t(i)].Path);
             if (h.isEmpty()) {
