@@ -14,6 +14,7 @@
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
+#include "net/link/tests/ftp_servers.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -137,18 +138,10 @@ protected:
     void startServer()
     {
         // The server is part of the set-up: without pyftpdlib this fails.
-        proc.setProgram(s("/usr/bin/python3"));
-        proc.setArguments({s(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass});
-        proc.start();
-        ASSERT_TRUE(proc.waitForStarted(10000)) << "python3 did not start";
-        QByteArray first;
-        while (!first.contains('\n') && proc.state() == QProcess::Running) {
-            proc.waitForReadyRead(20000);
-            first += proc.readAllStandardOutput();
-        }
-        port = first.trimmed().toInt();
-        ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?): "
-                           << proc.readAllStandardError().toStdString();
+        QString why;
+        port = ftptest::startPyftpdlib(proc, QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass,
+                                       QString(), why);
+        ASSERT_GT(port, 0) << why.toStdString();
     }
 
     QString &station(int k) { return groups().Net_Group[1].StationInfo[size_t(k)]; }

@@ -14,6 +14,7 @@
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
+#include "net/link/tests/ftp_servers.h"
 #include "platform/clock.h"
 #include "platform/context.h"
 #include "services/globals.h"
@@ -121,18 +122,10 @@ protected:
     void startServer()
     {
         // The server is part of the set-up: without pyftpdlib this fails.
-        proc.setProgram(QStringLiteral("/usr/bin/python3"));
-        proc.setArguments({QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass});
-        proc.start();
-        ASSERT_TRUE(proc.waitForStarted(10000)) << "python3 did not start";
-        QByteArray first;
-        while (!first.contains('\n') && proc.state() == QProcess::Running) {
-            proc.waitForReadyRead(20000);
-            first += proc.readAllStandardOutput();
-        }
-        port = first.trimmed().toInt();
-        ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?): "
-                           << proc.readAllStandardError().toStdString();
+        QString why;
+        port = ftptest::startPyftpdlib(proc, QStringLiteral(QM_FTP_SERVER_SCRIPT), serverDir.path(), kUser, kPass,
+                                       QString(), why);
+        ASSERT_GT(port, 0) << why.toStdString();
     }
 
     void setAccount(const QString &password)
