@@ -14,6 +14,7 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 #include "mainwin/startup.h"
+#include "tests/support/testsupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,18 +40,6 @@ QByteArray pattern(qint64 n, int seed)
     for (qint64 i = 0; i < n; ++i)
         b[int(i)] = char((i * 31 + seed * 7 + (i >> 8)) & 0xFF);
     return b;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 class FilesTransfer : public ::testing::Test {
@@ -172,7 +161,7 @@ protected:
     QString source(const QString &name, const QByteArray &bytes)
     {
         const QString p = srcDir.path() + u'/' + name;
-        EXPECT_TRUE(writeFile(p, bytes));
+        EXPECT_TRUE(test::writeFile(p, bytes));
         return p;
     }
 
@@ -227,7 +216,7 @@ TEST_F(FilesTransfer, SizesAtEveryChunkCode)
             EXPECT_EQ(last[2], 2);
             EXPECT_EQ(last[3], char(100));
             EXPECT_EQ(last.size() - 5, s.size - chunk * (s.chunks - 1));
-            EXPECT_EQ(readAll(root + name), bytes);
+            EXPECT_EQ(test::readFile(root + name), bytes);
             EXPECT_FALSE(QFile::exists(root + name + QStringLiteral(".qm")));
             EXPECT_FALSE(QFile::exists(root + name + QStringLiteral(".qmi")));
             EXPECT_EQ(QFileInfo(root + name).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kTime);
@@ -252,7 +241,7 @@ TEST_F(FilesTransfer, GbkNameInAFolder)
     const QString target = QString::fromUtf8("C:\\节目\\广告.mp4");
     const QByteArray bytes = pattern(1500, 3);
     ASSERT_TRUE(distribute(source(QStringLiteral("ad.mp4"), bytes), target, kTime));
-    EXPECT_EQ(readAll(root + QString::fromUtf8("节目/广告.mp4")), bytes);
+    EXPECT_EQ(test::readFile(root + QString::fromUtf8("节目/广告.mp4")), bytes);
     EXPECT_EQ(check(target, bytes.size(), kTime), 2);
     EXPECT_EQ(check(target, bytes.size(), QStringLiteral("2026-03-02 08:15:43")), 1);
     EXPECT_EQ(check(target, bytes.size() + 1, kTime), 1);
@@ -287,16 +276,16 @@ TEST_F(FilesTransfer, CheckAnswersTwoInSummerAndWinterTime)
 TEST_F(FilesTransfer, PeerGoneMidFileKeepsOldTargetAndResumesByteEqual)
 {
     const QString name = QStringLiteral("show.qmp");
-    ASSERT_TRUE(writeFile(root + name, "old layout"));
+    ASSERT_TRUE(test::writeFile(root + name, "old layout"));
     const QByteArray bytes = pattern(512 * 5 + 100, 9);
     const QString src = source(name, bytes);
     cutAfterChunks = 2;
     EXPECT_FALSE(distribute(src, name, kTime));
-    EXPECT_EQ(readAll(root + name), QByteArray("old layout"));
+    EXPECT_EQ(test::readFile(root + name), QByteArray("old layout"));
     EXPECT_EQ(QFileInfo(root + name + QStringLiteral(".qm")).size(), 1024);
     // The commit of the broken run moves nothing incomplete.
     EXPECT_TRUE(Net_CommitFiles(1));
-    EXPECT_EQ(readAll(root + name), QByteArray("old layout"));
+    EXPECT_EQ(test::readFile(root + name), QByteArray("old layout"));
 
     reconnect();
     newRun();
@@ -309,7 +298,7 @@ TEST_F(FilesTransfer, PeerGoneMidFileKeepsOldTargetAndResumesByteEqual)
     EXPECT_EQ(headerAnswer.left(3), QByteArray("Q\x01\x03", 3));
     EXPECT_EQ(Net_ReplyResumeOffset(headerAnswer.mid(3)), 1024);
     EXPECT_EQ(chunkPackets(), 4);
-    EXPECT_EQ(readAll(root + name), bytes);
+    EXPECT_EQ(test::readFile(root + name), bytes);
 }
 
 TEST_F(FilesTransfer, ChangedSourceRestartsFromTheStart)
@@ -327,7 +316,7 @@ TEST_F(FilesTransfer, ChangedSourceRestartsFromTheStart)
     ASSERT_TRUE(distribute(source(name, second), name, QStringLiteral("2026-03-03 10:00:00")));
     EXPECT_EQ(answers[1], Net_ReplyPayload(1));
     EXPECT_EQ(chunkPackets(), 4);
-    EXPECT_EQ(readAll(root + name), second);
+    EXPECT_EQ(test::readFile(root + name), second);
 }
 
 TEST_F(FilesTransfer, OversizeTempIsEmptiedAndFullTempIsMoved)
@@ -335,24 +324,24 @@ TEST_F(FilesTransfer, OversizeTempIsEmptiedAndFullTempIsMoved)
     // Longer than announced, even with the same version noted beside it.
     const QString a = QStringLiteral("a.bin");
     const QByteArray bytesA = pattern(900, 4);
-    ASSERT_TRUE(writeFile(root + a + QStringLiteral(".qm"), pattern(2000, 5)));
-    ASSERT_TRUE(writeFile(root + a + QStringLiteral(".qmi"), QByteArray::number(900) + '\x01' + kTime.toLatin1() + '\n'));
+    ASSERT_TRUE(test::writeFile(root + a + QStringLiteral(".qm"), pattern(2000, 5)));
+    ASSERT_TRUE(test::writeFile(root + a + QStringLiteral(".qmi"), QByteArray::number(900) + '\x01' + kTime.toLatin1() + '\n'));
     ASSERT_TRUE(distribute(source(a, bytesA), a, kTime));
-    EXPECT_EQ(readAll(root + a), bytesA);
+    EXPECT_EQ(test::readFile(root + a), bytesA);
 
     // A temporary file already whole: the header's answer names its length,
     // no chunk comes, and it replaces the target at its file time.
     newRun();
     const QString b = QStringLiteral("b.bin");
     const QByteArray bytesB = pattern(1300, 6);
-    ASSERT_TRUE(writeFile(root + b, "old"));
-    ASSERT_TRUE(writeFile(root + b + QStringLiteral(".qm"), bytesB));
-    ASSERT_TRUE(writeFile(root + b + QStringLiteral(".qmi"), QByteArray::number(1300) + '\x01' + kTime.toLatin1() + '\n'));
+    ASSERT_TRUE(test::writeFile(root + b, "old"));
+    ASSERT_TRUE(test::writeFile(root + b + QStringLiteral(".qm"), bytesB));
+    ASSERT_TRUE(test::writeFile(root + b + QStringLiteral(".qmi"), QByteArray::number(1300) + '\x01' + kTime.toLatin1() + '\n'));
     fromController.clear();
     ASSERT_TRUE(distribute(source(b, bytesB), b, kTime));
     EXPECT_EQ(chunkPackets(), 0);
     EXPECT_EQ(Net_LinkAt(1).RecvMark, 0);
-    EXPECT_EQ(readAll(root + b), bytesB);
+    EXPECT_EQ(test::readFile(root + b), bytesB);
     EXPECT_FALSE(QFile::exists(root + b + QStringLiteral(".qm")));
 }
 
@@ -361,8 +350,8 @@ TEST_F(FilesTransfer, CommitSettlesByTheHeadersTarget)
     // Two files checked, the second sent first: each header settles its own
     // target, never its neighbour's by position.
     const QString a = QStringLiteral("a.qmp"), b = QStringLiteral("b.jpg");
-    ASSERT_TRUE(writeFile(root + a, "old a"));
-    ASSERT_TRUE(writeFile(root + b, "old b"));
+    ASSERT_TRUE(test::writeFile(root + a, "old a"));
+    ASSERT_TRUE(test::writeFile(root + b, "old b"));
     const QByteArray bytesA = pattern(600, 1), bytesB = pattern(700, 2);
     const QString srcA = source(a, bytesA), srcB = source(b, bytesB);
     ASSERT_EQ(check(a, bytesA.size(), kTime), 1);
@@ -375,8 +364,8 @@ TEST_F(FilesTransfer, CommitSettlesByTheHeadersTarget)
     st.Net_SendIndex = 0;
     st.Net_RunSize = 1300;
     ASSERT_TRUE(QM_Net_SendFile(QStringLiteral("FG"), srcB));
-    EXPECT_EQ(readAll(root + b), bytesB);
-    EXPECT_EQ(readAll(root + a), QByteArray("old a"));
+    EXPECT_EQ(test::readFile(root + b), bytesB);
+    EXPECT_EQ(test::readFile(root + a), QByteArray("old a"));
 
     // a's bytes come whole but its file time is lost: the commit moves it.
     NetFileEntry ea;
@@ -390,12 +379,12 @@ TEST_F(FilesTransfer, CommitSettlesByTheHeadersTarget)
         prev(slot, frame);
     };
     EXPECT_FALSE(QM_Net_SendFile(QStringLiteral("FG"), srcA));
-    EXPECT_EQ(readAll(root + a), QByteArray("old a"));
+    EXPECT_EQ(test::readFile(root + a), QByteArray("old a"));
     QByteArray commit("FP\0\0", 4);
     commit += QByteArray(1001, '\0');
     EXPECT_TRUE(Net_CommitFiles(1));
-    EXPECT_EQ(readAll(root + a), bytesA);
-    EXPECT_EQ(readAll(root + b), bytesB);
+    EXPECT_EQ(test::readFile(root + a), bytesA);
+    EXPECT_EQ(test::readFile(root + b), bytesB);
     EXPECT_FALSE(QFile::exists(root + a + QStringLiteral(".qm")));
 }
 
@@ -483,7 +472,7 @@ TEST_F(FilesTransfer, SendProgressText)
 TEST_F(FilesTransfer, PictureIsNeverResumedAndSignalsItsEnd)
 {
     const QString pic = outside.path() + QStringLiteral("/frame1.jpg");
-    ASSERT_TRUE(writeFile(pic, pattern(5000, 8))); // an older, longer picture
+    ASSERT_TRUE(test::writeFile(pic, pattern(5000, 8))); // an older, longer picture
     int done = 0;
     netFiles().hooks.Picture_File = [&](int slot) { return slot == 1 ? pic : QString(); };
     netFiles().hooks.Picture_Done = [&](int slot) { done += slot; };
@@ -491,7 +480,7 @@ TEST_F(FilesTransfer, PictureIsNeverResumedAndSignalsItsEnd)
     answers.clear();
     ASSERT_TRUE(QM_Net_SendFile(QStringLiteral("FF"), source(QStringLiteral("shot.jpg"), bytes)));
     EXPECT_EQ(answers.first(), Net_ReplyPayload(1));
-    EXPECT_EQ(readAll(pic), bytes);
+    EXPECT_EQ(test::readFile(pic), bytes);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(netFiles().Net_RunSize, bytes.size());
     // No file time follows a picture.
@@ -552,7 +541,7 @@ TEST_F(FilesTransfer, WholeFileLeftOpenByAnEndedConnectionIsMovedAtTheCommit)
     EXPECT_EQ(Net_LinkAt(1).RecvMark, 70);
     NetWinsock_Close(1);
     EXPECT_TRUE(Net_CommitFiles(1));
-    EXPECT_EQ(readAll(root + QStringLiteral("w.bin")), QByteArray("abcdef"));
+    EXPECT_EQ(test::readFile(root + QStringLiteral("w.bin")), QByteArray("abcdef"));
 }
 
 TEST_F(FilesTransfer, CommitLayoutPathIsMappedBeneathTheRoot)
@@ -622,7 +611,7 @@ TEST_F(FilesTransfer, ReceiveFileClosesWhenItsConnectionEnds)
         EXPECT_EQ(Net_LinkAt(1).RecvMark, 0);
         EXPECT_EQ(Net_LinkAt(1).FileNo, 0);
         // The temporary file keeps its bytes for a resume; the target is not made.
-        EXPECT_EQ(readAll(root + QStringLiteral("open.bin.qm")), QByteArray("abcd"));
+        EXPECT_EQ(test::readFile(root + QStringLiteral("open.bin.qm")), QByteArray("abcd"));
         EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("open.bin")));
         receiverSent();
     }

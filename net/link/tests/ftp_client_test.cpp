@@ -11,6 +11,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,18 +33,6 @@ QByteArray pattern(qint64 n)
     for (qint64 i = 0; i < n; ++i)
         b[int(i)] = char((i * 31 + (i >> 8)) & 0xFF);
     return b;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 long residentKb()
@@ -225,7 +214,7 @@ TEST_F(FtpClient, LoginKeptAndRefusedLogins)
 TEST_F(FtpClient, FolderAndDefaultAccount)
 {
     ASSERT_TRUE(QDir(serverDir.path()).mkpath(QStringLiteral("job s/a")));
-    ASSERT_TRUE(writeFile(server + QStringLiteral("job s/a/f.bin"), pattern(10)));
+    ASSERT_TRUE(test::writeFile(server + QStringLiteral("job s/a/f.bin"), pattern(10)));
     setAccount(QStringLiteral("127.0.0.1"), port, kUser, kPass, QStringLiteral("job s/a"));
     ASSERT_TRUE(QM_Net_FtpConnect(0));
     EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("f.bin")), 1);
@@ -278,7 +267,7 @@ QString signedServer(const QString &dir, const QString &ca, const QString &caKey
     const QString crt = dir + u'/' + name + QStringLiteral(".crt");
     const QString ext = dir + u'/' + name + QStringLiteral(".ext");
     const QString pem = dir + u'/' + name + QStringLiteral(".pem");
-    if (!writeFile(ext, ("subjectAltName=" + altName + "\n").toUtf8()) ||
+    if (!test::writeFile(ext, ("subjectAltName=" + altName + "\n").toUtf8()) ||
         !openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), csr, QStringLiteral("-subj"),
                   QStringLiteral("/CN=") + name}) ||
@@ -286,7 +275,7 @@ QString signedServer(const QString &dir, const QString &ca, const QString &caKey
                   QStringLiteral("-CAkey"), caKey, QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
                   QStringLiteral("2"), QStringLiteral("-extfile"), ext, QStringLiteral("-out"), crt}))
         return {};
-    return writeFile(pem, readAll(crt) + readAll(key)) ? pem : QString();
+    return test::writeFile(pem, test::readFile(crt) + test::readFile(key)) ? pem : QString();
 }
 
 TEST_F(FtpClient, TlsLoginAndTransfersCheckedAgainstATestAuthority)
@@ -333,19 +322,19 @@ TEST_F(FtpClient, TlsLoginAndTransfersCheckedAgainstATestAuthority)
     ASSERT_TRUE(QM_Net_FtpConnect(0)) << sys().Net_Message.toStdString();
     EXPECT_TRUE(ftp().Ftp_Tls);
     const QByteArray data = pattern(300000);
-    ASSERT_TRUE(writeFile(local + QStringLiteral("up.bin"), data));
+    ASSERT_TRUE(test::writeFile(local + QStringLiteral("up.bin"), data));
     ASSERT_TRUE(QM_Net_FtpUpload(0, QStringLiteral("up.bin"), local)) << red.join(QString()).toStdString();
-    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), data);
+    EXPECT_EQ(test::readFile(server + QStringLiteral("up.bin")), data);
     EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("up.bin")), 1);
     EXPECT_EQ(ftp().Ftp_Size, data.size());
     QDir().mkpath(local + QStringLiteral("in"));
     ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), local + QStringLiteral("in/")));
-    EXPECT_EQ(readAll(local + QStringLiteral("in/up.bin")), data);
+    EXPECT_EQ(test::readFile(local + QStringLiteral("in/up.bin")), data);
     ASSERT_TRUE(QM_NetZTimeClock_FtpPut(5, QStringLiteral("head.bin"), QByteArray("abcdefgh")));
     ASSERT_TRUE(QM_Net_FtpGetBuffer(QStringLiteral("head.bin")));
     EXPECT_EQ(ftp().Ftp_Buffer, QByteArray("abcde"));
     EXPECT_EQ(QM_Net_FtpRename(QStringLiteral("head.bin"), QStringLiteral("up.bin")), 1);
-    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), QByteArray("abcde"));
+    EXPECT_EQ(test::readFile(server + QStringLiteral("up.bin")), QByteArray("abcde"));
 }
 
 TEST_P(FtpServers, StoreSizeRetrieveWithProgress)
@@ -354,24 +343,24 @@ TEST_P(FtpServers, StoreSizeRetrieveWithProgress)
     const QByteArray data = pattern(1200);
 
     // Upload of 1200 bytes in pieces of 512: 43 %, 85 %, 100 %.
-    ASSERT_TRUE(writeFile(local + QStringLiteral("up.bin"), data));
+    ASSERT_TRUE(test::writeFile(local + QStringLiteral("up.bin"), data));
     ASSERT_TRUE(QM_Net_FtpUpload(0, QStringLiteral("up.bin"), local));
     EXPECT_EQ(progress, (QStringList{QStringLiteral("43%"), QStringLiteral("85%"), QStringLiteral("100%")}));
     EXPECT_EQ(sys().Net_Message, QStringLiteral("上传完成！up.bin"));
-    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), data);
+    EXPECT_EQ(test::readFile(server + QStringLiteral("up.bin")), data);
     // Check flag 1 with an equal server copy: skipped.
     progress.clear();
     ASSERT_TRUE(QM_Net_FtpUpload(1, QStringLiteral("up.bin"), local));
     EXPECT_TRUE(progress.isEmpty());
 
     // Empty upload and empty store.
-    ASSERT_TRUE(writeFile(local + QStringLiteral("empty.bin"), QByteArray()));
+    ASSERT_TRUE(test::writeFile(local + QStringLiteral("empty.bin"), QByteArray()));
     ASSERT_TRUE(QM_Net_FtpUpload(0, QStringLiteral("empty.bin"), local));
     EXPECT_TRUE(QFileInfo::exists(server + QStringLiteral("empty.bin")));
     ASSERT_TRUE(QM_NetZTimeClock_FtpPut(0, QStringLiteral("put0.bin"), QByteArray("ignored")));
     EXPECT_EQ(QFileInfo(server + QStringLiteral("put0.bin")).size(), 0);
     ASSERT_TRUE(QM_NetZTimeClock_FtpPut(5, QStringLiteral("put5.bin"), QByteArray("abcdefgh")));
-    EXPECT_EQ(readAll(server + QStringLiteral("put5.bin")), QByteArray("abcde"));
+    EXPECT_EQ(test::readFile(server + QStringLiteral("put5.bin")), QByteArray("abcde"));
 
     // SIZE.
     EXPECT_EQ(QM_Net_FtpSize(QStringLiteral("up.bin")), 1);
@@ -382,10 +371,10 @@ TEST_P(FtpServers, StoreSizeRetrieveWithProgress)
     // Retrieve into a folder: 1200 bytes, then an empty one.
     QDir().mkpath(local + QStringLiteral("in"));
     const QString in = local + QStringLiteral("in/");
-    ASSERT_TRUE(writeFile(in + QStringLiteral("up.bin"), QByteArray(5000, 'x')));
+    ASSERT_TRUE(test::writeFile(in + QStringLiteral("up.bin"), QByteArray(5000, 'x')));
     progress.clear();
     ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("up.bin"), in)) << red.join(QString()).toStdString();
-    EXPECT_EQ(readAll(in + QStringLiteral("up.bin")), data);
+    EXPECT_EQ(test::readFile(in + QStringLiteral("up.bin")), data);
     EXPECT_EQ(progress, (QStringList{QStringLiteral("43%"), QStringLiteral("85%"), QStringLiteral("100%")}));
     EXPECT_EQ(sys().Net_Message, QStringLiteral("下载完成！") + in + QStringLiteral("up.bin"));
     ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("empty.bin"), in));
@@ -406,7 +395,7 @@ TEST_P(FtpServers, StoreSizeRetrieveWithProgress)
 
     // Rename over an existing file, delete, delete of a missing file.
     ASSERT_EQ(QM_Net_FtpRename(QStringLiteral("put5.bin"), QStringLiteral("up.bin")), 1);
-    EXPECT_EQ(readAll(server + QStringLiteral("up.bin")), QByteArray("abcde"));
+    EXPECT_EQ(test::readFile(server + QStringLiteral("up.bin")), QByteArray("abcde"));
     EXPECT_FALSE(QFileInfo::exists(server + QStringLiteral("put5.bin")));
     EXPECT_EQ(QM_Net_FtpDelete(QStringLiteral("up.bin")), 1);
     EXPECT_FALSE(QFileInfo::exists(server + QStringLiteral("up.bin")));
@@ -424,10 +413,10 @@ TEST_P(FtpServers, MissingFileAndMemoryCap)
     EXPECT_EQ(red[0], QM_ProPlay_Lang_Text(2808) + QM_ProPlay_Lang_Text(2813) + QStringLiteral("missing.bin\r\n"));
     EXPECT_TRUE(localEntries().isEmpty());
     // The login stays usable after the refusal.
-    ASSERT_TRUE(writeFile(server + QStringLiteral("cap.bin"), pattern(Ftp_BufferMax)));
+    ASSERT_TRUE(test::writeFile(server + QStringLiteral("cap.bin"), pattern(Ftp_BufferMax)));
     ASSERT_TRUE(QM_Net_FtpGetBuffer(QStringLiteral("cap.bin")));
     EXPECT_EQ(ftp().Ftp_Buffer.size(), Ftp_BufferMax);
-    ASSERT_TRUE(writeFile(server + QStringLiteral("big.bin"), pattern(Ftp_BufferMax + 1)));
+    ASSERT_TRUE(test::writeFile(server + QStringLiteral("big.bin"), pattern(Ftp_BufferMax + 1)));
     EXPECT_FALSE(QM_Net_FtpGetBuffer(QStringLiteral("big.bin")));
     EXPECT_TRUE(ftp().Ftp_Buffer.isEmpty());
     // A name that would carry a second command is refused before it is sent.
@@ -443,7 +432,7 @@ TEST_P(FtpServers, ServerKilledMidRetrieveReplacesNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(size));
     }
-    ASSERT_TRUE(writeFile(local + QStringLiteral("job.bin"), QByteArray("old copy")));
+    ASSERT_TRUE(test::writeFile(local + QStringLiteral("job.bin"), QByteArray("old copy")));
     ASSERT_TRUE(QM_Net_FtpConnect(0));
     bool killed = false;
     netLog().hooks.Progress = [&](float, const QString &) {
@@ -455,7 +444,7 @@ TEST_P(FtpServers, ServerKilledMidRetrieveReplacesNothing)
     };
     EXPECT_FALSE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("job.bin"), local));
     EXPECT_TRUE(killed);
-    EXPECT_EQ(readAll(local + QStringLiteral("job.bin")), QByteArray("old copy"));
+    EXPECT_EQ(test::readFile(local + QStringLiteral("job.bin")), QByteArray("old copy"));
     EXPECT_EQ(localEntries(), QStringList{QStringLiteral("job.bin")}) << localEntries().join(u' ').toStdString();
     EXPECT_LT(ftp().Ftp_Size, size);
     EXPECT_EQ(ftp().Ftp_Size, ftp().Ftp_Received);
@@ -481,7 +470,7 @@ TEST_F(FtpClient, ClearedBusyAbortsATransfer)
     EXPECT_TRUE(localEntries().isEmpty());
     // A store is aborted the same way.
     ASSERT_TRUE(QM_Net_FtpConnect(0));
-    ASSERT_TRUE(writeFile(local + QStringLiteral("up.bin"), pattern(1 << 20)));
+    ASSERT_TRUE(test::writeFile(local + QStringLiteral("up.bin"), pattern(1 << 20)));
     int pieces = 0;
     netLog().hooks.Progress = [&](float, const QString &) {
         if (++pieces == 3)

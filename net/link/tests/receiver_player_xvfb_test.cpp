@@ -6,6 +6,7 @@
 // layout's colour again.
 #include "net/link/groups.h"
 #include "programs/qmplay/tests/xvfb_support.h"
+#include "net/link/tests/rawframe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@
 
 using namespace qm;
 using namespace qm::net;
+
+using namespace qm::net::rawframe;
 
 namespace {
 
@@ -75,60 +78,6 @@ bool waitFor(const std::function<bool()> &ok, int ms)
         QThread::msleep(100);
     }
     return ok();
-}
-
-// The frame: "QM", length (big endian), check byte, five zero bytes, the
-// payload under a chained XOR starting at 0x5A, "QM".
-QByteArray frame(const QByteArray &payload)
-{
-    QByteArray f("QM");
-    f.append(char(payload.size() >> 8)).append(char(payload.size() & 0xFF));
-    uint8_t r = 0x5A;
-    QByteArray body;
-    for (char c : payload) {
-        body.append(char(uint8_t(c) ^ r));
-        r ^= uint8_t(c);
-    }
-    f.append(char(r)).append(5, '\0').append(body).append("QM");
-    return f;
-}
-
-// One frame's payload within ms; empty when none came.
-QByteArray readFrame(QTcpSocket &s, int ms)
-{
-    QByteArray buf;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (buf.size() >= 4) {
-            const int len = (uint8_t(buf[2]) << 8) | uint8_t(buf[3]);
-            if (buf.size() >= len + 12) {
-                QByteArray out;
-                uint8_t r = 0x5A;
-                for (int k = 0; k < len; ++k) {
-                    const uint8_t p = uint8_t(buf[10 + k]) ^ r;
-                    out.append(char(p));
-                    r ^= p;
-                }
-                return uint8_t(buf[4]) == r && buf.mid(10 + len, 2) == "QM" ? out : QByteArray("bad frame");
-            }
-        }
-        if (s.bytesAvailable() > 0 || s.waitForReadyRead(100))
-            buf += s.readAll();
-        if (s.state() == QAbstractSocket::UnconnectedState && s.bytesAvailable() == 0)
-            break;
-    }
-    return {};
-}
-
-// A verification request: 'Q' 0 0, four bytes of the sender, two of ours
-// left 0, then user and password and three empty fields, each ended by 1.
-QByteArray verifyRequest()
-{
-    QByteArray p("Q");
-    p.append('\0').append('\0').append(char(4)).append(char(2)).append('\0').append('\0').append('\0').append('\0');
-    p.append("op").append('\1').append("pw").append('\1').append("\1\1\1");
-    return p;
 }
 
 // A command to every screen.
@@ -263,7 +212,7 @@ TEST_F(PlayerAndReceiverOnXvfb, RemoteBlackAndPlayReachThePlayOutWindows)
     QTcpSocket ctl;
     ctl.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(ctl.waitForConnected(10000));
-    ctl.write(frame(verifyRequest()));
+    ctl.write(frame(verifyRequest("op", "pw")));
     const QByteArray answer = readFrame(ctl, 10000);
     ASSERT_GE(answer.size(), 4) << "no answer to the verification: " << answer.toHex().toStdString();
     ASSERT_EQ(answer.left(3), QByteArray("Q\0\1", 3));

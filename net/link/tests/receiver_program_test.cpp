@@ -4,6 +4,7 @@
 #include "net/link/groups.h"
 #include "net/link/secrets.h"
 #include "services/netblock.h"
+#include "net/link/tests/rawframe.h"
 
 #include <QMessageAuthenticationCode>
 
@@ -21,6 +22,8 @@
 #include <csignal>
 
 using namespace qm::net;
+
+using namespace qm::net::rawframe;
 
 namespace {
 
@@ -48,57 +51,6 @@ bool waitFile(const QString &path, int ms)
     while (!QFile::exists(path) && t.elapsed() < ms)
         QThread::msleep(50);
     return QFile::exists(path);
-}
-
-// The link's frame, written here from its byte table: "QM", length (big
-// endian), check byte, five zero bytes, the payload under a chained XOR
-// starting at 0x5A, "QM".
-QByteArray frame(const QByteArray &payload)
-{
-    QByteArray f("QM");
-    f.append(char(payload.size() >> 8)).append(char(payload.size() & 0xFF));
-    uint8_t r = 0x5A;
-    QByteArray body;
-    for (char c : payload) {
-        body.append(char(uint8_t(c) ^ r));
-        r ^= uint8_t(c);
-    }
-    f.append(char(r)).append(5, '\0').append(body).append("QM");
-    return f;
-}
-
-// Reads one frame's payload within ms; empty when none came.
-QByteArray readFrame(QTcpSocket &s, int ms)
-{
-    QByteArray buf;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (buf.size() >= 4) {
-            const int len = (uint8_t(buf[2]) << 8) | uint8_t(buf[3]);
-            if (buf.size() >= len + 12) {
-                QByteArray out;
-                uint8_t r = 0x5A;
-                for (int k = 0; k < len; ++k) {
-                    const uint8_t p = uint8_t(buf[10 + k]) ^ r;
-                    out.append(char(p));
-                    r ^= p;
-                }
-                return uint8_t(buf[4]) == r && buf.mid(10 + len, 2) == "QM" ? out : QByteArray("bad frame");
-            }
-        }
-        if (s.bytesAvailable() > 0 || s.waitForReadyRead(100))
-            buf += s.readAll();
-    }
-    return {};
-}
-
-QByteArray verifyRequest(const char *user, const char *password)
-{
-    QByteArray p("Q");
-    p.append('\0').append('\0').append(char(4)).append(char(2)).append('\0').append('\0').append('\0').append('\0');
-    p.append(user).append('\1').append(password).append('\1').append("\1\1\1");
-    return p;
 }
 
 class ReceiverProgram : public ::testing::Test {

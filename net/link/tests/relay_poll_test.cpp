@@ -19,6 +19,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/netblock.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,18 +38,6 @@ using namespace qm::net;
 namespace {
 
 QString s(const char *t) { return QString::fromUtf8(t); }
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 const QString kUser = s("relay");
 const QString kPass = s("s3cret");
@@ -162,7 +151,7 @@ protected:
         std::vector<NetFileEntry> list;
         std::vector<QByteArray> hashes;
         for (const auto &[name, bytes] : j.files) {
-            ASSERT_TRUE(writeFile(server + name, bytes));
+            ASSERT_TRUE(test::writeFile(server + name, bytes));
             NetFileEntry e;
             e.Path = s("C:\\show\\") + name;
             e.Size = bytes.size();
@@ -175,12 +164,12 @@ protected:
         const RelayJobFiles jf = Relay_JobFiles(head, id(k));
         if (jf.manifest) {
             manifest = Relay_ManifestText(list, int32_t(list.size()), 0, j.hashes ? &hashes : nullptr);
-            ASSERT_TRUE(writeFile(server + s(Relay_ManifestName), manifest));
+            ASSERT_TRUE(test::writeFile(server + s(Relay_ManifestName), manifest));
         }
         QByteArray packetFrame;
         if (!jf.packet.isEmpty()) {
             packetFrame = Net_FrameBuild(j.packet);
-            ASSERT_TRUE(writeFile(server + jf.packet, packetFrame));
+            ASSERT_TRUE(test::writeFile(server + jf.packet, packetFrame));
         }
         HandshakeRequest r;
         r.user = s("ctl");
@@ -191,8 +180,8 @@ protected:
         QByteArray verify = Handshake_BuildRequest(r);
         if (!j.secret.isEmpty())
             verify += Relay_Proof(j.secret, j.nonce, head, Relay_VerifyBase(verify), packetFrame, manifest) + '\1';
-        ASSERT_TRUE(writeFile(server + Relay_VerifyName(id(k)), Net_FrameBuild(verify)));
-        ASSERT_TRUE(writeFile(statePath(k), Relay_HeadBytes(head)));
+        ASSERT_TRUE(test::writeFile(server + Relay_VerifyName(id(k)), Net_FrameBuild(verify)));
+        ASSERT_TRUE(test::writeFile(statePath(k), Relay_HeadBytes(head)));
     }
 
     QString pass()
@@ -211,7 +200,7 @@ TEST_F(RelayPoll, StateFilesAreCreatedOnlyWhenMissing)
     // Entry 1 has a job that waited while the receiver was down, entry 2 an
     // answer the controller has not read yet, entry 3 nothing at all.
     store(0, Job{});
-    ASSERT_TRUE(writeFile(statePath(1), Relay_AnswerBytes(2)));
+    ASSERT_TRUE(test::writeFile(statePath(1), Relay_AnswerBytes(2)));
     EXPECT_EQ(pass(), s("V X + "));
     EXPECT_EQ(stateSize(0), 0);   // done
     EXPECT_EQ(stateSize(1), 23);  // left alone
@@ -270,16 +259,16 @@ TEST_F(RelayPoll, JobKindsAndTheirAnswers)
         EXPECT_EQ(verifications, c.verifications) << c.name;
     }
     // The send run's files are in the copy folder with the listed time.
-    EXPECT_EQ(readAll(copy + s("a.lay")), QByteArray("layout"));
+    EXPECT_EQ(test::readFile(copy + s("a.lay")), QByteArray("layout"));
     EXPECT_EQ(QFileInfo(copy + s("影片.mp4")).size(), 3000);
     EXPECT_EQ(QFileInfo(copy + s("a.lay")).lastModified(), Relay_DateRead(s(kDate)));
     EXPECT_EQ(relay().Net_FileCount, 0);
 
     // A verification packet that fails its frame check: 21 bytes.
     store(0, Job{});
-    QByteArray bad = readAll(server + Relay_VerifyName(id(0)));
+    QByteArray bad = test::readFile(server + Relay_VerifyName(id(0)));
     bad[bad.size() - 1] = 'X';
-    ASSERT_TRUE(writeFile(server + Relay_VerifyName(id(0)), bad));
+    ASSERT_TRUE(test::writeFile(server + Relay_VerifyName(id(0)), bad));
     EXPECT_EQ(pass().left(2), s("X "));
     EXPECT_EQ(stateSize(0), 21);
 
@@ -316,17 +305,17 @@ TEST_F(RelayPoll, ACutSendFetchesOnlyWhatIsMissing)
     // The rest comes. Copies of the first three on the server that changed
     // meanwhile (same size) show that they are not fetched again.
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(writeFile(server + s("f%1.bin").arg(i), QByteArray(100 + i, char('A' + i))));
+        ASSERT_TRUE(test::writeFile(server + s("f%1.bin").arg(i), QByteArray(100 + i, char('A' + i))));
     EXPECT_EQ(pass().left(2), s("V "));
     EXPECT_EQ(stateSize(0), 0);
     EXPECT_EQ(commits.size(), 1u);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(readAll(copy + s("f%1.bin").arg(i)), QByteArray(100 + i, char((i < 3 ? 'a' : 'A') + i))) << i;
+        EXPECT_EQ(test::readFile(copy + s("f%1.bin").arg(i)), QByteArray(100 + i, char((i < 3 ? 'a' : 'A') + i))) << i;
 
     // A new job: a copy with the listed size but another time is fetched
     // again; one with size and time is skipped.
-    ASSERT_TRUE(writeFile(server + s("f0.bin"), QByteArray(100, 'z')));
-    ASSERT_TRUE(writeFile(server + s("f1.bin"), QByteArray(101, 'z')));
+    ASSERT_TRUE(test::writeFile(server + s("f0.bin"), QByteArray(100, 'z')));
+    ASSERT_TRUE(test::writeFile(server + s("f1.bin"), QByteArray(101, 'z')));
     QFile f0(copy + s("f0.bin"));
     ASSERT_TRUE(f0.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f0.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
@@ -336,8 +325,8 @@ TEST_F(RelayPoll, ACutSendFetchesOnlyWhatIsMissing)
     send.files[1].second = QByteArray(101, 'z');
     store(0, send);
     EXPECT_EQ(pass().left(2), s("V "));
-    EXPECT_EQ(readAll(copy + s("f0.bin")), QByteArray(100, 'z'));
-    EXPECT_EQ(readAll(copy + s("f1.bin")), QByteArray(101, 'b'));
+    EXPECT_EQ(test::readFile(copy + s("f0.bin")), QByteArray(100, 'z'));
+    EXPECT_EQ(test::readFile(copy + s("f1.bin")), QByteArray(101, 'b'));
 }
 
 TEST_F(RelayPoll, PairedJobsNeedAFreshProof)
@@ -347,7 +336,7 @@ TEST_F(RelayPoll, PairedJobsNeedAFreshProof)
     // The first pass publishes the entry's nonce.
     EXPECT_EQ(pass(), s("+ + + "));
     const QString nonceFile = server + Relay_NonceName(id(0));
-    QByteArray nonce = Relay_FromHex(readAll(nonceFile), 16);
+    QByteArray nonce = Relay_FromHex(test::readFile(nonceFile), 16);
     ASSERT_EQ(nonce.size(), 16);
     EXPECT_FALSE(QFileInfo::exists(server + Relay_NonceName(id(1)))); // not paired
 
@@ -363,8 +352,8 @@ TEST_F(RelayPoll, PairedJobsNeedAFreshProof)
     EXPECT_EQ(pass().left(2), s("V "));
     EXPECT_EQ(stateSize(0), 0);
     EXPECT_EQ(commits.size(), 1u);
-    EXPECT_EQ(readAll(copy + s("b.png")), QByteArray("picture"));
-    const QByteArray next = Relay_FromHex(readAll(nonceFile), 16);
+    EXPECT_EQ(test::readFile(copy + s("b.png")), QByteArray("picture"));
+    const QByteArray next = Relay_FromHex(test::readFile(nonceFile), 16);
     EXPECT_EQ(next.size(), 16);
     EXPECT_NE(next, nonce);
 
@@ -376,18 +365,18 @@ TEST_F(RelayPoll, PairedJobsNeedAFreshProof)
 
     // A proof on the fresh nonce, but a file changed after the manifest was
     // made: it never reaches the copy folder, the old copy stays.
-    nonce = Relay_FromHex(readAll(nonceFile), 16);
+    nonce = Relay_FromHex(test::readFile(nonceFile), 16);
     send.nonce = nonce;
     send.files[1].second = "picture2";
     store(0, send);
-    ASSERT_TRUE(writeFile(server + s("b.png"), "tampered"));
+    ASSERT_TRUE(test::writeFile(server + s("b.png"), "tampered"));
     pass();
     EXPECT_EQ(stateSize(0), 23);
-    EXPECT_EQ(readAll(copy + s("b.png")), QByteArray("picture"));
+    EXPECT_EQ(test::readFile(copy + s("b.png")), QByteArray("picture"));
     EXPECT_EQ(commits.size(), 1u);
 
     // A password instead of a proof is refused too.
-    send.nonce = Relay_FromHex(readAll(nonceFile), 16);
+    send.nonce = Relay_FromHex(test::readFile(nonceFile), 16);
     send.secret.clear();
     send.password = s("pw");
     store(0, send);
@@ -395,11 +384,11 @@ TEST_F(RelayPoll, PairedJobsNeedAFreshProof)
     EXPECT_EQ(stateSize(0), 23);
 
     // The nonce a restart finds is the one it published last.
-    const QByteArray last = Relay_FromHex(readAll(nonceFile), 16);
+    const QByteArray last = Relay_FromHex(test::readFile(nonceFile), 16);
     relay().nonces.clear();
     relay().Net_RelayFirstPoll = 1;
     pass();
-    EXPECT_EQ(Relay_FromHex(readAll(nonceFile), 16), last);
+    EXPECT_EQ(Relay_FromHex(test::readFile(nonceFile), 16), last);
 }
 
 TEST_F(RelayPoll, CommitLayoutPathGoesToTheCopyFolder)

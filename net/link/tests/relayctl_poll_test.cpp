@@ -19,6 +19,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -41,18 +42,6 @@ namespace {
 const QString kUser = QStringLiteral("relay");
 const QString kPass = QStringLiteral("s3cret");
 const QString kLiteral = QStringLiteral("对方信息校验有误！");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 struct Line {
     int16_t kind;
@@ -168,7 +157,7 @@ protected:
         if (size < 0)
             QFile::remove(stateFile(player));
         else
-            ASSERT_TRUE(writeFile(stateFile(player), QByteArray(size, '\0')));
+            ASSERT_TRUE(test::writeFile(stateFile(player), QByteArray(size, '\0')));
     }
 
     QStringList linesOf(int colour) const
@@ -190,7 +179,7 @@ TEST_F(RelayCtl, FirstPollOnlyStoresHeadsOverOldAnswers)
     Relay_RunBegin(1, 4, 1);
     EXPECT_FALSE(QM_NetZTimeClock_NetPoll(1));
     for (int p = 1; p <= 4; ++p) {
-        const QByteArray head = readAll(stateFile(p));
+        const QByteArray head = test::readFile(stateFile(p));
         ASSERT_EQ(head.size(), 20) << p;
         EXPECT_EQ(head.at(0), 1);
         EXPECT_EQ(head.at(1), 1);
@@ -369,8 +358,8 @@ TEST_F(RelayCtl, RemoteControlRunClosesThroughItsOwnClose)
     treeSel = QStringLiteral("002") + QStringLiteral("0101") + QStringLiteral("0103");
     Relay_RunBegin(103, 2);
     ASSERT_FALSE(QM_NetZTimeClock_NetPoll(103));
-    EXPECT_EQ(readAll(stateFile(2)).left(1), QByteArray(1, char(103)));
-    EXPECT_EQ(readAll(stateFile(4)).size(), 20);
+    EXPECT_EQ(test::readFile(stateFile(2)).left(1), QByteArray(1, char(103)));
+    EXPECT_EQ(test::readFile(stateFile(4)).size(), 20);
     EXPECT_FALSE(QFile::exists(stateFile(1)));
     answer(2, 0);
     answer(4, 0);
@@ -406,7 +395,7 @@ TEST_F(RelayCtl, PacketsBecomeTheirRelayFiles)
     for (const Case &c : cases) {
         EXPECT_EQ(Net_SendPacketWait(1, Net_ModeCommand, c.payload), 1) << c.name;
         EXPECT_EQ(netLink().Net_Failed, 0) << c.name;
-        const auto back = Net_FrameParse(readAll(server + c.file));
+        const auto back = Net_FrameParse(test::readFile(server + c.file));
         ASSERT_TRUE(back.has_value()) << c.name;
         EXPECT_EQ(*back, c.payload) << c.name;
     }
@@ -431,7 +420,7 @@ TEST_F(RelayCtl, HandshakeStoresTheVerification)
     });
     ASSERT_TRUE(finished); // no wait outside a connection test
     EXPECT_TRUE(result);
-    const auto p = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
+    const auto p = Net_FrameParse(test::readFile(server + QStringLiteral("1qmftp_ID1.bin")));
     ASSERT_TRUE(p.has_value());
     ASSERT_GE(p->size(), 9);
     EXPECT_EQ(p->left(3), QByteArray("Q\0\0", 3));
@@ -481,25 +470,25 @@ TEST_F(RelayCtl, PairedSendRunProvesNonceJobAndManifest)
     ASSERT_TRUE(Net_PairSecret_Store(pairId, secret));
     Net_SetField(groups().Net_Group[1].StationInfo[0], station_col::PairId, pairId);
     const QByteArray nonce(16, '\x5a');
-    ASSERT_TRUE(writeFile(server + QStringLiteral("3qmftp_ID1.bin"), nonce.toHex() + "\r\n"));
+    ASSERT_TRUE(test::writeFile(server + QStringLiteral("3qmftp_ID1.bin"), nonce.toHex() + "\r\n"));
     QTemporaryDir program, media;
     mainwin::startup().Sys_NetFolder = program.path() + u'/';
     std::vector<NetFileEntry> list(2);
     for (int i = 0; i < 2; ++i) {
         list[size_t(i)].Path = media.filePath(QStringLiteral("f%1.jpg").arg(i));
-        ASSERT_TRUE(writeFile(list[size_t(i)].Path, QByteArray(100 + i, char('a' + i))));
+        ASSERT_TRUE(test::writeFile(list[size_t(i)].Path, QByteArray(100 + i, char('a' + i))));
         list[size_t(i)].Size = 100 + i;
         list[size_t(i)].FileDate = QStringLiteral("2026-03-29 02:30:00");
     }
     ASSERT_TRUE(Relay_ManifestUpload(list, 2, 201, true));
     EXPECT_FALSE(QFile::exists(program.filePath(QStringLiteral("qmftpfile.ini")))); // the local copy goes
-    const QByteArray manifest = readAll(server + QStringLiteral("qmftpfile.ini"));
+    const QByteArray manifest = test::readFile(server + QStringLiteral("qmftpfile.ini"));
     const auto m = Relay_ManifestRead(manifest);
     ASSERT_TRUE(m.has_value());
     ASSERT_EQ(m->files.size(), 2u);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(m->files[size_t(i)].sha256,
-                  QCryptographicHash::hash(readAll(list[size_t(i)].Path), QCryptographicHash::Sha256));
+                  QCryptographicHash::hash(test::readFile(list[size_t(i)].Path), QCryptographicHash::Sha256));
 
     netLink().Net_CurGroup = 1;
     netLink().Net_CurEntry = 0;
@@ -508,38 +497,38 @@ TEST_F(RelayCtl, PairedSendRunProvesNonceJobAndManifest)
     players = QStringLiteral("0010100");
     Relay_RunBegin(1, 1);
     ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
-    const auto p = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
+    const auto p = Net_FrameParse(test::readFile(server + QStringLiteral("1qmftp_ID1.bin")));
     ASSERT_TRUE(p.has_value());
     const QList<QByteArray> f = Net_SplitFields(*p, 9);
     ASSERT_GE(f.size(), 6);
     EXPECT_TRUE(f[1].isEmpty()); // no password goes out for a paired entry
     const QByteArray base = p->left(p->size() - f[5].size() - 1);
-    EXPECT_EQ(f[5], expectedProof(secret, nonce, readAll(stateFile(1)), base,
-                                  readAll(server + QStringLiteral("qmftpok.bin")), manifest));
+    EXPECT_EQ(f[5], expectedProof(secret, nonce, test::readFile(stateFile(1)), base,
+                                  test::readFile(server + QStringLiteral("qmftpok.bin")), manifest));
 
     // The receiver finds the same base and proof through the shared format.
     EXPECT_EQ(Relay_VerifyProofField(*p), f[5]);
-    EXPECT_EQ(Relay_Proof(secret, nonce, Relay_HeadRead(readAll(stateFile(1))), Relay_VerifyBase(*p),
-                          readAll(server + QStringLiteral("qmftpok.bin")), manifest),
+    EXPECT_EQ(Relay_Proof(secret, nonce, Relay_HeadRead(test::readFile(stateFile(1))), Relay_VerifyBase(*p),
+                          test::readFile(server + QStringLiteral("qmftpok.bin")), manifest),
               f[5]);
 
     // Kind 1 without files (a command task): no manifest in the proof.
     QFile::remove(stateFile(1));
     Relay_RunBegin(1, 1, 1);
     ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
-    const auto q = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
+    const auto q = Net_FrameParse(test::readFile(server + QStringLiteral("1qmftp_ID1.bin")));
     ASSERT_TRUE(q.has_value());
     const QList<QByteArray> g = Net_SplitFields(*q, 9);
     ASSERT_GE(g.size(), 6);
-    EXPECT_EQ(g[5], expectedProof(secret, nonce, readAll(stateFile(1)), q->left(q->size() - g[5].size() - 1),
-                                  readAll(server + QStringLiteral("qmftpok.bin")), QByteArray()));
+    EXPECT_EQ(g[5], expectedProof(secret, nonce, test::readFile(stateFile(1)), q->left(q->size() - g[5].size() - 1),
+                                  test::readFile(server + QStringLiteral("qmftpok.bin")), QByteArray()));
 
     // No nonce on the server: the request goes without proof.
     QFile::remove(server + QStringLiteral("3qmftp_ID1.bin"));
     QFile::remove(stateFile(1));
     Relay_RunBegin(1, 1);
     ASSERT_FALSE(QM_NetZTimeClock_NetPoll(1));
-    const auto r = Net_FrameParse(readAll(server + QStringLiteral("1qmftp_ID1.bin")));
+    const auto r = Net_FrameParse(test::readFile(server + QStringLiteral("1qmftp_ID1.bin")));
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(Net_SplitFields(*r, 9).size(), 5);
 }
@@ -564,7 +553,7 @@ TEST_F(RelayCtl, ConnectionTestWaitsForThePlayersAnswer)
         // The player answers once its head waits.
         QTimer player;
         QObject::connect(&player, &QTimer::timeout, [&] {
-            if (c.answerSize >= 0 && readAll(stateFile(2)).size() == 20)
+            if (c.answerSize >= 0 && test::readFile(stateFile(2)).size() == 20)
                 answer(2, c.answerSize);
         });
         player.start(50);
@@ -580,7 +569,7 @@ TEST_F(RelayCtl, ConnectionTestWaitsForThePlayersAnswer)
         ASSERT_TRUE(finished) << c.name;
         EXPECT_EQ(ok, c.ok) << c.name;
         EXPECT_EQ(relayCtl().Net_RelayResult, c.result) << c.name;
-        EXPECT_EQ(readAll(stateFile(2)).size() == 20, c.answerSize < 0) << c.name;
+        EXPECT_EQ(test::readFile(stateFile(2)).size() == 20, c.answerSize < 0) << c.name;
         if (c.answerSize >= 0)
             EXPECT_EQ(calls, (QStringList{QStringLiteral("NetSend_CloseDo 1"), QStringLiteral("TimerFTP 0"),
                                           QStringLiteral("TestDisplayStop")}))
@@ -594,13 +583,13 @@ TEST_F(RelayCtl, SendFileUploadsUnderTheBareName)
 {
     QTemporaryDir src;
     const QString path = src.filePath(QStringLiteral("clip one.mp4"));
-    ASSERT_TRUE(writeFile(path, QByteArray(3000, 'v')));
+    ASSERT_TRUE(test::writeFile(path, QByteArray(3000, 'v')));
     auto &fs = netFiles();
     fs.Net_SendList.assign(1, NetFileEntry{});
     fs.Net_SendList[0].Path = path;
     fs.Net_SendIndex = 0;
     EXPECT_TRUE(QM_Net_SendFile(QStringLiteral("FG"), path));
-    EXPECT_EQ(readAll(server + QStringLiteral("clip one.mp4")), QByteArray(3000, 'v'));
+    EXPECT_EQ(test::readFile(server + QStringLiteral("clip one.mp4")), QByteArray(3000, 'v'));
     EXPECT_FALSE(QM_Net_SendFile(QStringLiteral("FG"), src.filePath(QStringLiteral("missing.mp4"))));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,18 +39,6 @@ using namespace qm;
 using namespace qm::net;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The receiving side, one for each case's program.
 struct Rx {
@@ -211,7 +200,7 @@ protected:
         for (const auto &[name, body] : files) {
             NetFileEntry e;
             e.Path = media.filePath(name);
-            EXPECT_TRUE(writeFile(e.Path, body));
+            EXPECT_TRUE(test::writeFile(e.Path, body));
             e.Size = body.size();
             e.FileDate = QStringLiteral("2026-07-15 12:34:56");
             list.push_back(e);
@@ -267,7 +256,7 @@ TEST_F(RelayLive, TestRunsAnsweredDoneAndRefused)
         const auto &n = relayCtl().Net_FtpCount;
         EXPECT_EQ(n[1] + n[2], 1) << c.name;
         if (c.result == 2) {
-            EXPECT_EQ(readAll(server(Relay_StateName(Relay_IdOf(groups().Net_Group[1].StationInfo[0])))).size(), 23);
+            EXPECT_EQ(test::readFile(server(Relay_StateName(Relay_IdOf(groups().Net_Group[1].StationInfo[0])))).size(), 23);
             ASSERT_EQ(red().size(), 1) << c.name;
             EXPECT_TRUE(red()[0].contains(QM_ProPlay_Lang_Text(2882))) << red()[0].toStdString();
         } else {
@@ -296,7 +285,7 @@ TEST_F(RelayLive, SendRunsLandTheFilesAndTheCommit)
         upload(mediaFiles(c.files), false, QStringLiteral("C:\\show\\") + c.files[0].first);
         EXPECT_EQ(run(Relay_KindSend), 1) << c.name;
         for (const auto &[name, body] : c.files)
-            EXPECT_EQ(readAll(copy(name)), body) << c.name << " " << name.toStdString();
+            EXPECT_EQ(test::readFile(copy(name)), body) << c.name << " " << name.toStdString();
         const QByteArray want = Net_TextToBytes(copy(c.files[0].first));
         QElapsedTimer t;
         t.start();
@@ -315,12 +304,12 @@ TEST_F(RelayLive, NamesTheListCannotCarryAreRefusedBeforeTheRun)
 {
     for (const QString &bad : {QStringLiteral("c,d.jpg"), QStringLiteral(" lead.jpg"), QStringLiteral("tail.jpg ")}) {
         lines.clear();
-        const QByteArray before = readAll(server(QString::fromLatin1(Relay_ManifestName)));
+        const QByteArray before = test::readFile(server(QString::fromLatin1(Relay_ManifestName)));
         const auto list = mediaFiles({{QStringLiteral("ok.lay"), "fine"}, {bad, "refused"}});
         EXPECT_FALSE(Relay_ManifestUpload(list, 2, 11, false)) << bad.toStdString();
         ASSERT_EQ(red().size(), 1) << bad.toStdString();
         EXPECT_TRUE(red()[0].contains(bad)) << red()[0].toStdString();
-        EXPECT_EQ(readAll(server(QString::fromLatin1(Relay_ManifestName))), before) << bad.toStdString();
+        EXPECT_EQ(test::readFile(server(QString::fromLatin1(Relay_ManifestName))), before) << bad.toStdString();
     }
 }
 
@@ -393,12 +382,12 @@ TEST_F(RelayLive, PairedEntryProvesItsJobsAndATamperedFileIsRefused)
         ASSERT_TRUE(verify()) << c.name;
         upload(list, true, QStringLiteral("C:\\show\\p.lay"));
         if (!c.onServer.isEmpty()) {
-            ASSERT_TRUE(writeFile(server(QStringLiteral("p.png")), c.onServer));
+            ASSERT_TRUE(test::writeFile(server(QStringLiteral("p.png")), c.onServer));
         }
         EXPECT_EQ(run(Relay_KindSend), c.result) << c.name;
         EXPECT_EQ(QFile::exists(copy(QStringLiteral("p.png"))), c.result == 1) << c.name;
     }
-    EXPECT_EQ(readAll(copy(QStringLiteral("p.png"))), "picture!");
+    EXPECT_EQ(test::readFile(copy(QStringLiteral("p.png"))), "picture!");
     rx->ask("take");
 }
 
