@@ -1,4 +1,5 @@
 #include "programs/qmplay/wiring.h"
+#include "consoles/install.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -276,6 +277,9 @@ void Modules_Install(QM__MDI &mdi)
                                  : store.write(QStringLiteral("UdiskKey"), key);
         });
     qm::queue::udiskHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    // The operator consoles: play bar, file list, media window, stage text,
+    // live broadcast, queue calling.
+    qm::consoles::Consoles_Install(mdi);
 }
 
 } // namespace qmplay

@@ -1,0 +1,4 @@
+# The console frame and the stage-text console window.
+qm_library(qm_consoles_textcon
+  SOURCES textcon_install.cpp
+  DEPS qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
