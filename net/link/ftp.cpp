@@ -709,12 +709,13 @@ bool store(const QString &name, int64_t size, const std::function<qint64(char *,
 
 } // namespace
 
-bool QM_Net_FtpUpload(int16_t check, const QString &name, const QString &folder)
+bool QM_Net_FtpUpload(int16_t check, const QString &name, const QString &folder, const QString &remote)
 {
     FtpState &st = ftp();
     SysGlobals &g = sys();
     const QString path = folder + name;
-    if (!loggedIn() || !nameOk(name) || session().running) {
+    const QString target = remote.isEmpty() ? name : remote;
+    if (!loggedIn() || !nameOk(name) || !nameOk(target) || session().running) {
         logRed(text(2808) + name + crlf());
         return false;
     }
@@ -724,12 +725,12 @@ bool QM_Net_FtpUpload(int16_t check, const QString &name, const QString &folder)
         return false;
     }
     const int64_t size = f.size();
-    if (check == 1 && QM_Net_FtpSize(name) == 1 && st.Ftp_Size == size) {
+    if (check == 1 && QM_Net_FtpSize(target) == 1 && st.Ftp_Size == size) {
         g.Net_Message = text(30984) + name;
         return true;
     }
     st.Ftp_Size = size;
-    const bool ok = store(name, size, [&](char *buf, qint64 n) { return f.read(buf, n); }, name);
+    const bool ok = store(target, size, [&](char *buf, qint64 n) { return f.read(buf, n); }, name);
     QM_Net_Progress(0.0f, QString());
     if (!ok) {
         logRed(text(2808) + name + crlf());

@@ -86,9 +86,10 @@ int16_t QM_Net_FtpDelete(const QString &name);
 // RNFR/RNTO, over an existing file of the target name: 1 done, else 0.
 int16_t QM_Net_FtpRename(const QString &from, const QString &to);
 
-// Uploads folder + name as the server file name; check 1 skips when the
-// server copy has the same size.
-bool QM_Net_FtpUpload(int16_t check, const QString &name, const QString &folder);
+// Uploads folder + name as the server file name (or as `remote` when given:
+// the progress still shows name); check 1 skips when the server copy has the
+// same size.
+bool QM_Net_FtpUpload(int16_t check, const QString &name, const QString &folder, const QString &remote = QString());
 // Stores the first count bytes of the buffer (count 0: an empty file).
 bool QM_NetZTimeClock_FtpPut(int32_t count, const QString &name, const QByteArray &bytes);
 // Retrieves the server file into folder + name through a temporary file that

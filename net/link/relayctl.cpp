@@ -448,7 +448,15 @@ bool Relay_SendFile(const QString &, const QString &source)
     if (name.isEmpty() || !loggedIn())
         return false;
     netFiles().Ftp_Size = QFileInfo(source).size();
-    return QM_Net_FtpUpload(0, name, folder);
+    // Stored under a temporary name and renamed when whole: a receiver that
+    // polls meanwhile never sees part of a file under the run's name.
+    const QString temp = Relay_TempName(name);
+    if (!QM_Net_FtpUpload(0, name, folder, temp))
+        return false;
+    if (QM_Net_FtpRename(temp, name) == 1)
+        return true;
+    QM_Net_FtpDelete(temp);
+    return false;
 }
 
 bool Relay_ManifestUpload(const std::vector<NetFileEntry> &list, int32_t count, qint64 bytes, bool hashes)

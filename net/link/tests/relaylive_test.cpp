@@ -20,6 +20,7 @@
 #include "services/lang.h"
 #include "tests/support/testsupport.h"
 
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -154,6 +155,14 @@ protected:
             Net_SetField(st, station_col::RelayId, ids[i]);
             grp.StationInfo[size_t(i)] = st;
         }
+        // The paired entry's first job needs the receiver's nonce, which its
+        // first poll publishes: on a loaded machine that poll can come after
+        // a test's first job, which would then be refused for want of it.
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(server(Relay_NonceName(ids[1]))) && t.elapsed() < 60000)
+            QThread::msleep(100);
+        ASSERT_TRUE(QFileInfo::exists(server(Relay_NonceName(ids[1])))) << "the receiver published no nonce";
     }
 
     QString server(const QString &name) const { return rx->str("server") + u'/' + name; }
@@ -284,8 +293,12 @@ TEST_F(RelayLive, SendRunsLandTheFilesAndTheCommit)
         ASSERT_TRUE(verify()) << c.name;
         upload(mediaFiles(c.files), false, QStringLiteral("C:\\show\\") + c.files[0].first);
         EXPECT_EQ(run(Relay_KindSend), 1) << c.name;
-        for (const auto &[name, body] : c.files)
+        for (const auto &[name, body] : c.files) {
             EXPECT_EQ(test::readFile(copy(name)), body) << c.name << " " << name.toStdString();
+            // Stored whole under its own name: no temporary name is left.
+            EXPECT_EQ(test::readFile(server(name)), body) << c.name << " " << name.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(server(Relay_TempName(name)))) << c.name << " " << name.toStdString();
+        }
         const QByteArray want = Net_TextToBytes(copy(c.files[0].first));
         QElapsedTimer t;
         t.start();
