@@ -11,6 +11,7 @@ void Consoles_Install(QM__MDI &mdi)
     TextPlay_Install(mdi);
     ViewConsole_Install(mdi);
     QueueCall_Install(mdi);
+    Match_Install(mdi);
 }
 
 } // namespace qm::consoles

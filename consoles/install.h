@@ -15,6 +15,7 @@ void TextConsole_Install(QM__MDI &mdi); // the console frame and the stage-text 
 void TextPlay_Install(QM__MDI &mdi); // the stage-text grid and its play
 void ViewConsole_Install(QM__MDI &mdi); // the live-broadcast console
 void QueueCall_Install(QM__MDI &mdi); // the queue-calling console
+void Match_Install(QM__MDI &mdi); // the sports-match console
 
 // All of them, in the order above. Once per program run, after the
 // main window's own hooks and the editor's modules are installed.
