@@ -1,7 +1,7 @@
 # The queue-calling console: the headless part and its window.
 qm_library(qm_consoles_qcall
   SOURCES queuecall.cpp queuecall_ui.cpp qcall_install.cpp
-  DEPS qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+  DEPS qm_playctl qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
 # Its headless part: the INI file it writes read back by the text fields.
 qm_test(consoles_qcall_tests
@@ -11,7 +11,7 @@ qm_test(consoles_qcall_tests
 # Its window on the offscreen platform.
 qm_test(consoles_qcall_window_tests WIDGETS
   SOURCES tests/qcall_window_test.cpp
-  DEPS qm_consoles_qcall Qt6::Test)
+  DEPS qm_consoles_qcall qm_mainwin_ui Qt6::Test)
 
 # Junk place texts and box texts through the INI source's split.
 qm_fuzzer(consoles_qcall_source_fuzz

@@ -319,6 +319,15 @@ TEST_F(QueueCall, ThePlaceAtOpeningIsDefaultedWhenOffTheScreen)
     }
 }
 
+TEST_F(QueueCall, F12TucksTheWindowAwayAtTheBottomAndBringsItBack)
+{
+    // 1000 and 500 twips: 66 and 33 pixels above the screen's bottom.
+    EXPECT_EQ(QueueCall_F12(400, 1080), 1080 - 33);
+    EXPECT_EQ(QueueCall_F12(1080 - 33, 1080), 400);
+    EXPECT_EQ(QueueCall_F12(1080 - 66, 1080), 400) << "already low: back to the saved top";
+    EXPECT_EQ(QueueCall_F12(1080 - 67, 1080), 1080 - 33);
+}
+
 TEST_F(QueueCall, TheSourceOutlivesTheExitAndTheNextStart)
 {
     settings(QStringLiteral("03"), QStringLiteral("1"), QString());

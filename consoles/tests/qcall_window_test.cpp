@@ -3,12 +3,16 @@
 // opens it through the main window's chain, keys typed into a field reach
 // the INI file on Enter, and the close is refused while the screens play.
 
+#include "consoles/install.h"
 #include "consoles/queuecall.h"
 #include "consoles/queuecall_ui.h"
 
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/startup.h"
+#include "mainwin/timers.h"
 #include "platform/context.h"
 #include "platform/ini.h"
 #include "services/globals.h"
@@ -82,3 +86,34 @@ TEST_F(QueueCallWindow, OpensWithTheFieldsInUseAndWritesOnEnter)
 }
 
 } // namespace
+
+TEST_F(QueueCallWindow, ToolsEntryFourOpensItAndTheExitTakesItsPlace)
+{
+    QM__MDI mdi;
+    std::vector<int16_t> earlier;
+    mdi.Command_Later = [&](const char *array, int16_t index) {
+        if (QByteArray(array) == "I_TOOLS")
+            earlier.push_back(index);
+        return false;
+    };
+    QueueCall_Install(mdi);
+    ASSERT_TRUE(mainwin::laterHooks().QueueCall_Place);
+    ASSERT_TRUE(mainwin::timerHooks().QueueCall_Open);
+    EXPECT_EQ(mainwin::laterHooks().QueueCall_Place(), std::nullopt) << "not open yet";
+
+    EXPECT_TRUE(mdi.Command_Later("I_TOOLS", 4));
+    QM__PlayNumber *w = queueCallWindow().window;
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), &mdi);
+    EXPECT_FALSE(mdi.Command_Later("I_TOOLS", 3));
+    EXPECT_EQ(earlier, std::vector<int16_t>{3}) << "the earlier chain keeps the other entries";
+    w->move(210, 330);
+    EXPECT_EQ(mainwin::laterHooks().QueueCall_Place(), QPoint(210, 330));
+    w->showMinimized();
+    EXPECT_EQ(mainwin::laterHooks().QueueCall_Place(), std::nullopt) << "minimised: the stored place stays";
+    mainwin::timerHooks().QueueCall_Open();
+    EXPECT_EQ(queueCallWindow().window, w);
+    EXPECT_FALSE(w->isMinimized());
+    delete w;
+}
