@@ -101,7 +101,7 @@ TEST_F(QueueCallWindow, ToolsEntryFourOpensItAndTheExitTakesItsPlace)
     ASSERT_TRUE(mainwin::timerHooks().QueueCall_Open);
     EXPECT_EQ(mainwin::laterHooks().QueueCall_Place(), std::nullopt) << "not open yet";
 
-    EXPECT_TRUE(mdi.Command_Later("I_TOOLS", 4));
+    mdi.I_TOOLS_Click(4);
     QM__PlayNumber *w = queueCallWindow().window;
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
