@@ -124,6 +124,22 @@ TEST_F(QueueCall, AFieldIsReadBackByTheTextFieldReaderFromAGbkFile)
     EXPECT_EQ(fieldShows(QStringLiteral("#IN01|#IN05")), QStringLiteral("17|") + called);
 }
 
+TEST_F(QueueCall, ABareFileNameStaysInTheFolderOfTheScreenCurrentAtTheReload)
+{
+    settings(QStringLiteral("01"), QStringLiteral("0"), source());
+    const QString other = dir.path() + QStringLiteral("/screen2/");
+    ASSERT_TRUE(QDir().mkpath(other));
+    layout().Screen_Path[2] = other;
+    layout().Cur_Screen = 2;
+    ASSERT_TRUE(type(0, QStringLiteral("x")));
+    EXPECT_EQ(value(QStringLiteral("No0")), QStringLiteral("x")) << "still screen 1's folder";
+    QueueCall_TextMode(0, QStringLiteral("calls.ini"));
+    EXPECT_EQ(queueCall().Number_IniPath, other + QStringLiteral("calls.ini"));
+    // A path with a folder is taken as it stands.
+    QueueCall_TextMode(0, folder + QStringLiteral("calls.ini"));
+    EXPECT_EQ(queueCall().Number_IniPath, folder + QStringLiteral("calls.ini"));
+}
+
 TEST_F(QueueCall, TheStoredCountIndexChoosesTheFieldsInUse)
 {
     struct Case {

@@ -15,7 +15,9 @@
 #include "mainwin/timers.h"
 #include "platform/context.h"
 #include "platform/ini.h"
+#include "platform/paths.h"
 #include "services/globals.h"
+#include "services/lang.h"
 #include "services/textfields.h"
 
 #include <QApplication>
@@ -41,6 +43,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         ini = dir.path() + QStringLiteral("/calls.ini");
+        path::setAppPath(dir.path() + u'/');
         QString pt(mainwin::Opt_PlaceText_Width, u' ');
         col::put(pt, QueueCall_CountCol, 2, QStringLiteral("02"));
         mainwin::cfg().Opt_PlaceText =
@@ -72,6 +75,13 @@ TEST_F(QueueCallWindow, OpensWithTheFieldsInUseAndWritesOnEnter)
     QTest::keyClick(w->TextNo(2), Qt::Key_Return);
     EXPECT_EQ(ini::getString(ini, QStringLiteral("Queue"), QStringLiteral("No2")), QStringLiteral("C3"));
     EXPECT_TRUE(w->TextNo(0)->hasFocus()) << "Enter in the last field in use goes to NO.1";
+
+    // A language switch empties the fields; the file keeps the values.
+    sys().Sys_Started = -1;
+    QM_ProPlay_Lang_Set(1);
+    EXPECT_TRUE(w->TextNo(2)->text().isEmpty());
+    EXPECT_EQ(w->windowTitle(), QM_ProPlay_Lang_Text(1760));
+    EXPECT_EQ(ini::getString(ini, QStringLiteral("Queue"), QStringLiteral("No2")), QStringLiteral("C3"));
 
     sys().Play_State = 1;
     w->close();
