@@ -12,7 +12,8 @@
 //   2  Opt_ModeString (300 columns), Opt_ModeText
 //   3  OptionString (400 columns)
 //   4  Opt_ScreenText (100 columns), Sys_FileName
-//   5  Opt_ColorText (50 columns or more), Opt_PlaceText (50 columns)
+//   5  Opt_ColorText (50 columns or more), Opt_PlaceText (50 columns, then
+//      the queue-calling console's INI source, kept whole)
 //   6  Opt_Text6 (50 columns), Opt_String6, eight empty fields
 //   then two lines per screen: (a) name, ScreenInfo (200 columns);
 //   (b) file 1, file 2, file 3.
