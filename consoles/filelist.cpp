@@ -6,7 +6,6 @@
 #include "mainwin/config.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/playcmd.h"
-#include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
 #include "platform/paths.h"
@@ -70,11 +69,7 @@ void captionSet(const QString &caption)
 
 int16_t FileList_Choice()
 {
-    if (playBar().Bar_Loaded)
-        return playBar().Bar_Choice;
-    if (mainwin::cfg().Opt_PlayShow[0] == 1)
-        return mainwin::playControl().PlayBar_Choice;
-    return mainwin::startup().Play_BarScreen;
+    return playBar().Bar_Choice;
 }
 
 std::vector<int16_t> FileList_Screens(int16_t choice)

@@ -48,9 +48,7 @@ struct FileListState {
 
 FileListState &fileList();
 
-// The play bar's screen choice as the file list takes it: the bar's choice
-// once the bar is loaded; before that the main window's stand-in (its
-// choice while shown, else Play_BarScreen). 0 all screens.
+// The play bar's screen choice, shown or not (0 all screens).
 int16_t FileList_Choice();
 // The screens a choice addresses, in order (0 or one above the screen
 // count: every screen), disabled ones left out.

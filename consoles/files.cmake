@@ -11,3 +11,17 @@ if(TARGET consoles_files_tests)
   target_compile_definitions(consoles_files_tests PRIVATE
     QM_MAINWIN_FIXTURES="${PROJECT_SOURCE_DIR}/mainwin/tests/fixtures")
 endif()
+
+# The real qmplay on a virtual X display (Xvfb started by the test, pointer
+# events through xdotool): the tools submenu's file list plays a document on
+# the chosen screen.
+qm_test(consoles_files_xvfb_tests
+  SOURCES tests/files_xvfb_test.cpp
+  DEPS qm_render qm_layout qm_mainwin)
+if(TARGET consoles_files_xvfb_tests)
+  add_dependencies(consoles_files_xvfb_tests qmplay qm_xshot)
+  target_compile_definitions(consoles_files_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XSHOT="$<TARGET_FILE:qm_xshot>"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()

@@ -7,7 +7,6 @@
 
 #include "mainwin/config.h"
 #include "mainwin/playcmd.h"
-#include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "mainwin/tests/seq_support.h"
 #include "services/cmdrecord.h"
@@ -61,7 +60,6 @@ protected:
             return true;
         };
         ch.QM_Playing = [this](int16_t mode, int16_t) { starts.push_back(mode); };
-        playBar().Bar_Loaded = true;
     }
 
     // The document that screen s holds (its folder "saved/", or a missing one).
@@ -250,31 +248,14 @@ TEST_F(FileListPlay, OpenButtonPlaysTheFileItOpened)
     }
 }
 
-TEST_F(FileListPlay, TheChosenScreensFollowTheBar)
+TEST_F(FileListPlay, TheEntryNamesTheChoice)
 {
-    struct Case {
-        const char *name;
-        bool barLoaded;
-        int16_t barChoice, shown, standIn, barScreen;
-        int16_t expected;
-    };
-    const std::vector<Case> cases = {
-        {"the bar's choice, shown or not", true, 2, 0, 3, 3, 2},
-        {"the bar's choice All", true, 0, 1, 3, 3, 0},
-        {"no bar yet, stand-in shown: its choice", false, 2, 1, 3, 1, 3},
-        {"no bar yet, hidden: Play_BarScreen", false, 2, 0, 3, 2, 2},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        playBar().Bar_Loaded = c.barLoaded;
-        playBar().Bar_Choice = c.barChoice;
-        mainwin::cfg().Opt_PlayShow[0] = c.shown;
-        mainwin::playControl().PlayBar_Choice = c.standIn;
-        mainwin::startup().Play_BarScreen = c.barScreen;
-        EXPECT_EQ(FileList_Choice(), c.expected);
-        const QString entry = FileList_Entry(c.expected);
+    for (int16_t choice : {0, 2, 7}) {
+        SCOPED_TRACE(choice);
+        playBar().Bar_Choice = choice;
+        const QString entry = FileList_Entry(FileList_Choice());
         EXPECT_EQ(entry.size(), 150);
-        EXPECT_EQ(entry.mid(64, 3), QStringLiteral("%1").arg(c.expected, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(entry.mid(64, 3), QStringLiteral("%1").arg(choice, 3, 10, QLatin1Char('0')));
         EXPECT_EQ(entry.trimmed().size(), 3) << "only columns 65-67 set";
     }
 }
