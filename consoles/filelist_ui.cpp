@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <exception>
 
@@ -22,7 +23,10 @@ QM_FileOpen::QM_FileOpen(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::MSWin
     FilePanelModel &m = panel_->model();
     m.hooks.Activate = [this](const QString &) { FileList_DblClick(panel_->model()); };
     m.hooks.Opened = [](const QString &path) { FileList_OpenFollow(path); };
-    fileList().hooks.Caption_Set = [this](const QString &caption) { setWindowTitle(caption); };
+    fileList().hooks.Caption_Set = [w = QPointer<QM_FileOpen>(this)](const QString &caption) {
+        if (w)
+            w->setWindowTitle(caption);
+    };
     try {
         StatusBarList_Info();
         FileList_Load(m);
@@ -31,6 +35,13 @@ QM_FileOpen::QM_FileOpen(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::MSWin
     } catch (const std::exception &e) {
         QM_ProPlay_MsgBox_Error(QString::fromUtf8(e.what()));
     }
+    QM_ProPlay_Window_Register(
+        this, QStringLiteral("QM_FileOpen"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
+}
+
+QM_FileOpen::~QM_FileOpen()
+{
+    QM_ProPlay_Window_Unregister(this);
 }
 
 void QM_FileOpen::StatusBarList_Info()

@@ -15,6 +15,7 @@ class QM_FileOpen : public QWidget {
     Q_OBJECT
 public:
     explicit QM_FileOpen(QWidget *parent = nullptr);
+    ~QM_FileOpen() override;
 
     FilePanel *panel() const { return panel_; }
 

@@ -12,6 +12,11 @@ if(TARGET consoles_files_tests)
     QM_MAINWIN_FIXTURES="${PROJECT_SOURCE_DIR}/mainwin/tests/fixtures")
 endif()
 
+# The panel's widget and the file list's window, driven with QTest (offscreen).
+qm_test(consoles_files_widget_tests WIDGETS
+  SOURCES tests/files_panel_test.cpp
+  DEPS qm_consoles_files Qt6::Test)
+
 # The real qmplay on a virtual X display (Xvfb started by the test, pointer
 # events through xdotool): the tools submenu's file list plays a document on
 # the chosen screen.
