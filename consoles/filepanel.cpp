@@ -85,7 +85,7 @@ QStringList FilePanel_List(const QString &folder, const QString &pattern)
                                 QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression whole(QRegularExpression::anchoredPattern(re.pattern()),
                                    QRegularExpression::CaseInsensitiveOption);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {
         // Regular files only: no device, pipe or socket, and no link to one.
         if (!fi.isFile())

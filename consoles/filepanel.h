@@ -23,7 +23,7 @@
 // - A folder that is not there (folder box Enter, or the folder given at
 //   load) shows the path error and leaves the list on its folder and
 //   Sys_FilePath unchanged.
-// - The list shows regular files only, names matched case-insensitively as
+// - The list shows regular files only (no hidden ones), names matched case-insensitively as
 //   the stored program's file list did, sorted.
 //
 // Sys_FileListName, the name (without folder) of the document last played

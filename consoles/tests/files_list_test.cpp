@@ -263,6 +263,7 @@ TEST_F(FileListPlay, TheEntryNamesTheChoice)
 TEST_F(FileListPlay, PanelFolderPatternAndChoice)
 {
     ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/folder.zpp")));
+    ASSERT_TRUE(test::writeFile(docs + QStringLiteral("/.hidden.zpp"), "x"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(docs + QStringLiteral("/pipe.zpp")).constData(), 0600), 0);
     FilePanelModel panel;
     std::vector<QString> errors;
@@ -270,7 +271,7 @@ TEST_F(FileListPlay, PanelFolderPatternAndChoice)
     int activated = 0;
     panel.hooks.Activate = [&](const QString &) { ++activated; };
 
-    // Regular files matching the pattern, letter case aside, sorted.
+    // Regular files matching the pattern, letter case aside, sorted; no hidden ones.
     mainwin::startup().Sys_FilePath = QStringLiteral("/start/");
     ASSERT_TRUE(panel.Folder_Set(docs + u'/'));
     EXPECT_EQ(panel.Folder(), docs) << "a trailing separator is accepted";
