@@ -14,6 +14,7 @@
 #include "services/lang.h"
 #include "services/msgbox.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace qm::consoles {
@@ -128,10 +129,20 @@ bool FileList_Play(const QString &folder, const QString &name)
         filePanel().Sys_FileListName = name;
         st.Sys_FileName = path::toNative(dir + name);
         captionSet(name);
-        if (!QM_ProPlay_Play_Command_Do(0, st.Sys_FileName, FileList_Entry(choice))) {
+        const QString played = st.Sys_FileName;
+        const std::vector<int16_t> screens = FileList_Screens(choice);
+        const bool current = std::find(screens.begin(), screens.end(), st.Cur_Screen) != screens.end();
+        if (!QM_ProPlay_Play_Command_Do(0, played, FileList_Entry(choice))) {
             // Not there (reported): the name stays on the layout in memory.
             st.Sys_FileName = before;
             return false;
+        }
+        if (!current) {
+            // The current screen kept its layout: its document keeps its name,
+            // so that a save of the current screen never goes over the one played.
+            st.Sys_FileName = before;
+            if (auto caption = layoutHooks().Caption_Set)
+                caption(before);
         }
         return true;
     } catch (const std::exception &e) {

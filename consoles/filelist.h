@@ -16,7 +16,10 @@
 //  3. the play command of a file record whose columns 65-67 hold the
 //     choice reads it into each addressed screen and plays them. A document
 //     that is not there is reported by it, and Sys_FileName stays on the
-//     layout still in memory.
+//     layout still in memory. Sys_FileName names the played document only
+//     when the current screen was among those played: otherwise it stays on
+//     the current screen's own document (a save of the current screen never
+//     goes over the document played elsewhere).
 // Enter or a double-click without a chosen entry does nothing.
 
 #include "consoles/filepanel.h"

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -55,8 +56,10 @@ protected:
         ch.Screen_Count = [] { return layout().Screen_Count; };
         ch.Screen_Disabled = [](int16_t s) { return Screen_Disabled(s); };
         ch.Screen_Playing = [](int16_t) { return 0; };
+        // The main window's reader names each document it read as the current one.
         ch.Layout_Read = [this](int16_t s, const QString &p) {
             reads.emplace_back(s, p);
+            layout().Sys_FileName = p;
             return true;
         };
         ch.QM_Playing = [this](int16_t mode, int16_t) { starts.push_back(mode); };
@@ -176,6 +179,10 @@ TEST_F(FileListPlay, DoubleClickBranches)
         EXPECT_EQ(played, !c.read.empty());
         EXPECT_EQ(starts, played ? std::vector<int16_t>{0} : std::vector<int16_t>{})
             << "nothing played before: the play starts once";
+        const bool currentPlayed = std::find(c.read.begin(), c.read.end(), int16_t(1)) != c.read.end();
+        EXPECT_EQ(layout().Sys_FileName,
+                  currentPlayed ? docs + u'/' + panel.Names().value(c.chosen) : screenDoc(1, c.writable))
+            << "the current document's name follows the current screen's layout";
         if (played) {
             EXPECT_EQ(filePanel().Sys_FileListName, panel.Names().value(c.chosen));
             EXPECT_EQ(listCaption, panel.Names().value(c.chosen));
