@@ -1,5 +1,6 @@
 #include "programs/qmplay/testhooks.h"
 
+#include "consoles/playbar.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -88,9 +90,29 @@ void writeState(const QString &path)
                .arg(g.Play_Showing)
                .arg(qm::layout().Cur_Screen)
                .arg(qm::mainwin::startup().Play_BarScreen);
+    // The play bar's screen choice (0 all screens).
+    out << QStringLiteral("bar %1").arg(qm::consoles::playBar().Bar_Choice);
     for (int16_t s = 1; s <= qm::layout().Screen_Count; ++s) {
         if (const qm::screens::Form_Playing *w = qm::screens::Screen_FormPlaying_Find(s))
             out << QStringLiteral("playout %1 %2 ").arg(s).arg(int(w->isVisible())) + place(w->geometry());
+    }
+    // The tool windows shown (by object name) and the rows of their lists.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->objectName().isEmpty() || qobject_cast<QM__MDI *>(top) ||
+            qobject_cast<QMenu *>(top))
+            continue;
+        out << QStringLiteral("window %1 ").arg(top->objectName()) +
+                   place(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+        for (QListWidget *list : top->findChildren<QListWidget *>()) {
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect r = list->visualItemRect(list->item(i));
+                out << QStringLiteral("row %1 %2 %3 ")
+                               .arg(list->objectName())
+                               .arg(i)
+                               .arg(list->item(i)->text()) +
+                           place(QRect(list->viewport()->mapToGlobal(r.topLeft()), r.size()));
+            }
+        }
     }
     if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
         out << QStringLiteral("popup %1 ").arg(menu->objectName()) + place(menu->geometry());
