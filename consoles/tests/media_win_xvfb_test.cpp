@@ -79,25 +79,35 @@ TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
 
     // The operator types both names into the real dialog and presses Enter.
-    bool typed = false;
+    QString typed; // what went wrong in the dialog, "ok" when it took the names
     QTimer::singleShot(0, w, [&] {
         waitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; }, 20000);
         auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!d)
+        if (!d) {
+            typed = QStringLiteral("the open dialog did not come up");
             return;
+        }
         d->setDirectory(dir.path());
         auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (!name) {
+            typed = QStringLiteral("the dialog has no file name field");
             d->reject();
             return;
         }
         name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("\"b_red.mp4\" \"a_blue.mp4\""));
+        // Put in whole: typed key by key, the field's completer takes the quote.
+        name->setText(QStringLiteral("\"b_red.mp4\" \"a_blue.mp4\""));
+        const QString before = name->text();
         QTest::keyClick(name, Qt::Key_Return);
-        typed = true;
+        if (!waitFor([d] { return !d->isVisible(); }, 5000)) {
+            typed = QStringLiteral("the dialog did not take \"%1\" (%2, %3)").arg(before, name->text(), QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
+            d->reject();
+            return;
+        }
+        typed = QStringLiteral("ok");
     });
     w->IDD_LIST(0)->trigger(); // returns when the dialog is done and the first clip opened
-    ASSERT_TRUE(typed) << "the open dialog did not come up";
+    ASSERT_EQ(typed.toStdString(), "ok");
     MediaPlayList &list = w->playList();
     ASSERT_EQ(list.files(), (QStringList{dir.filePath(QStringLiteral("b_red.mp4")),
                                          dir.filePath(QStringLiteral("a_blue.mp4"))}));
