@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -291,6 +292,114 @@ TEST_F(MediaWinTest, BothEntriesOfTheMainWindowOpenTheOneWindowAndOthersPassOn)
     }
     mdi.reset();
     EXPECT_EQ(mediaWin().window, nullptr); // it goes with the main window
+}
+
+// A back-end whose open waits as the real one does: while it waits, the
+// operator's next command (a script step) runs, as from the event loop.
+struct WaitingShared {
+    std::function<void()> duringOpen; // run once, by the next open
+    QStringList log;
+    int alive = 0;
+};
+
+class WaitingPlayer final : public media::MediaPlayer {
+public:
+    explicit WaitingPlayer(std::shared_ptr<WaitingShared> s) : s_(std::move(s)) { ++s_->alive; }
+    ~WaitingPlayer() override
+    {
+        if (waiting_)
+            s_->log << QStringLiteral("deleted while waiting");
+        --s_->alive;
+    }
+    bool open(const QUrl &uri, QString *error) override
+    {
+        s_->log << QStringLiteral("open ") + uri.fileName();
+        waiting_ = true;
+        if (auto f = std::exchange(s_->duringOpen, nullptr))
+            f();
+        waiting_ = false;
+        if (closed_) {
+            *error = QStringLiteral("closed");
+            return false;
+        }
+        state_ = media::PlayerState::Paused;
+        return true;
+    }
+    QSize videoSize() const override { return {}; }
+    bool hasVideo() const override { return false; }
+    void setVideoWindow(QWidget *, const QRect &) override {}
+    void setVideoPlace(const QRect &) override {}
+    void setVideoVisible(bool) override {}
+    void play() override
+    {
+        s_->log << QStringLiteral("play");
+        state_ = media::PlayerState::Playing;
+    }
+    void pause() override {}
+    void close() override
+    {
+        closed_ = true;
+        state_ = media::PlayerState::Stopped;
+    }
+    void seek(int64_t) override {}
+    media::PlayerState state() const override { return state_; }
+    bool atEnd() const override { return false; }
+    int64_t position() const override { return 0; }
+    int64_t duration() const override { return -1; }
+    void setLooping(bool) override {}
+    void setRate(double) override {}
+    void setVolume(double) override {}
+    void setMuted(bool) override {}
+
+private:
+    std::shared_ptr<WaitingShared> s_;
+    bool waiting_ = false;
+    bool closed_ = false;
+    media::PlayerState state_ = media::PlayerState::Stopped;
+};
+
+class WaitingBackend final : public media::MediaBackend {
+public:
+    QString name() const override { return QStringLiteral("waiting"); }
+    std::unique_ptr<media::MediaPlayer> createPlayer() override { return std::make_unique<WaitingPlayer>(s); }
+    std::shared_ptr<WaitingShared> s = std::make_shared<WaitingShared>();
+};
+
+TEST(MediaWinWaitTest, CommandsDuringAnOpenTakeOverOnceTheWaitIsOver)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QM_Look_VCD &)> during;
+        QStringList log;
+        int playing; // index playing afterwards, -1 none
+        bool unloads;
+    };
+    const Case cases[] = {
+        {"a new choice replaces the list",
+         [](QM_Look_VCD &w) { w.playList().Play({QStringLiteral("/m/c.mp4"), QStringLiteral("/m/d.mp4")}); },
+         {QStringLiteral("open a.mp4"), QStringLiteral("open c.mp4"), QStringLiteral("play")},
+         0, false},
+        {"close ends it", [](QM_Look_VCD &w) { w.IDD_LIST_Click(1); }, {QStringLiteral("open a.mp4")}, -1, false},
+        {"exit unloads once the wait is over", [](QM_Look_VCD &w) { w.IDD_LIST_Click(3); },
+         {QStringLiteral("open a.mp4")}, -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto backend = std::make_shared<WaitingBackend>();
+        media::setMediaBackend(backend);
+        QPointer<QM_Look_VCD> w = MediaWin_Open(nullptr);
+        backend->s->duringOpen = [&] { c.during(*w); };
+        w->playList().Play({QStringLiteral("/m/a.mp4"), QStringLiteral("/m/b.mp4")});
+        EXPECT_EQ(backend->s->log, c.log);
+        ASSERT_FALSE(w.isNull()); // never deleted under the wait
+        EXPECT_EQ(w->playList().current(), c.playing);
+        EXPECT_EQ(backend->s->alive, c.playing < 0 ? 0 : 1);
+        QTest::qWait(100);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(w.isNull(), c.unloads);
+        delete w.data();
+        media::setMediaBackend(nullptr);
+    }
 }
 
 } // namespace
