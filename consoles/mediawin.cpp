@@ -46,14 +46,12 @@ QString MediaWin_Filter()
     const QString file = text(429);
     // The first entry lists every kind (".mp4" comes twice: the dialog takes it).
     return text(423) + u'|' + dvd + wmv + QStringLiteral(";*.gif;") + mp3 + u';' + mid + u';' + wav +
-           QStringLiteral(";*.mp4|") +
-           text(424) + u'(' + dvd + QStringLiteral("*.mp4;)|") + dvd + QStringLiteral("*.mp4;|") +
-           text(425) + u'(' + wmv + QStringLiteral(")|") + wmv + u'|' +
-           text(426) + QStringLiteral("(*.gif)|*.gif;|") +
-           QStringLiteral("mp3") + file + u'(' + mp3 + QStringLiteral(")|") + mp3 + u'|' +
-           QStringLiteral("mid") + file + u'(' + mid + QStringLiteral(")|") + mid + QStringLiteral(";|") +
-           QStringLiteral("wav") + file + u'(' + wav + QStringLiteral(")|") + wav + QStringLiteral(";|") +
-           text(432) + QStringLiteral("(*.*)|*.*|");
+           QStringLiteral(";*.mp4|") + text(424) + u'(' + dvd + QStringLiteral("*.mp4;)|") + dvd +
+           QStringLiteral("*.mp4;|") + text(425) + u'(' + wmv + QStringLiteral(")|") + wmv + u'|' +
+           text(426) + QStringLiteral("(*.gif)|*.gif;|") + QStringLiteral("mp3") + file + u'(' + mp3 +
+           QStringLiteral(")|") + mp3 + u'|' + QStringLiteral("mid") + file + u'(' + mid +
+           QStringLiteral(")|") + mid + QStringLiteral(";|") + QStringLiteral("wav") + file + u'(' + wav +
+           QStringLiteral(")|") + wav + QStringLiteral(";|") + text(432) + QStringLiteral("(*.*)|*.*|");
 }
 
 MediaPlayList::MediaPlayList() = default;
@@ -117,7 +115,8 @@ void MediaPlayList::Poll()
 {
     // A file that stopped on its own (at its end, or broken on the way) makes
     // way for the next one.
-    if (opening_ || !player_ || player_->state() != media::PlayerState::Stopped || index_ + 1 >= files_.size())
+    if (opening_ || !player_ || player_->state() != media::PlayerState::Stopped ||
+        index_ + 1 >= files_.size())
         return;
     advance();
 }

@@ -212,8 +212,8 @@ QM_Look_VCD *MediaWin_Open(QWidget *parent)
 
 std::optional<QStringList> MediaWin_FileDialog(const MediaOpenAsk &ask)
 {
-    QWidget *owner = mediaWin().window ? static_cast<QWidget *>(mediaWin().window.data())
-                                       : QApplication::activeWindow();
+    QWidget *owner =
+        mediaWin().window ? static_cast<QWidget *>(mediaWin().window.data()) : QApplication::activeWindow();
     QFileDialog dialog(owner, ask.title, QString(), mainwin::File_FilterToQt(ask.filter));
     dialog.setObjectName(QStringLiteral("QM_Look_VCD_Open"));
     dialog.setFileMode(QFileDialog::ExistingFiles);

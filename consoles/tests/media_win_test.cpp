@@ -16,9 +16,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -55,10 +55,7 @@ protected:
         fake->setScript(QStringLiteral("/m/bad.mp4"), {5000, QSize(), true, QStringLiteral("broken")});
         mediaWin().hooks.Error_Box = [this](const QString &t) { errors << t; };
     }
-    void TearDown() override
-    {
-        delete mediaWin().window.data();
-    }
+    void TearDown() override { delete mediaWin().window.data(); }
     // Runs the play list's timer for ms of virtual time, in 100 ms steps.
     static void run(MediaPlayList &list, int ms)
     {
@@ -76,11 +73,11 @@ TEST_F(MediaWinTest, FilesOfOneChoicePlayInOrderPassingOverTheOnesThatFail)
     struct Case {
         const char *name;
         QStringList files;
-        QStringList opens;   // in order
+        QStringList opens; // in order
         int failures;
-        int firstIndex;      // the first one playing
-        int lastIndex;       // when the list is through
-        bool breakFirst;     // the first file's stream ends early
+        int firstIndex;  // the first one playing
+        int lastIndex;   // when the list is through
+        bool breakFirst; // the first file's stream ends early
     };
     const QString a = QStringLiteral("/m/a.mp4"), b = QStringLiteral("/m/b.avi"),
                   song = QStringLiteral("/m/song.mp3"), bad = QStringLiteral("/m/bad.mp4");
@@ -231,8 +228,9 @@ TEST_F(MediaWinTest, CaptionAndMenuFollowTheLanguage)
     ASSERT_TRUE(dir.isValid());
     QFile lib(dir.filePath(QStringLiteral("qmplay.lang")));
     ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
-    lib.write("629\t Player\t\xe6\x92\xad\xe6\x94\xbe\xe5\x99\xa8\t-\n630\tFile\t\xe6\x96\x87\xe4\xbb\xb6\t-\n"
-              "633\tExit\t\xe9\x80\x80\xe5\x87\xba\t-\n");
+    lib.write(
+        "629\t Player\t\xe6\x92\xad\xe6\x94\xbe\xe5\x99\xa8\t-\n630\tFile\t\xe6\x96\x87\xe4\xbb\xb6\t-\n"
+        "633\tExit\t\xe9\x80\x80\xe5\x87\xba\t-\n");
     lib.close();
     lang().Sys_NetDll = lib.fileName();
     lang().Sys_IniPlay = dir.filePath(QStringLiteral("qmplay.ini"));
@@ -376,12 +374,22 @@ TEST(MediaWinWaitTest, CommandsDuringAnOpenTakeOverOnceTheWaitIsOver)
     };
     const Case cases[] = {
         {"a new choice replaces the list",
-         [](QM_Look_VCD &w) { w.playList().Play({QStringLiteral("/m/c.mp4"), QStringLiteral("/m/d.mp4")}); },
+         [](QM_Look_VCD &w) {
+             w.playList().Play({QStringLiteral("/m/c.mp4"), QStringLiteral("/m/d.mp4")});
+         },
          {QStringLiteral("open a.mp4"), QStringLiteral("open c.mp4"), QStringLiteral("play")},
-         0, false},
-        {"close ends it", [](QM_Look_VCD &w) { w.IDD_LIST_Click(1); }, {QStringLiteral("open a.mp4")}, -1, false},
-        {"exit unloads once the wait is over", [](QM_Look_VCD &w) { w.IDD_LIST_Click(3); },
-         {QStringLiteral("open a.mp4")}, -1, true},
+         0,
+         false},
+        {"close ends it",
+         [](QM_Look_VCD &w) { w.IDD_LIST_Click(1); },
+         {QStringLiteral("open a.mp4")},
+         -1,
+         false},
+        {"exit unloads once the wait is over",
+         [](QM_Look_VCD &w) { w.IDD_LIST_Click(3); },
+         {QStringLiteral("open a.mp4")},
+         -1,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

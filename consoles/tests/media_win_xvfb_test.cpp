@@ -42,7 +42,8 @@ bool waitFor(const std::function<bool()> &done, int ms)
 char screenColour(QWidget *area)
 {
     const QPoint mid = area->mapToGlobal(area->rect().center());
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, mid.x() - 2, mid.y() - 2, 4, 4).toImage();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, mid.x() - 2, mid.y() - 2, 4, 4).toImage();
     if (shot.isNull())
         return '-';
     const QColor c = shot.pixelColor(2, 2);
@@ -81,7 +82,8 @@ TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
     // The operator types both names into the real dialog and presses Enter.
     QString typed; // what went wrong in the dialog, "ok" when it took the names
     QTimer::singleShot(0, w, [&] {
-        waitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; }, 20000);
+        waitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; },
+                20000);
         auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!d) {
             typed = QStringLiteral("the open dialog did not come up");
@@ -100,7 +102,10 @@ TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
         const QString before = name->text();
         QTest::keyClick(name, Qt::Key_Return);
         if (!waitFor([d] { return !d->isVisible(); }, 5000)) {
-            typed = QStringLiteral("the dialog did not take \"%1\" (%2, %3)").arg(before, name->text(), QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
+            typed =
+                QStringLiteral("the dialog did not take \"%1\" (%2, %3)")
+                    .arg(before, name->text(),
+                         QString::fromLatin1(QApplication::activeModalWidget()->metaObject()->className()));
             d->reject();
             return;
         }
@@ -114,7 +119,7 @@ TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
     EXPECT_TRUE(list.failures().isEmpty()) << qPrintable(list.failures().join(u'\n'));
 
     // Watch the screen and the player until the second clip has ended.
-    QString seen;        // colours on the screen, each change once
+    QString seen;                // colours on the screen, each change once
     int64_t longest[2] = {0, 0}; // furthest position of each clip
     const bool through = waitFor(
         [&] {
