@@ -181,6 +181,11 @@ void QM_Look_VCD::closeEvent(QCloseEvent *e)
 
 void QM_Look_VCD::mousePressEvent(QMouseEvent *e)
 {
+    // The window's own surface, outside the player, moves the window.
+    if (area_->geometry().contains(e->position().toPoint())) {
+        e->ignore();
+        return;
+    }
     if (QWindow *w = windowHandle())
         w->startSystemMove();
     e->accept();

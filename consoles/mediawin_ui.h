@@ -1,7 +1,8 @@
 #pragma once
 // The media player window: a thin window over the headless play list
 // (consoles/mediawin.h). The player's picture covers the whole inner area
-// under the File menu; a press on the window's own surface moves the window.
+// under the File menu; a press on the window's own surface (outside the
+// player) moves the window.
 // Closing it (by its caption button or the exit entry) unloads it and ends
 // its media; the next opening makes a new window with an empty player.
 
