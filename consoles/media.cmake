@@ -11,8 +11,13 @@ qm_test(media_win_tests WIDGETS
   SOURCES tests/media_win_test.cpp
   DEPS qm_consoles_media qm_media_fake Qt6::Test)
 
-# The window with the real player on a virtual X display: two clips made by
-# the media layer's clip maker, chosen together in the real dialog.
+# The window of the running editor with the real player on a virtual X
+# display: two clips made by the media layer's clip maker, chosen together in
+# the real dialog.
 qm_test(media_win_xvfb_tests XVFB
   SOURCES tests/media_win_xvfb_test.cpp
-  DEPS qm_consoles_media Qt6::Test)
+  DEPS qm_consoles_media qm_qmplay_app Qt6::Test)
+if(TARGET media_win_xvfb_tests)
+  add_dependencies(media_win_xvfb_tests qm_language_library)
+  target_compile_definitions(media_win_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+endif()

@@ -1,11 +1,13 @@
-// The media player window on a virtual X display with the real player: two
-// clips of different colours, chosen together in the window's open dialog,
-// play one after the other in the order they were chosen, each seen on the
-// screen under the window.
+// The media player window of the running editor on a virtual X display with
+// the real player: opened from the tools menu, two clips of different
+// colours chosen together in the window's open dialog play one after the
+// other in the order they were chosen, each seen on the screen under the
+// window; the play menu's tools entry brings the same window forward.
 #include "consoles/mediawin.h"
 #include "consoles/mediawin_ui.h"
 #include "hosted/media/mediaplayer.h"
 #include "hosted/media/tests/clips.h"
+#include "programs/qmplay/tests/inprocess.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -54,7 +56,9 @@ char screenColour(QWidget *area)
     return '-';
 }
 
-TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
+class MediaWinXvfb : public qm::test::EditorByHandTest {};
+
+TEST_F(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
 {
     qputenv("QM_MEDIA_AUDIO", "fakeaudiosink");
     QTemporaryDir dir;
@@ -72,9 +76,10 @@ TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
         ASSERT_TRUE(QFile::copy(made, dir.filePath(QString::fromLatin1(c.name))));
     }
 
-    mediaWin().hooks.Files_Choose = MediaWin_FileDialog;
-    QM_Look_VCD *w = MediaWin_Open(nullptr);
+    menu("I_TOOLS", 3);
+    QM_Look_VCD *w = mediaWin().window;
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), mdi.get());
     w->move(200, 150);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
@@ -136,11 +141,17 @@ TEST(MediaWinXvfb, TwoClipsChosenTogetherPlayInTheOrderChosen)
     EXPECT_GT(longest[0], 1500);
     EXPECT_GT(longest[1], 1500);
 
-    // The last picture stays; closing the window ends the media.
+    // The last picture stays; the play menu's entry brings the same window.
     EXPECT_EQ(screenColour(w->MediaPlayerVcd()), 'b');
+    mdi->activateWindow();
+    menu("I_PLAY_Show", 2);
+    EXPECT_EQ(mediaWin().window, w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    // Closing the window ends the media.
     QPointer<QM_Look_VCD> alive(w);
     w->close();
     EXPECT_TRUE(waitFor([&] { return alive.isNull(); }, 10000));
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(u'\n'));
 }
 
 } // namespace
