@@ -140,7 +140,9 @@ void rowChange(int32_t row)
         });
     } else {
         t.Row_Pending = false;
-        setColumns(play::Win_State(0, 1, s), 1, 4, zeroPadded(td.Text_PageNo, 4));
+        QString &state = play::Win_State(0, 1, s);
+        fillTo(state, 100);
+        setColumns(state, 1, 4, zeroPadded(td.Text_PageNo, 4));
         call(t.calls.Item_Draw, s, lay.Cur_Page, int16_t(0), t.Text_ShowItem);
     }
     counterShow();
@@ -334,6 +336,30 @@ void ComboWork_Click(const QString &text)
         setColumns(td.Opt_TextConsole, 24, 5, zeroPadded(points, 5));
         td.Text_LineStep = int16_t(std::min(points, 32767)); // the renderer works the distance out when it draws
     });
+}
+
+void TextPlay_New()
+{
+    trapped([] {
+        const TextPlayCalls &c = textPlay().calls;
+        const int16_t m = TextPlay_Mode();
+        if (m == TextMode_Page || m == TextMode_Line) {
+            textDraw().Text_PageTableState = 2;
+            call(c.Tools_AddFile, int16_t(1));
+            LayoutState &lay = layout();
+            const int16_t s = lay.Cur_Screen, p = lay.Cur_Page, w = lay.Cur_Win, f = lay.Cur_File;
+            if (s >= 1 && s <= Max_Screen && p >= 1 && p < PageSlots && w >= 0 && w < WinSlots && f >= 0 &&
+                f < std::as_const(lay).Win_FileCount(w, p, s)) {
+                QString &move = lay.Page_Rec(p, s).FileMove(itemSlot(f, w));
+                fillTo(move, 50);
+                setColumns(move, 1, 4, QStringLiteral("0001"));
+            }
+            LIST_UpDn_Refresh();
+        } else {
+            call(c.Tools_AddFile, int16_t(3));
+        }
+    });
+    OptWork_Click(TextPlay_Mode());
 }
 
 void ToolbarMenu_ButtonClick(int16_t button)

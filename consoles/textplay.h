@@ -80,6 +80,8 @@ struct TextPlayCalls {
     std::function<void(int16_t screen, int16_t page, int16_t window, int16_t item)> Item_Draw;
     // The operator password (level, action): 1 accepted.
     std::function<int16_t(int16_t level, int16_t action)> PassUser_Ask;
+    // The editor's item adder (kind 1 text, 3 picture) on the current window.
+    std::function<void(int16_t kind)> Tools_AddFile;
     // The help window with a help text number.
     std::function<void(int32_t text)> Help_Info;
     // Runs the action once after ms milliseconds on the user-interface
@@ -135,6 +137,11 @@ void OptWork_Click(int16_t index);
 void ComboWork_Click(const QString &text);
 // The tool bar enables and the points box follow the mode (LIST_UpDn's part).
 void TextPlay_Tools_Apply();
+
+// The first item of a new document by the play mode: a text item (its entry
+// immediate) for modes 1 and 2, then the grid reloaded; a picture item for
+// modes 0 and 3; then the mode's columns written into it.
+void TextPlay_New();
 
 // The tool bar's buttons.
 void ToolbarMenu_ButtonClick(int16_t button);

@@ -2,6 +2,7 @@
 
 #include "consoles/playbar.h"
 #include "consoles/textplay.h"
+#include "editor/tree/adder.h"
 #include "engine/playstate.h"
 #include "layout/docfile.h"
 #include "mainwin/mainwindow.h"
@@ -30,6 +31,7 @@ void TextPlay_Wire()
         auto ask = m.PassUser_Ask;
         return ask(level, action) != 0 ? 1 : 0;
     };
+    c.Tools_AddFile = [](int16_t kind) { editor::Tools_AddFile(kind); };
     layoutHooks().LIST_UpDn_Refresh = [] { LIST_UpDn_Refresh(); };
     play::playState().hooks.Text_PauseKey = [] { ImageKey_Click(1); };
 }

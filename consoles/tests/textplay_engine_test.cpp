@@ -42,9 +42,9 @@ protected:
 
     void TearDown() override { clock::useRealClock(); }
 
-    // One screen, one page, window 0 of 40 x 80 pixels with a two-line text
-    // that enters moving up one pixel (times the zoom) every 10 ms.
-    void start(const char *points, float zoom)
+    // One screen, one page, window 0 of 40 x 80 pixels with a text that
+    // enters moving up one pixel (times the zoom) every 10 ms.
+    void start(const char *points, float zoom, const QString &text)
     {
         clock::useVirtualClock(1000000);
         sys().Sys_WorkMode = 9;
@@ -80,7 +80,7 @@ protected:
         rec.FileInfo(k) = columnsText(200, {{1, "01"}, {4, "00000000"}});
         rec.FileMove(k) = columnsText(50, {{1, "0002"}, {13, "0010"}, {21, "000000"}, {27, "0001"}});
         rec.FileFont(k) = columnsText(100, {{1, "Arial"}, {21, "012"}, {28, "00FFFFFF"}, {45, "00"}});
-        rec.FileText(k) = QStringLiteral("AB\r\nCD");
+        rec.FileText(k) = text;
         play::Screen_Playing(1) = 1;
         QM_Program_Screen_Controls(1, 0);
         driver.paced = true;
@@ -88,7 +88,7 @@ protected:
     }
 
     double moved() { return Win_EffectPos(0, 1, 1); }
-    bool paused() { return Play_Request(1) == 1; }
+    bool paused() { return Screen_PlayRequest(1) == 1; }
     // Runs until the screen pauses (at most ms); true when it did.
     bool runUntilPaused(uint64_t ms)
     {
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(TextPlayEngineTest, OneLineModePausesAfterOneLineAndSpaceMovesOneMore)
 {
-    start("00000", 1.0f);
+    start("00000", 1.0f, QStringLiteral("AB\r\nCD"));
     ASSERT_TRUE(runUntilPaused(3000)) << boxes.join(u'\n').toStdString();
     const int16_t line = textDraw().Text_LineStep;
     ASSERT_GT(line, 4); // one text line and its spacing
@@ -120,7 +120,7 @@ TEST_F(TextPlayEngineTest, OneLineModePausesAfterOneLineAndSpaceMovesOneMore)
 
 TEST_F(TextPlayEngineTest, ThirtyPointsAtZoomTwoMoveSixtyPixels)
 {
-    start("00030", 2.0f);
+    start("00030", 2.0f, QStringLiteral("L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8"));
     ASSERT_TRUE(runUntilPaused(3000)) << boxes.join(u'\n').toStdString();
     EXPECT_EQ(textDraw().Text_LineStep, 60);
     const double first = moved();

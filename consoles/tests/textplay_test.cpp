@@ -3,6 +3,7 @@
 // wait on virtual time, the start and the stop.
 #include "consoles/textplay.h"
 
+#include "engine/playstate.h"
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/clock.h"
@@ -180,8 +181,9 @@ TEST(TextPlayRows, PagesCutToTheTextAndTheTable)
         TextPlay_Rows(QString::fromUtf8(k.text), k.starts, k.count, numbers, texts);
         EXPECT_EQ(QStringList(texts.begin(), texts.end()), k.want);
         ASSERT_EQ(numbers.size(), texts.size());
-        if (!numbers.empty())
+        if (!numbers.empty()) {
             EXPECT_EQ(numbers.back(), QStringLiteral("%1 ").arg(texts.size()));
+        }
     }
 }
 
@@ -339,10 +341,12 @@ TEST_F(TextPlayTest, KeysOfTheGrid)
         TextPlay_Tools_Apply();
         textPlay().Grid_Row = k.fromRow;
         take();
-        if (k.press)
+        if (k.press) {
             EXPECT_TRUE(GridText_KeyPress(k.press));
-        if (k.key)
+        }
+        if (k.key) {
             EXPECT_TRUE(GridText_KeyDown(k.key, k.ctrl));
+        }
         EXPECT_EQ(take(), k.want);
         EXPECT_EQ(textPlay().Grid_Row, k.row);
         EXPECT_EQ(textPlay().Grid_TopRow, k.top);
@@ -411,6 +415,44 @@ TEST_F(TextPlayTest, StartAndStopWithTheLock)
         EXPECT_TRUE(take().isEmpty());
         timers.advance(1);
         EXPECT_EQ(take(), k.after == 0 ? QStringList{"topmost"} : QStringList{});
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextPlayTest, NewDocumentStartsWithTheItemOfThePlayMode)
+{
+    struct Case {
+        int16_t mode;
+        const char *kind, *entry;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {0, "03", "    ", false}, {1, "01", "0001", true}, {2, "01", "0002", true}, {3, "03", "0002", false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.mode);
+        LayoutState &lay = layout();
+        lay.Cur_Win = 0;
+        lay.Win_FileCount(0, 1, 1) = 0;
+        textPlay().calls.Tools_AddFile = [&](int16_t kind) {
+            LayoutState &lay = layout();
+            lay.Cur_File = lay.Win_FileCount(0, 1, 1)++;
+            lay.Page_Rec(1, 1).FileInfo(itemSlot(lay.Cur_File, 0)) = QStringLiteral("%1").arg(kind, 2, 10, QChar(u'0'));
+            lay.Page_Rec(1, 1).FileMove(itemSlot(lay.Cur_File, 0)) = QString(50, u' ');
+        };
+        record(2);
+        textDraw().Text_PageTableState = 0;
+        mode(k.mode);
+        textPlay().Grid_Rows = 20;
+        TextPlay_New();
+        const PageRecord &rec = std::as_const(lay).Page_Rec(1, 1);
+        EXPECT_EQ(lay.Win_FileCount(0, 1, 1), 1);
+        EXPECT_EQ(rec.FileInfo(itemSlot(0, 0)), QString::fromUtf8(k.kind));
+        EXPECT_EQ(columns(rec.FileMove(itemSlot(0, 0)), 1, 4), QString::fromUtf8(k.entry));
+        // Modes 1 and 2 ask for a new page table and reload the grid from it.
+        EXPECT_EQ(textPlay().Grid_Rows, k.reloaded ? 3 : 20);
     }
 }
 
