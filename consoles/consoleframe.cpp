@@ -7,6 +7,7 @@
 #include "mainwin/filecmds.h"
 #include "mainwin/playcmd.h"
 #include "mainwin/shutdown.h"
+#include "mainwin/startup.h"
 #include "platform/context.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -108,7 +109,8 @@ QByteArray Console_Cfg_Format(const ConsoleCfg &cfg, const QString &suffix, cons
 
 QString Console_CfgPath(const ConsoleKind &kind)
 {
-    return path::appPath() + kind.cfgName;
+    const QString &app = mainwin::startup().Sys_AppPath;
+    return (app.isEmpty() ? path::appPath() : app) + kind.cfgName;
 }
 
 ConsoleCfgRead Console_Cfg_Read(const ConsoleKind &kind)
