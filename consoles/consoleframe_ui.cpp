@@ -1,6 +1,7 @@
 #include "consoles/consoleframe_ui.h"
 
 #include "consoles/consoleframe.h"
+#include "consoles/filepanel.h"
 #include "services/lang.h"
 
 #include <QCheckBox>
@@ -71,7 +72,19 @@ void ConsoleFrameUi::build(QWidget *window, bool pageCounter)
     files->setObjectName(QStringLiteral("FrameMode1"));
     files->setGeometry(8, 40, 250, 260);
     files->setAutoFillBackground(true);
-    panel_ = nullptr;
+    // The file panel: Enter or a double-click opens the chosen document,
+    // Delete removes it after the question.
+    panel_ = new FilePanel(files);
+    panel_->setObjectName(QStringLiteral("FilePanel1"));
+    panel_->setGeometry(4, 38, 242, 186);
+    FilePanelHooks &ph = panel_->model().hooks;
+    ph.Activate = [this](const QString &name) { frame_.File_Open(panel_->model().Folder(), name); };
+    ph.Delete = [this](const QString &name) {
+        if (frame_.File_Delete(panel_->model().Folder(), name)) {
+            panel_->model().Refresh();
+            panel_->Views_Refresh();
+        }
+    };
     openFile_ = button(files, QRect(8, 228, 26, 24), QStyle::SP_DialogOpenButton);
     openFile_->setObjectName(QStringLiteral("SSCmdFilePlay2"));
     const QStyle::StandardPixmap icons[4] = {QStyle::SP_MediaSeekBackward, QStyle::SP_MediaSeekForward,
@@ -81,6 +94,8 @@ void ConsoleFrameUi::build(QWidget *window, bool pageCounter)
         cmdPlay_[i]->setObjectName(QStringLiteral("CmdPlay%1").arg(i));
         connect(cmdPlay_[i], &QToolButton::clicked, this, [this, i] { frame_.CmdPlay_Click(int16_t(i)); });
     }
+    connect(openFile_, &QToolButton::clicked, this,
+            [this] { frame_.File_Open(panel_->model().Folder(), panel_->model().ChosenName()); });
     if (pageCounter) {
         pageNo_ = new QLabel(files);
         pageNo_->setObjectName(QStringLiteral("SSpPageNo"));
@@ -162,6 +177,12 @@ void ConsoleFrameUi::Texts_Set()
     close_[0]->setToolTip(text(306));
     close_[1]->setToolTip(text(306));
     openFile_->setToolTip(text(1718));
+    panel_->Tips_Set(text(615), text(616), text(617));
+    if (!lang().Sys_FontName.isEmpty()) {
+        QFont f = panel_->font();
+        f.setFamily(lang().Sys_FontName);
+        panel_->setFont(f);
+    }
     const int32_t tips[4] = {189, 190, 2759, 2760};
     for (int i = 0; i < 4; ++i)
         cmdPlay_[i]->setToolTip(text(tips[i]));
@@ -176,11 +197,16 @@ void ConsoleFrameUi::Texts_Set()
 
 void ConsoleFrameUi::Files_Load(const QString &folder, const QString &pattern)
 {
-    (void)folder;
-    (void)pattern;
+    panel_->model().Pattern_Set(pattern);
+    panel_->Folder_Load(folder);
+    panel_->Views_Refresh();
 }
 
-void ConsoleFrameUi::Files_Refresh() {}
+void ConsoleFrameUi::Files_Refresh()
+{
+    panel_->model().Refresh();
+    panel_->Views_Refresh();
+}
 
 bool ConsoleFrameUi::eventFilter(QObject *watched, QEvent *e)
 {
