@@ -10,3 +10,13 @@ qm_library(qm_consoles_view
 qm_test(consoles_view_tests
   SOURCES tests/view_console_test.cpp
   DEPS qm_consoles_view_core qm_playctl)
+
+# The console over the real main window of work mode 8, the program's
+# modules installed as the program installs them, on a virtual X display.
+qm_test(consoles_view_xvfb_tests XVFB
+  SOURCES tests/view_xvfb_test.cpp
+  DEPS qm_qmplay_app Qt6::Test)
+if(TARGET consoles_view_xvfb_tests)
+  add_dependencies(consoles_view_xvfb_tests qm_language_library)
+  target_compile_definitions(consoles_view_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+endif()
