@@ -1,12 +1,16 @@
-# The console frame and the stage-text console window.
+# The console frame without a window (the stage-text and the live console
+# are built from it), then its widgets and the stage-text console window.
+qm_library(qm_consoles_frame
+  SOURCES consoleframe.cpp
+  DEPS qm_playcmd qm_mainwin qm_layout qm_services qm_platform Qt6::Core)
+
 qm_library(qm_consoles_textcon
   SOURCES
-    consoleframe.cpp
     consoleframe_ui.cpp
     textconsole.cpp
     textconsole_ui.cpp
     textcon_install.cpp
-  DEPS qm_consoles_files qm_playcmd qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+  DEPS qm_consoles_frame qm_consoles_files qm_playcmd qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
 qm_test(consoles_textcon_tests
   SOURCES tests/textcon_frame_test.cpp

@@ -63,10 +63,6 @@ int16_t curScreen()
 
 } // namespace
 
-ConsolePlayState &consolePlay()
-{
-    return ctx().get<ConsolePlayState>();
-}
 ViewConsoleState &viewConsole()
 {
     return ctx().get<ViewConsoleState>();

@@ -27,6 +27,8 @@
 //
 // The window (consoles/viewconsole_ui.h) fills ViewConsoleHooks.
 
+#include "consoles/consoleframe.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QPoint>
@@ -48,13 +50,7 @@ inline constexpr QSize ViewConsole_FixedSize{320, 287};
 inline constexpr int ViewConsole_ImagePlay = 10;
 inline constexpr int ViewConsole_ImageLive = 11;
 
-// The live state of the stage-text and the live-broadcast console: 1 while
-// live; set by the consoles, cleared by the main window at start-up and when
-// it leaves play-out after the play bar's close.
-struct ConsolePlayState {
-    int16_t Play_Console = 0;
-};
-ConsolePlayState &consolePlay();
+// The live state (Play_Console) is the console frame's ConsolePlayState.
 
 // The console's own values.
 struct ViewConsoleState {

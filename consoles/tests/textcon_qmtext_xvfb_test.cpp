@@ -246,3 +246,26 @@ TEST_F(QmtextOnXvfb, OpensADocumentFromItsFileFrameAndPlaysIt)
     })) << playLine.toStdString();
     EXPECT_EQ(boxes(), std::string());
 }
+
+TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
+{
+    consoles::ConsoleCfg c;
+    c.settings = QString(consoles::Console_Columns, u' ');
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmview.cfg"),
+                                consoles::Console_Cfg_Format(c, QStringLiteral(", PlayView"), QStringLiteral("[QMPLAY]"),
+                                                             QStringLiteral("1"), QDate(2020, 1, 1))));
+    qmtext.setProcessEnvironment(env);
+    qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qmtext.start(folder + QStringLiteral("qmtext"), {QStringLiteral("--view")});
+    ASSERT_TRUE(qmtext.waitForStarted(10000));
+    // The live console's caption (text 1750, English) and no stage-text console.
+    EXPECT_TRUE(waitFor([&] { return mainCaptionNames(QStringLiteral("^Play View Manager")); }, 60000))
+        << "boxes: " << boxes();
+    EXPECT_FALSE(mainCaptionNames(QStringLiteral("^Word Show Manager")));
+    shot(QStringLiteral("qmtext-view.png"));
+    // Nothing of the stage-text console: its settings file is neither read nor written.
+    test::endProgram(qmtext);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qmtext.cfg")));
+    // The live console wrote its own at the end.
+    EXPECT_FALSE(test::readFile(folder + QStringLiteral("qmview.cfg")).contains("2020/1/1"));
+}

@@ -5,6 +5,9 @@
 // before it reads its own settings and document. The main window stays
 // behind it as the editor of the stage texts.
 //
+// `qmtext --view` runs the live-broadcast console QM__PlayView instead: work
+// mode 8, the main window's start-up, then the console as the start window.
+//
 // Test switches, besides those of the editor program
 // (programs/qmplay/testhooks.h) on the main window:
 // - QM_QMTEXT_PLACES: a file; once the console is loaded and laid out (and
@@ -22,11 +25,14 @@
 #include "consoles/filepanel.h"
 #include "consoles/textconsole.h"
 #include "consoles/textconsole_ui.h"
+#include "consoles/viewconsole.h"
+#include "consoles/viewconsole_ui.h"
 #include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
+#include "mainwin/startup.h"
 #include "platform/context.h"
 #include "programs/qmplay/testhooks.h"
 #include "programs/qmplay/wiring.h"
@@ -54,6 +60,8 @@ void Signals_Install()
 {
     qm::mainwin::EndSignals_Install([] {
         qm::consoles::QM__PlayText_IDD_EXIT_Click();
+        if (qm::consoles::viewConsole().Loaded == 1)
+            qm::consoles::QM__PlayView_IDD_EXIT_Click();
         qm::mainwin::IDD_EXIT_Quiet();
     });
 }
@@ -128,8 +136,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
-    // The console's load sets the work mode.
-    qm::sys().Sys_WorkMode = 0;
+    // The stage-text console's load sets the work mode; the live console's
+    // is set before the start-up.
+    const bool liveConsole = app.arguments().contains(QStringLiteral("--view"));
+    qm::sys().Sys_WorkMode = liveConsole ? 8 : 0;
     Signals_Install();
     qm::screens::workWindow();
 
@@ -144,7 +154,13 @@ int main(int argc, char **argv)
     const QString password = qEnvironmentVariable("QM_TEST_PASSWORD");
     if (qEnvironmentVariableIsSet("QM_TEST_PASSWORD"))
         Password_Install(password, qEnvironmentVariable("QM_TEST_LOG"));
-    if (qm::consoles::TextConsole_Open(*mdi)) {
+    // A box of the start (a missing settings file) waits for its answer in
+    // a loop of its own; an end asked meanwhile ends the program there.
+    if (liveConsole) {
+        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::ViewConsole_Open(*mdi) &&
+            qm::mainwin::exitState().Exit_Ended == 0)
+            rc = app.exec();
+    } else if (qm::consoles::TextConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
         const QString places = qEnvironmentVariable("QM_QMTEXT_PLACES");
         if (!places.isEmpty()) {
             // Once laid out, and again at each ask.
@@ -162,6 +178,7 @@ int main(int argc, char **argv)
         rc = app.exec();
     }
     delete qm::consoles::TextConsole_Window();
+    delete qm::consoles::ViewConsole_Window();
     delete mdi;
     qm::ctx().reset();
     return rc;
