@@ -16,6 +16,10 @@ qm_test(consoles_textcon_tests
   SOURCES tests/textcon_frame_test.cpp
   DEPS qm_consoles_textcon)
 
+qm_test(consoles_textcon_window_tests WIDGETS
+  SOURCES tests/textcon_window_test.cpp
+  DEPS qm_consoles_textcon Qt6::Test)
+
 qm_fuzzer(consoles_textcon_cfg_fuzz
   SOURCES fuzz/textcon_cfg_fuzz.cpp
   DEPS qm_consoles_textcon

@@ -8,6 +8,7 @@
 #include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcmd.h"
+#include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
 #include "render/textdraw.h"
@@ -383,8 +384,10 @@ void QM__PlayText::TimerAbout_Timer()
 
 void QM__PlayText::closeEvent(QCloseEvent *e)
 {
-    // The user's close: the main window's exit command decides.
-    if (e->spontaneous()) {
+    // A close by the user (not the program's own end): the main window's
+    // exit command decides.
+    const mainwin::ExitState &ex = mainwin::exitState();
+    if (ex.Exit_Ended == 0 && ex.Exit_Running == 0 && !QCoreApplication::closingDown()) {
         e->ignore();
         QTimer::singleShot(0, this, [] { TextConsole_Frame().Close_Request(); });
         return;
