@@ -89,6 +89,7 @@ QM__PlayText::QM__PlayText(QM__MDI *mdi, QWidget *parent) : QWidget(parent), mdi
 
 QM__PlayText::~QM__PlayText()
 {
+    QM_ProPlay_Window_Unregister(this);
     TextConsoleWindowHooks &w = textConsoleWindowHooks();
     w = TextConsoleWindowHooks{};
     ConsoleFrameHooks &h = TextConsole_Frame().hooks;
@@ -345,6 +346,18 @@ bool QM__PlayText::Form_Load()
     raise();
     activateWindow();
     t.Loaded = 1;
+    // The language switch puts its texts in again and reloads its controls.
+    QPointer<QM__PlayText> self(this);
+    QM_ProPlay_Window_Register(
+        this, QStringLiteral("QM__PlayText"),
+        [self] {
+            if (self)
+                self->StatusBarList_Info();
+        },
+        [self] {
+            if (self)
+                self->LIST_UpDn();
+        });
     // 10. The document named in the settings file into the current screen.
     const QString doc = qm::layout().Sys_FileName;
     if (!doc.isEmpty())

@@ -14,6 +14,7 @@
 #include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,6 +140,14 @@ TEST_F(FrameFixture, JunkFilesGiveDefaultsWhereTheyGiveNothing)
         EXPECT_TRUE(r.cfg.settings.startsWith(c.settings));
         if (!c.ok)
             EXPECT_FALSE(r.error.isEmpty());
+        // What is written of it reads back whole and writes the same again.
+        const QByteArray once = Console_Cfg_Format(r.cfg, QStringLiteral(", PlayText"), QStringLiteral("p"),
+                                                   QStringLiteral("v"), QDate(2024, 1, 2));
+        const ConsoleCfgRead back = Console_Cfg_Parse(once);
+        EXPECT_TRUE(back.ok);
+        EXPECT_EQ(Console_Cfg_Format(back.cfg, QStringLiteral(", PlayText"), QStringLiteral("p"), QStringLiteral("v"),
+                                     QDate(2024, 1, 2)),
+                  once);
     }
 }
 

@@ -245,6 +245,12 @@ TEST_F(QmtextOnXvfb, OpensADocumentFromItsFileFrameAndPlaysIt)
         return playLine.split(u' ').value(2) == QStringLiteral("0");
     })) << playLine.toStdString();
     EXPECT_EQ(boxes(), std::string());
+
+    // The end from outside saves the console: its place, the document it shows.
+    test::endProgram(qmtext);
+    const QByteArray saved = test::readFile(folder + QStringLiteral("qmtext.cfg"));
+    EXPECT_TRUE(saved.contains("00420003800010000420")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("act2.ztp")) << saved.toStdString();
 }
 
 TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
