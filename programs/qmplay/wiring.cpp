@@ -1,5 +1,7 @@
 #include "programs/qmplay/wiring.h"
+#include "consoles/consoleframe.h"
 #include "consoles/install.h"
+#include "consoles/viewconsole.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -279,7 +281,9 @@ void Modules_Install(QM__MDI &mdi)
     qm::queue::udiskHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     // The operator consoles: play bar, file list, media window, stage text,
     // live broadcast, queue calling.
+    qm::consoles::consoleHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::consoles::Consoles_Install(mdi);
+    qm::consoles::viewConsoleHooks().Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
