@@ -49,18 +49,6 @@ void TextGrid::attach()
     c.Cursor_Refresh = [this] { followCursor(); };
     c.Grid_Focus = [this] { setFocus(Qt::OtherFocusReason); };
     c.Grid_Visible = [this] { return isVisible(); };
-    auto counter = c.Counter_Refresh;
-    c.Counter_Refresh = [this, counter] {
-        if (counter)
-            counter();
-        emit counterChanged(textPlay().Grid_Counter);
-    };
-    auto tools = c.Tools_Refresh;
-    c.Tools_Refresh = [this, tools] {
-        if (tools)
-            tools();
-        emit toolsChanged();
-    };
     reload();
 }
 

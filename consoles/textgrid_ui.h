@@ -16,10 +16,9 @@ public:
     explicit TextGrid(QWidget *parent = nullptr);
     ~TextGrid() override;
 
-    // Fills the model's window hooks that the grid answers (rows, cursor,
+    // Fills the model's window calls that the grid answers (rows, cursor,
     // focus, visibility) and shows the model's rows. The others (counter,
-    // tool bar, frames) stay for the console window; counterChanged and
-    // toolsChanged are emitted when the model refreshes them.
+    // tool bar, frames) are the console window's.
     void attach();
     // Rewrites the headings in the current language.
     void retranslate();
@@ -28,10 +27,6 @@ public:
     void reload();
     // Moves the cursor and the top row to the model's (Cursor_Refresh).
     void followCursor();
-
-signals:
-    void counterChanged(const QString &text);
-    void toolsChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,7 +1,7 @@
 # The stage-text grid and its play.
 qm_library(qm_consoles_textplay
   SOURCES textplay.cpp textgrid_ui.cpp textplay_install.cpp
-  DEPS qm_consoles_playbar qm_editor_tree qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+  DEPS qm_consoles_textcon qm_consoles_playbar qm_editor_tree qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
 qm_test(consoles_textplay_tests
   SOURCES tests/textplay_test.cpp
@@ -22,3 +22,8 @@ qm_benchmark(consoles_textplay_bench
 qm_test(consoles_textplay_engine_tests
   SOURCES tests/textplay_engine_test.cpp
   DEPS qm_consoles_textplay qm_enginelink qm_engine qm_render qm_layout qm_services qm_platform)
+
+# The grid inside the stage-text console's window.
+qm_test(consoles_textplay_window_tests WIDGETS
+  SOURCES tests/textplay_window_test.cpp
+  DEPS qm_consoles_textplay qm_consoles_textcon Qt6::Test)

@@ -366,20 +366,22 @@ void ToolbarMenu_ButtonClick(int16_t button)
 {
     trapped([&] {
         TextPlayState &t = textPlay();
+        const int16_t m = TextPlay_Mode();
+        const bool pageOn = m == TextMode_Normal || m == TextMode_Page, moveOn = m != TextMode_Page;
         switch (button) {
         case TextTool_Files:
             call(t.calls.Frame_Files_Toggle);
             break;
         case TextTool_PageUp:
-            if (t.Tool_PageEnabled && t.Grid_Row >= 2)
+            if (pageOn && t.Grid_Row >= 2)
                 rowTo(t.Grid_Row - 1);
             break;
         case TextTool_PageDown:
-            if (t.Tool_PageEnabled && t.Grid_Row < lastRow())
+            if (pageOn && t.Grid_Row < lastRow())
                 rowTo(t.Grid_Row + 1);
             break;
         case TextTool_MoveUp:
-            if (t.Tool_MoveEnabled)
+            if (moveOn)
                 moveUp();
             break;
         case TextTool_Settings:
