@@ -97,6 +97,8 @@ void TextConsole_Install(QM__MDI &mdi)
             return;
         }
         consolePlay().Play_Console = 0;
+        if (const auto &stopped = textPlayHooks().Play_Stopped)
+            stopped();
         if (const auto &image = textConsoleWindowHooks().Toolbar_Image)
             image(11, TextConsole_ImagePlay);
     };

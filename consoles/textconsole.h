@@ -56,8 +56,12 @@ struct TextPlayHooks {
     // The play mode options and the move-up points box (the box's text).
     std::function<void(int16_t index)> OptWork_Click;
     std::function<void(const QString &text)> ComboWork_Click;
-    // The grid reloaded from the renderer's recorded pages.
+    // The grid reloaded from the renderer's recorded pages; a click on the row counter.
     std::function<void()> LIST_UpDn_Refresh;
+    std::function<void()> SSpGridNo_Click;
+    // The main window stopped the play (the play bar's close): the play's
+    // own marks of it go.
+    std::function<void()> Play_Stopped;
     // Start or stop of the stage-text play (the system menu's play-all in work mode 9).
     std::function<void()> QM_Playing;
     // The first item of a new document by the play mode (LaterHooks::TextConsole_New).

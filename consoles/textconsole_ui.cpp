@@ -71,7 +71,24 @@ QIcon blinkIcon(int image)
     return QIcon(p);
 }
 
-constexpr int GridTop = 40;
+constexpr int GridTop = 52;
+
+// A click on a label runs an action.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject *parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && action_)
+            action_();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> action_;
+};
 
 } // namespace
 
@@ -128,6 +145,10 @@ void QM__PlayText::build()
     gridNo_->setAlignment(Qt::AlignCenter);
     gridNo_->setMinimumWidth(60);
     toolbar_->addWidget(gridNo_);
+    gridNo_->installEventFilter(new ClickFilter(gridNo_, [] {
+        if (const auto &click = textPlayHooks().SSpGridNo_Click)
+            click();
+    }));
     time_ = new QLabel(toolbar_);
     time_->setObjectName(QStringLiteral("SSPTime"));
     time_->setFrameShape(QFrame::Panel);

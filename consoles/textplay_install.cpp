@@ -71,6 +71,8 @@ void TextPlay_Wire()
     h.LIST_UpDn_Refresh = [] { LIST_UpDn_Refresh(); };
     h.QM_Playing = [] { TextPlay_Playing(); };
     h.TextConsole_New = [] { TextPlay_New(); };
+    h.SSpGridNo_Click = [] { SSpGridNo_Click(); };
+    h.Play_Stopped = [] { textPlay().Play_Image = false; };
 
     // After a document was read (work mode 9): the grid reloads; what was
     // there before runs first.

@@ -82,8 +82,11 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/qmnet/qmplay.lang"),
                                 folder + QStringLiteral("qmnet/qmplay.lang")));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmplay.ini"), "[About]\r\nAbout Show=1\r\n"));
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
-                                    test::screensConfig({Screen1}, QRect(0, 0, 900, 600))));
+        // Screen 1's stage-text document is act1.ztp (a new document would
+        // first ask for its picture).
+        QList<QByteArray> config = test::screensConfig({Screen1}, QRect(0, 0, 900, 600)).split('\n');
+        config[7] = "\"\",\"" + (folder + QStringLiteral("act1.ztp")).toLocal8Bit() + "\",\"\"\r";
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config.join('\n')));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("act1.ztp"), stageDocument()));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("act2.ztp"), stageDocument()));
 
@@ -97,17 +100,18 @@ protected:
 
     void TearDown() override { test::endProgram(qmtext); }
 
-    // qmtext.cfg: the console at 100, 420, 420 x 380, the lock as given,
-    // professional level, normal play mode.
-    void writeSettings(bool locked)
+    // qmtext.cfg: the console at 100, 420, 640 x 380, the lock as given,
+    // professional level, normal play mode, the document named.
+    void writeSettings(bool locked, const QString &doc = QString())
     {
         QString s(consoles::Console_Columns, u' ');
-        col::put(s, 1, 20, QStringLiteral("00420003800010000420"));
+        col::put(s, 1, 20, QStringLiteral("00640003800010000420"));
         col::put(s, 21, 1, locked ? QStringLiteral("1") : QStringLiteral("0"));
         col::put(s, 22, 1, QStringLiteral("2"));
         col::put(s, 23, 6, QStringLiteral("000000"));
         consoles::ConsoleCfg c;
         c.settings = s;
+        c.fileName = doc;
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmtext.cfg"),
                                     consoles::Console_Cfg_Format(c, QStringLiteral(", PlayText"),
                                                                  QStringLiteral("[QMPLAY]"), QStringLiteral("1"),
@@ -217,7 +221,7 @@ TEST_F(QmtextOnXvfb, OpensADocumentFromItsFileFrameAndPlaysIt)
     start();
     // The console came up where its settings put it.
     ASSERT_TRUE(places.contains(QStringLiteral("ToolbarMenu1")));
-    EXPECT_TRUE(QRect(100, 420, 420, 380).contains(places[QStringLiteral("ToolbarMenu1")].center()));
+    EXPECT_TRUE(QRect(100, 420, 640, 380).contains(places[QStringLiteral("ToolbarMenu1")].center()));
     shot(QStringLiteral("qmtext-start.png"));
 
     // Button 1 folds the file frame out; a double-click opens act2.ztp.
@@ -249,8 +253,60 @@ TEST_F(QmtextOnXvfb, OpensADocumentFromItsFileFrameAndPlaysIt)
     // The end from outside saves the console: its place, the document it shows.
     test::endProgram(qmtext);
     const QByteArray saved = test::readFile(folder + QStringLiteral("qmtext.cfg"));
-    EXPECT_TRUE(saved.contains("00420003800010000420")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("00640003800010000420")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("act2.ztp")) << saved.toStdString();
+}
+
+// The play on the screens: button 11 plays every screen out, Enter in the
+// grid shows the next text page there, and with the lock on the stop asks
+// the first-level password first.
+TEST_F(QmtextOnXvfb, EnterShowsTheNextPageAndTheLockGuardsTheStop)
+{
+    writeSettings(true, folder + QStringLiteral("act1.ztp"));
+    env.insert(QStringLiteral("QM_TEST_PASSWORD"), QStringLiteral("0,1"));
+    start();
+    // The document's two pages are the grid's rows.
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        return places.contains(QStringLiteral("GridRow1"));
+    })) << "the grid shows no second page; boxes: " << boxes();
+    shot(QStringLiteral("qmtext-grid.png"));
+
+    click(QStringLiteral("ToolbarMenu11"));
+    double page1 = -1;
+    ASSERT_TRUE(waitFor([&] {
+        page1 = whiteShare(QStringLiteral("qmtext-play-page1.png"));
+        return page1 > 0.001;
+    })) << "nothing white on the play-out window; boxes: " << boxes();
+    readPlaces();
+    EXPECT_TRUE(playLine.startsWith(QStringLiteral("play 1 "))) << playLine.toStdString();
+
+    // The first row chosen, then Enter: the second page on the play-out window.
+    click(QStringLiteral("GridRow0"));
+    QThread::msleep(500);
+    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    double page2 = -1;
+    EXPECT_TRUE(waitFor([&] {
+        page2 = whiteShare(QStringLiteral("qmtext-play-page2.png"));
+        return page2 > 2 * page1;
+    })) << "page 1 white share " << page1 << ", after Enter " << page2;
+
+    // Stop with the lock on: a refused password keeps the screens playing.
+    readPlaces();
+    click(QStringLiteral("ToolbarMenu11"));
+    QThread::msleep(1500);
+    readPlaces();
+    EXPECT_TRUE(playLine.startsWith(QStringLiteral("play 1 "))) << playLine.toStdString();
+    EXPECT_GT(whiteShare(QStringLiteral("qmtext-stop-refused.png")), 2 * page1);
+    EXPECT_EQ(boxes(), std::string("password\t0\t0\n"));
+    // Accepted: the console stops, the play-out ends.
+    click(QStringLiteral("ToolbarMenu11"));
+    EXPECT_TRUE(waitFor([&] {
+        readPlaces();
+        return playLine.startsWith(QStringLiteral("play 0 0 0"));
+    })) << playLine.toStdString();
+    EXPECT_EQ(boxes(), std::string("password\t0\t0\npassword\t0\t0\n"));
+    shot(QStringLiteral("qmtext-stopped.png"));
 }
 
 TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
