@@ -95,6 +95,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("QM_TEST_LOG"), dir.path() + QStringLiteral("/boxes.txt"));
         env.insert(QStringLiteral("QM_QMTEXT_PLACES"), dir.path() + QStringLiteral("/places"));
+        env.insert(QStringLiteral("QM_TEST_STATE"), dir.path() + QStringLiteral("/state"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     }
 
@@ -223,6 +224,25 @@ TEST_F(QmtextOnXvfb, OpensADocumentFromItsFileFrameAndPlaysIt)
     ASSERT_TRUE(places.contains(QStringLiteral("ToolbarMenu1")));
     EXPECT_TRUE(QRect(100, 420, 640, 380).contains(places[QStringLiteral("ToolbarMenu1")].center()));
     shot(QStringLiteral("qmtext-start.png"));
+
+    // The console level: the main window's edit, tools and system menus only
+    // at the professional level.
+    auto menus = [&] {
+        QStringList shown;
+        for (const QStringList &l : test::programState(qmtext, dir.path() + QStringLiteral("/state")))
+            if (l.value(0) == QStringLiteral("menubar"))
+                shown << l.value(1);
+        return shown.join(u' ');
+    };
+    const QString all = QStringLiteral("CM_MENU_0 CM_MENU_1 CM_MENU_2 CM_MENU_3 CM_MENU_4");
+    EXPECT_EQ(menus(), all);
+    click(QStringLiteral("ToolbarMenu8"));
+    readPlaces();
+    click(QStringLiteral("OptSet1"));
+    EXPECT_EQ(menus(), QStringLiteral("CM_MENU_0 CM_MENU_4"));
+    click(QStringLiteral("OptSet2"));
+    EXPECT_EQ(menus(), all);
+    click(QStringLiteral("ToolbarMenu8"));
 
     // Button 1 folds the file frame out; a double-click opens act2.ztp.
     click(QStringLiteral("ToolbarMenu1"));

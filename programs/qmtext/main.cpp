@@ -14,7 +14,7 @@
 //   again whenever the file "<file>.ask" appears, which it removes) the program
 //   writes into it the global places of the controls a test drives, one a
 //   line: "<name> x y w h" (the tool bar's buttons ToolbarMenu<n>, the file
-//   frame's CmdPlay<n> and SSCmdFilePlay2, the file list FileOpenBox and its
+//   frame's CmdPlay<n> and SSCmdFilePlay2, the level options OptSet<n>, the file list FileOpenBox and its
 //   rows Row<n>, the grid GridText and its rows GridRow<n>), then
 //   "play <Play_Console> <Play_State> <Play_Showing>" and "end".
 // - QM_TEST_PASSWORD "a,b,...": the operator password check answers these
@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
@@ -89,6 +90,8 @@ void Places_Write(const QString &file)
     for (int i = 0; i < 4; ++i)
         put(QStringLiteral("CmdPlay%1").arg(i), f.CmdPlay(i));
     put(QStringLiteral("SSCmdFilePlay2"), f.SSCmdFilePlay2());
+    for (int i = 0; i < 3; ++i)
+        put(QStringLiteral("OptSet%1").arg(i), f.OptSet(i));
     if (FilePanel *p = f.Panel()) {
         QListWidget *list = p->FileOpenBox();
         put(QStringLiteral("FileOpenBox"), list);
