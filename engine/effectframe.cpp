@@ -476,13 +476,13 @@ void QM_ZPlaying_Window_Effect(int16_t screen, int16_t layer, int16_t page, int1
     if (sys().Sys_WorkMode == 9 && F == Effect_Move) {
         const QString mode = columns(textDraw().Opt_TextConsole, 23, 1);
         if (mode == u"2" || mode == u"3") {
-            PlayState &ps = playState();
-            if (ps.Text_MovedPixels < textDraw().Text_LineStep) {
-                ps.Text_MovedPixels = int16_t(std::min<int32_t>(ps.Text_MovedPixels + S, 32767));
+            TextDrawState &td = textDraw();
+            if (td.Text_MovedPixels < td.Text_LineStep) {
+                td.Text_MovedPixels = int16_t(std::min<int32_t>(td.Text_MovedPixels + S, 32767));
             } else {
-                ps.Text_MovedPixels = int16_t(S);
-                if (ps.hooks.Text_PauseKey)
-                    ps.hooks.Text_PauseKey();
+                td.Text_MovedPixels = int16_t(S);
+                if (auto &pause = playState().hooks.Text_PauseKey)
+                    pause();
             }
         }
     }

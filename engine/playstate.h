@@ -148,7 +148,6 @@ struct PlayState {
     int16_t Play_ErrorFlag = 0;   // 1 after the play step trapped an error; the queue manager clears it
     QString Play_ErrorText;       // the last error trapped by the play step
     int16_t Play_ErrorScreen = 0; // the screen of that error (the queue manager marks its entry)
-    int16_t Text_MovedPixels = 0; // stage-text console: distance moved since the last pause (its step: textDraw().Text_LineStep)
 
     PlayHooks hooks;
     // The effect step the play step calls; empty: QM_ZPlaying_Window_Effect

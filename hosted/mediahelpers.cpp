@@ -7,6 +7,7 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "render/controls.h"
+#include "render/textdraw.h"
 #include "services/msgbox.h"
 
 #include <exception>
@@ -33,7 +34,7 @@ void QM_ProPlay_Mci_Window_Put()
         if ((hs.Win_ResizeMark == 1 || hs.Win_ResizeMark == 3) &&
             (lay.Cur_FileKind == u"02" || lay.Cur_FileKind == u"03") && hs.Rtf_CheckPage)
             hs.Rtf_CheckPage();
-        lay.Text_RefreshMark[0] = 2;
+        textDraw().Text_PageTableState = 2;
         const int16_t s = lay.Cur_Screen, w = lay.Cur_Win;
         const int16_t layer = QM_Global_Page_Slot(1, s, lay.Cur_Page);
         if (Win_TimeStart(w, layer, s) != -1) {

@@ -120,7 +120,8 @@ void afterLoad(int16_t s, const QString &path, bool clearModified)
         st.Cur_PageShown = -1;
         st.Cur_FileKind =
             std::as_const(st).Page_Rec(st.Cur_Page, s).FileInfo(itemSlot(st.Cur_File, st.Cur_Win)).left(2);
-        st.Text_RefreshMark[0] = 2;
+        if (h.Text_PagesAnew)
+            h.Text_PagesAnew();
         if (h.Win_PageList)
             h.Win_PageList(s);
         if (st.Sys_LoadShow == -1) {

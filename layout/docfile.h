@@ -39,7 +39,10 @@ struct LayoutHooks {
     // First status-bar panel of the queue manager (work mode 3) or of the
     // network controller (work mode 4): the current layout document.
     std::function<void(const QString &path)> StatusBar_Document;
-    // The stage-text console reloads its line grid (work mode 9).
+    // The renderer lays the text pages of the stage-text window out anew at
+    // its next drawing (its page table's state 2); the stage-text console
+    // reloads its line grid (work mode 9).
+    std::function<void()> Text_PagesAnew;
     std::function<void()> LIST_UpDn_Refresh;
     // Date and time written into documents; without it the present moment.
     std::function<QDateTime()> Now;

@@ -203,8 +203,6 @@ struct LayoutState {
     int16_t Sys_LoadError = 0;  // 1 after a missing document or a failed load; the caller clears it
     int32_t Sys_ErrNumber = 0;  // number of the last error of the reader
     int16_t Doc_ExportMode = 0; // Sys_WriteBare: above 0 while an export copy is written: paths become file names
-    std::array<int16_t, 1>
-        Text_RefreshMark{}; // (0) 2 after a load: the stage-text console rebuilds its lines
 
     // Documents.
     QString Sys_FileName; // path of the current screen's document, or "Noname." + extension

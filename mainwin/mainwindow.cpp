@@ -20,6 +20,7 @@
 #include "render/controls.h"
 #include "render/layers.h"
 #include "render/paint.h"
+#include "render/textdraw.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
@@ -1595,7 +1596,7 @@ void QM__MDI::Screen_List()
             const ScreenRecord &rec = c.Screen_Rec.at(st.Cur_Screen);
             if (g.Sys_WorkMode == 9) {
                 st.Sys_FileName = rec.File2;
-                st.Text_RefreshMark[0] = 2;
+                textDraw().Text_PageTableState = 2;
             } else {
                 st.Sys_FileName = rec.File1;
             }

@@ -3,6 +3,7 @@
 #include "layout/attrcols.h"
 #include "layout/docfile.h"
 #include "platform/context.h"
+#include "render/textdraw.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -396,6 +397,7 @@ void QM_Render_Install()
 {
     ScreenTables &t = screenTables();
     t.Resize_Tables.push_back([](int16_t n) { QM_Render_Tables_Redim(n); });
+    layoutHooks().Text_PagesAnew = [] { textDraw().Text_PageTableState = 2; };
 }
 
 } // namespace qm

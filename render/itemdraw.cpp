@@ -393,8 +393,8 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
                 state = fixedWidth(QStringLiteral("00010001") + QStringLiteral("002") + QStringLiteral("000"),
                                    100);
                 if (sys().Sys_WorkMode == 9) {
-                    setColumns(state, 1, 4, zeroPadded(st.Text_GridRow, 4));
-                    st.Text_AdvanceCount = 0;
+                    setColumns(state, 1, 4, zeroPadded(textDraw().Text_PageNo, 4));
+                    textDraw().Text_MovedPixels = 0;
                 }
             }
             wp.Win_FileState = 1;

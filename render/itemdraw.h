@@ -117,11 +117,6 @@ struct ItemDrawState {
     // 1 after a trapped error of the item drawing or of an item loader;
     // cleared at the start of every item draw.
     int16_t Item_DrawError = 0;
-    // Stage-text work mode: the grid row shown (the console sets it) and the
-    // count towards the automatic advance (cleared at a first draw while playing).
-    int16_t Text_GridRow = 0;
-    int16_t Text_AdvanceCount = 0;
-
     ItemKindHandlers kinds; // the text-file loader is installed, the others are empty
     ItemDrawSteps steps;    // the renderer's own steps are installed
 

@@ -49,7 +49,9 @@ struct TextDrawState {
     int16_t Text_PageTableState = 0; // 2 a rebuild is asked for, 1 rebuilt here, 0 listed by the console
     int16_t Text_PageTablePage = -1; // page slot of the text last tabled
     int16_t Text_PageTableItem = -1; // item of the text last tabled
-    int16_t Text_LineStep = 0;       // line step of the stage-text modes, pixels (also called Text_StepPixels): the pause comes after each
+    int16_t Text_LineStep = 0;       // move-up distance of the stage-text modes 2 and 3, pixels: the engine pauses after each
+    int32_t Text_PageNo = 0;         // the page the console chose: a window started afresh while playing shows it
+    int16_t Text_MovedPixels = 0;    // pixels moved up since the last pause (the play engine counts them)
     // Settings of the stage-text console (50 columns; written by the console):
     // 23 play mode ("0" normal, "1" one page, "2" one line, "3" move up), 24-28 line step.
     QString Opt_TextConsole = QString(50, u' ');

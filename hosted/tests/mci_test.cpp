@@ -4,6 +4,7 @@
 #include "hosted/mediahelpers.h"
 #include "hosted/tests/media_fixture.h"
 #include "mainwin/menucmds.h"
+#include "render/textdraw.h"
 
 using namespace qm;
 using namespace qm::hosted;
@@ -186,7 +187,7 @@ TEST_F(MciHelpersTest, WindowPutFitsLiveMusicAndVideo)
     EXPECT_EQ(mciState().Mci_Result, Mci_Ok);
     EXPECT_EQ(Mci_Device(alias())->place, QRect(0, 0, 640, 360));
     EXPECT_EQ(hostedState().Win_ResizeMark, 0);
-    EXPECT_EQ(layout().Text_RefreshMark[0], 2);
+    EXPECT_EQ(textDraw().Text_PageTableState, 2);
     call(-1);
 
     // Mended: a video is fitted through its own graph.
@@ -211,7 +212,7 @@ TEST_F(MciHelpersTest, WindowPutOfAWindowNotLive)
     EXPECT_EQ(margins, 1);
     EXPECT_EQ(mciState().Mci_Command, u"before");
     EXPECT_EQ(hostedState().Win_ResizeMark, 0);
-    EXPECT_EQ(layout().Text_RefreshMark[0], 2);
+    EXPECT_EQ(textDraw().Text_PageTableState, 2);
 }
 
 TEST_F(MciHelpersTest, TheSizeMenuHandsItsResizeMarkToTheMedia)

@@ -47,6 +47,7 @@ protected:
         h.Now = [] { return QDateTime(QDate(2021, 1, 9), QTime(8, 5, 3)); };
         h.Caption_Set = [this](const QString &p) { captions.push_back(p); };
         h.Win_PageList = [this](int16_t s) { pageLists.push_back(s); };
+        h.Text_PagesAnew = [this] { pagesAnewAt.push_back(int(pageLists.size())); };
     }
 
     QString copyFixture(const char *name, const QString &as = QString())
@@ -73,6 +74,7 @@ protected:
     std::vector<Box> boxes;
     std::vector<QString> captions;
     std::vector<int> pageLists;
+    std::vector<int> pagesAnewAt; // page lists drawn before each call of Text_PagesAnew
 };
 
 } // namespace
@@ -98,7 +100,7 @@ TEST_F(LayoutFile, ReadReplacesTheLayoutAndResetsTheSelection)
     EXPECT_EQ(st.Cur_FileKind, "07");
     EXPECT_EQ(st.Screen_Modified[1], 0);
     EXPECT_EQ(st.Cur_PageShown, -1);
-    EXPECT_EQ(st.Text_RefreshMark[0], 2);
+    EXPECT_EQ(pagesAnewAt, std::vector<int>{0}); // the text pages are laid out anew by the page drawn
     EXPECT_EQ(st.doc.Doc_ScreenText.mid(10, 3), QString::fromUtf8("屏幕一"));
     EXPECT_EQ(pageLists, std::vector<int>{1});
     EXPECT_EQ(captions, std::vector<QString>{path});

@@ -1,6 +1,8 @@
 #include "programs/qmplay/wiring.h"
+#include "consoles/consoleframe.h"
 #include "consoles/install.h"
 #include "consoles/queuecall.h"
+#include "consoles/viewconsole.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -280,8 +282,10 @@ void Modules_Install(QM__MDI &mdi)
     qm::queue::udiskHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     // The operator consoles: play bar, file list, media window, stage text,
     // live broadcast, queue calling.
+    qm::consoles::consoleHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::consoles::Consoles_Install(mdi);
     qm::consoles::queueCall().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    qm::consoles::viewConsoleHooks().Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay

@@ -7,6 +7,7 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "platform/paths.h"
+#include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -416,13 +417,13 @@ TEST_F(ItemDrawTest, FirstDrawWhilePlayingInTheStageTextMode)
 {
     playing(1);
     sys().Sys_WorkMode = 9;
-    itemDraw().Text_GridRow = 12;
-    itemDraw().Text_AdvanceCount = 5;
+    textDraw().Text_PageNo = 12;
+    textDraw().Text_MovedPixels = 5;
     set().WinPicBox->setPlace(0, 0, 100, 50);
     drawIt(1);
     EXPECT_EQ(winState().left(14), u"00120001002000");
     EXPECT_EQ(winState().size(), 100);
-    EXPECT_EQ(itemDraw().Text_AdvanceCount, 0);
+    EXPECT_EQ(textDraw().Text_MovedPixels, 0);
 }
 
 TEST_F(ItemDrawTest, ErrorIsTrappedReportedAndEndsTheCall)

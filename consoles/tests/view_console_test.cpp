@@ -1,0 +1,405 @@
+// The live-broadcast console without its window: qmview.cfg read and written
+// back, the start place, the tool bar's buttons carried out by the real play
+// control on virtual time, the live state with its password, the level's
+// controls, and the tool bar leaving its live look when the live state was
+// cleared elsewhere.
+#include "consoles/viewconsole.h"
+
+#include "mainwin/columns.h"
+#include "mainwin/fieldfile.h"
+#include "mainwin/filecmds.h"
+#include "mainwin/playcmd.h"
+#include "mainwin/tests/play_fixture.h"
+#include "platform/paths.h"
+#include "services/lang.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::consoles;
+
+namespace {
+
+class ViewConsoleTest : public qm::test::PlayTest {
+protected:
+    QTemporaryDir dir;
+    QStringList plain; // plain boxes: title|text
+    QStringList done;  // what the console asked of its window and the main window
+    QPoint normalAt{100, 200};
+    bool normal = true;
+
+    void SetUp() override
+    {
+        PlayTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        path::setAppPath(dir.path());
+        sys().Sys_WorkMode = 8;
+        ViewConsoleHooks &h = viewConsoleHooks();
+        h.Plain_Box = [this](const QString &text, const QString &title, int32_t) {
+            plain << title + u'|' + text;
+        };
+        h.Frame_Show = [this](int16_t i) { done << QStringLiteral("frame %1").arg(i); };
+        h.Frame_Hide_Settings = [this] { done << QStringLiteral("settings hidden"); };
+        h.Tool_Look = [this](bool live) {
+            done << (live ? QStringLiteral("look live") : QStringLiteral("look plain"));
+        };
+        h.SpinWordPage_SpinDown = [this](int16_t s) { done << QStringLiteral("down %1").arg(s); };
+        h.SpinWordPage_SpinUp = [this](int16_t s) { done << QStringLiteral("up %1").arg(s); };
+        h.Help_Info = [this](const QString &t) { done << QStringLiteral("help ") + t; };
+        h.Window_Normal_Place = [this](QPoint &at, QSize &size) {
+            at = normalAt;
+            size = ViewConsole_FixedSize;
+            return normal;
+        };
+        viewConsole().Opt_ViewConsole = ViewConsole_Fit(QString());
+    }
+    void TearDown() override { path::setAppPath(QString()); }
+
+    // Nothing plays, nothing is requested.
+    void stopAll()
+    {
+        sys().Play_State = 0;
+        sys().Play_Showing = 0;
+        for (int16_t s = 1; s <= layout().Screen_Count; ++s) {
+            play::Screen_Playing(s) = 0;
+            play::Screen_PlayRequest(s) = 0;
+        }
+    }
+    QString cfgPath() const { return dir.filePath(QStringLiteral("qmview.cfg")); }
+    static QString settingsWith(int col, const QString &value)
+    {
+        QString s = ViewConsole_Fit(QString());
+        col::put(s, col, value.size(), value);
+        return s;
+    }
+};
+
+TEST_F(ViewConsoleTest, SettingsFileRoundTrips)
+{
+    struct Case {
+        const char *name;
+        QString settings, fileName, memo;
+    };
+    const QString tail = settingsWith(23, QStringLiteral("kept 23-50 as read......."));
+    const Case cases[] = {
+        {"plain", settingsWith(21, QStringLiteral("12")), QStringLiteral("/srv/show/a.zp1"),
+         QStringLiteral("memo")},
+        {"memo with quotes and commas", ViewConsole_Fit(QString()), QString(),
+         QStringLiteral("say \"hi\", then \"bye\"")},
+        {"columns beyond the level", tail, QStringLiteral("b.zp1"), QString()},
+        {"chinese path", settingsWith(22, QStringLiteral("2")), QStringLiteral("/节目/现场.zp1"),
+         QStringLiteral("直播")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes =
+            ViewConsole_Cfg_Write({c.settings, c.fileName, c.memo}, QStringLiteral("[QMPLAY]"),
+                                  QStringLiteral("NOVK QMPLAY 0008.70"), QDate(2026, 5, 1));
+        const fieldfile::Parsed raw = fieldfile::parse(bytes);
+        ASSERT_EQ(raw.lines.size(), 3);
+        EXPECT_EQ(raw.lines[0].value(0), QStringLiteral("[QMPLAY], PlayView"));
+        EXPECT_EQ(raw.lines[0].value(1), QStringLiteral("NOVK QMPLAY 0008.70"));
+        EXPECT_EQ(bytes.count('"'), 14) << "a quote inside a field is stored as character 31";
+        const ViewCfgRead r = ViewConsole_Cfg_Parse(bytes);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.cfg.settings, c.settings);
+        EXPECT_EQ(r.cfg.settings.size(), ViewConsole_Columns);
+        EXPECT_EQ(r.cfg.fileName, c.fileName);
+        EXPECT_EQ(r.cfg.memo, c.memo);
+    }
+}
+
+TEST_F(ViewConsoleTest, StartReadsWhatItCanAndReportsTheRestOnce)
+{
+    const QByteArray whole = ViewConsole_Cfg_Write(
+        {settingsWith(21, QStringLiteral("11")), QStringLiteral("/x/doc.zp1"), QStringLiteral("m\"q")},
+        QStringLiteral("P"), QStringLiteral("V"), QDate(2026, 1, 2));
+    struct Case {
+        const char *name;
+        std::function<void(const QString &path)> make;
+        bool box;
+        QString lock, level, fileName, memo;
+    };
+    const Case cases[] = {
+        {"missing", [](const QString &) {}, true, QStringLiteral(" "), QStringLiteral(" "),
+         QStringLiteral("untouched"), QString()},
+        {"whole", [&](const QString &p) { test::writeFile(p, whole); }, false, QStringLiteral("1"),
+         QStringLiteral("1"), QStringLiteral("/x/doc.zp1"), QStringLiteral("m\"q")},
+        {"ends inside line 3",
+         [&](const QString &p) { test::writeFile(p, whole.left(whole.lastIndexOf("m"))); }, true,
+         QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("/x/doc.zp1"), QString()},
+        {"a folder of that name", [](const QString &p) { QDir().mkpath(p); }, true, QStringLiteral(" "),
+         QStringLiteral(" "), QStringLiteral("untouched"), QString()},
+        {"binary noise",
+         [](const QString &p) { test::writeFile(p, QByteArray("\x00\xff\"\"\r\n,,\"", 9).repeated(50)); },
+         true, QString(), QString(), QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(cfgPath()).removeRecursively();
+        QFile::remove(cfgPath());
+        c.make(cfgPath());
+        plain.clear();
+        layout().Sys_FileName = QStringLiteral("untouched");
+        viewConsole() = ViewConsoleState();
+        ViewConsole_Cfg_Load();
+        const ViewConsoleState &v = viewConsole();
+        EXPECT_EQ(v.Opt_ViewConsole.size(), ViewConsole_Columns);
+        ASSERT_EQ(plain.size(), c.box ? 1 : 0) << plain.join(u'\n').toStdString();
+        if (c.box) {
+            EXPECT_TRUE(plain[0].startsWith(QM_ProPlay_Lang_Text(223) + u'|'));
+            EXPECT_TRUE(plain[0].endsWith(QStringLiteral("\r\n") + cfgPath()));
+        }
+        if (c.lock.isNull())
+            continue; // noise: only that it is reported and the state stays well formed
+        EXPECT_EQ(v.Opt_ViewConsole.mid(20, 1), c.lock);
+        EXPECT_EQ(v.Opt_ViewConsole.mid(21, 1), c.level);
+        EXPECT_EQ(layout().Sys_FileName, c.fileName);
+        EXPECT_EQ(v.Opt_ViewConsoleMemo, c.memo);
+    }
+}
+
+TEST_F(ViewConsoleTest, ExitStoresThePlaceOnlyInTheNormalState)
+{
+    viewConsole().Opt_ViewConsole = settingsWith(1, QStringLiteral("00604003160000500006"));
+    viewConsole().Opt_ViewConsoleMemo = QStringLiteral("a \"b\"");
+    layout().Sys_FileName = QStringLiteral("/d/e.zp1");
+    struct Case {
+        const char *name;
+        bool normal;
+        QString place;
+    };
+    const Case cases[] = {
+        {"minimised keeps the place saved before", false, QStringLiteral("00604003160000500006")},
+        {"normal stores size and place", true, QStringLiteral("00320002870010000200")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        normal = c.normal;
+        QM__PlayView_IDD_EXIT_Click();
+        EXPECT_TRUE(plain.isEmpty());
+        const ViewCfgRead r = ViewConsole_Cfg_Parse(test::readFile(cfgPath()));
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.cfg.settings.left(20), c.place);
+        EXPECT_EQ(r.cfg.fileName, QStringLiteral("/d/e.zp1"));
+        EXPECT_EQ(r.cfg.memo, QStringLiteral("a \"b\""));
+    }
+    // A file that cannot be written is reported and the exit goes on.
+    QFile::remove(cfgPath());
+    QDir().mkpath(cfgPath() + QStringLiteral("/sub"));
+    QM__PlayView_IDD_EXIT_Click();
+    EXPECT_EQ(plain.size(), 1);
+}
+
+TEST_F(ViewConsoleTest, StartPlaceFallsBackToTheCentreOfTheDisplay)
+{
+    const QSize display(1920, 1080);
+    const int cx = (1920 - 604) / 2, cy = (1080 - 316) / 2;
+    struct Case {
+        const char *name;
+        QString leftTop;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"inside", QStringLiteral("0010000200"), {100, 200}},
+        {"5000 on 1920", QStringLiteral("0500000200"), {cx, 200}},
+        {"at the right edge", QStringLiteral("0192000200"), {cx, 200}},
+        {"just inside", QStringLiteral("0191901079"), {1919, 1079}},
+        {"zero and below the display", QStringLiteral("0000001080"), {cx, cy}},
+        {"negative", QStringLiteral("-0005-0005"), {cx, cy}},
+        {"blank", QStringLiteral("          "), {cx, cy}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ViewConsole_Place(settingsWith(11, c.leftTop), display), c.at);
+    }
+}
+
+TEST_F(ViewConsoleTest, ToolBarButtonsCommandTheScreens)
+{
+    screens(2, 3);
+    everywhere();
+    layout().Cur_Screen = 2;
+    struct Case {
+        const char *name;
+        int button;
+        bool live;
+        QStringList done;   // asked of the windows, in order
+        int16_t playState;  // afterwards
+        QStringList covers; // the black covers asked for
+    };
+    const Case cases[] = {
+        {"file frame", 1, false, {"frame 1"}, 0, {}},
+        {"page back on the current screen", 2, false, {"down 2"}, 0, {}},
+        {"page forward", 3, false, {"up 2"}, 0, {}},
+        {"play all", 7, false, {}, 1, {}},
+        {"play all while live keeps the live state", 7, true, {}, 1, {}},
+        {"black screen on the current screen only", 8, false, {}, 0, {"black 2"}},
+        {"settings frame", 10, false, {"frame 0"}, 0, {}},
+        {"no settings while live", 10, true, {}, 0, {}},
+        {"help", 11, false, {QStringLiteral("help ") + QM_ProPlay_Lang_Text(10061)}, 0, {}},
+        {"no command", 5, false, {}, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stopAll();
+        done.clear();
+        calls.clear();
+        consolePlay().Play_Console = c.live ? 1 : 0;
+        // The lock is on: only leaving the live state asks for the password.
+        viewConsole().Opt_ViewConsole = settingsWith(21, QStringLiteral("1"));
+        msgBox().PassUser_Ask = [this](int16_t, int16_t) -> int16_t {
+            done << QStringLiteral("password");
+            return 1;
+        };
+        QM__PlayView_ToolbarMenu_ButtonClick(c.button);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(sys().Play_State, c.playState);
+        EXPECT_EQ(consolePlay().Play_Console, c.live ? 1 : 0);
+        EXPECT_EQ(calls.filter(QStringLiteral("black")), c.covers);
+        if (c.button == 8) {
+            EXPECT_EQ(play::Screen_PlayRequest(2), 2);
+            EXPECT_EQ(play::Screen_PlayRequest(1), 0);
+        }
+        if (c.button == 7) {
+            EXPECT_EQ(play::Screen_Playing(1), 1);
+            EXPECT_EQ(play::Screen_Playing(2), 1);
+        }
+    }
+}
+
+TEST_F(ViewConsoleTest, LiveStateSwitchesWithThePasswordAndNeverStopsTheScreens)
+{
+    screens(2, 1);
+    everywhere();
+    struct Case {
+        const char *name;
+        int16_t live;     // before
+        const char *lock; // column 21
+        int16_t answer;   // of the password dialog, -1 none
+        int16_t liveAfter;
+        QStringList done;
+        bool asked;
+        int16_t playState;
+    };
+    const Case cases[] = {
+        {"going live", 0, "1", 1, 1, {"settings hidden", "look live"}, false, 1},
+        {"leaving without the lock", 1, "0", 1, 0, {"look plain"}, false, 1},
+        {"leaving with the lock, accepted", 1, "1", 1, 0, {"look plain"}, true, 1},
+        {"leaving with the lock, refused", 1, "1", 0, 1, {}, true, 0},
+        {"leaving with the lock, cancelled", 1, "1", 2, 1, {}, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stopAll();
+        consolePlay().Play_Console = c.live;
+        viewConsole().Tool_Live = c.live;
+        viewConsole().Opt_ViewConsole = settingsWith(21, QString::fromLatin1(c.lock));
+        bool asked = false;
+        msgBox().PassUser_Ask = [&](int16_t level, int16_t action) -> int16_t {
+            asked = true;
+            EXPECT_EQ(level, 0);
+            EXPECT_EQ(action, 0);
+            return c.answer;
+        };
+        done.clear();
+        QM__PlayView_QM_Playing();
+        EXPECT_EQ(consolePlay().Play_Console, c.liveAfter);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(sys().Play_State, c.playState);
+        // Whichever way it went, a stopped screen was started and none stopped.
+        EXPECT_EQ(play::Screen_Playing(1), c.playState);
+        EXPECT_EQ(play::Screen_PlayRequest(1), 0);
+    }
+}
+
+TEST_F(ViewConsoleTest, ToolBarFollowsThePlayConsoleClearedElsewhere)
+{
+    screens(1, 1);
+    everywhere();
+    QM__PlayView_QM_Playing();
+    ASSERT_EQ(consolePlay().Play_Console, 1);
+    ASSERT_EQ(done, (QStringList{"settings hidden", "look live"}));
+    done.clear();
+    // The main window leaves play-out after the play bar's close and clears
+    // the live state: the next tick shows the plain look, once.
+    consolePlay().Play_Console = 0;
+    const ViewTick t = QM__PlayView_TimerList(QTime(9, 8, 7));
+    EXPECT_EQ(t.clock, QStringLiteral("09:08:07"));
+    EXPECT_TRUE(t.caption.startsWith(QM_ProPlay_Lang_Text(1750)));
+    EXPECT_EQ(t.icon, 0);
+    QM__PlayView_TimerList(QTime(9, 8, 8));
+    EXPECT_EQ(done, QStringList{"look plain"});
+    EXPECT_EQ(viewConsole().Tool_Live, 0);
+    // The next play-all goes live again, and the icon blinks while live.
+    done.clear();
+    QM__PlayView_QM_Playing();
+    EXPECT_EQ(consolePlay().Play_Console, 1);
+    EXPECT_EQ(done, (QStringList{"settings hidden", "look live"}));
+    EXPECT_EQ(QM__PlayView_TimerList(QTime(1, 0)).icon, 1);
+    EXPECT_EQ(QM__PlayView_TimerList(QTime(1, 0)).icon, 2);
+    EXPECT_EQ(QM__PlayView_TimerList(QTime(1, 0)).icon, 1);
+}
+
+TEST_F(ViewConsoleTest, LevelOptionSetsTheEditLevelAndTheControls)
+{
+    std::vector<ViewLevelControls> applied;
+    viewConsoleHooks().Level_Apply = [&](const ViewLevelControls &c) { applied.push_back(c); };
+    struct Case {
+        int16_t option;
+        int16_t level;
+        bool menus, mainButtons, basicKinds, fullKinds, bands, treeBar;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, false, false, false},
+        {1, 1, false, true, true, false, true, true},
+        {2, 2, true, true, true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        applied.clear();
+        QM__PlayView_OptSet_Click(c.option);
+        EXPECT_EQ(viewConsole().Opt_ViewConsole.mid(21, 1), QString::number(c.option));
+        EXPECT_EQ(sys().Sys_EditLevel[0], c.level);
+        EXPECT_EQ(sys().Sys_Loading, -1);
+        ASSERT_EQ(applied.size(), 1u);
+        const ViewLevelControls &a = applied[0];
+        EXPECT_EQ(a.level, c.level);
+        EXPECT_EQ(a.menus, c.menus);
+        EXPECT_EQ(a.mainButtons, c.mainButtons);
+        EXPECT_EQ(a.basicKinds, c.basicKinds);
+        EXPECT_EQ(a.fullKinds, c.fullKinds);
+        EXPECT_EQ(a.bands, c.bands);
+        EXPECT_EQ(a.treeBar, c.treeBar);
+    }
+    // Column 22 outside "0" .. "2" counts as general; a click while the
+    // console fills its controls changes nothing.
+    viewConsole().Opt_ViewConsole = settingsWith(22, QStringLiteral("7"));
+    QM__PlayView_Level_Set();
+    EXPECT_EQ(sys().Sys_EditLevel[0], 0);
+    sys().Sys_Loading = 0;
+    QM__PlayView_OptSet_Click(2);
+    QM__PlayView_CheckSet_Click(1);
+    EXPECT_EQ(viewConsole().Opt_ViewConsole.mid(20, 2), QStringLiteral(" 7"));
+    sys().Sys_Loading = -1;
+    QM__PlayView_CheckSet_Click(1);
+    EXPECT_EQ(viewConsole().Opt_ViewConsole.mid(20, 1), QStringLiteral("1"));
+}
+
+TEST_F(ViewConsoleTest, FileChoiceOpensIntoTheCurrentScreenWithoutPlaying)
+{
+    screens(1, 1);
+    everywhere();
+    QM__PlayView_File_Choose(dir.path(), QString());
+    EXPECT_TRUE(mainwin::fileCmds().Sys_FileToOpen.isEmpty());
+    QM__PlayView_File_Choose(dir.path(), QStringLiteral("none.zp1"));
+    EXPECT_EQ(mainwin::fileCmds().Sys_FileToOpen, dir.path() + QStringLiteral("/none.zp1"));
+    EXPECT_EQ(sys().Play_State, 0);
+}
+
+} // namespace

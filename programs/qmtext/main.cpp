@@ -1,0 +1,188 @@
+// qmtext, the stage-text program: work mode 9. The stage-text console
+// QM__PlayText is the start window; its load makes the work mode 9 and runs
+// the main window's one start-up sequence (the restart watchdog QMPLAY_Run,
+// the autostart entry "QmText", the USB-stick check of the system timer)
+// before it reads its own settings and document. The main window stays
+// behind it as the editor of the stage texts.
+//
+// `qmtext --view` runs the live-broadcast console QM__PlayView instead: work
+// mode 8, the main window's start-up, then the console as the start window.
+//
+// Test switches, besides those of the editor program
+// (programs/qmplay/testhooks.h) on the main window:
+// - QM_QMTEXT_PLACES: a file; once the console is loaded and laid out (and
+//   again whenever the file "<file>.ask" appears, which it removes) the program
+//   writes into it the global places of the controls a test drives, one a
+//   line: "<name> x y w h" (the tool bar's buttons ToolbarMenu<n>, the file
+//   frame's CmdPlay<n> and SSCmdFilePlay2, the level options OptSet<n>, the file list FileOpenBox and its
+//   rows Row<n>, the grid GridText and its rows GridRow<n>), then
+//   "play <Play_Console> <Play_State> <Play_Showing>" and "end".
+// - QM_TEST_PASSWORD "a,b,...": the operator password check answers these
+//   in order (1 accepted, anything else refused; refused once they run
+//   out), each ask appended to QM_TEST_LOG as "password<TAB>level<TAB>action".
+
+#include "consoles/consoleframe_ui.h"
+#include "consoles/filepanel.h"
+#include "consoles/textconsole.h"
+#include "consoles/textconsole_ui.h"
+#include "consoles/viewconsole.h"
+#include "consoles/viewconsole_ui.h"
+#include "hosted/flash/flashview.h"
+#include "hosted/web/webview.h"
+#include "mainwin/endsignals.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/shutdown.h"
+#include "mainwin/startup.h"
+#include "platform/context.h"
+#include "programs/qmplay/testhooks.h"
+#include "programs/qmplay/wiring.h"
+#include "screens/screens.h"
+#include "services/globals.h"
+#include "services/msgbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// SIGTERM, SIGINT, SIGHUP and the session's end: the console's settings
+// are saved, then the shut-down that asks nothing.
+void Signals_Install()
+{
+    qm::mainwin::EndSignals_Install([] {
+        qm::consoles::QM__PlayText_IDD_EXIT_Click();
+        if (qm::consoles::viewConsole().Loaded == 1)
+            qm::consoles::QM__PlayView_IDD_EXIT_Click();
+        qm::mainwin::IDD_EXIT_Quiet();
+    });
+}
+
+// QM_QMTEXT_PLACES: the places of the console's controls.
+void Places_Write(const QString &file)
+{
+    using namespace qm::consoles;
+    QM__PlayText *w = TextConsole_Window();
+    if (!w)
+        return;
+    QByteArray out;
+    auto put = [&out](const QString &name, const QWidget *c, QRect r = QRect()) {
+        if (!c || !c->isVisible())
+            return;
+        if (!r.isValid())
+            r = QRect(QPoint(0, 0), c->size());
+        const QPoint at = c->mapToGlobal(r.topLeft());
+        out += QStringLiteral("%1 %2 %3 %4 %5\n").arg(name).arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height()).toUtf8();
+    };
+    for (int b = 1; b <= 12; ++b)
+        if (QAction *a = w->ToolbarMenu_Button(b))
+            put(QStringLiteral("ToolbarMenu%1").arg(b), w->ToolbarMenu()->widgetForAction(a));
+    ConsoleFrameUi &f = w->Frame();
+    for (int i = 0; i < 4; ++i)
+        put(QStringLiteral("CmdPlay%1").arg(i), f.CmdPlay(i));
+    put(QStringLiteral("SSCmdFilePlay2"), f.SSCmdFilePlay2());
+    for (int i = 0; i < 3; ++i)
+        put(QStringLiteral("OptSet%1").arg(i), f.OptSet(i));
+    if (FilePanel *p = f.Panel()) {
+        QListWidget *list = p->FileOpenBox();
+        put(QStringLiteral("FileOpenBox"), list);
+        for (int r = 0; r < list->count(); ++r)
+            put(QStringLiteral("Row%1 ").arg(r) + list->item(r)->text(), list->viewport(),
+                list->visualItemRect(list->item(r)));
+    }
+    put(QStringLiteral("GridText"), w->GridText());
+    if (auto *grid = qobject_cast<QTableWidget *>(w->GridText()))
+        for (int r = 0; r < grid->rowCount(); ++r)
+            put(QStringLiteral("GridRow%1").arg(r), grid->viewport(), grid->visualItemRect(grid->item(r, 1)));
+    out += QStringLiteral("play %1 %2 %3\nend\n")
+               .arg(consolePlay().Play_Console)
+               .arg(qm::sys().Play_State)
+               .arg(qm::sys().Play_Showing)
+               .toUtf8();
+    QSaveFile s(file);
+    if (s.open(QIODevice::WriteOnly)) {
+        s.write(out);
+        s.commit();
+    }
+}
+
+// QM_TEST_PASSWORD: the operator check answers from the list.
+void Password_Install(const QString &answers, const QString &log)
+{
+    auto left = std::make_shared<QStringList>(answers.split(u',', Qt::SkipEmptyParts));
+    qm::msgBox().PassUser_Ask = [left, log](int16_t level, int16_t action) -> int16_t {
+        QFile f(log);
+        if (!log.isEmpty() && f.open(QIODevice::Append))
+            f.write(QStringLiteral("password\t%1\t%2\n").arg(level).arg(action).toUtf8());
+        return left->isEmpty() ? int16_t(0) : int16_t(left->takeFirst().trimmed() == QStringLiteral("1"));
+    };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    qm::hosted::web::WebEngine_Startup();
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    // The stage-text console's load sets the work mode; the live console's
+    // is set before the start-up.
+    const bool liveConsole = app.arguments().contains(QStringLiteral("--view"));
+    qm::sys().Sys_WorkMode = liveConsole ? 8 : 0;
+    Signals_Install();
+    qm::screens::workWindow();
+
+    int rc = 0;
+    auto *mdi = new QM__MDI;
+    mdi->Hooks_Install();
+    qmplay::Wire(*mdi);
+    qmplay::Modules_Install(*mdi);
+    qm::hosted::web::Web_View_Install();
+    qm::hosted::flash::Flash_View_Install();
+    qmplay::TestHooks_Install(*mdi);
+    const QString password = qEnvironmentVariable("QM_TEST_PASSWORD");
+    if (qEnvironmentVariableIsSet("QM_TEST_PASSWORD"))
+        Password_Install(password, qEnvironmentVariable("QM_TEST_LOG"));
+    // A box of the start (a missing settings file) waits for its answer in
+    // a loop of its own; an end asked meanwhile ends the program there.
+    if (liveConsole) {
+        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::ViewConsole_Open(*mdi) &&
+            qm::mainwin::exitState().Exit_Ended == 0)
+            rc = app.exec();
+    } else if (qm::consoles::TextConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
+        const QString places = qEnvironmentVariable("QM_QMTEXT_PLACES");
+        if (!places.isEmpty()) {
+            // Once laid out, and again at each ask.
+            QTimer::singleShot(1500, mdi, [places] { Places_Write(places); });
+            auto *again = new QTimer(mdi);
+            again->setInterval(300);
+            QObject::connect(again, &QTimer::timeout, mdi, [places] {
+                if (QFile::exists(places + QStringLiteral(".ask"))) {
+                    QFile::remove(places + QStringLiteral(".ask"));
+                    Places_Write(places);
+                }
+            });
+            again->start();
+        }
+        rc = app.exec();
+    }
+    delete qm::consoles::TextConsole_Window();
+    delete qm::consoles::ViewConsole_Window();
+    delete mdi;
+    qm::ctx().reset();
+    return rc;
+}
