@@ -5,7 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QSignalBlocker>
+#include <QPointer>
 
 namespace qm::consoles {
 
@@ -33,22 +33,27 @@ TextGrid::TextGrid(QWidget *parent) : QTableWidget(parent)
     retranslate();
 }
 
-TextGrid::~TextGrid()
-{
-    TextPlayCalls &c = textPlay().calls;
-    c.Grid_Refresh = nullptr;
-    c.Cursor_Refresh = nullptr;
-    c.Grid_Focus = nullptr;
-    c.Grid_Visible = nullptr;
-}
+// The calls hold the grid weakly: a grid gone leaves them doing nothing
+// (and the model's state may go before the window at the program's end).
+TextGrid::~TextGrid() = default;
 
 void TextGrid::attach()
 {
     TextPlayCalls &c = textPlay().calls;
-    c.Grid_Refresh = [this] { reload(); };
-    c.Cursor_Refresh = [this] { followCursor(); };
-    c.Grid_Focus = [this] { setFocus(Qt::OtherFocusReason); };
-    c.Grid_Visible = [this] { return isVisible(); };
+    QPointer<TextGrid> self(this);
+    c.Grid_Refresh = [self] {
+        if (self)
+            self->reload();
+    };
+    c.Cursor_Refresh = [self] {
+        if (self)
+            self->followCursor();
+    };
+    c.Grid_Focus = [self] {
+        if (self)
+            self->setFocus(Qt::OtherFocusReason);
+    };
+    c.Grid_Visible = [self] { return self && self->isVisible(); };
     reload();
 }
 

@@ -340,6 +340,12 @@ void ComboWork_Click(const QString &text)
 
 void TextPlay_New()
 {
+    // The item adder opens its dialogs (the picture chooser, the item's
+    // editor): never inside the start-up, which then waits on them unattended.
+    if (sys().Sys_Started != -1) {
+        textDraw().Text_PageTableState = 2;
+        return;
+    }
     trapped([] {
         const TextPlayCalls &c = textPlay().calls;
         const int16_t m = TextPlay_Mode();

@@ -140,7 +140,9 @@ void TextPlay_Tools_Apply();
 
 // The first item of a new document by the play mode: a text item (its entry
 // immediate) for modes 1 and 2, then the grid reloaded; a picture item for
-// modes 0 and 3; then the mode's columns written into it.
+// modes 0 and 3; then the mode's columns written into it. During the
+// program's start-up the new document stays empty (the adder's dialogs would
+// hold the start-up).
 void TextPlay_New();
 
 // The tool bar's buttons.

@@ -431,6 +431,7 @@ TEST_F(TextPlayTest, NewDocumentStartsWithTheItemOfThePlayMode)
     };
     const Case cases[] = {
         {0, "03", "    ", false}, {1, "01", "0001", true}, {2, "01", "0002", true}, {3, "03", "0002", false}};
+    sys().Sys_Started = -1;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.mode);
         LayoutState &lay = layout();
@@ -454,6 +455,13 @@ TEST_F(TextPlayTest, NewDocumentStartsWithTheItemOfThePlayMode)
         // Modes 1 and 2 ask for a new page table and reload the grid from it.
         EXPECT_EQ(textPlay().Grid_Rows, k.reloaded ? 3 : 20);
     }
+    // Inside the start-up no item is added (no dialog holds the start).
+    sys().Sys_Started = 0;
+    layout().Win_FileCount(0, 1, 1) = 0;
+    mode(3);
+    TextPlay_New();
+    EXPECT_EQ(layout().Win_FileCount(0, 1, 1), 0);
+    EXPECT_EQ(textDraw().Text_PageTableState, 2);
 }
 
 } // namespace
