@@ -57,7 +57,7 @@ protected:
         mainwin::fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
             boxes << title + u'|' + text;
         };
-        viewConsoleHooks().Plain_Box = [this](const QString &text, const QString &title, int32_t) {
+        ViewConsole_Frame().hooks.Plain_Box = [this](const QString &text, const QString &title, int32_t) {
             plain << title + u'|' + text;
         };
         ASSERT_TRUE(test::editorStarted(*mdi));
@@ -85,9 +85,10 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     // First start: one box naming the file, then the defaults.
-    ASSERT_EQ(plain.size(), 1) << plain.join(u'\n').toStdString();
-    EXPECT_TRUE(plain[0].startsWith(QM_ProPlay_Lang_Text(223) + u'|'));
-    EXPECT_TRUE(plain[0].endsWith(folder + QStringLiteral("qmview.cfg")));
+    const QStringList start = boxes.filter(QM_ProPlay_Lang_Text(223) + u'|');
+    ASSERT_EQ(start.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(start[0].endsWith(folder + QStringLiteral("qmview.cfg")));
+    EXPECT_TRUE(plain.isEmpty()) << plain.join(u'\n').toStdString();
     EXPECT_EQ(w->size(), QSize(320, 287));
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QSize display = QGuiApplication::primaryScreen()->geometry().size();
@@ -163,11 +164,11 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     w->move(40, 50);
     ASSERT_TRUE(waitFor([w] { return w->pos() == QPoint(40, 50); }));
     mainwin::laterHooks().Console_Exit();
-    const ViewCfgRead r = ViewConsole_Cfg_Parse(test::readFile(folder + QStringLiteral("qmview.cfg")));
+    const ConsoleCfgRead r = Console_Cfg_Parse(test::readFile(folder + QStringLiteral("qmview.cfg")));
     EXPECT_TRUE(r.ok);
     // Size and place as the window stood; the lock as read, level 1.
     EXPECT_EQ(r.cfg.settings.left(22).toStdString(), "00320002870004000050 1");
-    EXPECT_EQ(plain.size(), 1);
+    EXPECT_TRUE(plain.isEmpty());
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "programs/qmplay/wiring.h"
 #include "consoles/consoleframe.h"
 #include "consoles/install.h"
-#include "consoles/viewconsole.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -283,7 +282,6 @@ void Modules_Install(QM__MDI &mdi)
     // live broadcast, queue calling.
     qm::consoles::consoleHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::consoles::Consoles_Install(mdi);
-    qm::consoles::viewConsoleHooks().Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
