@@ -18,5 +18,6 @@ qm_test(consoles_view_xvfb_tests XVFB
   DEPS qm_qmplay_app Qt6::Test)
 if(TARGET consoles_view_xvfb_tests)
   add_dependencies(consoles_view_xvfb_tests qm_language_library)
-  target_compile_definitions(consoles_view_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+  target_compile_definitions(consoles_view_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
 endif()

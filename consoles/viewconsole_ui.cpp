@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -165,12 +166,13 @@ void QM__PlayView::build()
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("ToolbarMenu"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->setIconSize(QSize(20, 20));
+    toolbar_->setIconSize(QSize(16, 16));
     const int images[11] = {3, 4, 5, 0, 0, 0, ViewConsole_ImagePlay, 6, 0, 7, 8};
     for (int b = 1; b <= 11; ++b) {
         QAction *a = nullptr;
         if (b == 4 || b == 9) {
             a = toolbar_->addSeparator();
+            a->setVisible(false); // the bar is too narrow for them
         } else if (b == 5 || b == 6) {
             a = toolbar_->addAction(QString());
             a->setVisible(false); // place holders without a command
@@ -181,18 +183,28 @@ void QM__PlayView::build()
         a->setObjectName(QStringLiteral("ToolbarMenu_%1").arg(b));
         buttons_[b - 1] = a;
     }
-    auto *panels = new QWidget(toolbar_);
-    auto *pl = new QVBoxLayout(panels);
-    pl->setContentsMargins(4, 0, 4, 0);
-    pl->setSpacing(0);
-    pageNo_ = new QLabel(panels);
+    toolbar_->setGeometry(0, 0, ViewConsole_FixedSize.width(), 44);
+    toolbar_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 1px; }"));
+    QFont small = toolbar_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    toolbar_->setFont(small);
+
+    // The page counter and below it the clock, under the tool bar.
+    pageNo_ = new QLabel(this);
     pageNo_->setObjectName(QStringLiteral("SSpPageNo"));
-    clock_ = new QLabel(panels);
+    clock_ = new QLabel(this);
     clock_->setObjectName(QStringLiteral("SSPTime"));
-    pl->addWidget(pageNo_);
-    pl->addWidget(clock_);
-    toolbar_->addWidget(panels);
-    toolbar_->setGeometry(0, 0, ViewConsole_FixedSize.width(), 38);
+    int y = 60;
+    for (QLabel *l : {pageNo_, clock_}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(40, y, ViewConsole_FixedSize.width() - 80, 44);
+        QFont big = l->font();
+        big.setPointSizeF(big.pointSizeF() * 1.8);
+        l->setFont(big);
+        y += 60;
+    }
 
     // The console frame's settings and file frames, at 8, 40.
     frame_ = new ConsoleFrameUi(this, ViewConsole_Frame(), false);
@@ -213,10 +225,12 @@ void QM__PlayView::StatusBarList_Info()
         buttons_[1]->setToolTip(text(189));
         buttons_[2]->setToolTip(text(190));
         pageNo_->setToolTip(text(195));
-        QFont f = pageNo_->font();
-        f.setFamily(lang().Sys_FontName);
-        pageNo_->setFont(f);
-        clock_->setFont(f);
+        for (QLabel *l : {pageNo_, clock_}) {
+            QFont f = l->font();
+            if (!lang().Sys_FontName.isEmpty())
+                f.setFamily(lang().Sys_FontName);
+            l->setFont(f);
+        }
         frame_->Texts_Set();
     } catch (const std::exception &e) {
         QMessageBox::warning(this, text(1), QString::fromLocal8Bit(e.what()));
@@ -364,6 +378,8 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
         mainwin::QM__MDI_Document_Read(lay.Cur_Screen, lay.Sys_FileName, shown);
     else
         lay.Sys_FileName = shown;
+    if (mdi.SSpPageNo())
+        w->SSpPageNo()->setText(mdi.SSpPageNo()->text());
     g.Sys_Started = 0;
     viewConsole().Loaded = 1;
     w->TimerList_Timer();

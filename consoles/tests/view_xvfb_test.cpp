@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolBar>
@@ -99,6 +101,10 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     EXPECT_FALSE(w->FrameMode(0)->isVisible());
     EXPECT_FALSE(w->FrameMode(1)->isVisible());
     EXPECT_EQ(sys().Sys_Started, 0);
+    EXPECT_FALSE(w->SSpPageNo()->text().isEmpty());
+    EXPECT_EQ(w->SSpPageNo()->text(), mdi->SSpPageNo()->text());
+    QDir().mkpath(QStringLiteral(QM_XVFB_SHOT_DIR));
+    w->grab().save(QStringLiteral(QM_XVFB_SHOT_DIR "/view_console_start.png"));
 
     // The console levels on the main window's editing tools.
     struct Level {
@@ -143,6 +149,7 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     EXPECT_FALSE(w->FrameMode(0)->isVisible());
     EXPECT_EQ(w->ToolbarMenu_PlayImage(), ViewConsole_ImageLive);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 1; }));
+    w->grab().save(QStringLiteral(QM_XVFB_SHOT_DIR "/view_console_live.png"));
 
     // The play bar's close: the main window leaves play-out at its next
     // tick and clears the live state; the tool bar follows.
