@@ -86,7 +86,7 @@ struct ViewConsoleHooks {
     std::function<void(const ViewLevelControls &controls)> Level_Apply;
     // The layout tree's tool bar shown or hidden (the editor's window).
     std::function<void(bool shown)> TreeBar_Show;
-    // Minimised or restored (the main window's play menu and the hide-player option).
+    // Minimised (the hide-player option when the screens play out).
     std::function<void()> Window_Minimise;
 };
 ViewConsoleHooks &viewConsoleHooks();

@@ -342,11 +342,7 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
         }
     };
     h.Window_Minimise = [pw] {
-        if (!pw)
-            return;
-        if (pw->isMinimized())
-            pw->showNormal();
-        else
+        if (pw)
             pw->showMinimized();
     };
     if (!fh.Plain_Box)

@@ -8,6 +8,8 @@
 #include "consoles/viewconsole.h"
 #include "consoles/viewconsole_ui.h"
 
+#include "editor/tree/opttools.h"
+#include "mainwin/config.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "programs/qmplay/tests/inprocess.h"
@@ -133,6 +135,9 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
         EXPECT_EQ(mdi->ToolbarTools_Button(17)->isVisible(), l.fullKinds);
         EXPECT_EQ(mdi->ToolbarTools()->isVisibleTo(mdi.get()), l.bands);
         EXPECT_EQ(mdi->ToolbarList()->isVisibleTo(mdi.get()), l.bands);
+        editor::QM_Opt_Tools *tree = editor::Opt_Tools_Window();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->ToolbarOpt()->isHidden(), !l.bands);
     }
     // The lock stays off: leaving the live state asks nothing.
     ASSERT_FALSE(w->CheckSet()->isChecked());
@@ -159,15 +164,20 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     EXPECT_EQ(consolePlay().Play_Console, 0);
     EXPECT_TRUE(w->ToolbarMenu_Button(10)->isVisible());
     EXPECT_EQ(w->ToolbarMenu_PlayImage(), ViewConsole_ImagePlay);
-    // The next play-all goes live again.
+    // The next play-all goes live again; with the hide-player option the
+    // console steps aside while the screens play out.
+    mainwin::cfg().Opt_HidePlayer = 1;
     mdi->I_SYS_Click(0);
     test::settle();
     EXPECT_EQ(consolePlay().Play_Console, 1);
     EXPECT_EQ(w->ToolbarMenu_PlayImage(), ViewConsole_ImageLive);
+    EXPECT_TRUE(w->windowState().testFlag(Qt::WindowMinimized));
+    mainwin::cfg().Opt_HidePlayer = 0;
 
     // The exit stores the place where the operator left the console.
     mainwin::PlayBar_Command(5);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 0; }));
+    w->showNormal();
     w->move(40, 50);
     ASSERT_TRUE(waitFor([w] { return w->pos() == QPoint(40, 50); }));
     mainwin::laterHooks().Console_Exit();
