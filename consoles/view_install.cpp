@@ -70,6 +70,15 @@ void ViewConsole_Install(QM__MDI &mdi)
         if (minBefore)
             minBefore();
     };
+    // The play menu's entry 5 minimises or restores the console.
+    pc.PlayBar_ShowHide = [toggleBefore = pc.PlayBar_ShowHide] {
+        if (liveMode() && viewConsoleHooks().Window_Toggle) {
+            viewConsoleHooks().Window_Toggle();
+            return;
+        }
+        if (toggleBefore)
+            toggleBefore();
+    };
     auto marksBefore = pc.Console_PlayMarks_Clear;
     // The main window left play-out after the play bar's close: the live
     // state ends, and the tool bar says so at once.

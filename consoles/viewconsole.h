@@ -86,8 +86,10 @@ struct ViewConsoleHooks {
     std::function<void(const ViewLevelControls &controls)> Level_Apply;
     // The layout tree's tool bar shown or hidden (the editor's window).
     std::function<void(bool shown)> TreeBar_Show;
-    // Minimised (the hide-player option when the screens play out).
+    // Minimised (the hide-player option when the screens play out); minimised
+    // or restored (the main window's play menu).
     std::function<void()> Window_Minimise;
+    std::function<void()> Window_Toggle;
 };
 ViewConsoleHooks &viewConsoleHooks();
 

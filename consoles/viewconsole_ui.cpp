@@ -345,6 +345,14 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
         if (pw)
             pw->showMinimized();
     };
+    h.Window_Toggle = [pw] {
+        if (!pw)
+            return;
+        if (pw->isMinimized())
+            pw->showNormal();
+        else
+            pw->showMinimized();
+    };
     if (!fh.Plain_Box)
         fh.Plain_Box = [pw](const QString &t, const QString &title, int32_t style) {
             QMessageBox box(style == MB_Stop ? QMessageBox::Critical : QMessageBox::Warning, title, t,

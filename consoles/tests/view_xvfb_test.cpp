@@ -177,7 +177,10 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     // The exit stores the place where the operator left the console.
     mainwin::PlayBar_Command(5);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 0; }));
-    w->showNormal();
+    // The play menu's entry 5 restores the console.
+    mdi->I_PLAY_Click(5);
+    test::settle();
+    EXPECT_FALSE(w->windowState().testFlag(Qt::WindowMinimized));
     w->move(40, 50);
     ASSERT_TRUE(waitFor([w] { return w->pos() == QPoint(40, 50); }));
     mainwin::laterHooks().Console_Exit();
