@@ -5,6 +5,7 @@
 // cleared elsewhere.
 #include "consoles/viewconsole.h"
 
+#include "layout/docfile.h"
 #include "mainwin/columns.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/playcmd.h"
@@ -363,13 +364,27 @@ TEST_F(ViewConsoleTest, LevelOptionSetsTheEditLevelAndTheControls)
 
 TEST_F(ViewConsoleTest, FileChoiceOpensIntoTheCurrentScreenWithoutPlaying)
 {
-    screens(1, 1);
+    screens(1, 2);
     everywhere();
+    // A document of two pages in the list's folder, the screen then emptied
+    // to one page.
+    const QString doc = dir.filePath(QStringLiteral("show.zpp"));
+    QMF_Write_File(0, doc, 1);
+    ASSERT_TRUE(QFile::exists(doc));
+    layout().Screen_PageCount(1) = 1;
+    layout().Screen_Modified[1] = 0;
+    layout().Sys_FileName = QStringLiteral("before.zpp");
+    // Nothing without a name.
     QM__PlayView_File_Choose(dir.path(), QString());
     EXPECT_TRUE(mainwin::fileCmds().Sys_FileToOpen.isEmpty());
-    QM__PlayView_File_Choose(dir.path(), QStringLiteral("none.zp1"));
-    EXPECT_EQ(mainwin::fileCmds().Sys_FileToOpen, dir.path() + QStringLiteral("/none.zp1"));
+    EXPECT_EQ(layout().Sys_FileName, QStringLiteral("before.zpp"));
+    // A chosen name is read into the current screen; nothing starts playing.
+    QM__PlayView_File_Choose(dir.path(), QStringLiteral("show.zpp"));
+    EXPECT_EQ(layout().Sys_FileName, doc);
+    EXPECT_EQ(layout().Screen_PageCount(1), 2);
     EXPECT_EQ(sys().Play_State, 0);
+    EXPECT_EQ(play::Screen_Playing(1), 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 } // namespace
