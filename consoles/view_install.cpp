@@ -5,9 +5,11 @@
 #include "editor/tree/opttools.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcontrol.h"
+#include "mainwin/screenlist.h"
 #include "mainwin/startup.h"
 #include "services/globals.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QToolBar>
 
@@ -31,13 +33,13 @@ void ViewConsole_Install(QM__MDI &mdi)
 {
     QPointer<QM__MDI> m(&mdi);
     ViewConsoleHooks &h = viewConsoleHooks();
-    h.SpinWordPage_SpinDown = [m](int16_t s) {
-        if (m)
-            m->SpinWordPage_SpinDown(s);
-    };
-    h.SpinWordPage_SpinUp = [m](int16_t s) {
-        if (m)
-            m->SpinWordPage_SpinUp(s);
+    ViewConsole_Frame().hooks.Page_Spin = [m](int16_t screen, bool down) {
+        if (!m)
+            return;
+        if (down)
+            m->SpinWordPage_SpinDown(screen);
+        else
+            m->SpinWordPage_SpinUp(screen);
     };
     h.Level_Apply = [m](const ViewLevelControls &c) {
         if (m)
@@ -68,12 +70,39 @@ void ViewConsole_Install(QM__MDI &mdi)
         if (minBefore)
             minBefore();
     };
+    // The play menu's entry 5 minimises or restores the console.
+    pc.PlayBar_ShowHide = [toggleBefore = pc.PlayBar_ShowHide] {
+        if (liveMode() && viewConsoleHooks().Window_Toggle) {
+            viewConsoleHooks().Window_Toggle();
+            return;
+        }
+        if (toggleBefore)
+            toggleBefore();
+    };
     auto marksBefore = pc.Console_PlayMarks_Clear;
+    // The main window left play-out after the play bar's close: the live
+    // state ends, and the tool bar says so at once.
     pc.Console_PlayMarks_Clear = [marksBefore] {
-        if (marksBefore)
-            marksBefore();
+        if (!liveMode()) {
+            if (marksBefore)
+                marksBefore();
+            return;
+        }
         consolePlay().Play_Console = 0;
         QM__PlayView_Follow();
+    };
+
+    // The main window's page counter copied into the console's.
+    mainwin::ViewState &v = mainwin::view();
+    v.PagePanel_Copy = [before = v.PagePanel_Copy](const QString &page) {
+        if (!liveMode()) {
+            if (before)
+                before(page);
+            return;
+        }
+        if (QM__PlayView *w = ViewConsole_Window())
+            if (QLabel *l = w->SSpPageNo())
+                l->setText(page);
     };
 
     auto before = mdi.Command_Later;

@@ -2,19 +2,13 @@
 
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
-#include "mainwin/fieldfile.h"
-#include "mainwin/filecmds.h"
 #include "mainwin/playcmd.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <exception>
@@ -29,32 +23,23 @@ template <class F, class... A> void call(const F &f, A &&...a)
         f(std::forward<A>(a)...);
 }
 
-void plainBox(const QString &text, const QString &title, int32_t style)
-{
-    const ViewConsoleHooks &h = viewConsoleHooks();
-    if (h.Plain_Box)
-        h.Plain_Box(text, title, style);
-}
-
 // A trapped failure of a handler: its text, text 1 as title, warning icon.
 void errorBox(const std::exception &e)
 {
-    plainBox(QString::fromLocal8Bit(e.what()), QM_ProPlay_Lang_Text(1), MB_Warning);
+    const QString t = QString::fromLocal8Bit(e.what());
+    if (const auto &box = ViewConsole_Frame().hooks.Plain_Box)
+        box(t, QM_ProPlay_Lang_Text(1), MB_Warning);
+    else
+        QM_ProPlay_MsgBox_Error(t);
 }
 
 QString &settings()
 {
     QString &s = viewConsole().Opt_ViewConsole;
-    if (s.size() != ViewConsole_Columns)
-        s = ViewConsole_Fit(s);
+    if (s.size() != Console_Columns)
+        s = Console_Fit(s);
     return s;
 }
-
-// Sys_Loading at 0 while the console fills or applies, -1 after, also on a failure.
-struct Loading {
-    Loading() { sys().Sys_Loading = 0; }
-    ~Loading() { sys().Sys_Loading = -1; }
-};
 
 int16_t curScreen()
 {
@@ -72,118 +57,53 @@ ViewConsoleHooks &viewConsoleHooks()
     return ctx().get<ViewConsoleHooks>();
 }
 
+ConsoleKind ViewConsole_Kind()
+{
+    ConsoleKind k;
+    k.cfgName = QStringLiteral("qmview.cfg");
+    k.suffix = QStringLiteral(", PlayView");
+    k.settings = []() -> QString & { return viewConsole().Opt_ViewConsole; };
+    k.memo = []() -> QString & { return viewConsole().Opt_ViewConsoleMemo; };
+    return k;
+}
+
+ConsoleFrame &ViewConsole_Frame()
+{
+    ViewConsoleState &v = viewConsole();
+    if (!v.frame) {
+        v.frame = std::make_unique<ConsoleFrame>(ViewConsole_Kind());
+        v.frame->hooks.Level_Apply = [](int16_t level) {
+            const ViewConsoleHooks &h = viewConsoleHooks();
+            if (h.Level_Apply)
+                h.Level_Apply(ViewConsole_LevelControls(level));
+        };
+    }
+    return *v.frame;
+}
+
 // ---- settings file ---------------------------------------------------------------------------
-
-QString ViewConsole_CfgPath()
-{
-    return path::appPath() + QStringLiteral("qmview.cfg");
-}
-
-QString ViewConsole_Fit(const QString &s)
-{
-    return col::fixed(s, ViewConsole_Columns);
-}
-
-ViewCfgRead ViewConsole_Cfg_Parse(const QByteArray &bytes)
-{
-    ViewCfgRead r;
-    r.cfg.settings = ViewConsole_Fit(QString());
-    const fieldfile::Parsed p = fieldfile::parse(bytes);
-    const auto field = [&p](int line, int f, QString &out) {
-        if (line < p.lines.size() && f < p.lines.at(line).size()) {
-            out = p.lines.at(line).at(f);
-            return true;
-        }
-        return false;
-    };
-    bool whole = p.lines.size() >= 3 && !p.truncated;
-    QString s;
-    if (field(1, 0, s))
-        r.cfg.settings = ViewConsole_Fit(s);
-    whole = field(1, 1, r.cfg.fileName) && whole;
-    whole = field(2, 0, r.cfg.memo) && whole;
-    r.ok = whole;
-    if (!whole)
-        r.error = QM_ProPlay_Lang_Text(31750);
-    return r;
-}
-
-QByteArray ViewConsole_Cfg_Write(const ViewCfg &cfg, const QString &productLine, const QString &versionText,
-                                 const QDate &today)
-{
-    // The field writer stores a double quote as character 31 in every field,
-    // the memo's quote escape among them.
-    QByteArray out = fieldfile::line({productLine + QStringLiteral(", PlayView"), versionText,
-                                      QLocale().toString(today, QLocale::ShortFormat)});
-    out += fieldfile::line({ViewConsole_Fit(cfg.settings), cfg.fileName});
-    out += fieldfile::line({cfg.memo, QString()});
-    return out;
-}
 
 void ViewConsole_Cfg_Load()
 {
-    ViewConsoleState &v = viewConsole();
-    const QString path = ViewConsole_CfgPath();
-    QByteArray bytes;
-    const file::Result fr = file::readRegular(path, fieldfile::MaxFileBytes, bytes);
-    ViewCfgRead r = ViewConsole_Cfg_Parse(bytes);
-    if (!fr.ok()) {
-        r.ok = false;
-        r.error = fr.error.isEmpty() ? QM_ProPlay_Lang_Text(31751) : fr.error;
-    }
-    v.Opt_ViewConsole = r.cfg.settings;
-    v.Opt_ViewConsoleMemo = r.cfg.memo;
-    if (!r.cfg.fileName.isEmpty())
-        layout().Sys_FileName = r.cfg.fileName;
-    if (!r.ok)
-        plainBox(r.error + QStringLiteral("\r\n") + path, QM_ProPlay_Lang_Text(223), MB_Stop);
+    ViewConsole_Frame().Cfg_Load();
+    settings();
 }
 
 void QM__PlayView_IDD_EXIT_Click()
 {
-    ViewConsoleState &v = viewConsole();
-    QString &s = settings();
-    QPoint at;
-    QSize size;
-    const ViewConsoleHooks &h = viewConsoleHooks();
-    if (h.Window_Normal_Place && h.Window_Normal_Place(at, size)) {
-        col::put(s, 1, 5, col::digits(size.width(), 5));
-        col::put(s, 6, 5, col::digits(size.height(), 5));
-        col::put(s, 11, 5, col::digits(at.x(), 5));
-        col::put(s, 16, 5, col::digits(at.y(), 5));
-    }
-    const LayoutState &lay = layout();
-    const ViewCfg cfg{s, lay.Sys_FileName, v.Opt_ViewConsoleMemo};
-    const QString path = ViewConsole_CfgPath();
-    const file::SaveResult sr = file::saveWhole(
-        path, ViewConsole_Cfg_Write(cfg, lay.Sys_ProductLine, lay.Sys_VersionText, QDate::currentDate()));
-    if (!sr.ok)
-        plainBox(sr.error + QStringLiteral("\r\n") + path, QM_ProPlay_Lang_Text(1), MB_Warning);
+    ViewConsole_Frame().IDD_EXIT_Click();
 }
 
 // ---- place, level ----------------------------------------------------------------------------
 
 QPoint ViewConsole_Place(const QString &s, const QSize &display)
 {
-    int left = col::num(s, 11, 5);
-    int top = col::num(s, 16, 5);
-    // A place at or beyond the display's edge would put the whole window
-    // off the display.
-    if (left < 1 || left >= display.width())
-        left = qRound((display.width() - ViewConsole_DesignSize.width()) / 2.0);
-    if (top < 1 || top >= display.height())
-        top = qRound((display.height() - ViewConsole_DesignSize.height()) / 2.0);
-    return {left, top};
+    return Console_Place(s, ViewConsole_DesignSize, display).topLeft();
 }
 
 int16_t ViewConsole_Level(const QString &s)
 {
-    const QString c = col::get(s, 22, 1);
-    if (c == QLatin1String("1"))
-        return 1;
-    if (c == QLatin1String("2"))
-        return 2;
-    return 0;
+    return Console_Level(s);
 }
 
 ViewLevelControls ViewConsole_LevelControls(int16_t level)
@@ -201,46 +121,32 @@ ViewLevelControls ViewConsole_LevelControls(int16_t level)
 
 void QM__PlayView_Level_Set()
 {
-    try {
-        Loading busy;
-        const int16_t level = ViewConsole_Level(settings());
-        sys().Sys_EditLevel[0] = level;
-        call(viewConsoleHooks().Level_Apply, ViewConsole_LevelControls(level));
-    } catch (const std::exception &e) {
-        errorBox(e);
-    }
+    ViewConsole_Frame().Level_Set();
 }
 
 // ---- handlers --------------------------------------------------------------------------------
 
 void QM__PlayView_CheckSet_Click(int16_t value)
 {
-    if (sys().Sys_Loading == 0)
-        return;
-    col::put(settings(), 21, 1, value == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    ViewConsole_Frame().CheckSet_Click(value == 1);
 }
 
 void QM__PlayView_OptSet_Click(int16_t index)
 {
-    if (sys().Sys_Loading == 0 || index < 0 || index > 2)
-        return;
-    col::put(settings(), 22, 1, QString::number(index));
-    QM__PlayView_Level_Set();
+    ViewConsole_Frame().OptSet_Click(index);
 }
 
 void QM__PlayView_ToolbarMenu_ButtonClick(int button)
 {
-    const ViewConsoleHooks &h = viewConsoleHooks();
+    ConsoleFrame &frame = ViewConsole_Frame();
     try {
         switch (button) {
         case 1:
-            call(h.Frame_Show, int16_t(1));
+            frame.Frame_Show(1);
             break;
         case 2:
-            call(h.SpinWordPage_SpinDown, curScreen());
-            break;
         case 3:
-            call(h.SpinWordPage_SpinUp, curScreen());
+            call(frame.hooks.Page_Spin, curScreen(), button == 2);
             break;
         case 7:
             mainwin::QM_Playing(0);
@@ -250,10 +156,10 @@ void QM__PlayView_ToolbarMenu_ButtonClick(int button)
             break;
         case 10:
             if (consolePlay().Play_Console == 0)
-                call(h.Frame_Show, int16_t(0));
+                frame.Frame_Show(0);
             break;
         case 11:
-            call(h.Help_Info, QM_ProPlay_Lang_Text(10061));
+            call(consoleHooks().Help_Info, int32_t(10061));
             break;
         default:
             break;
@@ -272,10 +178,10 @@ void QM__PlayView_QM_Playing()
         if (cp.Play_Console == 0) {
             cp.Play_Console = 1;
             v.Tool_Live = 1;
-            call(h.Frame_Hide_Settings);
+            ViewConsole_Frame().Frame_Hide(0);
             call(h.Tool_Look, true);
         } else {
-            if (col::get(settings(), 21, 1) == QLatin1String("1")) {
+            if (Console_Lock(settings())) {
                 const MsgBoxState &mb = msgBox();
                 const int16_t answer =
                     mb.PassUser_Ask ? mb.PassUser_Ask(0, 0) : (mb.PassUser_NoPassword ? 1 : 0);
@@ -307,64 +213,12 @@ void QM__PlayView_Follow()
 
 void QM__PlayView_CmdPlay_Click(int16_t index)
 {
-    const ViewConsoleHooks &h = viewConsoleHooks();
-    try {
-        switch (index) {
-        case 0:
-            call(h.SpinWordPage_SpinDown, curScreen());
-            break;
-        case 1:
-            call(h.SpinWordPage_SpinUp, curScreen());
-            break;
-        case 2:
-            QM_ProPlay_Screen_Play_Key(0, curScreen());
-            break;
-        case 3:
-            QM_ProPlay_Screen_Play_Key(2, curScreen());
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &e) {
-        errorBox(e);
-    }
+    ViewConsole_Frame().CmdPlay_Click(index);
 }
 
 void QM__PlayView_File_Choose(const QString &folder, const QString &name)
 {
-    if (name.isEmpty())
-        return;
-    try {
-        QString path = folder;
-        if (!path.endsWith(u'/') && !path.endsWith(u'\\'))
-            path += u'/';
-        path += name;
-        layout().Sys_FileName = path;
-        mainwin::fileCmds().Sys_FileToOpen = path;
-        mainwin::SSCmdOpen_Click(1);
-    } catch (const std::exception &e) {
-        errorBox(e);
-    }
-}
-
-bool QM__PlayView_File_Dialog()
-{
-    try {
-        const QString before = layout().Sys_FileName;
-        mainwin::SSCmdOpen_Click(0);
-        const QString now = layout().Sys_FileName;
-        if (now == before)
-            return false;
-        QString n = now;
-        n.replace(u'\\', u'/');
-        const qsizetype cut = n.lastIndexOf(u'/');
-        if (cut >= 0)
-            mainwin::startup().Sys_FilePath = now.left(cut + 1);
-        return true;
-    } catch (const std::exception &e) {
-        errorBox(e);
-        return false;
-    }
+    ViewConsole_Frame().File_Open(folder, name);
 }
 
 ViewTick QM__PlayView_TimerList(const QTime &now)

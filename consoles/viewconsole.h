@@ -29,8 +29,6 @@
 
 #include "consoles/consoleframe.h"
 
-#include <QByteArray>
-#include <QDate>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -38,10 +36,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qm::consoles {
 
-inline constexpr int ViewConsole_Columns = 50;
 // The window's size as designed (9060 x 4740 twips), the size the fallback
 // place is computed with, and the fixed size it then gets (4800 x 4300).
 inline constexpr QSize ViewConsole_DesignSize{604, 316};
@@ -50,17 +48,21 @@ inline constexpr QSize ViewConsole_FixedSize{320, 287};
 inline constexpr int ViewConsole_ImagePlay = 10;
 inline constexpr int ViewConsole_ImageLive = 11;
 
-// The live state (Play_Console) is the console frame's ConsolePlayState.
-
 // The console's own values.
 struct ViewConsoleState {
-    QString Opt_ViewConsole;     // the settings string, always 50 columns
-    QString Opt_ViewConsoleMemo; // line 3 of qmview.cfg, kept unchanged
-    int16_t Icon_Phase = 0;      // which blink icon comes next (0 image 1, 1 image 2)
-    int16_t Tool_Live = 0;       // 1 while the tool bar shows the live look
-    int16_t Loaded = 0;          // 1 once the console is loaded: the exit then saves it
+    QString Opt_ViewConsole;             // the settings string, 50 columns
+    QString Opt_ViewConsoleMemo;         // line 3 of qmview.cfg, kept unchanged
+    int16_t Icon_Phase = 0;              // which blink icon comes next (0 image 1, 1 image 2)
+    int16_t Tool_Live = 0;               // 1 while the tool bar shows the live look
+    int16_t Loaded = 0;                  // 1 once the console is loaded: the exit then saves it
+    std::unique_ptr<ConsoleFrame> frame; // the console frame over "qmview.cfg"
 };
 ViewConsoleState &viewConsole();
+
+// The frame of the live-broadcast console (created on first use) and its
+// kind: "qmview.cfg", ", PlayView", Opt_ViewConsole, Opt_ViewConsoleMemo.
+ConsoleFrame &ViewConsole_Frame();
+ConsoleKind ViewConsole_Kind();
 
 // What the console shows and hides of the main window for a console level.
 struct ViewLevelControls {
@@ -73,15 +75,9 @@ struct ViewLevelControls {
     bool treeBar = false;     // the layout tree's ToolbarOpt
 };
 
-// What the console needs of its window and of the rooms above.
+// What the console needs of its window and of the main window beyond the
+// frame's hooks (ViewConsole_Frame().hooks).
 struct ViewConsoleHooks {
-    // The main window's page turns on a screen (SpinWordPage_SpinDown / Up).
-    std::function<void(int16_t screen)> SpinWordPage_SpinDown;
-    std::function<void(int16_t screen)> SpinWordPage_SpinUp;
-    // Frame i (0 settings, 1 files) shown or hidden, the other hidden;
-    // the settings frame hidden.
-    std::function<void(int16_t index)> Frame_Show;
-    std::function<void()> Frame_Hide_Settings;
     // The tool bar's look: live (button 10 hidden, image 11 on button 7) or not.
     std::function<void(bool live)> Tool_Look;
     // The console top-most again at its place.
@@ -90,40 +86,12 @@ struct ViewConsoleHooks {
     std::function<void(const ViewLevelControls &controls)> Level_Apply;
     // The layout tree's tool bar shown or hidden (the editor's window).
     std::function<void(bool shown)> TreeBar_Show;
-    // The help window with a text (admin's Help_Info; the program's wiring fills it).
-    std::function<void(const QString &text)> Help_Info;
-    // The platform's plain modal box (text, title, style).
-    std::function<void(const QString &text, const QString &title, int32_t style)> Plain_Box;
-    // The window's place when it is in the normal state (not minimised or
-    // maximised); nothing otherwise.
-    std::function<bool(QPoint &topLeft, QSize &size)> Window_Normal_Place;
-    // Minimised or restored (the main window's play menu and the hide-player option).
+    // Minimised (the hide-player option when the screens play out); minimised
+    // or restored (the main window's play menu).
     std::function<void()> Window_Minimise;
+    std::function<void()> Window_Toggle;
 };
 ViewConsoleHooks &viewConsoleHooks();
-
-// ---- settings file ---------------------------------------------------------------------------
-
-struct ViewCfg {
-    QString settings; // Opt_ViewConsole, 50 columns
-    QString fileName; // Sys_FileName
-    QString memo;     // Opt_ViewConsoleMemo
-};
-
-struct ViewCfgRead {
-    ViewCfg cfg;     // what was read (defaults where it was not)
-    bool ok = false; // the whole file was read
-    QString error;   // why not (the box's first line)
-};
-
-// The path of qmview.cfg in the program folder.
-QString ViewConsole_CfgPath();
-// The bytes of the file, and its lines back.
-ViewCfgRead ViewConsole_Cfg_Parse(const QByteArray &bytes);
-QByteArray ViewConsole_Cfg_Write(const ViewCfg &cfg, const QString &productLine, const QString &versionText,
-                                 const QDate &today);
-// The settings string padded or cut to 50 columns.
-QString ViewConsole_Fit(const QString &settings);
 
 // Reads qmview.cfg into the console's state and Sys_FileName; a missing or
 // unreadable file is reported once (title text 223) and the defaults stay.
@@ -136,7 +104,8 @@ void QM__PlayView_IDD_EXIT_Click();
 
 // The top left at start on a display of that size: left from columns
 // 11-15, top from 16-20; one below 1 or at or beyond the display's width
-// (height) centres the designed window on that axis.
+// (height) centres the designed window on that axis. The stored width and
+// height are not used: the window has its fixed size.
 QPoint ViewConsole_Place(const QString &settings, const QSize &display);
 // The level of the settings string (column 22) and what it allows.
 int16_t ViewConsole_Level(const QString &settings);
@@ -158,11 +127,9 @@ void QM__PlayView_Follow();
 // The file frame buttons on Cur_Screen: 0 page back, 1 page forward, 2 play, 3 stop.
 void QM__PlayView_CmdPlay_Click(int16_t index);
 // A chosen file of the list's folder opened into the current screen (a
-// double-click, Enter, the open-file button); nothing without a name.
+// double-click, Enter, the open-file button); nothing without a name; no
+// play follows.
 void QM__PlayView_File_Choose(const QString &folder, const QString &name);
-// The open button: the main window's open dialog; true when Sys_FileName
-// changed, Sys_FilePath then its folder.
-bool QM__PlayView_File_Dialog();
 
 // The 500 ms timer: caption (text 1750 and the time of day), the clock
 // panel text, the blink icon (0 none, 1 or 2 the image) while live.

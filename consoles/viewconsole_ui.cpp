@@ -1,8 +1,10 @@
 #include "consoles/viewconsole_ui.h"
 
+#include "consoles/consoleframe_ui.h"
 #include "consoles/viewconsole.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
@@ -15,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -163,12 +166,13 @@ void QM__PlayView::build()
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("ToolbarMenu"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar_->setIconSize(QSize(20, 20));
+    toolbar_->setIconSize(QSize(16, 16));
     const int images[11] = {3, 4, 5, 0, 0, 0, ViewConsole_ImagePlay, 6, 0, 7, 8};
     for (int b = 1; b <= 11; ++b) {
         QAction *a = nullptr;
         if (b == 4 || b == 9) {
             a = toolbar_->addSeparator();
+            a->setVisible(false); // the bar is too narrow for them
         } else if (b == 5 || b == 6) {
             a = toolbar_->addAction(QString());
             a->setVisible(false); // place holders without a command
@@ -179,96 +183,31 @@ void QM__PlayView::build()
         a->setObjectName(QStringLiteral("ToolbarMenu_%1").arg(b));
         buttons_[b - 1] = a;
     }
-    auto *panels = new QWidget(toolbar_);
-    auto *pl = new QVBoxLayout(panels);
-    pl->setContentsMargins(4, 0, 4, 0);
-    pl->setSpacing(0);
-    pageNo_ = new QLabel(panels);
+    toolbar_->setGeometry(0, 0, ViewConsole_FixedSize.width(), 44);
+    toolbar_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 1px; }"));
+    QFont small = toolbar_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    toolbar_->setFont(small);
+
+    // The page counter and below it the clock, under the tool bar.
+    pageNo_ = new QLabel(this);
     pageNo_->setObjectName(QStringLiteral("SSpPageNo"));
-    clock_ = new QLabel(panels);
+    clock_ = new QLabel(this);
     clock_->setObjectName(QStringLiteral("SSPTime"));
-    pl->addWidget(pageNo_);
-    pl->addWidget(clock_);
-    toolbar_->addWidget(panels);
-    toolbar_->setGeometry(0, 0, ViewConsole_FixedSize.width(), 38);
+    int y = 60;
+    for (QLabel *l : {pageNo_, clock_}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(40, y, ViewConsole_FixedSize.width() - 80, 44);
+        QFont big = l->font();
+        big.setPointSizeF(big.pointSizeF() * 1.8);
+        l->setFont(big);
+        y += 60;
+    }
 
-    // The settings frame: lock and console level.
-    auto *f0 = new QFrame(this);
-    f0->setObjectName(QStringLiteral("FrameMode_0"));
-    f0->setFrameShape(QFrame::Panel);
-    f0->setAutoFillBackground(true);
-    auto *l0 = new QVBoxLayout(f0);
-    checkSet_ = new QCheckBox(f0);
-    checkSet_->setObjectName(QStringLiteral("CheckSet_0"));
-    l0->addWidget(checkSet_);
-    connect(checkSet_, &QCheckBox::toggled, this, [](bool on) { QM__PlayView_CheckSet_Click(on ? 1 : 0); });
-    for (int i = 0; i < 3; ++i) {
-        optSet_[i] = new QRadioButton(f0);
-        optSet_[i]->setObjectName(QStringLiteral("OptSet_%1").arg(i));
-        l0->addWidget(optSet_[i]);
-        connect(optSet_[i], &QRadioButton::toggled, this, [i](bool on) {
-            if (on)
-                QM__PlayView_OptSet_Click(int16_t(i));
-        });
-    }
-    auto *close0 = new QPushButton(f0);
-    close0->setObjectName(QStringLiteral("SSCmdNo_0"));
-    l0->addWidget(close0);
-    connect(close0, &QPushButton::clicked, this, [this] { Frame_Show(0); });
-    frames_[0] = f0;
-
-    // The file frame: folder, list, open buttons, page and play buttons.
-    auto *f1 = new QFrame(this);
-    f1->setObjectName(QStringLiteral("FrameMode_1"));
-    f1->setFrameShape(QFrame::Panel);
-    f1->setAutoFillBackground(true);
-    auto *l1 = new QVBoxLayout(f1);
-    auto *top = new QHBoxLayout;
-    auto *openDialog = new QPushButton(f1);
-    openDialog->setObjectName(QStringLiteral("SSCmdFilePlay_1"));
-    folderBox_ = new QLineEdit(f1);
-    folderBox_->setObjectName(QStringLiteral("TextFileBox_1"));
-    top->addWidget(openDialog);
-    top->addWidget(folderBox_);
-    l1->addLayout(top);
-    fileList_ = new QListWidget(f1);
-    fileList_->setObjectName(QStringLiteral("FileOpenBox_1"));
-    fileList_->installEventFilter(this);
-    l1->addWidget(fileList_);
-    auto *row = new QHBoxLayout;
-    auto *openFile = new QPushButton(f1);
-    openFile->setObjectName(QStringLiteral("SSCmdFilePlay_2"));
-    row->addWidget(openFile);
-    for (int i = 0; i < 4; ++i) {
-        auto *b = new QPushButton(f1);
-        b->setObjectName(QStringLiteral("CmdPlay_%1").arg(i));
-        b->setIcon(picture(i == 0 ? 4 : i == 1 ? 5 : i == 2 ? ViewConsole_ImagePlay : 6));
-        row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [i] { QM__PlayView_CmdPlay_Click(int16_t(i)); });
-    }
-    auto *close1 = new QPushButton(f1);
-    close1->setObjectName(QStringLiteral("SSCmdNo_1"));
-    row->addWidget(close1);
-    l1->addLayout(row);
-    frames_[1] = f1;
-    connect(close1, &QPushButton::clicked, this, [this] { Frame_Show(1); });
-    connect(openFile, &QPushButton::clicked, this, [this] { fileChosen(); });
-    connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { fileChosen(); });
-    connect(folderBox_, &QLineEdit::returnPressed, this, [this] {
-        if (QDir(folderBox_->text()).exists())
-            FileList_Refresh();
-    });
-    connect(openDialog, &QPushButton::clicked, this, [this] {
-        if (QM__PlayView_File_Dialog()) {
-            folderBox_->setText(mainwin::startup().Sys_FilePath);
-            FileList_Refresh();
-        }
-    });
-    for (QFrame *f : frames_) {
-        f->setGeometry(8, 40, ViewConsole_FixedSize.width() - 16, ViewConsole_FixedSize.height() - 48);
-        f->hide();
-        f->installEventFilter(this);
-    }
+    // The console frame's settings and file frames, at 8, 40.
+    frame_ = new ConsoleFrameUi(this, ViewConsole_Frame(), false);
 
     timer_ = new QTimer(this);
     timer_->setInterval(500);
@@ -286,24 +225,13 @@ void QM__PlayView::StatusBarList_Info()
         buttons_[1]->setToolTip(text(189));
         buttons_[2]->setToolTip(text(190));
         pageNo_->setToolTip(text(195));
-        QFont f = pageNo_->font();
-        f.setFamily(lang().Sys_FontName);
-        pageNo_->setFont(f);
-        clock_->setFont(f);
-        checkSet_->setText(text(1713));
-        for (int i = 0; i < 3; ++i)
-            optSet_[i]->setText(text(1714 + i));
-        frames_[0]->setToolTip(text(1712));
-        frames_[1]->setToolTip(text(1717));
-        findChild<QPushButton *>(QStringLiteral("SSCmdNo_0"))->setText(text(306));
-        findChild<QPushButton *>(QStringLiteral("SSCmdNo_1"))->setText(text(306));
-        findChild<QPushButton *>(QStringLiteral("SSCmdFilePlay_1"))->setText(text(615));
-        folderBox_->setToolTip(text(616));
-        fileList_->setToolTip(text(617));
-        findChild<QPushButton *>(QStringLiteral("SSCmdFilePlay_2"))->setText(text(1718));
-        const int tips[4] = {189, 190, 2759, 2760};
-        for (int i = 0; i < 4; ++i)
-            findChild<QPushButton *>(QStringLiteral("CmdPlay_%1").arg(i))->setToolTip(text(tips[i]));
+        for (QLabel *l : {pageNo_, clock_}) {
+            QFont f = l->font();
+            if (!lang().Sys_FontName.isEmpty())
+                f.setFamily(lang().Sys_FontName);
+            l->setFont(f);
+        }
+        frame_->Texts_Set();
     } catch (const std::exception &e) {
         QMessageBox::warning(this, text(1), QString::fromLocal8Bit(e.what()));
     }
@@ -311,11 +239,7 @@ void QM__PlayView::StatusBarList_Info()
 
 void QM__PlayView::LIST_UpDn()
 {
-    sys().Sys_Loading = 0;
-    const QString &s = viewConsole().Opt_ViewConsole;
-    checkSet_->setChecked(s.mid(20, 1) == QLatin1String("1"));
-    optSet_[ViewConsole_Level(s)]->setChecked(true);
-    sys().Sys_Loading = -1;
+    ViewConsole_Frame().LIST_UpDn();
 }
 
 QAction *QM__PlayView::ToolbarMenu_Button(int button) const
@@ -323,26 +247,19 @@ QAction *QM__PlayView::ToolbarMenu_Button(int button) const
     return button >= 1 && button <= 11 ? buttons_[button - 1] : nullptr;
 }
 
-QFrame *QM__PlayView::FrameMode(int index) const
+QWidget *QM__PlayView::FrameMode(int index) const
 {
-    return index == 0 || index == 1 ? frames_[index] : nullptr;
+    return frame_->FrameMode(index);
+}
+
+QCheckBox *QM__PlayView::CheckSet() const
+{
+    return frame_->CheckSet();
 }
 
 QRadioButton *QM__PlayView::OptSet(int index) const
 {
-    return index >= 0 && index < 3 ? optSet_[index] : nullptr;
-}
-
-void QM__PlayView::Frame_Show(int16_t index)
-{
-    if (index != 0 && index != 1)
-        return;
-    QFrame *f = frames_[index];
-    const bool show = !f->isVisible();
-    frames_[1 - index]->hide();
-    f->setVisible(show);
-    if (show)
-        f->raise();
+    return frame_->OptSet(index);
 }
 
 void QM__PlayView::Tool_Look(bool live)
@@ -354,22 +271,6 @@ void QM__PlayView::Tool_Look(bool live)
         setWindowIcon(QIcon());
 }
 
-void QM__PlayView::FileList_Refresh()
-{
-    fileList_->clear();
-    const QDir dir(folderBox_->text());
-    const QString pattern = QStringLiteral("*.") + qm::layout().Sys_FileExt + QStringLiteral("?");
-    fileList_->addItems(dir.entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase));
-}
-
-void QM__PlayView::fileChosen()
-{
-    const QListWidgetItem *it = fileList_->currentItem();
-    if (!it || !it->isSelected())
-        return;
-    QM__PlayView_File_Choose(folderBox_->text(), it->text());
-}
-
 void QM__PlayView::TimerList_Timer()
 {
     try {
@@ -378,8 +279,6 @@ void QM__PlayView::TimerList_Timer()
         clock_->setText(t.clock);
         if (t.icon != 0)
             setWindowIcon(picture(t.icon));
-        if (mdi_ && mdi_->SSpPageNo())
-            pageNo_->setText(mdi_->SSpPageNo()->text());
     } catch (const std::exception &e) {
         QMessageBox::warning(this, text(1), QString::fromLocal8Bit(e.what()));
     }
@@ -390,32 +289,10 @@ void QM__PlayView::closeEvent(QCloseEvent *e)
     // The user's close runs the program's exit, which decides.
     if (e->spontaneous()) {
         e->ignore();
-        QTimer::singleShot(0, [] { mainwin::IDD_EXIT_Click(); });
+        QTimer::singleShot(0, [] { ViewConsole_Frame().Close_Request(); });
         return;
     }
     QWidget::closeEvent(e);
-}
-
-bool QM__PlayView::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == fileList_ && e->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            fileChosen();
-            return true;
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (watched != frames_[i])
-            continue;
-        if (e->type() == QEvent::MouseButtonDblClick ||
-            (e->type() == QEvent::MouseButtonPress &&
-             static_cast<QMouseEvent *>(e)->button() == Qt::RightButton)) {
-            Frame_Show(int16_t(i));
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, e);
 }
 
 // ---- start -----------------------------------------------------------------------------------
@@ -439,13 +316,20 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
     QPointer<QM__PlayView> pw(w);
     QPointer<QM__MDI> pm(&mdi);
     ViewConsoleHooks &h = viewConsoleHooks();
-    h.Frame_Show = [pw](int16_t i) {
+    ConsoleFrameHooks &fh = ViewConsole_Frame().hooks;
+    fh.Frame_Visible = [pw](int16_t i, bool shown) {
         if (pw)
-            pw->Frame_Show(i);
+            pw->Frame().Frame_Visible(i, shown);
     };
-    h.Frame_Hide_Settings = [pw] {
+    fh.Settings_Show = [pw](bool locked, int16_t level) {
         if (pw)
-            pw->FrameMode(0)->hide();
+            pw->Frame().Settings_Show(locked, level);
+    };
+    fh.Window_Normal = [pw](QRect &pixels) {
+        if (!pw || pw->isMinimized() || pw->isMaximized())
+            return false;
+        pixels = QRect(pw->pos(), pw->size());
+        return true;
     };
     h.Tool_Look = [pw](bool live) {
         if (pw)
@@ -457,14 +341,11 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
             pw->raise();
         }
     };
-    h.Window_Normal_Place = [pw](QPoint &at, QSize &size) {
-        if (!pw || pw->isMinimized() || pw->isMaximized())
-            return false;
-        at = pw->pos();
-        size = pw->size();
-        return true;
-    };
     h.Window_Minimise = [pw] {
+        if (pw)
+            pw->showMinimized();
+    };
+    h.Window_Toggle = [pw] {
         if (!pw)
             return;
         if (pw->isMinimized())
@@ -472,20 +353,23 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
         else
             pw->showMinimized();
     };
-    if (!h.Plain_Box)
-        h.Plain_Box = [pw](const QString &t, const QString &title, int32_t style) {
+    if (!fh.Plain_Box)
+        fh.Plain_Box = [pw](const QString &t, const QString &title, int32_t style) {
             QMessageBox box(style == MB_Stop ? QMessageBox::Critical : QMessageBox::Warning, title, t,
                             QMessageBox::Ok, pw);
             box.exec();
         };
 
+    const QString shown = qm::layout().Sys_FileName;
     ViewConsole_Cfg_Load();
-    w->TextFileBox()->setText(mainwin::startup().Sys_FilePath);
-    w->FileList_Refresh();
+    w->Frame().Files_Load(mainwin::startup().Sys_FilePath,
+                          QStringLiteral("*.") + qm::layout().Sys_FileExt + QStringLiteral("?"));
     QM__PlayView_Level_Set();
     w->LIST_UpDn();
     g.Sys_Loading = -1;
     viewConsole().Icon_Phase = 0;
+    w->FrameMode(0)->move(8, 40);
+    w->FrameMode(1)->move(8, 40);
     QSize display(1920, 1080);
     if (const QScreen *scr = QGuiApplication::primaryScreen())
         display = scr->geometry().size();
@@ -495,7 +379,11 @@ QM__PlayView *ViewConsole_Open(QM__MDI &mdi)
     w->raise();
     LayoutState &lay = qm::layout();
     if (!lay.Sys_FileName.isEmpty())
-        QMF_Read_File(lay.Sys_FileName, lay.Cur_Screen);
+        mainwin::QM__MDI_Document_Read(lay.Cur_Screen, lay.Sys_FileName, shown);
+    else
+        lay.Sys_FileName = shown;
+    if (mdi.SSpPageNo())
+        w->SSpPageNo()->setText(mdi.SSpPageNo()->text());
     g.Sys_Started = 0;
     viewConsole().Loaded = 1;
     w->TimerList_Timer();

@@ -1,10 +1,10 @@
 #pragma once
 // The window of the live-broadcast console QM__PlayView
-// (consoles/viewconsole.h): a top-most tool window of fixed size with its
-// tool bar (file frame, page back and forth, play all, black screen,
-// settings, help), the page counter and the clock, the settings frame (lock,
-// console level) and the file frame (folder box, file list, open buttons,
-// page and play buttons), each folding out over the window.
+// (consoles/viewconsole.h): a top-most window of fixed size with its tool
+// bar (file frame, page back and forth, play all, black screen, settings,
+// help), the page counter and the clock, and the console frame's settings
+// frame (lock, console level) and file frame, each folding out over the
+// window.
 //
 // Starting it: a program that runs the live console sets Sys_WorkMode to 8
 // before the main window's start-up, runs that start-up, and then calls
@@ -18,16 +18,15 @@
 
 class QAction;
 class QCheckBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QRadioButton;
 class QTimer;
 class QToolBar;
 class QM__MDI;
 
 namespace qm::consoles {
+
+class ConsoleFrameUi; // consoles/consoleframe_ui.h
 
 class QM__PlayView : public QWidget {
     Q_OBJECT
@@ -45,27 +44,22 @@ public:
     int ToolbarMenu_PlayImage() const { return playImage_; }
     QLabel *SSpPageNo() const { return pageNo_; }
     QLabel *SSPTime() const { return clock_; }
-    QFrame *FrameMode(int index) const; // 0 settings, 1 files
-    QCheckBox *CheckSet() const { return checkSet_; }
+    // The settings and file frames (consoles/consoleframe_ui.h).
+    ConsoleFrameUi &Frame() const { return *frame_; }
+    QWidget *FrameMode(int index) const; // 0 settings, 1 files
+    QCheckBox *CheckSet() const;
     QRadioButton *OptSet(int index) const; // 0 .. 2
-    QLineEdit *TextFileBox() const { return folderBox_; }
-    QListWidget *FileOpenBox() const { return fileList_; }
     QTimer *TimerList() const { return timer_; }
 
-    void Frame_Show(int16_t index);
     void Tool_Look(bool live);
-    // The file list filled from the folder box's folder.
-    void FileList_Refresh();
     // The 500 ms tick (also run by the tests).
     void TimerList_Timer();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void build();
-    void fileChosen();
 
     QPointer<QM__MDI> mdi_;
     QToolBar *toolbar_ = nullptr;
@@ -73,11 +67,7 @@ private:
     int playImage_ = 10;
     QLabel *pageNo_ = nullptr;
     QLabel *clock_ = nullptr;
-    QFrame *frames_[2] = {};
-    QCheckBox *checkSet_ = nullptr;
-    QRadioButton *optSet_[3] = {};
-    QLineEdit *folderBox_ = nullptr;
-    QListWidget *fileList_ = nullptr;
+    ConsoleFrameUi *frame_ = nullptr;
     QTimer *timer_ = nullptr;
 };
 

@@ -1,12 +1,12 @@
-// The live-broadcast console without its window: qmview.cfg read and written
-// back, the start place, the tool bar's buttons carried out by the real play
-// control on virtual time, the live state with its password, the level's
+// The live-broadcast console without its window: qmview.cfg as this
+// console's instance of the console frame reads and writes it, the start place, the tool bar's buttons
+// carried out by the real play control on virtual time, the live state with its password, the level's
 // controls, and the tool bar leaving its live look when the live state was
 // cleared elsewhere.
 #include "consoles/viewconsole.h"
 
+#include "layout/docfile.h"
 #include "mainwin/columns.h"
-#include "mainwin/fieldfile.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/playcmd.h"
 #include "mainwin/tests/play_fixture.h"
@@ -31,6 +31,7 @@ protected:
     QStringList done;  // what the console asked of its window and the main window
     QPoint normalAt{100, 200};
     bool normal = true;
+    bool frameShown[2] = {false, false};
 
     void SetUp() override
     {
@@ -38,24 +39,28 @@ protected:
         ASSERT_TRUE(dir.isValid());
         path::setAppPath(dir.path());
         sys().Sys_WorkMode = 8;
-        ViewConsoleHooks &h = viewConsoleHooks();
-        h.Plain_Box = [this](const QString &text, const QString &title, int32_t) {
+        ConsoleFrameHooks &fh = ViewConsole_Frame().hooks;
+        fh.Plain_Box = [this](const QString &text, const QString &title, int32_t) {
             plain << title + u'|' + text;
         };
-        h.Frame_Show = [this](int16_t i) { done << QStringLiteral("frame %1").arg(i); };
-        h.Frame_Hide_Settings = [this] { done << QStringLiteral("settings hidden"); };
-        h.Tool_Look = [this](bool live) {
-            done << (live ? QStringLiteral("look live") : QStringLiteral("look plain"));
+        // Only the frames' changes are recorded.
+        fh.Frame_Visible = [this](int16_t i, bool shown) {
+            if (frameShown[i] != shown)
+                done << QStringLiteral("frame %1 %2").arg(i).arg(shown ? "shown" : "hidden");
+            frameShown[i] = shown;
         };
-        h.SpinWordPage_SpinDown = [this](int16_t s) { done << QStringLiteral("down %1").arg(s); };
-        h.SpinWordPage_SpinUp = [this](int16_t s) { done << QStringLiteral("up %1").arg(s); };
-        h.Help_Info = [this](const QString &t) { done << QStringLiteral("help ") + t; };
-        h.Window_Normal_Place = [this](QPoint &at, QSize &size) {
-            at = normalAt;
-            size = ViewConsole_FixedSize;
+        fh.Page_Spin = [this](int16_t s, bool down) {
+            done << QStringLiteral("%1 %2").arg(down ? "down" : "up").arg(s);
+        };
+        fh.Window_Normal = [this](QRect &pixels) {
+            pixels = QRect(normalAt, ViewConsole_FixedSize);
             return normal;
         };
-        viewConsole().Opt_ViewConsole = ViewConsole_Fit(QString());
+        viewConsoleHooks().Tool_Look = [this](bool live) {
+            done << (live ? QStringLiteral("look live") : QStringLiteral("look plain"));
+        };
+        consoleHooks().Help_Info = [this](int32_t t) { done << QStringLiteral("help %1").arg(t); };
+        viewConsole().Opt_ViewConsole = Console_Fit(QString());
     }
     void TearDown() override { path::setAppPath(QString()); }
 
@@ -72,52 +77,17 @@ protected:
     QString cfgPath() const { return dir.filePath(QStringLiteral("qmview.cfg")); }
     static QString settingsWith(int col, const QString &value)
     {
-        QString s = ViewConsole_Fit(QString());
+        QString s = Console_Fit(QString());
         col::put(s, col, value.size(), value);
         return s;
     }
 };
 
-TEST_F(ViewConsoleTest, SettingsFileRoundTrips)
+TEST_F(ViewConsoleTest, StartReadsItsOwnFileAndReportsAMissingOneOnce)
 {
-    struct Case {
-        const char *name;
-        QString settings, fileName, memo;
-    };
-    const QString tail = settingsWith(23, QStringLiteral("kept 23-50 as read......."));
-    const Case cases[] = {
-        {"plain", settingsWith(21, QStringLiteral("12")), QStringLiteral("/srv/show/a.zp1"),
-         QStringLiteral("memo")},
-        {"memo with quotes and commas", ViewConsole_Fit(QString()), QString(),
-         QStringLiteral("say \"hi\", then \"bye\"")},
-        {"columns beyond the level", tail, QStringLiteral("b.zp1"), QString()},
-        {"chinese path", settingsWith(22, QStringLiteral("2")), QStringLiteral("/节目/现场.zp1"),
-         QStringLiteral("直播")},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray bytes =
-            ViewConsole_Cfg_Write({c.settings, c.fileName, c.memo}, QStringLiteral("[QMPLAY]"),
-                                  QStringLiteral("NOVK QMPLAY 0008.70"), QDate(2026, 5, 1));
-        const fieldfile::Parsed raw = fieldfile::parse(bytes);
-        ASSERT_EQ(raw.lines.size(), 3);
-        EXPECT_EQ(raw.lines[0].value(0), QStringLiteral("[QMPLAY], PlayView"));
-        EXPECT_EQ(raw.lines[0].value(1), QStringLiteral("NOVK QMPLAY 0008.70"));
-        EXPECT_EQ(bytes.count('"'), 14) << "a quote inside a field is stored as character 31";
-        const ViewCfgRead r = ViewConsole_Cfg_Parse(bytes);
-        EXPECT_TRUE(r.ok) << r.error.toStdString();
-        EXPECT_EQ(r.cfg.settings, c.settings);
-        EXPECT_EQ(r.cfg.settings.size(), ViewConsole_Columns);
-        EXPECT_EQ(r.cfg.fileName, c.fileName);
-        EXPECT_EQ(r.cfg.memo, c.memo);
-    }
-}
-
-TEST_F(ViewConsoleTest, StartReadsWhatItCanAndReportsTheRestOnce)
-{
-    const QByteArray whole = ViewConsole_Cfg_Write(
+    const QByteArray whole = Console_Cfg_Format(
         {settingsWith(21, QStringLiteral("11")), QStringLiteral("/x/doc.zp1"), QStringLiteral("m\"q")},
-        QStringLiteral("P"), QStringLiteral("V"), QDate(2026, 1, 2));
+        QStringLiteral(", PlayView"), QStringLiteral("P"), QStringLiteral("V"), QDate(2026, 1, 2));
     struct Case {
         const char *name;
         std::function<void(const QString &path)> make;
@@ -125,37 +95,29 @@ TEST_F(ViewConsoleTest, StartReadsWhatItCanAndReportsTheRestOnce)
         QString lock, level, fileName, memo;
     };
     const Case cases[] = {
-        {"missing", [](const QString &) {}, true, QStringLiteral(" "), QStringLiteral(" "),
-         QStringLiteral("untouched"), QString()},
+        {"missing", [](const QString &) {}, true, QStringLiteral(" "), QStringLiteral(" "), QString(),
+         QString()},
         {"whole", [&](const QString &p) { test::writeFile(p, whole); }, false, QStringLiteral("1"),
          QStringLiteral("1"), QStringLiteral("/x/doc.zp1"), QStringLiteral("m\"q")},
-        {"ends inside line 3",
-         [&](const QString &p) { test::writeFile(p, whole.left(whole.lastIndexOf("m"))); }, true,
-         QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("/x/doc.zp1"), QString()},
         {"a folder of that name", [](const QString &p) { QDir().mkpath(p); }, true, QStringLiteral(" "),
-         QStringLiteral(" "), QStringLiteral("untouched"), QString()},
-        {"binary noise",
-         [](const QString &p) { test::writeFile(p, QByteArray("\x00\xff\"\"\r\n,,\"", 9).repeated(50)); },
-         true, QString(), QString(), QString(), QString()},
+         QStringLiteral(" "), QString(), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cfgPath()).removeRecursively();
         QFile::remove(cfgPath());
         c.make(cfgPath());
-        plain.clear();
+        boxes.clear();
         layout().Sys_FileName = QStringLiteral("untouched");
         viewConsole() = ViewConsoleState();
         ViewConsole_Cfg_Load();
         const ViewConsoleState &v = viewConsole();
-        EXPECT_EQ(v.Opt_ViewConsole.size(), ViewConsole_Columns);
-        ASSERT_EQ(plain.size(), c.box ? 1 : 0) << plain.join(u'\n').toStdString();
+        EXPECT_EQ(v.Opt_ViewConsole.size(), Console_Columns);
+        ASSERT_EQ(boxes.size(), c.box ? 1 : 0) << boxes.join(u'\n').toStdString();
         if (c.box) {
-            EXPECT_TRUE(plain[0].startsWith(QM_ProPlay_Lang_Text(223) + u'|'));
-            EXPECT_TRUE(plain[0].endsWith(QStringLiteral("\r\n") + cfgPath()));
+            EXPECT_TRUE(boxes[0].startsWith(QM_ProPlay_Lang_Text(223) + u'|'));
+            EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\r\n") + cfgPath()));
         }
-        if (c.lock.isNull())
-            continue; // noise: only that it is reported and the state stays well formed
         EXPECT_EQ(v.Opt_ViewConsole.mid(20, 1), c.lock);
         EXPECT_EQ(v.Opt_ViewConsole.mid(21, 1), c.level);
         EXPECT_EQ(layout().Sys_FileName, c.fileName);
@@ -182,7 +144,10 @@ TEST_F(ViewConsoleTest, ExitStoresThePlaceOnlyInTheNormalState)
         normal = c.normal;
         QM__PlayView_IDD_EXIT_Click();
         EXPECT_TRUE(plain.isEmpty());
-        const ViewCfgRead r = ViewConsole_Cfg_Parse(test::readFile(cfgPath()));
+        const QByteArray bytes = test::readFile(cfgPath());
+        EXPECT_TRUE(bytes.startsWith("\"[QMPLAY] multimedia display system, PlayView\","))
+            << bytes.left(60).data();
+        const ConsoleCfgRead r = Console_Cfg_Parse(bytes);
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(r.cfg.settings.left(20), c.place);
         EXPECT_EQ(r.cfg.fileName, QStringLiteral("/d/e.zp1"));
@@ -233,15 +198,15 @@ TEST_F(ViewConsoleTest, ToolBarButtonsCommandTheScreens)
         QStringList covers; // the black covers asked for
     };
     const Case cases[] = {
-        {"file frame", 1, false, {"frame 1"}, 0, {}},
+        {"file frame", 1, false, {"frame 1 shown"}, 0, {}},
         {"page back on the current screen", 2, false, {"down 2"}, 0, {}},
         {"page forward", 3, false, {"up 2"}, 0, {}},
         {"play all", 7, false, {}, 1, {}},
         {"play all while live keeps the live state", 7, true, {}, 1, {}},
         {"black screen on the current screen only", 8, false, {}, 0, {"black 2"}},
-        {"settings frame", 10, false, {"frame 0"}, 0, {}},
+        {"settings frame", 10, false, {"frame 0 shown"}, 0, {}},
         {"no settings while live", 10, true, {}, 0, {}},
-        {"help", 11, false, {QStringLiteral("help ") + QM_ProPlay_Lang_Text(10061)}, 0, {}},
+        {"help", 11, false, {"help 10061"}, 0, {}},
         {"no command", 5, false, {}, 0, {}},
     };
     for (const Case &c : cases) {
@@ -256,6 +221,9 @@ TEST_F(ViewConsoleTest, ToolBarButtonsCommandTheScreens)
             done << QStringLiteral("password");
             return 1;
         };
+        ViewConsole_Frame().Frame_Hide(0);
+        ViewConsole_Frame().Frame_Hide(1);
+        done.clear();
         QM__PlayView_ToolbarMenu_ButtonClick(c.button);
         EXPECT_EQ(done, c.done);
         EXPECT_EQ(sys().Play_State, c.playState);
@@ -287,7 +255,7 @@ TEST_F(ViewConsoleTest, LiveStateSwitchesWithThePasswordAndNeverStopsTheScreens)
         int16_t playState;
     };
     const Case cases[] = {
-        {"going live", 0, "1", 1, 1, {"settings hidden", "look live"}, false, 1},
+        {"going live", 0, "1", 1, 1, {"frame 0 hidden", "look live"}, false, 1},
         {"leaving without the lock", 1, "0", 1, 0, {"look plain"}, false, 1},
         {"leaving with the lock, accepted", 1, "1", 1, 0, {"look plain"}, true, 1},
         {"leaving with the lock, refused", 1, "1", 0, 1, {}, true, 0},
@@ -298,6 +266,9 @@ TEST_F(ViewConsoleTest, LiveStateSwitchesWithThePasswordAndNeverStopsTheScreens)
         stopAll();
         consolePlay().Play_Console = c.live;
         viewConsole().Tool_Live = c.live;
+        // The settings frame is open when the console goes live.
+        if (c.live == 0 && ViewConsole_Frame().Frame_Shown() != 0)
+            ViewConsole_Frame().Frame_Show(0);
         viewConsole().Opt_ViewConsole = settingsWith(21, QString::fromLatin1(c.lock));
         bool asked = false;
         msgBox().PassUser_Ask = [&](int16_t level, int16_t action) -> int16_t {
@@ -324,7 +295,7 @@ TEST_F(ViewConsoleTest, ToolBarFollowsThePlayConsoleClearedElsewhere)
     everywhere();
     QM__PlayView_QM_Playing();
     ASSERT_EQ(consolePlay().Play_Console, 1);
-    ASSERT_EQ(done, (QStringList{"settings hidden", "look live"}));
+    ASSERT_EQ(done, QStringList{"look live"});
     done.clear();
     // The main window leaves play-out after the play bar's close and clears
     // the live state: the next tick shows the plain look, once.
@@ -340,7 +311,7 @@ TEST_F(ViewConsoleTest, ToolBarFollowsThePlayConsoleClearedElsewhere)
     done.clear();
     QM__PlayView_QM_Playing();
     EXPECT_EQ(consolePlay().Play_Console, 1);
-    EXPECT_EQ(done, (QStringList{"settings hidden", "look live"}));
+    EXPECT_EQ(done, QStringList{"look live"});
     EXPECT_EQ(QM__PlayView_TimerList(QTime(1, 0)).icon, 1);
     EXPECT_EQ(QM__PlayView_TimerList(QTime(1, 0)).icon, 2);
     EXPECT_EQ(QM__PlayView_TimerList(QTime(1, 0)).icon, 1);
@@ -393,13 +364,27 @@ TEST_F(ViewConsoleTest, LevelOptionSetsTheEditLevelAndTheControls)
 
 TEST_F(ViewConsoleTest, FileChoiceOpensIntoTheCurrentScreenWithoutPlaying)
 {
-    screens(1, 1);
+    screens(1, 2);
     everywhere();
+    // A document of two pages in the list's folder, the screen then emptied
+    // to one page.
+    const QString doc = dir.filePath(QStringLiteral("show.zpp"));
+    QMF_Write_File(0, doc, 1);
+    ASSERT_TRUE(QFile::exists(doc));
+    layout().Screen_PageCount(1) = 1;
+    layout().Screen_Modified[1] = 0;
+    layout().Sys_FileName = QStringLiteral("before.zpp");
+    // Nothing without a name.
     QM__PlayView_File_Choose(dir.path(), QString());
     EXPECT_TRUE(mainwin::fileCmds().Sys_FileToOpen.isEmpty());
-    QM__PlayView_File_Choose(dir.path(), QStringLiteral("none.zp1"));
-    EXPECT_EQ(mainwin::fileCmds().Sys_FileToOpen, dir.path() + QStringLiteral("/none.zp1"));
+    EXPECT_EQ(layout().Sys_FileName, QStringLiteral("before.zpp"));
+    // A chosen name is read into the current screen; nothing starts playing.
+    QM__PlayView_File_Choose(dir.path(), QStringLiteral("show.zpp"));
+    EXPECT_EQ(layout().Sys_FileName, doc);
+    EXPECT_EQ(layout().Screen_PageCount(1), 2);
     EXPECT_EQ(sys().Play_State, 0);
+    EXPECT_EQ(play::Screen_Playing(1), 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
 } // namespace

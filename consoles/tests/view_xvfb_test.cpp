@@ -8,6 +8,8 @@
 #include "consoles/viewconsole.h"
 #include "consoles/viewconsole_ui.h"
 
+#include "editor/tree/opttools.h"
+#include "mainwin/config.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "programs/qmplay/tests/inprocess.h"
@@ -17,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolBar>
@@ -57,7 +61,7 @@ protected:
         mainwin::fileHooks().Message = [this](const QString &text, const QString &title, int32_t) {
             boxes << title + u'|' + text;
         };
-        viewConsoleHooks().Plain_Box = [this](const QString &text, const QString &title, int32_t) {
+        ViewConsole_Frame().hooks.Plain_Box = [this](const QString &text, const QString &title, int32_t) {
             plain << title + u'|' + text;
         };
         ASSERT_TRUE(test::editorStarted(*mdi));
@@ -85,9 +89,10 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     // First start: one box naming the file, then the defaults.
-    ASSERT_EQ(plain.size(), 1) << plain.join(u'\n').toStdString();
-    EXPECT_TRUE(plain[0].startsWith(QM_ProPlay_Lang_Text(223) + u'|'));
-    EXPECT_TRUE(plain[0].endsWith(folder + QStringLiteral("qmview.cfg")));
+    const QStringList start = boxes.filter(QM_ProPlay_Lang_Text(223) + u'|');
+    ASSERT_EQ(start.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(start[0].endsWith(folder + QStringLiteral("qmview.cfg")));
+    EXPECT_TRUE(plain.isEmpty()) << plain.join(u'\n').toStdString();
     EXPECT_EQ(w->size(), QSize(320, 287));
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     const QSize display = QGuiApplication::primaryScreen()->geometry().size();
@@ -98,6 +103,10 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     EXPECT_FALSE(w->FrameMode(0)->isVisible());
     EXPECT_FALSE(w->FrameMode(1)->isVisible());
     EXPECT_EQ(sys().Sys_Started, 0);
+    EXPECT_FALSE(w->SSpPageNo()->text().isEmpty());
+    EXPECT_EQ(w->SSpPageNo()->text(), mdi->SSpPageNo()->text());
+    QDir().mkpath(QStringLiteral(QM_XVFB_SHOT_DIR));
+    w->grab().save(QStringLiteral(QM_XVFB_SHOT_DIR "/view_console_start.png"));
 
     // The console levels on the main window's editing tools.
     struct Level {
@@ -126,6 +135,9 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
         EXPECT_EQ(mdi->ToolbarTools_Button(17)->isVisible(), l.fullKinds);
         EXPECT_EQ(mdi->ToolbarTools()->isVisibleTo(mdi.get()), l.bands);
         EXPECT_EQ(mdi->ToolbarList()->isVisibleTo(mdi.get()), l.bands);
+        editor::QM_Opt_Tools *tree = editor::Opt_Tools_Window();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->ToolbarOpt()->isHidden(), !l.bands);
     }
     // The lock stays off: leaving the live state asks nothing.
     ASSERT_FALSE(w->CheckSet()->isChecked());
@@ -142,6 +154,7 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     EXPECT_FALSE(w->FrameMode(0)->isVisible());
     EXPECT_EQ(w->ToolbarMenu_PlayImage(), ViewConsole_ImageLive);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 1; }));
+    w->grab().save(QStringLiteral(QM_XVFB_SHOT_DIR "/view_console_live.png"));
 
     // The play bar's close: the main window leaves play-out at its next
     // tick and clears the live state; the tool bar follows.
@@ -151,23 +164,31 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     EXPECT_EQ(consolePlay().Play_Console, 0);
     EXPECT_TRUE(w->ToolbarMenu_Button(10)->isVisible());
     EXPECT_EQ(w->ToolbarMenu_PlayImage(), ViewConsole_ImagePlay);
-    // The next play-all goes live again.
+    // The next play-all goes live again; with the hide-player option the
+    // console steps aside while the screens play out.
+    mainwin::cfg().Opt_HidePlayer = 1;
     mdi->I_SYS_Click(0);
     test::settle();
     EXPECT_EQ(consolePlay().Play_Console, 1);
     EXPECT_EQ(w->ToolbarMenu_PlayImage(), ViewConsole_ImageLive);
+    EXPECT_TRUE(w->windowState().testFlag(Qt::WindowMinimized));
+    mainwin::cfg().Opt_HidePlayer = 0;
 
     // The exit stores the place where the operator left the console.
     mainwin::PlayBar_Command(5);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 0; }));
+    // The play menu's entry 5 restores the console.
+    mdi->I_PLAY_Click(5);
+    test::settle();
+    EXPECT_FALSE(w->windowState().testFlag(Qt::WindowMinimized));
     w->move(40, 50);
     ASSERT_TRUE(waitFor([w] { return w->pos() == QPoint(40, 50); }));
     mainwin::laterHooks().Console_Exit();
-    const ViewCfgRead r = ViewConsole_Cfg_Parse(test::readFile(folder + QStringLiteral("qmview.cfg")));
+    const ConsoleCfgRead r = Console_Cfg_Parse(test::readFile(folder + QStringLiteral("qmview.cfg")));
     EXPECT_TRUE(r.ok);
     // Size and place as the window stood; the lock as read, level 1.
     EXPECT_EQ(r.cfg.settings.left(22).toStdString(), "00320002870004000050 1");
-    EXPECT_EQ(plain.size(), 1);
+    EXPECT_TRUE(plain.isEmpty());
 }
 
 } // namespace

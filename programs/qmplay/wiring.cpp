@@ -2,7 +2,6 @@
 #include "consoles/consoleframe.h"
 #include "consoles/install.h"
 #include "consoles/queuecall.h"
-#include "consoles/viewconsole.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -285,7 +284,6 @@ void Modules_Install(QM__MDI &mdi)
     qm::consoles::consoleHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::consoles::Consoles_Install(mdi);
     qm::consoles::queueCall().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
-    qm::consoles::viewConsoleHooks().Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
