@@ -60,6 +60,9 @@ struct PlayBarHooks {
     std::function<void()> Queue_Exit;
     std::function<void()> Receiver_Exit;
     std::function<void()> Main_Exit;
+
+    // The play log's writer; without it QM_ProPlay_PlayLog_Add.
+    std::function<void(int16_t mode, const QString &entry)> PlayLog_Add;
 };
 
 // The bar's state (qm::ctx()).
@@ -84,9 +87,9 @@ int16_t PlayBar_Target();
 // The bar's command (codes above).
 void ImageKey_Click(int16_t code);
 
-// The 150-column play-log entry of a command code on a target, for the
-// state after the command ran (the toggle logs what resulted); empty for
-// codes that write no record.
+// The 150-column play-log entry of a command code on a target, taken just
+// before the command runs (the toggle logs the command it resolves to);
+// empty for codes that write no record.
 QString PlayBar_LogEntry(int16_t code, int16_t target);
 
 // The screen choice: mode 0 rebuilds it (selecting the main window's current
