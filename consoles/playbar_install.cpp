@@ -179,7 +179,13 @@ void PlayBar_Install(QM__MDI &mdi)
             before(mode);
         Screen_Add(mode);
     };
-    screens::screens().PlayBar_ScreenSelect = [](int16_t s) { PlayBar_ScreenSelect(s); };
+    screens::ScreensState &sc = screens::screens();
+    sc.PlayBar_ScreenSelect = [](int16_t s) { PlayBar_ScreenSelect(s); };
+    sc.PlayBar_Visible = [] { return bar() && bar()->isVisible(); };
+    sc.PlayBar_ToFront = [] {
+        if (const auto &raise = playBar().hooks.Window_Raise)
+            raise();
+    };
 }
 
 } // namespace qm::consoles

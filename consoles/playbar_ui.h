@@ -69,6 +69,10 @@ private:
 
 // The bar's window (created by the start-up's load step; nullptr before).
 struct PlayBarUi {
+    PlayBarUi() = default;
+    PlayBarUi(const PlayBarUi &) = delete;
+    PlayBarUi &operator=(const PlayBarUi &) = delete;
+    ~PlayBarUi() { delete window.data(); }
     QPointer<QM__Play> window;
     // The main window's play menu popped up at a global place (right button
     // on the play picture).

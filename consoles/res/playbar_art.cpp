@@ -22,6 +22,7 @@ QColor keyColor()
 QPainterPath body()
 {
     QPainterPath p;
+    p.setFillRule(Qt::WindingFill); // the parts overlap: their union
     p.addRoundedRect(QRectF(2, 4, Width - 4, Height - 6), 12, 12);
     p.addEllipse(QRectF(50, 0, 40, 40));
     // Tabs behind the page counter and the exit key, which rise above the bar.
