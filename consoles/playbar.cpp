@@ -252,10 +252,12 @@ void PlayBar_ScreenSelect(int16_t s)
 
 QPoint PlayBar_PlaceDefault(QPoint stored, QSize display)
 {
+    // A bar whose left or top lies at the display's right or bottom edge
+    // would be wholly off it, as one wholly left of or above it.
     QPoint p = stored;
-    if (p.x() == 0 || p.x() <= -BarWidth || p.x() > display.width())
+    if (p.x() == 0 || p.x() <= -BarWidth || p.x() >= display.width())
         p.setX(50);
-    if (p.y() == 0 || p.y() <= -BarHeight || p.y() > display.height())
+    if (p.y() == 0 || p.y() <= -BarHeight || p.y() >= display.height())
         p.setY(display.height() - BarHeight - 80);
     return p;
 }

@@ -101,9 +101,9 @@ void ComboScreen_Click(int16_t index);
 // the bar is shown, and the visible bar brought to the front.
 void PlayBar_ScreenSelect(int16_t s);
 
-// The stored place with its defaults: a left of 0, -250 or less, or beyond
-// the display's width becomes 50; a top of 0, -40 or less, or beyond its
-// height becomes the height less 120.
+// The stored place with its defaults: a left of 0, -250 or less, or at or
+// beyond the display's width becomes 50; a top of 0, -40 or less, or at or
+// beyond its height becomes the height less 120.
 QPoint PlayBar_PlaceDefault(QPoint stored, QSize display);
 
 // Loading at start (hidden): choice built, place defaulted and stored back.

@@ -12,6 +12,7 @@
 #include "queue/life.h"
 #include "screens/screens.h"
 #include "services/globals.h"
+#include "services/lang.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -168,6 +169,15 @@ void PlayBar_Install(QM__MDI &mdi)
             auto *w = new QM__Play;
             playBarUi().window = w;
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
+            // The language switch captions it again (a bar gone is passed over).
+            QPointer<QM__Play> p(w);
+            QM_ProPlay_Window_Register(
+                w, QStringLiteral("QM__Play"),
+                [p] {
+                    if (p)
+                        p->StatusBarList_Info();
+                },
+                [] { sys().Sys_Loading = -1; });
         }
         PlayBar_Load();
     };

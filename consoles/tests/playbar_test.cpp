@@ -313,15 +313,15 @@ TEST_F(PlayBarTest, APressOnAPlayOutWindowSelectsItsScreenAndRaisesTheShownBar)
 
 // ---- place, showing, closing ------------------------------------------------------------------------
 
-TEST(PlayBarPlace, StoredPlacesOffTheDisplayAreDefaulted)
+TEST(PlayBarPlace, StoredPlacesAtOrOffTheDisplaysEdgesAreDefaulted)
 {
     const QSize d(1920, 1080);
     struct Case {
         QPoint stored, placed;
     } cases[] = {
         {{0, 0}, {50, 960}},         {{-250, 300}, {50, 300}},     {{-249, -39}, {-249, -39}},
-        {{1920, 1080}, {1920, 1080}}, {{1921, 1081}, {50, 960}},   {{700, -40}, {700, 960}},
-        {{300, 500}, {300, 500}},
+        {{1920, 1080}, {50, 960}},   {{1919, 1079}, {1919, 1079}}, {{1921, 1081}, {50, 960}},
+        {{700, -40}, {700, 960}},    {{300, 500}, {300, 500}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PlayBar_PlaceDefault(c.stored, d), c.placed) << c.stored.x() << ',' << c.stored.y();
