@@ -2,6 +2,7 @@
 
 #include "consoles/playbar.h"
 #include "consoles/playbar_ui.h"
+#include "mainwin/columns.h"
 #include "mainwin/config.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
@@ -10,6 +11,7 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "queue/life.h"
+#include "queue/queuestate.h"
 #include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -139,6 +141,7 @@ void PlayBar_Install(QM__MDI &mdi)
     mainwin::PlayControlHooks &pc = mainwin::playControlHooks();
     pc.PlayBar_Key = [](int16_t code) { ImageKey_Click(code); };
     pc.PlayBar_Show = [] { LIST_UpDn_ShowForm(); };
+    pc.PlayBar_QueueHanded = [] { return col::get(queue::queueState().Queue_OptString, 10, 1) == QLatin1String("1"); };
     pc.PlayBar_Hide = [] {
         PlayBar_Hide();
         // Hidden with the shown flag cleared (the editor came back): the

@@ -321,6 +321,13 @@ void Screen_Playing()
                 pc.Play_HideMark = 1;
             break;
         case 3:
+            // The queue player: the bar comes up once the queue manager has
+            // handed play control to it.
+            if (h.PlayBar_QueueHanded && h.PlayBar_QueueHanded())
+                call(h.PlayBar_Show);
+            if (c.Opt_HidePlayer == 1)
+                call(h.Console_Minimise);
+            break;
         case 7:
         case 8:
         case 9:

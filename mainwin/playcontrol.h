@@ -83,6 +83,9 @@ struct PlayControlHooks {
     std::function<void()> PlayBar_Hide;
     std::function<void()> PlayBar_ShowHide;
     std::function<void(int16_t code)> PlayBar_Key;
+    // The queue player: the queue manager handed play control to the bar
+    // (its option column 10 "1"), so the bar shows with the play-out windows.
+    std::function<bool()> PlayBar_QueueHanded;
     std::function<void()> Console_Minimise; // work modes 3, 7, 8, 9
     std::function<void()> Console_PlayMarks_Clear;
 

@@ -9,6 +9,7 @@
 #include "consoles/res/playbar_art.h"
 #include "mainwin/tests/play_window_fixture.h"
 #include "mainwin/variant.h"
+#include "queue/queuestate.h"
 #include "screens/transform.h"
 
 #include <QComboBox>
@@ -71,6 +72,17 @@ TEST_F(PlayBarWindowTest, TheBarIsAShapedToolWindowThatCloseOnlyHides)
     EXPECT_FALSE(b->TimerTime()->isActive());
     EXPECT_EQ(QPoint(cfg().Opt_PlayLeft[0], cfg().Opt_PlayTop[0]), QPoint(321, 654));
     EXPECT_EQ(sys().Play_State, 1) << "closing the bar alone plays on";
+}
+
+TEST_F(PlayBarWindowTest, InTheQueuePlayerTheBarShowsOnlyOnceTheQueueManagerHandedItControl)
+{
+    sys().Sys_WorkMode = 3;
+    for (const char *handed : {"0", "1"}) {
+        col::put(queue::queueState().Queue_OptString, 10, 1, QString::fromLatin1(handed));
+        Screen_Playing();
+        EXPECT_EQ(bar()->isVisible(), *handed == '1') << handed;
+        EXPECT_EQ(cfg().Opt_PlayShow[0], *handed == '1' ? 1 : 0) << handed;
+    }
 }
 
 TEST_F(PlayBarWindowTest, AKeyClickRunsItsCodeOnTheChosenScreen)
