@@ -162,9 +162,10 @@ QString PlayBar_LogEntry(int16_t code, int16_t target)
     if (!plain) {
         int16_t cmd = playCommand(code);
         if (code == 99) {
+            // The toggle stops what plays and plays what does not.
             const bool plays = target == 0 ? sys().Play_State != 0
                                            : sys().Play_State != 0 && play::Screen_Playing(target) != 0;
-            cmd = plays ? 0 : 2;
+            cmd = plays ? 2 : 0;
         }
         col::put(entry, 62, 2, col::digits(cmd, 2));
     }
@@ -196,10 +197,14 @@ void ImageKey_Click(int16_t code)
         const int16_t cmd = playCommand(code);
         if (cmd < 0)
             return;
-        QM_ProPlay_Screen_Play_Key(cmd, target);
         const QString entry = PlayBar_LogEntry(code, target);
-        if (mainwin::cfg().Opt_Log == 1)
-            QM_ProPlay_PlayLog_Add(0, entry);
+        QM_ProPlay_Screen_Play_Key(cmd, target);
+        if (mainwin::cfg().Opt_Log == 1) {
+            if (const auto &add = b.hooks.PlayLog_Add)
+                add(0, entry);
+            else
+                QM_ProPlay_PlayLog_Add(0, entry);
+        }
     } catch (const std::exception &e) {
         report(e);
     }
@@ -247,10 +252,12 @@ void PlayBar_ScreenSelect(int16_t s)
 
 QPoint PlayBar_PlaceDefault(QPoint stored, QSize display)
 {
+    // A bar whose left or top lies at the display's right or bottom edge
+    // would be wholly off it, as one wholly left of or above it.
     QPoint p = stored;
-    if (p.x() == 0 || p.x() <= -BarWidth || p.x() > display.width())
+    if (p.x() == 0 || p.x() <= -BarWidth || p.x() >= display.width())
         p.setX(50);
-    if (p.y() == 0 || p.y() <= -BarHeight || p.y() > display.height())
+    if (p.y() == 0 || p.y() <= -BarHeight || p.y() >= display.height())
         p.setY(display.height() - BarHeight - 80);
     return p;
 }

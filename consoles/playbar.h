@@ -60,6 +60,9 @@ struct PlayBarHooks {
     std::function<void()> Queue_Exit;
     std::function<void()> Receiver_Exit;
     std::function<void()> Main_Exit;
+
+    // The play log's writer; without it QM_ProPlay_PlayLog_Add.
+    std::function<void(int16_t mode, const QString &entry)> PlayLog_Add;
 };
 
 // The bar's state (qm::ctx()).
@@ -84,9 +87,9 @@ int16_t PlayBar_Target();
 // The bar's command (codes above).
 void ImageKey_Click(int16_t code);
 
-// The 150-column play-log entry of a command code on a target, for the
-// state after the command ran (the toggle logs what resulted); empty for
-// codes that write no record.
+// The 150-column play-log entry of a command code on a target, taken just
+// before the command runs (the toggle logs the command it resolves to);
+// empty for codes that write no record.
 QString PlayBar_LogEntry(int16_t code, int16_t target);
 
 // The screen choice: mode 0 rebuilds it (selecting the main window's current
@@ -98,9 +101,9 @@ void ComboScreen_Click(int16_t index);
 // the bar is shown, and the visible bar brought to the front.
 void PlayBar_ScreenSelect(int16_t s);
 
-// The stored place with its defaults: a left of 0, -250 or less, or beyond
-// the display's width becomes 50; a top of 0, -40 or less, or beyond its
-// height becomes the height less 120.
+// The stored place with its defaults: a left of 0, -250 or less, or at or
+// beyond the display's width becomes 50; a top of 0, -40 or less, or at or
+// beyond its height becomes the height less 120.
 QPoint PlayBar_PlaceDefault(QPoint stored, QSize display);
 
 // Loading at start (hidden): choice built, place defaulted and stored back.

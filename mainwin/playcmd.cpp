@@ -23,14 +23,6 @@ int32_t &Play_StopMark()
     return sys().Play_StopMode;
 }
 
-bool Screen_Disabled(int16_t s)
-{
-    const auto &recs = mainwin::cfg().Screen_Rec;
-    if (s < 0 || s >= recs.size())
-        return false;
-    return col::get(recs.at(s).ScreenInfo, 25, 1) == QStringLiteral("1");
-}
-
 namespace {
 
 void turn(int16_t s, bool up)

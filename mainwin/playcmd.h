@@ -26,6 +26,8 @@
 // that the command runs headless; the main window's play control installs
 // them.
 
+#include "mainwin/screenlist.h" // Screen_Disabled
+
 #include <cstdint>
 #include <functional>
 
@@ -56,9 +58,6 @@ PlayCmdHooks &playCmdHooks();
 // 2 stop, 3 black screen, 0 none); the system timer completes it. One value
 // with the globals' Play_StopMode.
 int32_t &Play_StopMark();
-
-// True when screen s is disabled (ScreenInfo column 25 "1").
-bool Screen_Disabled(int16_t s);
 
 } // namespace qm
 

@@ -321,6 +321,13 @@ void Screen_Playing()
                 pc.Play_HideMark = 1;
             break;
         case 3:
+            // The queue player: the bar comes up once the queue manager has
+            // handed play control to it.
+            if (h.PlayBar_QueueHanded && h.PlayBar_QueueHanded())
+                call(h.PlayBar_Show);
+            if (c.Opt_HidePlayer == 1)
+                call(h.Console_Minimise);
+            break;
         case 7:
         case 8:
         case 9:
@@ -406,53 +413,9 @@ void I_SYS_Play_Click(int16_t index)
     }
 }
 
-void PlayBar_Command(int16_t code)
+void PlayBar_Key(int16_t code)
 {
-    const PlayControlHooks &h = playControlHooks();
-    if (h.PlayBar_Key) {
-        h.PlayBar_Key(code);
-        return;
-    }
-    const int16_t target =
-        cfg().Opt_PlayShow[0] == 1 ? playControl().PlayBar_Choice : startup().Play_BarScreen;
-    switch (code) {
-    case 0:
-    case 1:
-    case 2:
-        QM_ProPlay_Screen_Play_Key(code, target);
-        break;
-    case 3:
-        QM_ProPlay_Screen_Play_Key(4, target);
-        break;
-    case 4:
-        QM_ProPlay_Screen_Play_Key(5, target);
-        break;
-    case 93:
-        QM_ProPlay_Screen_Play_Key(3, target);
-        break;
-    case 99:
-        QM_ProPlay_Screen_Play_Key(99, target);
-        break;
-    case 5:
-        // Leave the play-out windows: every screen stops, and the system
-        // timer brings the front end back at its next tick.
-        if (sys().Sys_WorkMode != 3) {
-            QM_ProPlay_Screen_Play_Key(2, target);
-            for (int16_t s = 1; s <= screenCount(); ++s) {
-                play::Play_Request(s, 2, 2);
-                TimerPlayRun_Wake(s);
-            }
-            Play_StopMark() = 1;
-            cfg().Opt_PlayShow[0] = 0;
-            call(h.PlayBar_Hide);
-        }
-        break;
-    case 7:
-        call(h.IDD_EXIT_Click);
-        break;
-    default:
-        break;
-    }
+    call(playControlHooks().PlayBar_Key, code);
 }
 
 void I_PLAY_Click(int16_t index)
@@ -460,26 +423,26 @@ void I_PLAY_Click(int16_t index)
     try {
         switch (index) {
         case 0:
-            PlayBar_Command(99);
+            PlayBar_Key(99);
             break;
         case 1:
-            PlayBar_Command(3);
+            PlayBar_Key(3);
             break;
         case 2:
-            PlayBar_Command(4);
+            PlayBar_Key(4);
             break;
         case 4:
-            PlayBar_Command(93);
+            PlayBar_Key(93);
             break;
         case 5:
             call(playControlHooks().PlayBar_ShowHide);
             break;
         case 6:
             if (Sys_EditMode() != 5)
-                PlayBar_Command(5);
+                PlayBar_Key(5);
             break;
         case 8:
-            PlayBar_Command(7);
+            PlayBar_Key(7);
             break;
         default:
             break;

@@ -78,12 +78,14 @@ struct PlayControlHooks {
     std::function<void(int16_t entry, bool on)> PlayOption_Check;
 
     // The floating play bar (shown, hidden, its window minimised or
-    // restored) and its command (ImageKey_Click). Without the command the
-    // play control's stand-in below carries the bar's codes out.
+    // restored) and its command (ImageKey_Click).
     std::function<void()> PlayBar_Show;
     std::function<void()> PlayBar_Hide;
     std::function<void()> PlayBar_ShowHide;
     std::function<void(int16_t code)> PlayBar_Key;
+    // The queue player: the queue manager handed play control to the bar
+    // (its option column 10 "1"), so the bar shows with the play-out windows.
+    std::function<bool()> PlayBar_QueueHanded;
     std::function<void()> Console_Minimise; // work modes 3, 7, 8, 9
     std::function<void()> Console_PlayMarks_Clear;
 
@@ -109,7 +111,6 @@ struct PlayControlState {
     int16_t Test_Running = 0;     // 1 while the screen test runs: no play bar, no pointer change
     int16_t Play_HideMark = 0;    // work mode 2: the play menu hides the player
     int16_t Score_StopFlag = 0;   // 1 ends the score exchange's waits (set at a stop)
-    int16_t PlayBar_Choice = 0;   // the play bar's screen choice while it is shown (0 all screens)
     QPoint Play_PointerPos;       // pointer position when the windows were shown
 };
 
@@ -124,12 +125,10 @@ void Screen_Black(int16_t screen);
 void Screen_Black_Win(int16_t screen);
 void I_SYS_Play_Click(int16_t index);
 void I_PLAY_Click(int16_t index);
-// The play bar's command codes (0 play, 1 pause, 2 stop, 3 page back,
-// 4 page forward, 5 close: stop and leave the play-out windows, 7 exit,
-// 93 black screen, 99 play or stop) on the bar's target: its screen choice
-// while it is shown (Opt_PlayShow(0) 1), else Play_BarScreen. Stands in for
-// the play bar until it comes (PlayControlHooks::PlayBar_Key).
-void PlayBar_Command(int16_t code);
+// The play bar's command (PlayControlHooks::PlayBar_Key) with a code: 0 play,
+// 1 pause, 2 stop, 3 page back, 4 page forward, 5 close, 7 exit, 93 black
+// screen, 99 play or stop. Without the play bar nothing happens.
+void PlayBar_Key(int16_t code);
 
 // Installs the play control into its neighbours: the engine's calls out
 // (play timer, black cover, the stop after a preview, page moves), the play

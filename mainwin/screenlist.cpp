@@ -8,6 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+bool qm::Screen_Disabled(int16_t s)
+{
+    const auto &recs = mainwin::cfg().Screen_Rec;
+    if (s < 0 || s >= recs.size())
+        return false;
+    return columns(recs.at(s).ScreenInfo, 25, 1) == QLatin1String("1");
+}
+
 namespace qm::mainwin {
 
 ViewState &view()
@@ -19,7 +27,7 @@ QString Screen_EntryText(int16_t n)
 {
     const ScreenRecord &rec = cfg().Screen_Rec.at(n);
     QString t = QString::number(n) + QLatin1Char('.');
-    if (columns(rec.ScreenInfo, 25, 1) == QLatin1String("1"))
+    if (Screen_Disabled(n))
         t += QLatin1Char('(') + QM_ProPlay_Lang_Text(2776) + QLatin1Char(')');
     return t + rec.Name;
 }

@@ -16,6 +16,14 @@
 
 class QWidget;
 
+namespace qm {
+
+// True when screen s is disabled (ScreenInfo column 25 "1"): the one reader
+// of that column, for the play command, the play control and the lists.
+bool Screen_Disabled(int16_t s);
+
+} // namespace qm
+
 namespace qm::mainwin {
 
 struct ViewState {

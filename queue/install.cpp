@@ -69,7 +69,10 @@ void Queue_Install()
         if (const auto &panel = queueState().view.Status_Panel)
             panel(2, path);
     };
-    mainwin::view().Screen_Add_Others = [](int16_t mode) {
+    auto others = mainwin::view().Screen_Add_Others;
+    mainwin::view().Screen_Add_Others = [others](int16_t mode) {
+        if (others)
+            others(mode);
         if (const auto &add = life().window.Screen_Add)
             add(mode);
     };

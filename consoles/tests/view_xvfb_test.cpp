@@ -158,7 +158,7 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
 
     // The play bar's close: the main window leaves play-out at its next
     // tick and clears the live state; the tool bar follows.
-    mainwin::PlayBar_Command(5);
+    mainwin::PlayBar_Key(5);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 0; }));
     test::settle();
     EXPECT_EQ(consolePlay().Play_Console, 0);
@@ -175,7 +175,7 @@ TEST_F(ViewOnScreen, ConsoleDrivesTheMainWindowAndFollowsItsStop)
     mainwin::cfg().Opt_HidePlayer = 0;
 
     // The exit stores the place where the operator left the console.
-    mainwin::PlayBar_Command(5);
+    mainwin::PlayBar_Key(5);
     ASSERT_TRUE(waitFor([] { return sys().Play_Showing == 0; }));
     // The play menu's entry 5 restores the console.
     mdi->I_PLAY_Click(5);

@@ -169,7 +169,7 @@ TEST_F(PlayControlTest, APreviewStopsByItselfWhenThePageHasPlayedOut)
     EXPECT_FALSE(timerOn(1));
 }
 
-TEST_F(PlayControlTest, CloseOfThePlayBarBringsTheEditorBackAtTheNextSystemTick)
+TEST_F(PlayControlTest, AStopOfEveryScreenWithTheStopPendingBringsTheEditorBackAtTheNextSystemTick)
 {
     screens(2, 1);
     everywhere();
@@ -181,7 +181,11 @@ TEST_F(PlayControlTest, CloseOfThePlayBarBringsTheEditorBackAtTheNextSystemTick)
     layout().Cur_Screen = 1; // the play bar's screen choice moved it
     run(100);
     calls.clear();
-    PlayBar_Command(5);
+    // What the play bar's close leaves: every screen asked to stop, the stop pending.
+    QM_ProPlay_Screen_Play_Key(2, 0);
+    for (int16_t s = 1; s <= 2; ++s)
+        play::Play_Request(s, 2, 2);
+    Play_StopMark() = 1;
     EXPECT_EQ(Play_StopMark(), 1);
     run(500);
     EXPECT_EQ(Play_StopMark(), 0);

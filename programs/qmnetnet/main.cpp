@@ -6,6 +6,8 @@
 // Test switch: QM_NETNET_READY, a file into which the program writes
 // "ready" once the receiver has started (its sockets open).
 
+#include "consoles/install.h"
+#include "consoles/playbar.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
@@ -83,6 +85,12 @@ int main(int argc, char **argv)
     auto *window = new qm::net::QM_ZNetNet;
     qm::net::NetNet_Ui_Install(*window);
     qm::net::Receiver_Install(*mdi);
+    // The play bar's exit key is the receiver's exit (an operator's: cause 0).
+    qm::consoles::PlayBar_Install(*mdi);
+    qm::consoles::playBar().hooks.Receiver_Exit = [] {
+        qm::mainwin::exitState().Sys_ExitAction = 0;
+        qm::net::Receiver_Exit();
+    };
     qm::net::GroupList_Ui_Install(window);
     if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started) {
         qm::net::Receiver_Start();

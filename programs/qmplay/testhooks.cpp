@@ -1,7 +1,9 @@
 #include "programs/qmplay/testhooks.h"
 
 #include "consoles/playbar.h"
+#include "engine/playstate.h"
 #include "layout/layoutmodel.h"
+#include "mainwin/config.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcmd.h"
@@ -95,6 +97,11 @@ void writeState(const QString &path)
     for (int16_t s = 1; s <= qm::layout().Screen_Count; ++s) {
         if (const qm::screens::Form_Playing *w = qm::screens::Screen_FormPlaying_Find(s))
             out << QStringLiteral("playout %1 %2 ").arg(s).arg(int(w->isVisible())) + place(w->geometry());
+        out << QStringLiteral("screen %1 %2 %3 %4")
+                   .arg(s)
+                   .arg(qm::play::Screen_Playing(s))
+                   .arg(qm::play::Screen_PlayRequest(s))
+                   .arg(qm::layout().Screen_CurPage.at(size_t(s)));
     }
     // The tool windows shown (by object name) and the rows of their lists.
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -114,6 +121,12 @@ void writeState(const QString &path)
             }
         }
     }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("QM__Play"))
+            out << QStringLiteral("playbar %1 ").arg(int(top->isVisible())) + place(top->geometry());
+    }
+    const qm::mainwin::ConfigState &c = qm::mainwin::cfg();
+    out << QStringLiteral("barplace %1 %2 %3").arg(c.Opt_PlayLeft[0]).arg(c.Opt_PlayTop[0]).arg(c.Opt_PlayShow[0]);
     if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
         out << QStringLiteral("popup %1 ").arg(menu->objectName()) + place(menu->geometry());
         for (QAction *a : menu->actions()) {

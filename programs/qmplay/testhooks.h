@@ -16,6 +16,9 @@
 //                                                        (the window tool bar's buttons)
 //     play <Play_State> <Play_Showing> <Cur_Screen> <Play_BarScreen>
 //     playout <screen> <visible> <x> <y> <width> <height>
+//     screen <screen> <playing> <play request> <current page>
+//     playbar <visible> <x> <y> <width> <height>             (the play bar, once loaded)
+//     barplace <stored left> <stored top> <shown flag>
 //     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open)
 //     entry <entry name> <visible> <enabled> <x> <y> <width> <height>   (its entries)
 //     end

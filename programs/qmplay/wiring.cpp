@@ -41,6 +41,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playback.h"
+#include "mainwin/screenlist.h"
 #include "net/link/secrets.h"
 #include "queue/udisk.h"
 #include "queue/udisk_ui.h"
@@ -79,7 +80,7 @@ void Playout_Place(QM__MDI &mdi, bool show)
         screens::Form_Playing *w = mdi.Form_Playing(s);
         if (!w)
             continue;
-        if (col::get(cfg().Screen_Rec.at(s).ScreenInfo, 25, 1) == QStringLiteral("1")) {
+        if (Screen_Disabled(s)) {
             w->hide();
             continue;
         }

@@ -130,7 +130,7 @@ void PlayFile_Hooks_Fill(QM__MDI *mdi)
         return m && s >= 1 && s <= qm::Max_Screen && m->Form_Playing(s)->isVisible();
     };
     // The play bar's play-or-stop and its other codes, on all screens.
-    ph.Screen_Play_Key = [](int16_t, int16_t code) { mw::PlayBar_Command(code); };
+    ph.Screen_Play_Key = [](int16_t, int16_t code) { mw::PlayBar_Key(code); };
     ph.Read_File = [](int16_t s, const QString &path) {
         const QString before = qm::layout().Sys_FileName;
         return mw::QM__MDI_Document_Read(s, path, before);

@@ -4,7 +4,7 @@
 // window opens the play menu at the pointer, and its "Black Screen" entry
 // blacks the screen; Shift, Ctrl and a click leave the play-out display and
 // bring the editor's main window back; Ctrl and a drag move the play-out
-// window, and Shift and a click stop the play. What the program's windows do
+// window, and Shift and a click stop the play of its screen. What the program's windows do
 // comes from its test switch QM_TEST_STATE (SIGUSR2), what the display
 // shows from screenshots.
 
@@ -302,20 +302,24 @@ TEST_F(QmplayMouseOnXvfb, CtrlDragMovesThePlayOutWindowAndShiftClickStopsThePlay
                             QStringLiteral("qmplay-mouse-dragged.png")))
         << "the display does not show the window at its new place";
 
-    // Shift and a click on the moved window: play or stop, here stop; the
-    // play-out display stays. (A pointer move waits until the pointer has
-    // moved: the click is a little away from where the drag ended.)
+    // Shift and a click on the moved window: play or stop of the play bar's
+    // screen, which the press made screen 2: here it stops, screen 1 plays
+    // on and the play-out display stays. (A pointer move waits until the
+    // pointer has moved: the click is a little away from where the drag ended.)
     const QPoint at = moved.center() + QPoint(20, 10);
     xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), n(at.x()), n(at.y()),
          QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("click"), QStringLiteral("1"),
          QStringLiteral("keyup"), QStringLiteral("shift")});
     const State stopped = waitForState([](const State &s) {
-        const auto play = s.find(QStringLiteral("play"));
-        return play && play->value(1) == u"0";
+        return bool(s.find(QStringLiteral("screen"), {QStringLiteral("2"), QStringLiteral("0")}));
     });
+    EXPECT_TRUE(stopped.find(QStringLiteral("screen"), {QStringLiteral("2"), QStringLiteral("0")}))
+        << stopped.text().toStdString();
+    EXPECT_TRUE(stopped.find(QStringLiteral("screen"), {QStringLiteral("1"), QStringLiteral("1")}))
+        << stopped.text().toStdString();
     const auto play = stopped.find(QStringLiteral("play"));
     ASSERT_TRUE(play);
-    EXPECT_EQ(play->value(1), u"0") << stopped.text().toStdString();
+    EXPECT_EQ(play->value(1), u"1") << stopped.text().toStdString();
     EXPECT_TRUE(stopped.find(QStringLiteral("main"), {QStringLiteral("0")})) << stopped.text().toStdString();
     EXPECT_TRUE(stopped.find(QStringLiteral("playout"), {QStringLiteral("2"), QStringLiteral("1")}))
         << stopped.text().toStdString();
