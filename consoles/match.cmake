@@ -1,16 +1,22 @@
 # The sports-match console: scores, rounds and the match clock.
 qm_library(qm_consoles_match
-  SOURCES matchmodel.h matchmodel.cpp match_install.cpp
+  SOURCES matchmodel.h matchmodel.cpp matchconsole_ui.h matchconsole_ui.cpp match_install.cpp
   DEPS qm_consoles_files qm_consoles_playbar qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
 # The console without its window: settings file, scores, swap, rounds, clock, play toggle.
 qm_test(consoles_match_tests
   SOURCES tests/match_model_test.cpp
   DEPS qm_consoles_match)
-if(TARGET consoles_match_tests)
-  target_compile_definitions(consoles_match_tests PRIVATE
-    QM_MAINWIN_FIXTURES="${PROJECT_SOURCE_DIR}/mainwin/tests/fixtures")
-endif()
+# The window on a template document, driven through its controls.
+qm_test(consoles_match_window_tests WIDGETS
+  SOURCES tests/match_window_test.cpp
+  DEPS qm_consoles_match)
+foreach(t consoles_match_tests consoles_match_window_tests)
+  if(TARGET ${t})
+    target_compile_definitions(${t} PRIVATE
+      QM_MAINWIN_FIXTURES="${PROJECT_SOURCE_DIR}/mainwin/tests/fixtures")
+  endif()
+endforeach()
 
 # "qmscore.cfg" bytes through the reader.
 qm_fuzzer(consoles_match_cfg_fuzz

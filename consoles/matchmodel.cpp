@@ -324,8 +324,7 @@ bool Match_Load()
     // A file that was not read gives blank settings, never half of one.
     sc.Score_Text = r.cfg.scoreText;
     st.Score_Rounds = r.cfg.rounds;
-    if (r.ok && !r.cfg.fileName.isEmpty())
-        layout().Sys_FileName = r.cfg.fileName;
+    st.Score_Document = r.ok ? r.cfg.fileName : QString();
     if (!r.ok) {
         const QString text = r.errText + u'\n' + path;
         const QString title = QM_ProPlay_Lang_Text(223);

@@ -146,6 +146,7 @@ struct MatchState {
     int16_t Score_Kind = 0;        // the match kind in force (columns 1-2)
     int16_t Score_Playing = 0;     // 1 after the console started playing
     int16_t Icon_Phase = 0;        // which of images 1 and 2 the next blink shows
+    QString Score_Document;        // the layout document the settings name (empty: none)
     bool Match_Loaded = false;     // the settings were read: every exit writes them
     bool Settings_Shown = false;   // the settings panel
     QString Panel_Score = QStringLiteral("0:0"); // SSpPageNo: the scores now
@@ -168,8 +169,9 @@ MatchView Match_View();
 MatchButtons Match_Buttons();
 
 // Loads the settings: "qmscore.cfg" read (its error box once, blank settings
-// then), the rounds listed. Sys_FileName takes the stored document when there
-// is one. False when the file was not read.
+// then), the rounds listed, the clock stopped and frozen. Score_Document
+// takes the stored layout document; the window reads it into the current
+// screen. False when the file was not read.
 bool Match_Load();
 // The exit: the window's place into columns 11-20 and the file written.
 // Empty when written, else the reason (already shown in the error box).

@@ -146,16 +146,18 @@ TEST_F(MatchTest, SettingsFileReadsBackWhatItWrote)
     ASSERT_EQ(ScoreCfg_Save(ScoreCfg_Path(), cfg, kStart), QString());
     ASSERT_TRUE(Match_Load());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(layout().Sys_FileName, cfg.fileName);
+    EXPECT_EQ(match().Score_Document, cfg.fileName);
     EXPECT_EQ(match().Round_Entries, (QStringList{"A", "B", "C", ""}));
     EXPECT_EQ(Match_View().kind, 2);
     OptSet_Click(1);
+    layout().Sys_FileName = file(QStringLiteral("other.zpp"));
     EXPECT_EQ(IDD_EXIT_Click(QPoint(321, -4)), QString());
     scoreClock().Score_Text.clear();
     ASSERT_TRUE(Match_Load());
     EXPECT_EQ(cols(1, 6), QStringLiteral("02   1"));
     EXPECT_EQ(cols(11, 10), QStringLiteral("00321-0004"));
     EXPECT_EQ(match().Score_Rounds, cfg.rounds);
+    EXPECT_EQ(match().Score_Document, file(QStringLiteral("other.zpp")));
 }
 
 TEST_F(MatchTest, ABadSettingsFileGivesOneBoxAndBlankSettings)
@@ -181,14 +183,13 @@ TEST_F(MatchTest, ABadSettingsFileGivesOneBoxAndBlankSettings)
         boxes.clear();
         scoreClock().Score_Text = QStringLiteral("0300111");
         match().Score_Rounds = QStringLiteral("old");
-        layout().Sys_FileName = QStringLiteral("/keep.zpp");
         EXPECT_FALSE(Match_Load());
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, QM_ProPlay_Lang_Text(223));
         EXPECT_TRUE(boxes[0].text.endsWith(u'\n' + ScoreCfg_Path()));
         EXPECT_EQ(scoreClock().Score_Text, QString(100, u' '));
         EXPECT_EQ(match().Round_Entries.size(), 5);
-        EXPECT_EQ(layout().Sys_FileName, QStringLiteral("/keep.zpp"));
+        EXPECT_EQ(match().Score_Document, QString());
         const MatchView v = Match_View();
         EXPECT_FALSE(v.lock);
         EXPECT_FALSE(v.countDown);
@@ -394,8 +395,9 @@ TEST_F(MatchTest, SwapTradesThePairsWhoseWindowsExist)
             EXPECT_EQ(rec.WinLeft(w), 100 * w);      // each slot keeps its place
             EXPECT_EQ(rec.WinTop(w), 7 * from);      // and takes its partner's window
             EXPECT_EQ(lay.Win_FileCount(w, 1, 1), from + 1);
-            if (from > 2)
+            if (from > 2) {
                 EXPECT_EQ(text(w), QStringLiteral("w%1").arg(from));
+            }
         }
         EXPECT_EQ(lay.Page_WinCount(1, 1), c.windows);
         for (int16_t w = c.windows; w < WinSlots; ++w)
@@ -466,10 +468,10 @@ TEST_F(MatchTest, RoundsListAndChoice)
 
 TEST_F(MatchTest, ClockThroughTheFields)
 {
-    // One step: seconds on, then a command (0 a tick, -1 none, 3x restart), then the fields.
+    // One step: seconds on, then a command, then the fields (empty: not looked at).
     struct Step {
         int seconds;
-        int command; // 1 start, 2 pause/continue, 3 stop, 4 restart timing, 5 tick, 0 nothing
+        int command;       // 1 start, 2 pause/continue, 3 stop, 4 restart timing, 5 tick, 0 nothing
         const char *shown; // #V1|#V2|#V3
     };
     struct Case {
@@ -519,8 +521,9 @@ TEST_F(MatchTest, ClockThroughTheFields)
                 CmdNoNo_Click(3);
             else if (s.command == 5)
                 TimerList_Timer();
-            if (*s.shown)
+            if (*s.shown) {
                 EXPECT_EQ(fields(), QString::fromLatin1(s.shown));
+            }
         }
     }
     EXPECT_TRUE(boxes.empty());
