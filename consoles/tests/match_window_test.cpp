@@ -5,9 +5,13 @@
 #include "consoles/filepanel.h"
 #include "consoles/matchconsole_ui.h"
 #include "consoles/matchmodel.h"
+#include "consoles/install.h"
 
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/playcontrol.h"
+#include "mainwin/startup.h"
 #include "mainwin/tests/seq_support.h"
 #include "services/globals.h"
 #include "services/textfields.h"
@@ -21,7 +25,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QFile>
+
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace qm;
 using namespace qm::consoles;
@@ -177,6 +185,50 @@ TEST_F(MatchWindow, KeepingTheUnsavedLayoutSkipsTheStoredOne)
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(firstText(1), QStringLiteral("other1"));
     EXPECT_EQ(layout().Sys_FileName, file(QStringLiteral("other.zpp")));
+}
+
+TEST_F(MatchWindow, WiredIntoTheMainWindow)
+{
+    answers = {mainwin::Answer::No};
+    auto mdi = std::make_unique<QM__MDI>();
+    std::vector<std::string> passed;
+    mdi->Command_Later = [&](const char *array, int16_t index) {
+        passed.push_back(std::string(array) + std::to_string(index));
+        return true;
+    };
+    Match_Install(*mdi);
+    int playAll = 0;
+    match().hooks.Play_All = [&] { ++playAll; };
+
+    // The editor's tools menu opens the console as a tool window; its play
+    // entry stays the main window's there.
+    EXPECT_TRUE(mdi->Command_Later("I_TOOLS", 5));
+    QM__PlayScore *window = MatchConsole_Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(layout().Sys_FileName, doc);
+    EXPECT_TRUE(mdi->Command_Later("I_SYS", 0));
+    EXPECT_EQ(playAll, 0);
+    EXPECT_TRUE(mdi->Command_Later("I_HELP", 8));
+    EXPECT_EQ(passed, (std::vector<std::string>{"I_SYS0", "I_HELP8"}));
+    // A second opening shows the same window.
+    EXPECT_TRUE(mdi->Command_Later("I_TOOLS", 5));
+    EXPECT_EQ(MatchConsole_Window(), window);
+    EXPECT_EQ(asked.size(), 1u);
+
+    // Work mode 7: the system menu's play is the console's toggle.
+    sys().Sys_WorkMode = 7;
+    EXPECT_TRUE(mdi->Command_Later("I_SYS", 0));
+    EXPECT_EQ(playAll, 1);
+    EXPECT_EQ(match().Score_Playing, 1);
+    // The main window's stop after the play bar's close clears the flag.
+    mainwin::playControlHooks().Console_PlayMarks_Clear();
+    EXPECT_EQ(match().Score_Playing, 0);
+    // The exit of work mode 7 writes the settings.
+    QFile::remove(ScoreCfg_Path());
+    mainwin::laterHooks().Console_Exit();
+    EXPECT_TRUE(ScoreCfg_Read(ScoreCfg_Path()).ok);
+    delete window;
 }
 
 } // namespace
