@@ -1,5 +1,6 @@
 #include "programs/qmplay/wiring.h"
 #include "consoles/install.h"
+#include "consoles/matchmodel.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -280,6 +281,7 @@ void Modules_Install(QM__MDI &mdi)
     // The operator consoles: play bar, file list, media window, stage text,
     // live broadcast, queue calling.
     qm::consoles::Consoles_Install(mdi);
+    qm::consoles::match().hooks.Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
