@@ -204,7 +204,7 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
         p->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         p->setGeometry(timeX[i], 86, 84, 22);
         connect(p, &QTimeEdit::timeChanged, this, [this, i](const QTime &t) {
-            if (i == 2 && !autoTick_->isChecked())
+            if (i == 2 && (!autoTick_ || !autoTick_->isChecked()))
                 return;
             DTPickerNo_Change(int16_t(i), t);
         });
