@@ -11,6 +11,17 @@ qm_test(consoles_match_tests
 qm_test(consoles_match_window_tests WIDGETS
   SOURCES tests/match_window_test.cpp
   DEPS qm_consoles_match)
+# In the editor program as it starts, on a virtual X display of the test's own.
+qm_test(consoles_match_xvfb_tests XVFB
+  SOURCES tests/match_xvfb_test.cpp
+  DEPS qm_qmplay_app qm_consoles_match Qt6::Test)
+if(TARGET consoles_match_xvfb_tests)
+  add_dependencies(consoles_match_xvfb_tests qm_language_library)
+  target_compile_definitions(consoles_match_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()
+
 foreach(t consoles_match_tests consoles_match_window_tests)
   if(TARGET ${t})
     target_compile_definitions(${t} PRIVATE

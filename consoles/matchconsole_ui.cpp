@@ -184,11 +184,11 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
     // The count direction.
     directionFrame_ = new QFrame(this);
     directionFrame_->setFrameShape(QFrame::StyledPanel);
-    directionFrame_->setGeometry(328, 32, 135, 26);
+    directionFrame_->setGeometry(4, 172, 240, 28);
     for (int i = 0; i < 2; ++i) {
         auto *r = new QRadioButton(directionFrame_);
         r->setObjectName(QStringLiteral("OptSet%1").arg(i));
-        r->setGeometry(4 + 66 * i, 3, 64, 20);
+        r->setGeometry(4 + 116 * i, 3, 112, 22);
         connect(r, &QRadioButton::clicked, this, [i] { OptSet_Click(int16_t(i)); });
         optSet_.at(static_cast<size_t>(i)) = r;
     }
