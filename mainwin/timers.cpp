@@ -23,6 +23,7 @@
 #include "services/lang.h"
 #include "services/playlog.h"
 #include "services/msgbox.h"
+#include "services/textfields.h"
 #include "mainwin/playcmd.h"
 
 #include <QCoreApplication>
@@ -344,7 +345,7 @@ void TimerPlayPage_Timer()
         // 4. The score exchange.
         if (c.Opt_HardwareLink == 1 && t.Sys_SettingsOpen != 1 &&
             (g.Play_State > 0 ||
-             (g.Sys_WorkMode == 7 && col::get(t.Score_Text, 7, 1) == QStringLiteral("1"))) &&
+             (g.Sys_WorkMode == 7 && col::get(scoreClock().Score_Text, 7, 1) == QStringLiteral("1"))) &&
             h.Score_Com)
             h.Score_Com();
         // 5. Play-out mode.

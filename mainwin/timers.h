@@ -127,7 +127,6 @@ struct TimersState {
     std::array<int32_t, ScreenSlots> pointerShown{}; // pointer each play-out window has (-1 unknown)
     int16_t Sys_SettingsOpen = 0;                    // 1 while the system settings dialog is open
     int16_t Sys_TestOpen = 0;                        // 1 while the screen test is open
-    QString Score_Text; // match console settings; column 7 "1": its hardware console
 
     // System timer.
     int16_t PicAbout_Index = 1;                 // about picture shown next (1, 2)

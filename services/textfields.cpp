@@ -267,16 +267,25 @@ QString matchClockValue(QChar d, const QDateTime &moment)
     } else {
         const qint64 start = dateSeconds(sc.Score_ClockStart);
         const qint64 pause = sc.Score_ClockState == 2 ? m - dateSeconds(sc.Score_ClockPause) : 0;
+        // Once the period is reached the clock freezes on its end, however
+        // late the first drawing or tick after it comes.
+        const qint64 elapsed = (m - start) - pause;
         if (down) {
-            value = (start + period - m) + pause;
-            if (timeText(value) <= QLatin1String("00:00:00"))
+            value = period - elapsed;
+            sc.Score_ClockValue = elapsed;
+            if (timeText(value) <= QLatin1String("00:00:00")) {
                 sc.Score_ClockEnded = 1;
-            sc.Score_ClockValue = (m - start) - pause;
+                sc.Score_ClockValue = period;
+                value = 0;
+            }
         } else {
-            value = (m - start) - pause;
-            if (timeText(value) >= timeText(period))
+            value = elapsed;
+            sc.Score_ClockValue = elapsed;
+            if (timeText(value) >= timeText(period)) {
                 sc.Score_ClockEnded = 1;
-            sc.Score_ClockValue = value;
+                sc.Score_ClockValue = period;
+                value = period;
+            }
         }
     }
     const QString shown = timeText(d == u'1' ? period : value);
@@ -526,4 +535,9 @@ QString QM_Program_Field_Text(const QString &code)
         return QString(front, u' ') + t + QString(length - t.size() - front, u' ');
     }
     return t;
+}
+
+QString qm::Score_Clock_Text(QChar digit, const QDateTime &moment)
+{
+    return matchClockValue(digit, moment);
 }

@@ -85,15 +85,22 @@ TextFieldState &textFields();
 // The match clock of the sports-match console, written by the console and
 // partly by the "V" fields. Moments are local date and time; durations whole seconds.
 struct ScoreClockState {
-    QString Score_Text = QString(100, u' '); // console settings: 6 "1" count down, 21-28 period "HH:MM:SS"
+    QString Score_Text = QString(100, u' '); // the match console's 100-column settings (consoles/matchmodel.h)
     int16_t Score_ClockState = 0;            // 0 stopped, 1 running, 2 paused
     QDateTime Score_ClockStart;              // start, moved forward by each pause on resume
     QDateTime Score_ClockPause;              // start of the running pause
-    int16_t Score_ClockEnded = 1;            // 1 finished or stopped, 0 while a match runs
-    qint64 Score_ClockValue = 0;             // count down: elapsed seconds; count up: the shown value
+    int16_t Score_ClockEnded = 1;            // 1 frozen: stopped, or the period reached; 0 while counting
+    qint64 Score_ClockValue = 0;             // elapsed seconds net of pauses (held at the period once reached)
 };
 
 ScoreClockState &scoreClock();
+
+// The match clock at moment, as the "V" fields show it: digit '1' the
+// period, '2' the running clock (minutes and seconds under one hour), '3' the
+// running clock as hours, minutes and seconds. While counting it updates
+// Score_ClockValue and freezes at the period. Throws FieldError for a period
+// that is no time.
+QString Score_Clock_Text(QChar digit, const QDateTime &moment);
 
 // The present date and time of the drawings (whole seconds).
 QDateTime fieldNow();

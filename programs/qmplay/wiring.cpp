@@ -2,6 +2,7 @@
 #include "consoles/consoleframe.h"
 #include "consoles/install.h"
 #include "consoles/queuecall.h"
+#include "consoles/matchmodel.h"
 
 #include "admin/help.h"
 #include "admin/install.h"
@@ -281,10 +282,11 @@ void Modules_Install(QM__MDI &mdi)
         });
     qm::queue::udiskHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     // The operator consoles: play bar, file list, media window, stage text,
-    // live broadcast, queue calling.
+    // live broadcast, queue calling, the sports match.
     qm::consoles::consoleHooks().Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     qm::consoles::Consoles_Install(mdi);
     qm::consoles::queueCall().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    qm::consoles::match().hooks.Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
 }
 
 } // namespace qmplay
