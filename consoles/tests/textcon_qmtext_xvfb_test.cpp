@@ -3,12 +3,14 @@
 // the screenshots stay in the build's screenshot folder.
 
 #include "consoles/consoleframe.h"
+#include "consoles/matchmodel.h"
 #include "mainwin/columns.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/virtualdisplay.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -350,4 +352,30 @@ TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qmtext.cfg")));
     // The live console wrote its own at the end.
     EXPECT_FALSE(test::readFile(folder + QStringLiteral("qmview.cfg")).contains("2020/1/1"));
+}
+
+TEST_F(QmtextOnXvfb, MatchSwitchStartsTheMatchConsoleInWorkModeSeven)
+{
+    // Settings of an earlier run, with a round list to keep.
+    consoles::ScoreCfg c;
+    c.rounds = QStringLiteral("Round 1\r\nRound 2");
+    ASSERT_EQ(consoles::ScoreCfg_Save(folder + QStringLiteral("qmscore.cfg"), c, QDateTime(QDate(2020, 1, 1), QTime(8, 0))),
+              QString());
+    qmtext.setProcessEnvironment(env);
+    qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qmtext.start(folder + QStringLiteral("qmtext"), {QStringLiteral("--match")});
+    ASSERT_TRUE(qmtext.waitForStarted(10000));
+    // The match console's caption (text 3340, English) and no stage-text console.
+    EXPECT_TRUE(waitFor([&] { return mainCaptionNames(QStringLiteral("^Sports scoring system")); }, 60000))
+        << "boxes: " << boxes();
+    EXPECT_FALSE(mainCaptionNames(QStringLiteral("^Word Show Manager")));
+    shot(QStringLiteral("qmtext-match.png"));
+    // At the end the match console writes its own settings, rounds kept; the
+    // stage-text console's are neither read nor written.
+    test::endProgram(qmtext);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qmtext.cfg")));
+    const consoles::ScoreCfgRead r = consoles::ScoreCfg_Read(folder + QStringLiteral("qmscore.cfg"));
+    EXPECT_TRUE(r.ok) << r.errText.toStdString();
+    EXPECT_EQ(r.cfg.rounds, c.rounds);
+    EXPECT_FALSE(test::readFile(folder + QStringLiteral("qmscore.cfg")).contains("2020"));
 }

@@ -6,7 +6,8 @@
 // behind it as the editor of the stage texts.
 //
 // `qmtext --view` runs the live-broadcast console QM__PlayView instead: work
-// mode 8, the main window's start-up, then the console as the start window.
+// mode 8, the main window's start-up, then the console as the start window;
+// `qmtext --match` the sports-match console QM__PlayScore in work mode 7.
 //
 // Test switches, besides those of the editor program
 // (programs/qmplay/testhooks.h) on the main window:
@@ -25,6 +26,7 @@
 #include "consoles/filepanel.h"
 #include "consoles/textconsole.h"
 #include "consoles/textconsole_ui.h"
+#include "consoles/matchconsole_ui.h"
 #include "consoles/viewconsole.h"
 #include "consoles/viewconsole_ui.h"
 #include "hosted/flash/flashview.h"
@@ -63,6 +65,8 @@ void Signals_Install()
         qm::consoles::QM__PlayText_IDD_EXIT_Click();
         if (qm::consoles::viewConsole().Loaded == 1)
             qm::consoles::QM__PlayView_IDD_EXIT_Click();
+        if (qm::consoles::QM__PlayScore *w = qm::consoles::MatchConsole_Window())
+            w->Settings_Save();
         qm::mainwin::IDD_EXIT_Quiet();
     });
 }
@@ -139,10 +143,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
-    // The stage-text console's load sets the work mode; the live console's
-    // is set before the start-up.
+    // The stage-text console's load sets the work mode; the live and match
+    // consoles' are set before the start-up.
     const bool liveConsole = app.arguments().contains(QStringLiteral("--view"));
-    qm::sys().Sys_WorkMode = liveConsole ? 8 : 0;
+    const bool matchConsole = !liveConsole && app.arguments().contains(QStringLiteral("--match"));
+    qm::sys().Sys_WorkMode = liveConsole ? 8 : matchConsole ? 7 : 0;
     Signals_Install();
     qm::screens::workWindow();
 
@@ -161,6 +166,10 @@ int main(int argc, char **argv)
     // a loop of its own; an end asked meanwhile ends the program there.
     if (liveConsole) {
         if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::ViewConsole_Open(*mdi) &&
+            qm::mainwin::exitState().Exit_Ended == 0)
+            rc = app.exec();
+    } else if (matchConsole) {
+        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::MatchConsole_Open(*mdi) &&
             qm::mainwin::exitState().Exit_Ended == 0)
             rc = app.exec();
     } else if (qm::consoles::TextConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
@@ -182,6 +191,7 @@ int main(int argc, char **argv)
     }
     delete qm::consoles::TextConsole_Window();
     delete qm::consoles::ViewConsole_Window();
+    delete qm::consoles::MatchConsole_Window();
     delete mdi;
     qm::ctx().reset();
     return rc;
