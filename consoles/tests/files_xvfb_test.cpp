@@ -4,6 +4,7 @@
 // submenu opens the file list; a double-click on the green document there
 // plays it on screen 2 and on whatever else the play bar's choice names.
 // What the program's windows do comes from its test switch QM_TEST_STATE.
+#include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "tests/support/testsupport.h"
 
@@ -56,51 +57,21 @@ using test::rectAt;
 using test::share;
 using test::text;
 
-class FileListOnXvfb : public ::testing::Test {
+class FileListOnXvfb : public test::QmplayOnXvfb {
 protected:
-    test::VirtualDisplay x;
-    QTemporaryDir dir;
-    QString folder, statePath, xdotool;
-    QProcessEnvironment env;
-    QProcess qmplay;
-
     void SetUp() override
     {
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty())
-            << "xdotool (Debian package xdotool) is needed for the pointer events";
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+        prepare();
+        if (HasFatalFailure())
+            return;
         const QString red = folder + QStringLiteral("red.zpp");
         ASSERT_TRUE(test::writeFile(red, document(Red)));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("green.zpp"), document(Green)));
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                     test::autoPlayConfig({Screen1, Screen2}, MainPlace, red)));
-        statePath = folder + QStringLiteral("state.txt");
-        env = test::reportingEnvironment(x, folder);
-        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
-        ASSERT_TRUE(test::startProgram(qmplay, folder, env));
-        ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty())
-            << "no report from qmplay";
+        launch();
     }
-    void TearDown() override { test::endProgram(qmplay); }
 
-    Lines state() { return test::programState(qmplay, statePath); }
-    Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        Lines s;
-        while (t.elapsed() < ms && qmplay.state() == QProcess::Running) {
-            s = state();
-            if (ok(s))
-                return s;
-            QThread::msleep(100);
-        }
-        return s;
-    }
     // Pictures until one satisfies ok (within ms), that one kept under name.
     bool waitForShot(const std::function<bool(const QImage &)> &ok, const QString &name, int ms = 30000)
     {

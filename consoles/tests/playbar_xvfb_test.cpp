@@ -11,6 +11,7 @@
 #include "layout/document.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
+#include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "render/picturebox.h"
 #include "tests/support/testsupport.h"
@@ -77,48 +78,21 @@ QByteArray withBarPlace(QByteArray config, QPoint p)
     return lines.join('\n');
 }
 
-class PlayBarOnXvfb : public ::testing::Test {
+class PlayBarOnXvfb : public test::QmplayOnXvfb {
 protected:
-    test::VirtualDisplay x;
-    QTemporaryDir dir;
-    QString folder, statePath, xdotool;
-    QProcessEnvironment env;
-    QProcess qmplay;
-
     void SetUp() override
     {
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) is needed for the pointer events";
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+        prepare();
+        if (HasFatalFailure())
+            return;
         const QString doc = folder + QStringLiteral("three.zpp");
         ASSERT_TRUE(test::writeFile(doc, document()));
         ASSERT_TRUE(test::writeFile(
             folder + QStringLiteral("qmconfig.cfg"),
             withBarPlace(test::autoPlayConfig({Screen1, Screen2}, QRect(0, 0, 1000, 700), doc), BarStart)));
-        statePath = folder + QStringLiteral("state.txt");
-        env = test::reportingEnvironment(x, folder);
-        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
-        ASSERT_TRUE(test::startProgram(qmplay, folder, env));
-        ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "no report from qmplay";
+        launch();
     }
-    void TearDown() override { test::endProgram(qmplay); }
 
-    Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        Lines s;
-        while (t.elapsed() < ms && qmplay.state() == QProcess::Running) {
-            s = test::programState(qmplay, statePath);
-            if (ok(s))
-                return s;
-            QThread::msleep(100);
-        }
-        return s;
-    }
     static bool has(const Lines &s, const QStringList &line) { return find(s, line).has_value(); }
     QImage shot(const QString &name)
     {

@@ -3,6 +3,7 @@
 // found at its place in the start-up report, opens the user levels, and
 // "Simple" leaves the File, System and Help menus in the menu bar. What the
 // program's windows do comes from its test switch QM_TEST_STATE (SIGUSR2).
+#include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "tests/support/testsupport.h"
 
@@ -31,53 +32,25 @@ using test::Lines;
 using test::rectAt;
 using test::text;
 
-class QmplayMenusOnXvfb : public ::testing::Test {
+class QmplayMenusOnXvfb : public test::QmplayOnXvfb {
 protected:
-    test::VirtualDisplay x;
-    QTemporaryDir dir;
-    QString folder, statePath, xdotool;
-    QProcessEnvironment env;
-    QProcess qmplay;
     Lines report;
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty())
-            << "xdotool (Debian package xdotool) is needed for the pointer events";
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+        prepare();
+        if (HasFatalFailure())
+            return;
         // User level 2 (standard): every menu of the menu bar.
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                     test::screensConfig({Screen1}, MainPlace)));
-        statePath = folder + QStringLiteral("state.txt");
-        env = test::reportingEnvironment(x, folder);
-        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
-        ASSERT_TRUE(test::startProgram(qmplay, folder, env));
-        const QStringList lines = test::waitForReport(test::reportFile(folder), qmplay);
-        ASSERT_FALSE(lines.isEmpty()) << "no report from qmplay";
+        const QStringList lines = launch();
+        ASSERT_FALSE(lines.isEmpty());
         for (const QString &l : lines)
             report << l.split(u' ');
     }
-    void TearDown() override { test::endProgram(qmplay); }
 
     // The program's state now (empty when it did not answer in 10 s).
-    Lines state() { return test::programState(qmplay, statePath); }
-    Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        Lines s;
-        while (t.elapsed() < ms && qmplay.state() == QProcess::Running) {
-            s = state();
-            if (ok(s))
-                return s;
-            QThread::msleep(100);
-        }
-        return s;
-    }
     void clickAt(const QPoint &p) { EXPECT_TRUE(test::clickAt(xdotool, env, p)) << "xdotool failed"; }
     static QStringList menuBar(const Lines &s)
     {

@@ -6,6 +6,7 @@
 // which read back shows the window's place. The places of buttons and menu
 // entries come from the program's test switch QM_TEST_STATE (SIGUSR2).
 #include "layout/docfile.h"
+#include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "tests/support/testsupport.h"
 
@@ -45,23 +46,15 @@ bool popupIs(const Lines &s, const char *menu)
     return p && p->value(1) == QLatin1String(menu);
 }
 
-class QmplayPlaceOnXvfb : public ::testing::Test {
+class QmplayPlaceOnXvfb : public test::QmplayOnXvfb {
 protected:
-    test::VirtualDisplay x;
-    QTemporaryDir dir;
-    QString folder, statePath, docPath, logPath, xdotool;
-    QProcessEnvironment env;
-    QProcess qmplay;
+    QString docPath, logPath;
 
     void SetUp() override
     {
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty())
-            << "xdotool (Debian package xdotool) is needed for the pointer events";
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path() + u'/';
-        ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+        prepare();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
                                     test::screensConfig({Screen1}, MainPlace)));
         ScreenLayout l = test::fullScreenPages(ScreenSize);
@@ -71,34 +64,14 @@ protected:
         l.page(1).WinHeight(0) = Start.height();
         docPath = folder + QStringLiteral("place.zpp");
         ASSERT_TRUE(test::writeFile(docPath, test::documentBytes(l, ScreenSize)));
-        statePath = folder + QStringLiteral("state.txt");
         logPath = folder + QStringLiteral("testlog.txt");
-        env = test::reportingEnvironment(x, folder);
-        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
         env.insert(QStringLiteral("QM_TEST_LOG"), logPath);
         // A question on saving (keep the document) is answered yes.
         env.insert(QStringLiteral("QM_TEST_ANSWERS"), QStringLiteral("yes,yes,yes,yes"));
-        ASSERT_TRUE(test::startProgram(qmplay, folder, env, {docPath}));
-        ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty())
-            << "no report from qmplay";
+        launch({docPath});
     }
-    void TearDown() override { test::endProgram(qmplay); }
 
     // The program's state now (empty when it did not answer in 10 s).
-    Lines state() { return test::programState(qmplay, statePath); }
-    Lines waitForState(const std::function<bool(const Lines &)> &ok, int ms = 30000)
-    {
-        QElapsedTimer t;
-        t.start();
-        Lines s;
-        while (t.elapsed() < ms && qmplay.state() == QProcess::Running) {
-            s = state();
-            if (ok(s))
-                return s;
-            QThread::msleep(100);
-        }
-        return s;
-    }
     void clickAt(const QPoint &p) { EXPECT_TRUE(test::clickAt(xdotool, env, p)) << "xdotool failed"; }
     // Pops up menu `menu` by a click at the place of line `head` of the
     // state (its rectangle from field `from`) and clicks its entry `entry`.
