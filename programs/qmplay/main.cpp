@@ -23,6 +23,7 @@
 #include "mainwin/startup.h"
 #include "platform/context.h"
 #include "programs/qmplay/signals.h"
+#include "programs/qmplay/programstart.h"
 #include "programs/qmplay/testhooks.h"
 #include "programs/qmplay/wiring.h"
 #include "screens/playwindow.h"
@@ -159,16 +160,7 @@ private:
 int main(int argc, char **argv)
 {
     const qint64 mainNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
-    // Window pixels are display pixels: play-out windows cover their
-    // rectangles exactly.
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    // Play-out windows place themselves on the desktop: X11, also under a
-    // Wayland session (XWayland).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // Web pages: WebEngine's contexts shared, its sandbox off only as root.
-    qm::hosted::web::WebEngine_Startup();
+    qmplay::Program_Environment();
     QApplication app(argc, argv);
     // The program ends through its exit command, never by a closed window.
     app.setQuitOnLastWindowClosed(false);
@@ -179,13 +171,7 @@ int main(int argc, char **argv)
     qm::screens::workWindow();
 
     int rc = 0;
-    auto *mdi = new QM__MDI;
-    mdi->Hooks_Install();
-    qmplay::Wire(*mdi);
-    qmplay::Modules_Install(*mdi);
-    qm::hosted::web::Web_View_Install();
-    qm::hosted::flash::Flash_View_Install();
-    qmplay::TestHooks_Install(*mdi);
+    QM__MDI *mdi = qmplay::Program_MainWindow();
     const QByteArray mark = qgetenv("QM_STARTUP_MARK");
     const QString report = qEnvironmentVariable("QM_STARTUP_REPORT");
     StartupMark *marker = nullptr;

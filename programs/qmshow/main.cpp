@@ -29,6 +29,7 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
+#include "programs/qmplay/programstart.h"
 #include "programs/qmplay/testhooks.h"
 #include "programs/qmplay/wiring.h"
 #include "queue/install.h"
@@ -192,11 +193,7 @@ void Test_Show(qm::queue::QM__PlayFile *window, const QString &placesFile)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    qm::hosted::web::WebEngine_Startup();
+    qmplay::Program_Environment();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
@@ -210,13 +207,7 @@ int main(int argc, char **argv)
     qm::screens::workWindow();
 
     int rc = 0;
-    auto *mdi = new QM__MDI;
-    mdi->Hooks_Install();
-    qmplay::Wire(*mdi);
-    qmplay::Modules_Install(*mdi);
-    qm::hosted::web::Web_View_Install();
-    qm::hosted::flash::Flash_View_Install();
-    qmplay::TestHooks_Install(*mdi);
+    QM__MDI *mdi = qmplay::Program_MainWindow();
     // The main window stays hidden: it is the engine of the queue player.
     qm::mainwin::startupHooks().Window_Show = [] {};
     qm::mainwin::startupHooks().Window_Minimise = [] {};

@@ -36,6 +36,7 @@
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
+#include "programs/qmplay/programstart.h"
 #include "programs/qmplay/testhooks.h"
 #include "programs/qmplay/wiring.h"
 #include "screens/screens.h"
@@ -135,11 +136,7 @@ void Password_Install(const QString &answers, const QString &log)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    qm::hosted::web::WebEngine_Startup();
+    qmplay::Program_Environment();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
@@ -152,13 +149,7 @@ int main(int argc, char **argv)
     qm::screens::workWindow();
 
     int rc = 0;
-    auto *mdi = new QM__MDI;
-    mdi->Hooks_Install();
-    qmplay::Wire(*mdi);
-    qmplay::Modules_Install(*mdi);
-    qm::hosted::web::Web_View_Install();
-    qm::hosted::flash::Flash_View_Install();
-    qmplay::TestHooks_Install(*mdi);
+    QM__MDI *mdi = qmplay::Program_MainWindow();
     const QString password = qEnvironmentVariable("QM_TEST_PASSWORD");
     if (qEnvironmentVariableIsSet("QM_TEST_PASSWORD"))
         Password_Install(password, qEnvironmentVariable("QM_TEST_LOG"));
