@@ -14,13 +14,6 @@ QString fixed(const QString &value, int width)
     return value + QString(width - value.size(), u' ');
 }
 
-QString atLeast(const QString &value, int width)
-{
-    if (value.size() >= width)
-        return value;
-    return value + QString(width - value.size(), u' ');
-}
-
 QString get(const QString &text, int col, int len)
 {
     if (col < 1 || len <= 0 || col > text.size())

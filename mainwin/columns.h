@@ -17,9 +17,6 @@ namespace qm::col {
 
 // The text left-aligned at width: padded with spaces or cut.
 QString fixed(const QString &value, int width);
-// The text padded with spaces to at least width; a longer text is kept whole
-// (texts that carry more behind their fixed columns).
-QString atLeast(const QString &value, int width);
 
 // Columns col .. col + len - 1 (shorter or empty beyond the end of the text).
 QString get(const QString &text, int col, int len);

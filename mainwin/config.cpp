@@ -161,7 +161,7 @@ bool readRecords(ConfigState &st, const fieldfile::Parsed &parsed, QString &why)
     if (!lines.take(2, f, why))
         return truncatedOr(why);
     st.Opt_ColorText = f.at(0);
-    st.Opt_PlaceText = col::atLeast(f.at(1), Opt_PlaceText_Width);
+    st.Opt_PlaceText = f.at(1).leftJustified(Opt_PlaceText_Width, u' ');
     if (!versionBelow(v, versionLine6())) {
         if (!lines.take(2, f, why))
             return truncatedOr(why);
@@ -357,7 +357,7 @@ void QM_Config_Options_Apply(int32_t workMode, bool variantHidesToolbars, int32_
     if (variantHidesToolbars)
         col::put(o, 122, 2, QStringLiteral("11"));
 
-    st.Opt_PlaceText = col::atLeast(st.Opt_PlaceText, Opt_PlaceText_Width);
+    st.Opt_PlaceText = st.Opt_PlaceText.leftJustified(Opt_PlaceText_Width, u' ');
     st.Opt_PlayLeft[2] = col::num(st.Opt_PlaceText, 1, 5);
     st.Opt_PlayTop[2] = col::num(st.Opt_PlaceText, 6, 5);
     st.Opt_PlayShow[2] = static_cast<int16_t>(col::num(st.Opt_PlaceText, 11, 1));
@@ -403,7 +403,7 @@ QByteArray QM_Config_Bytes()
     out += fieldfile::line({col::fixed(st.Opt_ModeString, Opt_ModeString_Width), st.Opt_ModeText});
     out += fieldfile::line({col::fixed(st.OptionString, OptionString_Width)});
     out += fieldfile::line({screenText, lay.Sys_FileName});
-    out += fieldfile::line({st.Opt_ColorText, col::atLeast(st.Opt_PlaceText, Opt_PlaceText_Width)});
+    out += fieldfile::line({st.Opt_ColorText, st.Opt_PlaceText.leftJustified(Opt_PlaceText_Width, u' ')});
     QStringList six{col::fixed(st.Opt_Text6, Opt_Text6_Width), st.Opt_String6};
     for (int i = 0; i < 8; ++i)
         six.append(QString());

@@ -168,7 +168,7 @@ void placesAll()
             c.Opt_PlayTop[2] = p->y();
         }
     QString &pt = c.Opt_PlaceText;
-    pt = col::atLeast(pt, Opt_PlaceText_Width);
+    pt = pt.leftJustified(Opt_PlaceText_Width, u' ');
     col::put(pt, 1, 5, col::left(c.Opt_PlayLeft[2], 5));
     col::put(pt, 6, 5, col::left(c.Opt_PlayTop[2], 5));
     col::put(pt, 11, 1, col::digits(c.Opt_PlayShow[2], 1));
