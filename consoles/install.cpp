@@ -12,6 +12,7 @@ void Consoles_Install(QM__MDI &mdi)
     ViewConsole_Install(mdi);
     QueueCall_Install(mdi);
     Match_Install(mdi);
+    Notice_Install(mdi);
 }
 
 } // namespace qm::consoles

@@ -16,6 +16,7 @@ void TextPlay_Install(QM__MDI &mdi); // the stage-text grid and its play
 void ViewConsole_Install(QM__MDI &mdi); // the live-broadcast console
 void QueueCall_Install(QM__MDI &mdi); // the queue-calling console
 void Match_Install(QM__MDI &mdi); // the sports-match console
+void Notice_Install(QM__MDI &mdi); // the notice manager
 
 // All of them, in the order above. Once per program run, after the
 // main window's own hooks and the editor's modules are installed.

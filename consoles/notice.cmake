@@ -1,0 +1,5 @@
+# The notice manager: text lines and videos pushed into the notice area of
+# running screens, their attributes, preview and files.
+qm_library(qm_consoles_notice
+  SOURCES notice_install.cpp
+  DEPS qm_consoles_files qm_consoles_playbar qm_queue_edit qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
