@@ -8,3 +8,10 @@ qm_library(qm_consoles_notice
 # The working notice page, the insertion and its end, the tool bar's actions,
 # the tick and the target choice, without a window.
 target_sources(qm_consoles_notice PRIVATE noticemodel.h noticemodel.cpp)
+qm_test(consoles_notice_model_tests
+  SOURCES tests/notice_model_test.cpp
+  DEPS qm_consoles_notice qm_enginelink qm_playcmd)
+# An insertion into 100 full-HD screens against 100 bare copies of one window.
+qm_benchmark(consoles_notice_insert_bench
+  SOURCES bench/notice_insert_bench.cpp
+  DEPS qm_consoles_notice)

@@ -61,6 +61,18 @@ template <class F> void part(QString &error, F &&f)
     }
 }
 
+// A start or stop of play drops the notice windows' older requests with the
+// notice state: a request left behind (a notice inserted while the screen did
+// not play) would otherwise start that window too at the next insertion of
+// the other one.
+void Notice_RequestsClear(int16_t s)
+{
+    for (int16_t w = 0; w < 3; ++w) {
+        Screen_NoticeWin(w, s) = 0;
+        Screen_NoticeShown(w, s) = 0;
+    }
+}
+
 } // namespace
 
 } // namespace qm::play
@@ -92,6 +104,7 @@ void QM_ZPlaying_Play_Start(int16_t screen)
                 QM_ZPlaying_Insert_Setup(s);
         } else if (L == 4) {
             Screen_NoticeState(s) = 0;
+            Notice_RequestsClear(s);
         }
     }
 }
@@ -125,6 +138,7 @@ void QM_ZPlaying_Play_Stop(int16_t screen, int16_t mode)
                 ScreenValues &v = screenValues(s);
                 Screen_InsertTurn(s) = 0;
                 Screen_NoticeState(s) = 0;
+                Notice_RequestsClear(s);
                 v.Screen_PauseDone = 0;
                 v.Screen_NoticeOnly = 0;
             }

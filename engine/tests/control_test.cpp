@@ -264,6 +264,43 @@ TEST_F(ControlTest, ShownNoticeFreezesTheOtherLayersUntilItHasPlayed)
     EXPECT_GT(Win_EffectPos(0, 1, 1), pos);
 }
 
+TEST_F(ControlTest, StartAndStopOfPlayDropTheOlderNoticeRequests)
+{
+    screens(1, 1);
+    window(1, 0, 1, {.seconds = 100});
+    const int16_t notice = int16_t(layout().Screen_PageCount(1) + 4);
+    for (int16_t w = 1; w <= 2; ++w)
+        window(notice, w, 1, {.seconds = 100});
+    // A text notice was inserted while the screen did not play.
+    Screen_NoticeState(1) = 2;
+    Screen_NoticeWin(2, 1) = 2;
+    Screen_NoticeShown(2, 1) = 0;
+    play();
+    EXPECT_EQ(Screen_NoticeState(1), 0);
+    for (int16_t w = 0; w < 3; ++w)
+        EXPECT_EQ(Screen_NoticeWin(w, 1), 0) << w;
+    run(100);
+    // A video notice now: only its window starts, not the stale text line.
+    Screen_NoticeState(1) = 2;
+    Screen_NoticeWin(1, 1) = 2;
+    Screen_NoticeShown(1, 1) = 0;
+    run(50);
+    EXPECT_EQ(Screen_NoticeWin(1, 1), 1);
+    EXPECT_TRUE(Win_Controls(1, 4, 1).WinBox->visible());
+    EXPECT_EQ(Screen_NoticeWin(2, 1), 0);
+    EXPECT_FALSE(Win_Controls(2, 4, 1).WinBox->visible());
+    EXPECT_EQ(effectStarts(4, 2), 0);
+    // The stop drops what the notice windows asked for.
+    Screen_NoticeWin(2, 1) = 2;
+    Screen_NoticeShown(2, 1) = 0;
+    QM_ZPlaying_Play_Stop(1, 0);
+    for (int16_t w = 0; w < 3; ++w) {
+        EXPECT_EQ(Screen_NoticeWin(w, 1), 0) << w;
+        EXPECT_EQ(Screen_NoticeShown(w, 1), 0) << w;
+    }
+    EXPECT_EQ(Screen_NoticeState(1), 0);
+}
+
 TEST_F(ControlTest, TimedPowerOffBlacksTheScreenAndEndsTheProgram)
 {
     screens(1, 1);
