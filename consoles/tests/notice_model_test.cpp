@@ -306,6 +306,24 @@ TEST_F(NoticeModelTest, VideoFillsEachScreenAndAnEmptyFileBoxIsRefused)
     }
 }
 
+TEST_F(NoticeModelTest, InsertionWhileNothingPlaysStartsEveryScreenFirst)
+{
+    screensOf({QSize(320, 64), QSize(200, 48)});
+    build();
+    std::vector<int16_t> statesAtStart;
+    notice().hooks.Play_All = [&] {
+        statesAtStart.push_back(play::Screen_NoticeState(1));
+        sys().Play_State = 1;
+    };
+    sys().Play_State = 0;
+    ASSERT_TRUE(Live_Insert(0));
+    // The start came before the insertion's state, which it would clear.
+    EXPECT_EQ(statesAtStart, std::vector<int16_t>{0});
+    EXPECT_EQ(play::Screen_NoticeState(1), 2);
+    ASSERT_TRUE(Live_Insert(0));
+    EXPECT_EQ(statesAtStart.size(), 1u); // playing: no second start
+}
+
 TEST_F(NoticeModelTest, VideoEndCopiesThePlayedLengthFromTheScreensNoticePage)
 {
     screensOf({QSize(320, 64), QSize(200, 48)});
