@@ -1,6 +1,8 @@
 #include "consoles/noticeattr.h"
 
+#include "consoles/noticemodel.h"
 #include "layout/layoutmodel.h"
+#include "services/globals.h"
 #include "services/lang.h"
 
 #include <algorithm>
@@ -669,6 +671,93 @@ NoticePreviewRect NoticePreview_Rect(int boxWidth, int boxHeight, int screenWidt
         break;
     }
     return r;
+}
+
+// ---- The handlers on the item in focus ------------------------------------------
+
+namespace {
+
+bool focusHasItem()
+{
+    const NoticeState &n = notice();
+    return n.Live_Win >= 0 && size_t(n.Live_Win) < n.Live_FileCount.size() && n.Live_FileCount.at(size_t(n.Live_Win)) >= 1;
+}
+
+bool handlerMayWrite()
+{
+    return sys().Sys_Loading != 0 && focusHasItem();
+}
+
+} // namespace
+
+bool Live_ComboMode_Click(int index, const QString &text)
+{
+    if (!handlerMayWrite())
+        return false;
+    return NoticeMode_Store(Live_Item().FileMove, index, text);
+}
+
+NoticeTimes Live_ShowTime_Deal(int16_t mode, int16_t which, int32_t seconds)
+{
+    NoticeState &n = notice();
+    if (!focusHasItem()) {
+        n.Live_VideoLength = 0;
+        return NoticeTimes{};
+    }
+    ItemTexts &it = Live_Item();
+    if (mode == 1 || mode == 2)
+        NoticeTime_Store(it.FileInfo, which, seconds);
+    const NoticeTimes t = NoticeTime_Read(it.FileInfo);
+    n.Live_VideoLength = t.length;
+    return t;
+}
+
+bool Live_DTPicker_Change(int index, int32_t hours, int32_t minutes, int32_t seconds)
+{
+    if (!handlerMayWrite() || (index != 0 && index != 1))
+        return false;
+    Live_ShowTime_Deal(2, int16_t(index + 1), NoticeTime_Seconds(hours, minutes, seconds));
+    return true;
+}
+
+bool Live_ImageNo_Click(bool &muted)
+{
+    if (!handlerMayWrite())
+        return false;
+    muted = NoticeMute_Toggle(Live_Item().FileInfo);
+    return true;
+}
+
+bool Live_ComboNo_Click(int index)
+{
+    if (!handlerMayWrite() || index < 0)
+        return false;
+    NoticeDisplay_Store(Live_Item().FileInfo, index);
+    return true;
+}
+
+bool Live_CheckList_Click(bool on)
+{
+    if (!handlerMayWrite())
+        return false;
+    NoticeLoop_Store(Live_Item().FileInfo, on);
+    return true;
+}
+
+bool Live_TextFilePlay_Change()
+{
+    if (!focusHasItem())
+        return false;
+    NoticeTime_Clear(Live_Item().FileInfo);
+    notice().Live_VideoLength = 0;
+    return true;
+}
+
+bool Live_Slide_Apply(const NoticeSlideDrop &d)
+{
+    if (!focusHasItem())
+        return false;
+    return NoticeSlide_Apply(Live_Item().FileInfo, d);
 }
 
 } // namespace qm::consoles

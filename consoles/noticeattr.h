@@ -260,4 +260,33 @@ struct NoticePreviewRect {
 NoticePreviewRect NoticePreview_Rect(int boxWidth, int boxHeight, int screenWidth, int screenHeight,
                                      int sourceWidth, int sourceHeight, int vertical);
 
+// ---- The handlers on the item in focus ------------------------------------------
+
+// They act on item Live_File of window Live_Win of the working page (the
+// notice model) and do nothing while Sys_Loading is 0 or while that window
+// has no item; true when they wrote.
+
+// A mode box's text (index 0-5) into its field.
+bool Live_ComboMode_Click(int index, const QString &text);
+// The time window: mode 1 (a marker dropped) and 2 (a picker changed) store
+// the seconds as the start (which 1) or the end (which 2) first; every mode
+// then reads the item's length, start and end and keeps the length in
+// Live_VideoLength. Mode 0 and 1 show the pickers, 0 and 2 place the markers
+// (the caller does that with what this returns). It runs whatever Sys_Loading
+// is; an item-less window gives zeros.
+NoticeTimes Live_ShowTime_Deal(int16_t mode, int16_t which, int32_t seconds);
+// A picker's time (picker 0 the start, 1 the end) stored as seconds.
+bool Live_DTPicker_Change(int index, int32_t hours, int32_t minutes, int32_t seconds);
+// The mute switch: true when it wrote; muted tells the new state.
+bool Live_ImageNo_Click(bool &muted);
+// The display-mode list and the loop box of the video.
+bool Live_ComboNo_Click(int index);
+bool Live_CheckList_Click(bool on);
+// The video file box changed: the item's time window (31-54) becomes zeros
+// and Live_VideoLength 0; runs whatever Sys_Loading is, as the box's change
+// handler does while the panel fills.
+bool Live_TextFilePlay_Change();
+// A drop of one of the bars applied to the item in focus.
+bool Live_Slide_Apply(const NoticeSlideDrop &d);
+
 } // namespace qm::consoles

@@ -4,6 +4,9 @@
 // styles, alignment, effects and their captions, and the preview's place.
 #include "consoles/noticeattr.h"
 
+#include "consoles/noticemodel.h"
+#include "services/globals.h"
+
 #include "layout/layoutmodel.h"
 #include "services/lang.h"
 
@@ -603,6 +606,114 @@ TEST(NoticePreview, WholeScreenMapsOntoTheBox)
     const NoticePreviewRect none = NoticePreview_Rect(160, 91, 0, 0, 1920, 64, 1);
     EXPECT_EQ(none.width, 0);
     EXPECT_EQ(none.height, 0);
+}
+
+// ---- The handlers on the item in focus ------------------------------------------
+
+// The working page with a text line in window 0 and a video in window 1, as
+// the item adder leaves them.
+void freshItems()
+{
+    NoticeState &n = notice();
+    n.Live_Win = Live_TextWin;
+    PlayLives_AddFile(1);
+    n.Live_Win = Live_VideoWin;
+    PlayLives_AddFile(7);
+}
+
+TEST(NoticeHandlers, FreshItemsShowTheirDefaults)
+{
+    useLanguage(2052);
+    freshItems();
+    const ItemTexts &t = Live_T();
+    EXPECT_EQ(NoticeMode_Shown(t.FileMove, 0), u"10");
+    EXPECT_EQ(NoticeMode_Shown(t.FileMove, 1), u"1");
+    EXPECT_EQ(NoticeMode_Shown(t.FileMove, 2), u"1");
+    EXPECT_EQ(NoticeMode_Shown(t.FileMove, 3), u"0");
+    EXPECT_EQ(NoticeAlign_Of(t.FileFont), 2);
+    EXPECT_FALSE(NoticeShadow_On(t.FileFont));
+    EXPECT_EQ(NoticeSize_Shown(t.FileFont).entry, 2);
+    EXPECT_EQ(NoticeColor_Read(t.FileFont, t.FileInfo, 0)->value, 0xFFu);
+
+    const ItemTexts &v = Live_V();
+    EXPECT_EQ(NoticeMode_Shown(v.FileMove, 4), u"1");
+    EXPECT_EQ(NoticeMode_Shown(v.FileMove, 5), u"0");
+    EXPECT_EQ(NoticeVolume_Of(v.FileInfo), 100);
+    EXPECT_DOUBLE_EQ(NoticeVolume_ThumbLeft(51, 10, NoticeVolume_Of(v.FileInfo)), 41);
+    EXPECT_FALSE(NoticeMute_On(v.FileInfo));
+    EXPECT_EQ(NoticeDisplay_Shown(v.FileInfo, 7), 0);
+    EXPECT_FALSE(NoticeLoop_On(v.FileInfo));
+    const NoticeTimes times = NoticeTime_Read(v.FileInfo);
+    EXPECT_EQ(times.length, 0);
+    EXPECT_DOUBLE_EQ(NoticeTime_StartLeft(times, 610, 10), 0);
+    EXPECT_DOUBLE_EQ(NoticeTime_EndLeft(times, 610, 10), 600);
+}
+
+TEST(NoticeHandlers, WriteTheItemInFocusOnlyWhenReadyAndPresent)
+{
+    freshItems();
+    NoticeState &n = notice();
+    const ItemTexts textBefore = Live_T();
+
+    // The video tab: every handler writes into the video.
+    n.Live_Win = Live_VideoWin;
+    EXPECT_TRUE(Live_ComboMode_Click(4, QStringLiteral("9999")));
+    EXPECT_EQ(columns(Live_V().FileMove, 32, 2), u"99");
+    EXPECT_TRUE(Live_DTPicker_Change(0, 0, 1, 30));
+    EXPECT_EQ(columns(Live_V().FileInfo, 39, 8), u"00009000");
+    bool muted = false;
+    EXPECT_TRUE(Live_ImageNo_Click(muted));
+    EXPECT_TRUE(muted);
+    EXPECT_TRUE(Live_ComboNo_Click(3));
+    EXPECT_EQ(columns(Live_V().FileInfo, 60, 1), u"3");
+    EXPECT_TRUE(Live_CheckList_Click(true));
+    EXPECT_EQ(columns(Live_V().FileInfo, 61, 1), u"1");
+    NoticeSlideDrop drop;
+    drop.kind = NoticeSlideDrop::Volume;
+    drop.volume = 7;
+    EXPECT_TRUE(Live_Slide_Apply(drop));
+    EXPECT_EQ(columns(Live_V().FileInfo, 55, 4), u"0071");
+    EXPECT_EQ(Live_T().FileMove, textBefore.FileMove);
+    EXPECT_EQ(Live_T().FileInfo, textBefore.FileInfo);
+
+    // The time window as the pickers and markers show it, then a new file.
+    Live_V().FileInfo.replace(30, 8, QStringLiteral("00018000"));
+    NoticeTimes t = Live_ShowTime_Deal(1, 2, 600);
+    EXPECT_EQ(columns(Live_V().FileInfo, 47, 8), u"00060000");
+    EXPECT_EQ(t.length, 180);
+    EXPECT_EQ(t.start, 90);
+    EXPECT_EQ(t.end, 600);
+    EXPECT_EQ(n.Live_VideoLength, 180);
+    EXPECT_TRUE(Live_TextFilePlay_Change());
+    EXPECT_EQ(columns(Live_V().FileInfo, 31, 24), QString(24, u'0'));
+    EXPECT_EQ(n.Live_VideoLength, 0);
+    EXPECT_EQ(columns(Live_V().FileInfo, 55, 3), u"007");
+
+    // While a window fills its controls nothing is written.
+    const ItemTexts videoBefore = Live_V();
+    sys().Sys_Loading = 0;
+    EXPECT_FALSE(Live_ComboMode_Click(5, QStringLiteral("120")));
+    EXPECT_FALSE(Live_DTPicker_Change(1, 0, 0, 5));
+    EXPECT_FALSE(Live_ImageNo_Click(muted));
+    EXPECT_FALSE(Live_ComboNo_Click(1));
+    EXPECT_FALSE(Live_CheckList_Click(false));
+    EXPECT_EQ(Live_V().FileMove, videoBefore.FileMove);
+    EXPECT_EQ(Live_V().FileInfo, videoBefore.FileInfo);
+    sys().Sys_Loading = -1;
+
+    // A window without an item: nothing either.
+    n.Live_FileCount[size_t(Live_VideoWin)] = 0;
+    EXPECT_FALSE(Live_ComboMode_Click(5, QStringLiteral("120")));
+    EXPECT_FALSE(Live_DTPicker_Change(0, 0, 0, 5));
+    EXPECT_FALSE(Live_Slide_Apply(drop));
+    EXPECT_FALSE(Live_TextFilePlay_Change());
+    EXPECT_EQ(Live_ShowTime_Deal(1, 1, 50).start, 0);
+    EXPECT_EQ(Live_V().FileInfo, videoBefore.FileInfo);
+
+    // The text tab: the mode box writes the text line.
+    n.Live_Win = Live_TextWin;
+    EXPECT_TRUE(Live_ComboMode_Click(0, QStringLiteral("-5")));
+    EXPECT_EQ(columns(Live_T().FileMove, 13, 4), u"0000");
 }
 
 } // namespace
