@@ -1,5 +1,6 @@
 #include "consoles/noticefile.h"
 
+#include "consoles/noticemodel.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "services/filemsg.h"
@@ -61,6 +62,16 @@ NoticeTextWrite NoticeText_Write(const QString &path, const QString &text)
     if (!sr.ok)
         w.error = sr.error.isEmpty() ? QStringLiteral("Path/File access error") : sr.error;
     return w;
+}
+
+NoticeTextRead Live_Text_Import(const QString &path)
+{
+    NoticeTextRead r = NoticeText_Read(path);
+    if (!r.ok)
+        return r;
+    notice().Live_TextPage = 1;
+    Live_Item().FileText = r.text;
+    return r;
 }
 
 QString NoticeList_Path(const QString &folder, const QString &name)

@@ -46,6 +46,12 @@ struct NoticeTextWrite {
 };
 NoticeTextWrite NoticeText_Write(const QString &path, const QString &text);
 
+// An import into the notice item in focus: on success its FileText becomes the
+// text and the preview starts at text page 1 again (Live_TextPage); on
+// failure nothing changes. The caller then puts the text into its box or
+// shows the error.
+NoticeTextRead Live_Text_Import(const QString &path);
+
 // The path of a list entry: the folder, with a separator added when it does
 // not end in one, followed by the entry's name.
 QString NoticeList_Path(const QString &folder, const QString &name);

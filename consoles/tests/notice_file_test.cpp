@@ -3,6 +3,8 @@
 // the file list does by the tab in front.
 #include "consoles/noticefile.h"
 
+#include "consoles/noticemodel.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -110,6 +112,34 @@ TEST(NoticeText, FilesReadAndWrittenWhole)
     const NoticeTextWrite nowhere = NoticeText_Write(dir.filePath("no/such/folder.txt"), r.text);
     EXPECT_FALSE(nowhere.ok);
     EXPECT_FALSE(nowhere.error.isEmpty());
+}
+
+TEST(NoticeText, ImportIntoTheItemInFocusKeepsTheTextOnFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NoticeState &n = notice();
+    n.Live_Win = Live_TextWin;
+    PlayLives_AddFile(1);
+    n.Live_TextPage = 4;
+    const QString before = Live_Item().FileText;
+    ASSERT_FALSE(before.isEmpty());
+
+    const NoticeTextRead bad = Live_Text_Import(writeFile(dir, "big.txt", QByteArray(NoticeFile_MaxBytes + 1, 'a')));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_FALSE(bad.error.isEmpty());
+    EXPECT_EQ(Live_Item().FileText, before);
+    EXPECT_EQ(n.Live_TextPage, 4);
+    EXPECT_FALSE(Live_Text_Import(dir.path()).ok);
+    EXPECT_EQ(Live_Item().FileText, before);
+
+    const NoticeTextRead empty = Live_Text_Import(writeFile(dir, "empty.txt", QByteArray()));
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(Live_Item().FileText.isEmpty());
+    EXPECT_EQ(n.Live_TextPage, 1);
+
+    ASSERT_TRUE(Live_Text_Import(writeFile(dir, "two.txt", gbk("你好\r\n通告\r\n"))).ok);
+    EXPECT_EQ(Live_Item().FileText, QString::fromUtf8("你好\r\n通告"));
 }
 
 TEST(NoticeList, DoubleClickActsByTab)
