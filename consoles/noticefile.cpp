@@ -6,7 +6,7 @@
 #include "services/filemsg.h"
 #include "services/lang.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 namespace qm::consoles {
@@ -102,18 +102,17 @@ NoticeListOpen NoticeList_Open(int tab, const QString &folder, const QString &na
         o.text = r.text;
         return o;
     }
-    // A picture: read whole within the cap of its kind, then decoded with the
+    // A picture: a regular file within the cap of its kind, decoded with the
     // decoder's memory limited and the declared size checked first.
-    QByteArray bytes;
-    const qm::file::Result fr = qm::file::readRegular(o.path, qint64(NoticePicture_MaxMB) * 1024 * 1024, bytes);
+    const qint64 cap = qint64(NoticePicture_MaxMB) * 1024 * 1024;
+    QFile f;
+    const qm::file::Result fr = qm::file::openRegular(o.path, cap, f);
     if (!fr.ok()) {
         o.kind = NoticeListOpen::Error;
-        o.error = QM_File_ErrorText(fr, qint64(NoticePicture_MaxMB) * 1024 * 1024);
+        o.error = QM_File_ErrorText(fr, cap);
         return o;
     }
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader reader(&buf);
+    QImageReader reader(&f);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(NoticePicture_MaxMB);
     const QSize declared = reader.canRead() ? reader.size() : QSize();
