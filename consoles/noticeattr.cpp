@@ -52,16 +52,15 @@ struct DotRow {
     const char *height;
     double points;
 };
-constexpr std::array<DotRow, 7> Dots = {{{"16", 12}, {"24", 18}, {"32", 23}, {"48", 35},
-                                          {"64", 47}, {"80", 60}, {"128", 96}}};
+constexpr std::array<DotRow, 7> Dots = {
+    {{"16", 12}, {"24", 18}, {"32", 23}, {"48", 35}, {"64", 47}, {"80", 60}, {"128", 96}}};
 
 // The named sizes, texts 732 .. 747 in order.
 constexpr std::array<double, 16> Named = {36, 32, 28, 24, 21, 18, 16, 15, 14, 12, 10.5, 9, 8, 7, 6, 5.25};
 
-constexpr std::array<const char *, 26> PointSizes = {"5",  "5.5", "6.5", "7.5", "8",   "9",   "10",
-                                                     "10.5", "11", "12",  "14",  "16",  "18",  "20",
-                                                     "22", "24",  "26",  "28",  "36",  "48",  "72",
-                                                     "100", "150", "200", "250", "300"};
+constexpr std::array<const char *, 26> PointSizes = {
+    "5",  "5.5", "6.5", "7.5", "8",  "9",  "10", "10.5", "11",  "12",  "14",  "16",  "18",
+    "20", "22",  "24",  "26",  "28", "36", "48", "72",   "100", "150", "200", "250", "300"};
 
 QString dotEntry(const DotRow &row)
 {
@@ -74,21 +73,21 @@ struct NamedShow {
     int text;
 };
 constexpr std::array<NamedShow, 16> NamedShown = {{{36, 732},
-                                                    {32, 733},
-                                                    {28, 734},
-                                                    {24, 735},
-                                                    {21, 736},
-                                                    {16, 738},
-                                                    {15, 739},
-                                                    {14, 740},
-                                                    {11, 742},
-                                                    {10.5, 742},
-                                                    {9, 743},
-                                                    {8, 744},
-                                                    {7, 745},
-                                                    {6, 746},
-                                                    {5, 747},
-                                                    {5.25, 747}}};
+                                                   {32, 733},
+                                                   {28, 734},
+                                                   {24, 735},
+                                                   {21, 736},
+                                                   {16, 738},
+                                                   {15, 739},
+                                                   {14, 740},
+                                                   {11, 742},
+                                                   {10.5, 742},
+                                                   {9, 743},
+                                                   {8, 744},
+                                                   {7, 745},
+                                                   {6, 746},
+                                                   {5, 747},
+                                                   {5.25, 747}}};
 
 QString plainNumber(double v)
 {
@@ -385,7 +384,8 @@ std::optional<NoticeSlideMove> NoticeSlide_Move(NoticeSlide &s, int16_t bar, dou
     if (s.Live_SlideDrag != -1 || bar != s.Live_SlideBar)
         return std::nullopt;
     const double g = s.Live_SlideGrip;
-    const double w = bar == NoticeBar_Volume ? b.volumeWidth - b.volumeThumbWidth : b.timeWidth - b.markerWidth;
+    const double w =
+        bar == NoticeBar_Volume ? b.volumeWidth - b.volumeThumbWidth : b.timeWidth - b.markerWidth;
     if (s.Live_SlideThumb == NoticeThumb_Start) {
         const double limit = roundHalfEven(b.endLeft - b.markerWidth + g);
         if (x > limit)
@@ -428,8 +428,8 @@ NoticeSlideDrop NoticeSlide_Release(NoticeSlide &s, int16_t bar, bool hasItem, i
     } else {
         d.kind = NoticeSlideDrop::Time;
         d.which = s.Live_SlideThumb;
-        d.seconds = int32_t(
-            clampRound(double(std::max(videoLength, 0)) * s.Live_SlideValue[NoticeBar_Time] / 100.0, 0, 999999));
+        d.seconds = int32_t(clampRound(
+            double(std::max(videoLength, 0)) * s.Live_SlideValue[NoticeBar_Time] / 100.0, 0, 999999));
     }
     return d;
 }
@@ -680,7 +680,8 @@ namespace {
 bool focusHasItem()
 {
     const NoticeState &n = notice();
-    return n.Live_Win >= 0 && size_t(n.Live_Win) < n.Live_FileCount.size() && n.Live_FileCount.at(size_t(n.Live_Win)) >= 1;
+    return n.Live_Win >= 0 && size_t(n.Live_Win) < n.Live_FileCount.size() &&
+           n.Live_FileCount.at(size_t(n.Live_Win)) >= 1;
 }
 
 bool handlerMayWrite()

@@ -148,8 +148,8 @@ struct NoticeBars {
     double volumeWidth = 0;      // scale width of the volume bar
     double volumeThumbWidth = 0; // its thumb
     double volumeThumbLeft = 0;
-    double timeWidth = 0;        // scale width of the time bar
-    double markerWidth = 0;      // both markers
+    double timeWidth = 0;   // scale width of the time bar
+    double markerWidth = 0; // both markers
     double startLeft = 0;
     double endLeft = 0;
 };

@@ -250,8 +250,8 @@ TEST(NoticeTime, StoreReadAndMarkers)
     }
 
     // Hundredths to whole seconds, halves to the even neighbour.
-    const std::pair<const char *, int32_t> rounding[] = {
-        {"00000050", 0}, {"00000150", 2}, {"00000250", 2}, {"00000251", 3}, {"abcdefgh", 0}, {"        ", 0}};
+    const std::pair<const char *, int32_t> rounding[] = {{"00000050", 0}, {"00000150", 2}, {"00000250", 2},
+                                                         {"00000251", 3}, {"abcdefgh", 0}, {"        ", 0}};
     for (const auto &[field, secs] : rounding) {
         QString i = blanks(200);
         i.replace(30, 8, QString::fromLatin1(field));
@@ -515,7 +515,8 @@ TEST(NoticeFont, NameStylesShadowAndAlignment)
     NoticeShadow_Store(font, false);
     EXPECT_FALSE(NoticeShadow_On(font));
 
-    const std::pair<const char *, int> stored[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"7", 0}, {" ", 0}, {"-", 0}};
+    const std::pair<const char *, int> stored[] = {{"0", 0}, {"1", 1}, {"2", 2},
+                                                   {"7", 0}, {" ", 0}, {"-", 0}};
     for (const auto &[digit, a] : stored) {
         const QString f = at(100, 45, QString::fromLatin1(digit));
         EXPECT_EQ(NoticeAlign_Of(f), a) << digit;
@@ -541,7 +542,8 @@ TEST(NoticeFont, NameStylesShadowAndAlignment)
 std::optional<QString> menuCaption(const QString &array, int index)
 {
     static const std::map<QString, QStringList> menus = {
-        {"I_EDIT_IN", {"choice:", "move:", "display:", "cover:", "rotate:", "pattern:", "effect:", "special:"}},
+        {"I_EDIT_IN",
+         {"choice:", "move:", "display:", "cover:", "rotate:", "pattern:", "effect:", "special:"}},
         {"I_EDIT_IN0", {"random", "show", "text up", "random of"}},
         {"I_EDIT_IN0_IN0", {"r1", "r2", "r3", "r4", "r5", "r6", "r7"}},
         {"I_EDIT_IN1", {"up", "down", "left", "right"}},
@@ -561,9 +563,9 @@ TEST(NoticeEffect, CodesAndTheirCaptions)
         const char *caption; // nullptr: no menu element, an error
     };
     const Case cases[] = {
-        {102, "move:left"},  {22, "choice:r2"}, {2, "choice:text up"}, {0, "choice:random"},
-        {305, "cover:c5"},   {27, "choice:r7"}, {28, nullptr},         {104, nullptr},
-        {800, nullptr},      {703, "special:s3"}, {-1, nullptr},
+        {102, "move:left"}, {22, "choice:r2"},   {2, "choice:text up"}, {0, "choice:random"},
+        {305, "cover:c5"},  {27, "choice:r7"},   {28, nullptr},         {104, nullptr},
+        {800, nullptr},     {703, "special:s3"}, {-1, nullptr},
     };
     for (const Case &c : cases) {
         const auto caption = NoticeEffect_Caption(c.code, menuCaption);

@@ -88,7 +88,8 @@ TEST(NoticeText, FilesReadAndWrittenWhole)
     EXPECT_TRUE(empty.ok);
     EXPECT_TRUE(empty.text.isEmpty());
 
-    const NoticeTextRead whole = NoticeText_Read(writeFile(dir, "whole.txt", QByteArray(NoticeFile_MaxBytes, 'a')));
+    const NoticeTextRead whole =
+        NoticeText_Read(writeFile(dir, "whole.txt", QByteArray(NoticeFile_MaxBytes, 'a')));
     EXPECT_TRUE(whole.ok);
     EXPECT_EQ(whole.text.size(), NoticeFile_MaxBytes);
 
@@ -125,7 +126,8 @@ TEST(NoticeText, ImportIntoTheItemInFocusKeepsTheTextOnFailure)
     const QString before = Live_Item().FileText;
     ASSERT_FALSE(before.isEmpty());
 
-    const NoticeTextRead bad = Live_Text_Import(writeFile(dir, "big.txt", QByteArray(NoticeFile_MaxBytes + 1, 'a')));
+    const NoticeTextRead bad =
+        Live_Text_Import(writeFile(dir, "big.txt", QByteArray(NoticeFile_MaxBytes + 1, 'a')));
     EXPECT_FALSE(bad.ok);
     EXPECT_FALSE(bad.error.isEmpty());
     EXPECT_EQ(Live_Item().FileText, before);
