@@ -761,4 +761,68 @@ bool Live_Slide_Apply(const NoticeSlideDrop &d)
     return NoticeSlide_Apply(Live_Item().FileInfo, d);
 }
 
+bool Live_TextWord_Change(const QString &text)
+{
+    if (sys().Sys_Loading == 0)
+        return false;
+    Live_Item().FileText = text;
+    return true;
+}
+
+bool Live_ComboWordFont_Click(const QString &name)
+{
+    if (sys().Sys_Loading == 0)
+        return false;
+    NoticeFont_Store(Live_Item().FileFont, name);
+    notice().Live_Relayout = 2;
+    return true;
+}
+
+std::optional<NoticeSizeChoice> Live_ComboWordSize_Click(const QString &entry)
+{
+    if (sys().Sys_Loading == 0)
+        return std::nullopt;
+    const NoticeSizeChoice c = NoticeSize_Store(Live_Item().FileFont, entry);
+    notice().Live_Relayout = 2;
+    return c;
+}
+
+bool Live_ToolbarOpt_Set(int button, bool pressed)
+{
+    QString &font = Live_Item().FileFont;
+    if (const auto a = NoticeAlign_FromButton(button)) {
+        NoticeAlign_Store(font, *a);
+        return true;
+    }
+    if (!NoticeStyle_Store(font, button, pressed))
+        return false;
+    if (button == 5)
+        notice().Live_Relayout = 2;
+    return true;
+}
+
+bool Live_Shadow_Set(bool on)
+{
+    if (sys().Sys_Loading == 0)
+        return false;
+    NoticeShadow_Store(Live_Item().FileFont, on);
+    return true;
+}
+
+bool Live_Color_Set(int index, const NoticeColor &c)
+{
+    ItemTexts &it = Live_Item();
+    return NoticeColor_Write(it.FileFont, it.FileInfo, index, c);
+}
+
+void Live_Move_InMode(int code)
+{
+    NoticeEffect_Store(Live_Item().FileMove, code);
+}
+
+void Live_Move_DemoMode(int code)
+{
+    NoticeDemo_Store(Live_Item().FileMove, code);
+}
+
 } // namespace qm::consoles

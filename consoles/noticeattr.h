@@ -289,4 +289,23 @@ bool Live_TextFilePlay_Change();
 // A drop of one of the bars applied to the item in focus.
 bool Live_Slide_Apply(const NoticeSlideDrop &d);
 
+// The text side. The boxes' handlers (text, font name, font size, shadow) do
+// nothing while Sys_Loading is 0; the tool bar's and the effect menus' run
+// always. A change of font name, size or bold asks the next preview to lay
+// the text out anew (Live_Relayout 2).
+bool Live_TextWord_Change(const QString &text);
+bool Live_ComboWordFont_Click(const QString &name);
+// The choice, or nothing while the panel fills (putBack: show "12").
+std::optional<NoticeSizeChoice> Live_ComboWordSize_Click(const QString &entry);
+// Buttons 5-7 (bold, italic, underline) from their pressed state; buttons
+// 8-10 the alignment. False for another button.
+bool Live_ToolbarOpt_Set(int button, bool pressed);
+bool Live_Shadow_Set(bool on);
+// A colour picked for index 0-2 (see NoticeColor_Write).
+bool Live_Color_Set(int index, const NoticeColor &c);
+// The effect menus' choice for the notice item: the entry effect and the
+// display mode, four digits each.
+void Live_Move_InMode(int code);
+void Live_Move_DemoMode(int code);
+
 } // namespace qm::consoles

@@ -718,4 +718,63 @@ TEST(NoticeHandlers, WriteTheItemInFocusOnlyWhenReadyAndPresent)
     EXPECT_EQ(columns(Live_T().FileMove, 13, 4), u"0000");
 }
 
+TEST(NoticeHandlers, TextSideWritesTheTextLineAndAsksForARelayout)
+{
+    useLanguage(2052);
+    freshItems();
+    NoticeState &n = notice();
+    n.Live_Win = Live_TextWin;
+    n.Live_Relayout = 0;
+    const QString videoFont = Live_V().FileFont;
+    const QString videoMove = Live_V().FileMove;
+
+    // Italic, underline, alignment, shadow and colours leave the layout alone.
+    EXPECT_TRUE(Live_ToolbarOpt_Set(6, true));
+    EXPECT_TRUE(Live_ToolbarOpt_Set(7, true));
+    EXPECT_TRUE(Live_ToolbarOpt_Set(10, true));
+    EXPECT_TRUE(Live_Shadow_Set(true));
+    NoticeColor red;
+    red.value = 255;
+    EXPECT_TRUE(Live_Color_Set(1, red));
+    EXPECT_EQ(n.Live_Relayout, 0);
+    EXPECT_EQ(columns(Live_T().FileFont, 24, 3), u"011");
+    EXPECT_EQ(columns(Live_T().FileFont, 36, 9), u"FF      1");
+    EXPECT_EQ(NoticeAlign_Of(Live_T().FileFont), 1);
+    EXPECT_FALSE(Live_ToolbarOpt_Set(13, true));
+
+    EXPECT_TRUE(Live_ToolbarOpt_Set(5, true));
+    EXPECT_EQ(n.Live_Relayout, 2);
+    n.Live_Relayout = 0;
+    EXPECT_TRUE(Live_ComboWordFont_Click(QStringLiteral("Arial")));
+    EXPECT_EQ(n.Live_Relayout, 2);
+    n.Live_Relayout = 0;
+    const auto size = Live_ComboWordSize_Click(zh("五号"));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(columns(Live_T().FileFont, 1, 23), QStringLiteral("Arial") + blanks(15) + "011");
+    EXPECT_EQ(n.Live_Relayout, 2);
+    EXPECT_TRUE(Live_TextWord_Change(QStringLiteral("one\r\ntwo")));
+    EXPECT_EQ(Live_T().FileText, u"one\r\ntwo");
+    Live_Move_InMode(305);
+    Live_Move_DemoMode(1);
+    EXPECT_EQ(columns(Live_T().FileMove, 1, 12), u"0305    0001");
+
+    // While the panel fills, the boxes' handlers write nothing; the tool bar does.
+    const ItemTexts before = Live_T();
+    n.Live_Relayout = 0;
+    sys().Sys_Loading = 0;
+    EXPECT_FALSE(Live_TextWord_Change(QStringLiteral("x")));
+    EXPECT_FALSE(Live_ComboWordFont_Click(QStringLiteral("Other")));
+    EXPECT_FALSE(Live_ComboWordSize_Click(QStringLiteral("72")));
+    EXPECT_FALSE(Live_Shadow_Set(false));
+    EXPECT_EQ(Live_T().FileText, before.FileText);
+    EXPECT_EQ(Live_T().FileFont, before.FileFont);
+    EXPECT_EQ(n.Live_Relayout, 0);
+    EXPECT_TRUE(Live_ToolbarOpt_Set(9, true));
+    EXPECT_EQ(NoticeAlign_Of(Live_T().FileFont), 2);
+    sys().Sys_Loading = -1;
+    // The video's strings never took any of it.
+    EXPECT_EQ(Live_V().FileFont, videoFont);
+    EXPECT_EQ(Live_V().FileMove, videoMove);
+}
+
 } // namespace
