@@ -15,3 +15,21 @@ qm_test(consoles_notice_model_tests
 qm_benchmark(consoles_notice_insert_bench
   SOURCES bench/notice_insert_bench.cpp
   DEPS qm_consoles_notice)
+
+
+# ---- nattr ----
+# The item attributes' column rules and the notice text files, without the window.
+target_sources(qm_consoles_notice PRIVATE noticeattr.h noticeattr.cpp noticefile.h noticefile.cpp)
+# The column rules: sizes, mode fields, time window, bars, colours, effects, preview place.
+qm_test(consoles_notice_attr_tests
+  SOURCES tests/notice_attr_test.cpp
+  DEPS qm_consoles_notice)
+# Notice text files and the file list's double-click.
+qm_test(consoles_notice_file_tests
+  SOURCES tests/notice_file_test.cpp
+  DEPS qm_consoles_notice)
+# Notice-file bytes through the text reader.
+qm_fuzzer(consoles_notice_file_fuzz
+  SOURCES fuzz/notice_file_fuzz.cpp
+  DEPS qm_consoles_notice
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_notice_file)
