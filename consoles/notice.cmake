@@ -3,3 +3,9 @@
 qm_library(qm_consoles_notice
   SOURCES notice_install.cpp
   DEPS qm_consoles_files qm_consoles_playbar qm_queue_edit qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+
+# ---- nvideo ----
+# The video tab's panel: the video file, its played part, volume, mute,
+# display mode, loop, play count and stay.
+target_sources(qm_consoles_notice PRIVATE noticevideo_ui.h noticevideo_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_tree)
