@@ -1,5 +1,6 @@
 #include "consoles/noticevideo_ui.h"
 
+#include "consoles/noticeattr.h"
 #include "editor/tree/optmode_model.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -86,6 +87,13 @@ bool NoticeSlideBar::event(QEvent *e)
 QSize NoticeSlideBar::sizeHint() const
 {
     return {count_ == 1 ? 51 : 150, 14};
+}
+
+void NoticeSlideBar::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (Resized)
+        Resized();
 }
 
 void NoticeSlideBar::paintEvent(QPaintEvent *)
@@ -191,6 +199,33 @@ void NoticeMuteImage::mouseReleaseEvent(QMouseEvent *e)
         emit clicked();
 }
 
+// ---- The working page ----------------------------------------------------------
+
+namespace {
+
+// The attribute strings of the item in focus of the working notice page.
+struct VideoRef {
+    QString *info = nullptr;
+    QString *move = nullptr;
+    QString *path = nullptr;
+    QString *title = nullptr;
+};
+
+int16_t placeholderWin = 0;
+
+int16_t &focusWin()
+{
+    return placeholderWin;
+}
+
+// The item in focus, or null when its window holds no item.
+VideoRef *focusItem()
+{
+    return nullptr;
+}
+
+} // namespace
+
 // ---- NoticeVideoPanel --------------------------------------------------------
 
 NoticeVideoPanel::NoticeVideoPanel(QWidget *parent) : QWidget(parent)
@@ -256,7 +291,30 @@ NoticeVideoPanel::NoticeVideoPanel(QWidget *parent) : QWidget(parent)
     frameModeShow_->hide();
     outer->addStretch(1);
 
+    volumeBar_->setThumbWidth(10);
+    timeBar_->setThumbWidth(8);
+
     connect(cmdFilePlay_, &QToolButton::clicked, this, &NoticeVideoPanel::filePlayClicked);
+    connect(textFilePlay_, &QLineEdit::textChanged, this, [this] { TextFilePlay_Change(); });
+    for (size_t i = 0; i < pickers_.size(); ++i)
+        connect(pickers_[i], &QTimeEdit::timeChanged, this, [this, i] { DTPickerNo_Change(static_cast<int>(i)); });
+    connect(mute_, &NoticeMuteImage::clicked, this, [this] { ImageNo_Click(); });
+    connect(comboNo_, &QComboBox::currentIndexChanged, this, [this] { ComboNo_Click(); });
+    connect(checks_[0], &QCheckBox::toggled, this, [this] { CheckList_Click(1); });
+    connect(comboCount_, &QComboBox::currentTextChanged, this, [this] { ComboMode_Click(4); });
+    connect(comboStay_, &QComboBox::currentTextChanged, this, [this] { ComboMode_Click(5); });
+    connect(cmdShow_, &QPushButton::clicked, this, [this] { SSCmdShow_Click(); });
+    for (int index : {0, 1}) {
+        NoticeSlideBar *bar = PicInfo(index);
+        bar->MouseDown = [this, index](double x) { PicInfo_MouseDown(index, x); };
+        bar->MouseMove = [this, index](double x) { PicInfo_MouseMove(index, x); };
+        bar->MouseUp = [this, index](double x) { PicInfo_MouseUp(index, x); };
+    }
+    // The markers follow the time bar's width (nothing is stored).
+    timeBar_->Resized = [this] {
+        if (slide_.Live_SlideDrag == 0)
+            markersShow(0);
+    };
     captions();
     presets();
 }
@@ -301,7 +359,33 @@ void NoticeVideoPanel::presets()
     put(comboStay_, editor::OptMode_List(editor::OptCtl::ComboMode, 3));
 }
 
-void NoticeVideoPanel::fill() {}
+void NoticeVideoPanel::fill()
+{
+    SysState &g = sys();
+    const int16_t loading = g.Sys_Loading;
+    const int16_t win = focusWin();
+    g.Sys_Loading = 0;
+    // The file box's change handler, which the path below may set off, acts
+    // on the item in focus: the video.
+    focusWin() = 1;
+    if (VideoRef *v = focusItem()) {
+        // A changed path clears the time window (the change handler).
+        textFilePlay_->setText(*v->path);
+        ShowTime_Deal(0, 0, 0);
+        g.Sys_Loading = 0;
+        muteShow(NoticeMute_On(*v->info));
+        const int volume = NoticeVolume_Of(*v->info);
+        volumeBar_->setThumbLeft(
+            0, NoticeVolume_ThumbLeft(volumeBar_->scaleWidth(), volumeBar_->thumbWidth(), volume));
+        volumeBar_->setToolTip(QString::number(volume));
+        comboNo_->setCurrentIndex(NoticeDisplay_Shown(*v->info, comboNo_->count()));
+        checks_[0]->setChecked(NoticeLoop_On(*v->info));
+        comboCount_->setEditText(NoticeMode_Shown(*v->move, 4));
+        comboStay_->setEditText(NoticeMode_Shown(*v->move, 5));
+    }
+    focusWin() = win;
+    g.Sys_Loading = loading;
+}
 
 void NoticeVideoPanel::setVideoPath(const QString &path)
 {
@@ -313,22 +397,158 @@ QString NoticeVideoPanel::videoPath() const
     return textFilePlay_->text();
 }
 
+void NoticeVideoPanel::TextFilePlay_Change()
+{
+    VideoRef *v = focusItem();
+    if (!v)
+        return;
+    NoticeTime_Clear(*v->info);
+    // The player opens a file by its run-time name: a new file gets none yet.
+    v->title->clear();
+    LIST_UpDn_Show();
+}
+
 void NoticeVideoPanel::LIST_UpDn_Show()
 {
     ShowTime_Deal(0, 0, 0);
 }
 
-void NoticeVideoPanel::ShowTime_Deal(int16_t, int16_t, int32_t) {}
-void NoticeVideoPanel::TextFilePlay_Change() {}
-void NoticeVideoPanel::DTPickerNo_Change(int) {}
-void NoticeVideoPanel::ImageNo_Click() {}
-void NoticeVideoPanel::ComboNo_Click() {}
-void NoticeVideoPanel::CheckList_Click(int) {}
-void NoticeVideoPanel::ComboMode_Click(int) {}
-void NoticeVideoPanel::SSCmdShow_Click() {}
-void NoticeVideoPanel::PicInfo_MouseDown(int, double) {}
-void NoticeVideoPanel::PicInfo_MouseMove(int, double) {}
-void NoticeVideoPanel::PicInfo_MouseUp(int, double) {}
-void NoticeVideoPanel::muteShow(bool) {}
+void NoticeVideoPanel::ShowTime_Deal(int16_t mode, int16_t which, int32_t seconds)
+{
+    SysState &g = sys();
+    VideoRef *v = focusItem();
+    if (v) {
+        if (mode == 1 || mode == 2)
+            NoticeTime_Store(*v->info, which, seconds);
+        const NoticeTimes t = NoticeTime_Read(*v->info);
+        videoLength_ = t.length;
+        g.Sys_Loading = 0;
+        if (mode == 0 || mode == 1) {
+            const auto show = [](QTimeEdit *picker, int32_t s) {
+                const NoticeHms hms = NoticeTime_Hms(std::clamp<int32_t>(s, 0, 86399));
+                picker->setTime(QTime(hms.hours, hms.minutes, hms.seconds));
+            };
+            if (which == 0 || which == 1)
+                show(pickers_[0], t.start);
+            if (which == 0 || which == 2)
+                show(pickers_[1], t.end);
+        }
+        if (mode == 0 || mode == 2)
+            markersShow(which);
+    }
+    g.Sys_Loading = -1;
+}
+
+void NoticeVideoPanel::markersShow(int16_t which)
+{
+    const VideoRef *v = focusItem();
+    if (!v)
+        return;
+    const NoticeTimes t = NoticeTime_Read(*v->info);
+    const double w = timeBar_->scaleWidth();
+    const double m = timeBar_->thumbWidth();
+    if (which == 0 || which == 1)
+        timeBar_->setThumbLeft(0, NoticeTime_StartLeft(t, w, m));
+    if (which == 0 || which == 2)
+        timeBar_->setThumbLeft(1, NoticeTime_EndLeft(t, w, m));
+}
+
+void NoticeVideoPanel::DTPickerNo_Change(int index)
+{
+    if (sys().Sys_Loading == 0 || !focusItem())
+        return;
+    const QTime t = pickers_[static_cast<size_t>(index)]->time();
+    ShowTime_Deal(2, static_cast<int16_t>(index + 1), NoticeTime_Seconds(t.hour(), t.minute(), t.second()));
+}
+
+void NoticeVideoPanel::ImageNo_Click()
+{
+    VideoRef *v = focusItem();
+    if (!v)
+        return;
+    muteShow(NoticeMute_Toggle(*v->info));
+}
+
+void NoticeVideoPanel::muteShow(bool muted)
+{
+    mute_->setPicture(muted ? 2 : 1);
+    volumeBar_->setVisible(!muted);
+}
+
+void NoticeVideoPanel::ComboNo_Click()
+{
+    VideoRef *v = focusItem();
+    const int index = comboNo_->currentIndex();
+    if (sys().Sys_Loading == 0 || !v || index < 0)
+        return;
+    NoticeDisplay_Store(*v->info, index);
+}
+
+void NoticeVideoPanel::CheckList_Click(int index)
+{
+    VideoRef *v = focusItem();
+    if (index != 1 || sys().Sys_Loading == 0 || !v)
+        return;
+    NoticeLoop_Store(*v->info, checks_[0]->isChecked());
+}
+
+void NoticeVideoPanel::ComboMode_Click(int index)
+{
+    VideoRef *v = focusItem();
+    if (sys().Sys_Loading == 0 || !v)
+        return;
+    NoticeMode_Store(*v->move, index, ComboMode(index)->currentText());
+}
+
+void NoticeVideoPanel::SSCmdShow_Click()
+{
+    if (frameModeShow_->isHidden()) {
+        frameModeShow_->show();
+        frameModeShow_->raise();
+    } else {
+        frameModeShow_->hide();
+    }
+}
+
+NoticeBars NoticeVideoPanel::bars() const
+{
+    NoticeBars b;
+    b.volumeWidth = volumeBar_->scaleWidth();
+    b.volumeThumbWidth = volumeBar_->thumbWidth();
+    b.volumeThumbLeft = volumeBar_->thumbLeft(0);
+    b.timeWidth = timeBar_->scaleWidth();
+    b.markerWidth = timeBar_->thumbWidth();
+    b.startLeft = timeBar_->thumbLeft(0);
+    b.endLeft = timeBar_->thumbLeft(1);
+    return b;
+}
+
+void NoticeVideoPanel::PicInfo_MouseDown(int index, double x)
+{
+    NoticeSlide_Press(slide_, static_cast<int16_t>(index), x, bars(), sys().Sys_Loading != 0, focusItem() != nullptr);
+}
+
+void NoticeVideoPanel::PicInfo_MouseMove(int index, double x)
+{
+    const std::optional<NoticeSlideMove> m = NoticeSlide_Move(slide_, static_cast<int16_t>(index), x, bars());
+    if (!m)
+        return;
+    NoticeSlideBar *bar = m->thumb == NoticeThumb_Volume ? volumeBar_ : timeBar_;
+    bar->setThumbLeft(m->thumb == NoticeThumb_End ? 1 : 0, m->left);
+    bar->setToolTip(QString::number(m->value));
+}
+
+void NoticeVideoPanel::PicInfo_MouseUp(int index, double)
+{
+    VideoRef *v = focusItem();
+    const NoticeSlideDrop d =
+        NoticeSlide_Release(slide_, static_cast<int16_t>(index), v != nullptr, videoLength_);
+    if (!v)
+        return;
+    if (d.kind == NoticeSlideDrop::Time)
+        ShowTime_Deal(1, d.which, d.seconds);
+    else if (d.kind == NoticeSlideDrop::Volume)
+        NoticeSlide_Apply(*v->info, d);
+}
 
 } // namespace qm::consoles

@@ -26,6 +26,8 @@
 // slider state machine are the headless notice rules'; the panel only
 // forwards the controls' events and shows the results.
 
+#include "consoles/noticeattr.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +45,7 @@ class QLineEdit;
 class QMouseEvent;
 class QPaintEvent;
 class QPushButton;
+class QResizeEvent;
 class QTimeEdit;
 class QToolButton;
 
@@ -71,6 +74,7 @@ public:
     std::function<void(double x)> MouseDown;
     std::function<void(double x)> MouseMove;
     std::function<void(double x)> MouseUp;
+    std::function<void()> Resized;
 
     QSize sizeHint() const override;
 
@@ -80,6 +84,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     std::array<double, 2> lefts_{};
@@ -175,6 +180,8 @@ private:
     void PicInfo_MouseMove(int index, double x);
     void PicInfo_MouseUp(int index, double x);
     void muteShow(bool muted);
+    void markersShow(int16_t which);
+    NoticeBars bars() const;
 
     QLineEdit *textFilePlay_ = nullptr;
     QToolButton *cmdFilePlay_ = nullptr;
@@ -192,6 +199,7 @@ private:
     QLabel *labelCount_ = nullptr;
     QLabel *labelStay_ = nullptr;
     int32_t videoLength_ = 0;
+    NoticeSlide slide_;
 };
 
 } // namespace qm::consoles
