@@ -1,6 +1,7 @@
 #include "consoles/noticevideo_ui.h"
 
 #include "consoles/noticeattr.h"
+#include "consoles/noticemodel.h"
 #include "editor/tree/optmode_model.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -203,25 +204,19 @@ void NoticeMuteImage::mouseReleaseEvent(QMouseEvent *e)
 
 namespace {
 
-// The attribute strings of the item in focus of the working notice page.
-struct VideoRef {
-    QString *info = nullptr;
-    QString *move = nullptr;
-    QString *path = nullptr;
-    QString *title = nullptr;
-};
-
-int16_t placeholderWin = 0;
-
 int16_t &focusWin()
 {
-    return placeholderWin;
+    return notice().Live_Win;
 }
 
-// The item in focus, or null when its window holds no item.
-VideoRef *focusItem()
+// The item in focus of the working page, or null when its window holds none.
+ItemTexts *focusItem()
 {
-    return nullptr;
+    const NoticeState &n = notice();
+    if (n.Live_Win < 0 || static_cast<size_t>(n.Live_Win) >= n.Live_FileCount.size() ||
+        n.Live_FileCount[static_cast<size_t>(n.Live_Win)] < 1)
+        return nullptr;
+    return &Live_Item();
 }
 
 } // namespace
@@ -361,27 +356,27 @@ void NoticeVideoPanel::presets()
 
 void NoticeVideoPanel::fill()
 {
-    SysState &g = sys();
+    auto &g = sys();
     const int16_t loading = g.Sys_Loading;
     const int16_t win = focusWin();
     g.Sys_Loading = 0;
     // The file box's change handler, which the path below may set off, acts
     // on the item in focus: the video.
     focusWin() = 1;
-    if (VideoRef *v = focusItem()) {
+    if (ItemTexts *v = focusItem()) {
         // A changed path clears the time window (the change handler).
-        textFilePlay_->setText(*v->path);
+        textFilePlay_->setText(v->FilePath);
         ShowTime_Deal(0, 0, 0);
         g.Sys_Loading = 0;
-        muteShow(NoticeMute_On(*v->info));
-        const int volume = NoticeVolume_Of(*v->info);
+        muteShow(NoticeMute_On(v->FileInfo));
+        const int volume = NoticeVolume_Of(v->FileInfo);
         volumeBar_->setThumbLeft(
             0, NoticeVolume_ThumbLeft(volumeBar_->scaleWidth(), volumeBar_->thumbWidth(), volume));
         volumeBar_->setToolTip(QString::number(volume));
-        comboNo_->setCurrentIndex(NoticeDisplay_Shown(*v->info, comboNo_->count()));
-        checks_[0]->setChecked(NoticeLoop_On(*v->info));
-        comboCount_->setEditText(NoticeMode_Shown(*v->move, 4));
-        comboStay_->setEditText(NoticeMode_Shown(*v->move, 5));
+        comboNo_->setCurrentIndex(NoticeDisplay_Shown(v->FileInfo, comboNo_->count()));
+        checks_[0]->setChecked(NoticeLoop_On(v->FileInfo));
+        comboCount_->setEditText(NoticeMode_Shown(v->FileMove, 4));
+        comboStay_->setEditText(NoticeMode_Shown(v->FileMove, 5));
     }
     focusWin() = win;
     g.Sys_Loading = loading;
@@ -394,17 +389,18 @@ void NoticeVideoPanel::setVideoPath(const QString &path)
 
 QString NoticeVideoPanel::videoPath() const
 {
-    return textFilePlay_->text();
+    return notice().Live_VideoPath;
 }
 
 void NoticeVideoPanel::TextFilePlay_Change()
 {
-    VideoRef *v = focusItem();
+    notice().Live_VideoPath = textFilePlay_->text();
+    ItemTexts *v = focusItem();
     if (!v)
         return;
-    NoticeTime_Clear(*v->info);
+    NoticeTime_Clear(v->FileInfo);
     // The player opens a file by its run-time name: a new file gets none yet.
-    v->title->clear();
+    v->FileTitle.clear();
     LIST_UpDn_Show();
 }
 
@@ -415,13 +411,13 @@ void NoticeVideoPanel::LIST_UpDn_Show()
 
 void NoticeVideoPanel::ShowTime_Deal(int16_t mode, int16_t which, int32_t seconds)
 {
-    SysState &g = sys();
-    VideoRef *v = focusItem();
+    auto &g = sys();
+    ItemTexts *v = focusItem();
     if (v) {
         if (mode == 1 || mode == 2)
-            NoticeTime_Store(*v->info, which, seconds);
-        const NoticeTimes t = NoticeTime_Read(*v->info);
-        videoLength_ = t.length;
+            NoticeTime_Store(v->FileInfo, which, seconds);
+        const NoticeTimes t = NoticeTime_Read(v->FileInfo);
+        notice().Live_VideoLength = t.length;
         g.Sys_Loading = 0;
         if (mode == 0 || mode == 1) {
             const auto show = [](QTimeEdit *picker, int32_t s) {
@@ -441,10 +437,10 @@ void NoticeVideoPanel::ShowTime_Deal(int16_t mode, int16_t which, int32_t second
 
 void NoticeVideoPanel::markersShow(int16_t which)
 {
-    const VideoRef *v = focusItem();
+    const ItemTexts *v = focusItem();
     if (!v)
         return;
-    const NoticeTimes t = NoticeTime_Read(*v->info);
+    const NoticeTimes t = NoticeTime_Read(v->FileInfo);
     const double w = timeBar_->scaleWidth();
     const double m = timeBar_->thumbWidth();
     if (which == 0 || which == 1)
@@ -463,10 +459,10 @@ void NoticeVideoPanel::DTPickerNo_Change(int index)
 
 void NoticeVideoPanel::ImageNo_Click()
 {
-    VideoRef *v = focusItem();
+    ItemTexts *v = focusItem();
     if (!v)
         return;
-    muteShow(NoticeMute_Toggle(*v->info));
+    muteShow(NoticeMute_Toggle(v->FileInfo));
 }
 
 void NoticeVideoPanel::muteShow(bool muted)
@@ -477,27 +473,27 @@ void NoticeVideoPanel::muteShow(bool muted)
 
 void NoticeVideoPanel::ComboNo_Click()
 {
-    VideoRef *v = focusItem();
+    ItemTexts *v = focusItem();
     const int index = comboNo_->currentIndex();
     if (sys().Sys_Loading == 0 || !v || index < 0)
         return;
-    NoticeDisplay_Store(*v->info, index);
+    NoticeDisplay_Store(v->FileInfo, index);
 }
 
 void NoticeVideoPanel::CheckList_Click(int index)
 {
-    VideoRef *v = focusItem();
+    ItemTexts *v = focusItem();
     if (index != 1 || sys().Sys_Loading == 0 || !v)
         return;
-    NoticeLoop_Store(*v->info, checks_[0]->isChecked());
+    NoticeLoop_Store(v->FileInfo, checks_[0]->isChecked());
 }
 
 void NoticeVideoPanel::ComboMode_Click(int index)
 {
-    VideoRef *v = focusItem();
+    ItemTexts *v = focusItem();
     if (sys().Sys_Loading == 0 || !v)
         return;
-    NoticeMode_Store(*v->move, index, ComboMode(index)->currentText());
+    NoticeMode_Store(v->FileMove, index, ComboMode(index)->currentText());
 }
 
 void NoticeVideoPanel::SSCmdShow_Click()
@@ -540,15 +536,15 @@ void NoticeVideoPanel::PicInfo_MouseMove(int index, double x)
 
 void NoticeVideoPanel::PicInfo_MouseUp(int index, double)
 {
-    VideoRef *v = focusItem();
+    ItemTexts *v = focusItem();
     const NoticeSlideDrop d =
-        NoticeSlide_Release(slide_, static_cast<int16_t>(index), v != nullptr, videoLength_);
+        NoticeSlide_Release(slide_, static_cast<int16_t>(index), v != nullptr, notice().Live_VideoLength);
     if (!v)
         return;
     if (d.kind == NoticeSlideDrop::Time)
         ShowTime_Deal(1, d.which, d.seconds);
     else if (d.kind == NoticeSlideDrop::Volume)
-        NoticeSlide_Apply(*v->info, d);
+        NoticeSlide_Apply(v->FileInfo, d);
 }
 
 } // namespace qm::consoles

@@ -139,7 +139,8 @@ public:
     // text zeros V's time window (FileInfo 31-54), empties its FileTitle so
     // the player opens the new file, and shows the time window again.
     void setVideoPath(const QString &path);
-    // What the insertion copies into V's FilePath.
+    // What the insertion copies into V's FilePath (the box's text, kept in
+    // the notice state's Live_VideoPath).
     QString videoPath() const;
     // Shows the time window again after the file changed.
     void LIST_UpDn_Show();
@@ -160,9 +161,6 @@ public:
     QFrame *FrameModeShow() const { return frameModeShow_; }
     QComboBox *ComboMode(int i) const { return i == 4 ? comboCount_ : comboStay_; }
     QLabel *LabelNo(int i) const { return i == 0 ? labelStay_ : labelCount_; }
-
-    // The video length in whole seconds, as the last ShowTime_Deal read it.
-    int32_t Live_VideoLength() const { return videoLength_; }
 
 signals:
     // SSCmdFilePlay(1): the window opens its file dialog for the video box.
@@ -198,7 +196,6 @@ private:
     QComboBox *comboStay_ = nullptr;
     QLabel *labelCount_ = nullptr;
     QLabel *labelStay_ = nullptr;
-    int32_t videoLength_ = 0;
     NoticeSlide slide_;
 };
 
