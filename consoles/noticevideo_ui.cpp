@@ -13,11 +13,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -204,6 +206,35 @@ void NoticeMuteImage::mouseReleaseEvent(QMouseEvent *e)
 
 namespace {
 
+// The open-file picture of the file box's button: a folder, drawn by code.
+QIcon folderIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QColor(128, 96, 0));
+    p.setBrush(QColor(240, 200, 80));
+    QPainterPath back;
+    back.moveTo(1.5, 3.5);
+    back.lineTo(6.5, 3.5);
+    back.lineTo(8, 5);
+    back.lineTo(14.5, 5);
+    back.lineTo(14.5, 13.5);
+    back.lineTo(1.5, 13.5);
+    back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(QColor(250, 224, 120));
+    QPainterPath front;
+    front.moveTo(3, 7.5);
+    front.lineTo(15.5, 7.5);
+    front.lineTo(14, 13.5);
+    front.lineTo(1.5, 13.5);
+    front.closeSubpath();
+    p.drawPath(front);
+    return QIcon(pm);
+}
+
 int16_t &focusWin()
 {
     return notice().Live_Win;
@@ -231,7 +262,7 @@ NoticeVideoPanel::NoticeVideoPanel(QWidget *parent) : QWidget(parent)
     auto *fileRow = new QHBoxLayout;
     textFilePlay_ = new QLineEdit(this);
     cmdFilePlay_ = new QToolButton(this);
-    cmdFilePlay_->setText(QStringLiteral("..."));
+    cmdFilePlay_->setIcon(folderIcon());
     fileRow->addWidget(textFilePlay_, 1);
     fileRow->addWidget(cmdFilePlay_);
     outer->addLayout(fileRow);
@@ -275,9 +306,11 @@ NoticeVideoPanel::NoticeVideoPanel(QWidget *parent) : QWidget(parent)
     labelStay_ = new QLabel(frameModeShow_);
     comboStay_ = new QComboBox(frameModeShow_);
     comboStay_->setEditable(true);
+    comboStay_->setInsertPolicy(QComboBox::NoInsert);
     labelCount_ = new QLabel(frameModeShow_);
     comboCount_ = new QComboBox(frameModeShow_);
     comboCount_->setEditable(true);
+    comboCount_->setInsertPolicy(QComboBox::NoInsert);
     modeGrid->addWidget(labelStay_, 0, 0);
     modeGrid->addWidget(comboStay_, 1, 0);
     modeGrid->addWidget(labelCount_, 2, 0);

@@ -158,6 +158,8 @@ public:
     QComboBox *ComboNo() const { return comboNo_; }
     QCheckBox *CheckList(int i) const { return checks_.at(static_cast<size_t>(i - 1)); }
     QPushButton *SSCmdShow() const { return cmdShow_; }
+    // Created hidden inside the panel; the window may take it (setParent)
+    // to place it beside its tab strip, and hides it at a tab change.
     QFrame *FrameModeShow() const { return frameModeShow_; }
     QComboBox *ComboMode(int i) const { return i == 4 ? comboCount_ : comboStay_; }
     QLabel *LabelNo(int i) const { return i == 0 ? labelStay_ : labelCount_; }

@@ -209,6 +209,20 @@ TEST_F(NoticeVideo, TheVolumeThumbStoresThreeDigits)
     EXPECT_DOUBLE_EQ(volume->thumbLeft(0), 3);
     panel->fill();
     EXPECT_DOUBLE_EQ(volume->thumbLeft(0), w * 7 / 100);
+
+    // A press and release without a move stores nothing, not even the time
+    // bar's last value.
+    drag(panel->PicInfo(1), 0, 30, 30);
+    const QString before = info();
+    const auto click = [volume](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(40, 5), volume->mapToGlobal(QPointF(40, 5)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(volume, &e);
+    };
+    click(QEvent::MouseButtonPress, Qt::LeftButton);
+    click(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(cols(info(), 55, 3), QStringLiteral("007"));
+    EXPECT_EQ(info(), before);
 }
 
 TEST_F(NoticeVideo, CountAndStayFrameStoresTheModeFields)
