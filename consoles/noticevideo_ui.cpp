@@ -338,10 +338,15 @@ NoticeVideoPanel::NoticeVideoPanel(QWidget *parent) : QWidget(parent)
         bar->MouseMove = [this, index](double x) { PicInfo_MouseMove(index, x); };
         bar->MouseUp = [this, index](double x) { PicInfo_MouseUp(index, x); };
     }
-    // The markers follow the time bar's width (nothing is stored).
+    // The thumbs follow their bar's width (nothing is stored): a bar gets
+    // its width only when the panel is laid out, after a filling perhaps.
     timeBar_->Resized = [this] {
-        if (slide_.Live_SlideDrag == 0)
-            markersShow(0);
+        if (slide_.Live_SlideDrag == 0 && notice().Live_FileCount[Live_VideoWin] > 0)
+            markersShow(0, Live_V());
+    };
+    volumeBar_->Resized = [this] {
+        if (slide_.Live_SlideDrag == 0 && notice().Live_FileCount[Live_VideoWin] > 0)
+            volumeShow(Live_V());
     };
     captions();
     presets();
@@ -402,10 +407,7 @@ void NoticeVideoPanel::fill()
         ShowTime_Deal(0, 0, 0);
         g.Sys_Loading = 0;
         muteShow(NoticeMute_On(v->FileInfo));
-        const int volume = NoticeVolume_Of(v->FileInfo);
-        volumeBar_->setThumbLeft(
-            0, NoticeVolume_ThumbLeft(volumeBar_->scaleWidth(), volumeBar_->thumbWidth(), volume));
-        volumeBar_->setToolTip(QString::number(volume));
+        volumeShow(*v);
         comboNo_->setCurrentIndex(NoticeDisplay_Shown(v->FileInfo, comboNo_->count()));
         checks_[0]->setChecked(NoticeLoop_On(v->FileInfo));
         comboCount_->setEditText(NoticeMode_Shown(v->FileMove, 4));
@@ -463,17 +465,21 @@ void NoticeVideoPanel::ShowTime_Deal(int16_t mode, int16_t which, int32_t second
                 show(pickers_[1], t.end);
         }
         if (mode == 0 || mode == 2)
-            markersShow(which);
+            markersShow(which, *v);
     }
     g.Sys_Loading = -1;
 }
 
-void NoticeVideoPanel::markersShow(int16_t which)
+void NoticeVideoPanel::volumeShow(const ItemTexts &v)
 {
-    const ItemTexts *v = focusItem();
-    if (!v)
-        return;
-    const NoticeTimes t = NoticeTime_Read(v->FileInfo);
+    const int volume = NoticeVolume_Of(v.FileInfo);
+    volumeBar_->setThumbLeft(0, NoticeVolume_ThumbLeft(volumeBar_->scaleWidth(), volumeBar_->thumbWidth(), volume));
+    volumeBar_->setToolTip(QString::number(volume));
+}
+
+void NoticeVideoPanel::markersShow(int16_t which, const ItemTexts &v)
+{
+    const NoticeTimes t = NoticeTime_Read(v.FileInfo);
     const double w = timeBar_->scaleWidth();
     const double m = timeBar_->thumbWidth();
     if (which == 0 || which == 1)

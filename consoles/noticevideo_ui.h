@@ -49,6 +49,10 @@ class QResizeEvent;
 class QTimeEdit;
 class QToolButton;
 
+namespace qm {
+struct ItemTexts;
+}
+
 namespace qm::consoles {
 
 // A slider bar drawn by code (PicInfo): a sunken track with one or two thumbs
@@ -180,7 +184,8 @@ private:
     void PicInfo_MouseMove(int index, double x);
     void PicInfo_MouseUp(int index, double x);
     void muteShow(bool muted);
-    void markersShow(int16_t which);
+    void markersShow(int16_t which, const ItemTexts &v);
+    void volumeShow(const ItemTexts &v);
     NoticeBars bars() const;
 
     QLineEdit *textFilePlay_ = nullptr;

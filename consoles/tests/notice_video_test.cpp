@@ -100,6 +100,22 @@ TEST_F(NoticeVideo, AFreshVideoShowsItsDefaults)
     EXPECT_EQ(notice().Live_Win, Live_TextWin);
 }
 
+TEST_F(NoticeVideo, ThumbsFollowTheBarsLaidOutAfterTheFilling)
+{
+    put(info(), 31, QStringLiteral("000600000003000000060000")); // 600 s, start 300, end 600
+    put(info(), 55, QStringLiteral("050"));
+    NoticeVideoPanel later(nullptr);
+    later.fill(); // the window fills its panels before it shows them
+    later.resize(400, 360);
+    later.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+    NoticeSlideBar *bar = later.PicInfo(1);
+    EXPECT_DOUBLE_EQ(bar->thumbLeft(0), (bar->scaleWidth() - bar->thumbWidth()) / 2.0);
+    EXPECT_DOUBLE_EQ(bar->thumbLeft(1), bar->scaleWidth() - bar->thumbWidth());
+    EXPECT_DOUBLE_EQ(later.PicInfo(0)->thumbLeft(0), 20.5) << "51 wide, 10-pixel thumb, volume 50";
+    EXPECT_EQ(later.PicInfo(0)->toolTip(), QStringLiteral("50"));
+}
+
 TEST_F(NoticeVideo, DisplayModeAndLoopGoToTheirColumns)
 {
     struct Case {
