@@ -33,3 +33,12 @@ qm_fuzzer(consoles_notice_file_fuzz
   SOURCES fuzz/notice_file_fuzz.cpp
   DEPS qm_consoles_notice
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_notice_file)
+
+# ---- nvideo ----
+# The video tab's panel: the video file, its played part, volume, mute,
+# display mode, loop, play count and stay.
+target_sources(qm_consoles_notice PRIVATE noticevideo_ui.h noticevideo_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_tree)
+qm_test(consoles_notice_video_tests WIDGETS
+  SOURCES tests/notice_video_test.cpp
+  DEPS qm_consoles_notice Qt6::Test)
