@@ -3,3 +3,8 @@
 qm_library(qm_consoles_notice
   SOURCES notice_install.cpp
   DEPS qm_consoles_files qm_consoles_playbar qm_queue_edit qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+
+# ---- ntext ----
+# The text tab of the notice manager and its preview box.
+target_sources(qm_consoles_notice PRIVATE noticetext_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_text qm_editor_tree)
