@@ -8,6 +8,12 @@ qm_library(qm_consoles_notice
 # The text tab of the notice manager and its preview box.
 target_sources(qm_consoles_notice PRIVATE noticetext_ui.cpp)
 target_link_libraries(qm_consoles_notice PUBLIC qm_editor_text qm_editor_tree)
+qm_test(consoles_notice_text_tests WIDGETS
+  SOURCES tests/notice_text_test.cpp
+  DEPS qm_consoles_notice Qt6::Test)
+qm_benchmark(consoles_notice_preview_bench
+  SOURCES bench/notice_preview_bench.cpp
+  DEPS qm_consoles_notice Qt6::Widgets)
 
 # ---- nattr ----
 # The item attributes' column rules and the notice text files, without the window.

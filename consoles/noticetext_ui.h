@@ -29,6 +29,7 @@
 // fill() from its LIST_UpDn, and reaches TextWord for the import and the
 // file panel's double-click.
 
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -158,6 +159,8 @@ public:
     QToolButton *optButton(int n) const;
     QToolButton *nextButton(int n) const;
     QToolButton *moveButton(int n) const;
+    // The arrow beside effect button n (1 .. 3).
+    QToolButton *moveArrow(int n) const;
     // 17 shadow off, 18 shadow on: the image ToolbarNext button 4 shows.
     int shadowImage() const { return shadowImage_; }
 
@@ -191,17 +194,25 @@ public:
         int32_t Color_Flag = 0;
     };
     void setColorPicker(std::function<bool(ColorPick &)> picker);
+    // How an effect menu pops up: the main window's Menu_ForNotice_Popup
+    // (the choice comes back through Move_InMode / Move_DemoMode) unless a
+    // test puts another in.
+    void setMenuPopup(std::function<void(const QString &array, const QPoint &at)> popup);
 
 private:
     void build();
     void preview();
-    void trap(const std::function<void()> &step);
+    static QIcon shadowIcon(int image);
+    void setShadowImage(int image);
+    void setTextAlignment(int alignment);
+    int textAlignment() const;
     QPoint menuPlace(int dx, int dy) const;
 
     QPointer<NoticePreview> preview_;
     qm::mainwin::Menus *menus_ = nullptr;
     std::function<void(int16_t)> openFile_;
     std::function<bool(ColorPick &)> colorPicker_;
+    std::function<void(const QString &, const QPoint &)> menuPopup_;
 
     QTextEdit *textWord_ = nullptr;
     QToolBar *toolbarOpt_ = nullptr;
@@ -216,6 +227,7 @@ private:
     std::array<QToolButton *, 14> optButtons_{};
     std::array<QToolButton *, 12> nextButtons_{};
     std::array<QToolButton *, 4> moveButtons_{};
+    std::array<QToolButton *, 4> moveArrows_{};
     int shadowImage_ = 17;
 };
 
