@@ -94,6 +94,15 @@ struct Loading {
     Loading &operator=(const Loading &) = delete;
 };
 
+// Sys_Loading held at 0 while lists are refilled, and back to what it was.
+struct LoadingHeld {
+    int16_t was = sys().Sys_Loading;
+    LoadingHeld() { sys().Sys_Loading = 0; }
+    ~LoadingHeld() { sys().Sys_Loading = was; }
+    LoadingHeld(const LoadingHeld &) = delete;
+    LoadingHeld &operator=(const LoadingHeld &) = delete;
+};
+
 bool ready()
 {
     return sys().Sys_Loading != 0;
@@ -586,6 +595,13 @@ void NoticeTextPanel::build()
         c.Color_Check = check;
         return true;
     };
+    fileChooser_ = [this](int16_t mark) {
+        const QString filter = text(728) + QStringLiteral(" (*.txt *.ini)");
+        if (mark == 2)
+            return QFileDialog::getOpenFileName(this, text(726), QString(), filter, nullptr, QFileDialog::ReadOnly);
+        // The save dialog asks before an existing file is replaced.
+        return QFileDialog::getSaveFileName(this, text(727), QString(), filter);
+    };
     menuPopup_ = [this](const QString &array, const QPoint &at) {
         if (menus_)
             mainwin::Menu_ForNotice_Popup(*menus_, array, at);
@@ -622,6 +638,12 @@ void NoticeTextPanel::setColorPicker(std::function<bool(ColorPick &)> picker)
         colorPicker_ = std::move(picker);
 }
 
+void NoticeTextPanel::setFileChooser(std::function<QString(int16_t mark)> chooser)
+{
+    if (chooser)
+        fileChooser_ = std::move(chooser);
+}
+
 void NoticeTextPanel::setMenuPopup(std::function<void(const QString &array, const QPoint &at)> popup)
 {
     if (popup)
@@ -640,9 +662,7 @@ void NoticeTextPanel::OpenFile_Do(int16_t mark)
             TextWord_SetText(QString());
             break;
         case 2: {
-            const QString path =
-                QFileDialog::getOpenFileName(this, text(726), QString(), text(728) + QStringLiteral(" (*.txt *.ini)"),
-                                             nullptr, QFileDialog::ReadOnly);
+            const QString path = fileChooser_(2);
             if (path.isEmpty())
                 return;
             const NoticeTextRead r = NoticeText_Read(path);
@@ -654,8 +674,7 @@ void NoticeTextPanel::OpenFile_Do(int16_t mark)
             break;
         }
         case 3: {
-            const QString path = QFileDialog::getSaveFileName(this, text(727), QString(),
-                                                              text(728) + QStringLiteral(" (*.txt *.ini)"));
+            const QString path = fileChooser_(3);
             if (path.isEmpty())
                 return;
             const NoticeTextWrite r = NoticeText_Write(path, TextWord_Text());
@@ -671,7 +690,7 @@ void NoticeTextPanel::OpenFile_Do(int16_t mark)
 
 void NoticeTextPanel::captions()
 {
-    Loading loading;
+    LoadingHeld loading;
     const std::pair<int, int32_t> optTips[] = {{1, 702}, {2, 703}, {3, 704}, {5, 707}, {6, 708},
                                                {7, 709}, {8, 710}, {9, 711}, {10, 712}};
     for (const auto &[b, n] : optTips)
@@ -717,7 +736,9 @@ void NoticeTextPanel::captions()
 
 void NoticeTextPanel::fill()
 {
-    Loading loading;
+    // The window's filling holds the flag at 0 around all of its panels and
+    // sets it to -1 at its end; alone, the flag is -1 afterwards as before.
+    LoadingHeld loading;
     ItemTexts &T = Live_T();
     // Font name and size: a failure is passed over.
     try {
@@ -1050,6 +1071,8 @@ void NoticeTextPanel::ToolbarMode_Move_ButtonDropDown(int button)
                     return;
             }
             menuPopup_(array, menuPlace(1050, 550));
+            if (menus_ && family != 0)
+                menus_->setVisible(QStringLiteral("I_EDIT_IN"), family, true);
         });
     } else if (button == 2) {
         menuPopup_(QStringLiteral("I_EDIT_ADD"), menuPlace(1050, 1100));

@@ -119,6 +119,10 @@ public:
     // the file dialogs and the notice-file reader and writer.
     void setOpenFile(std::function<void(int16_t mark)> openFile);
     void OpenFile_Do(int16_t mark);
+    // The file dialogs of the import (mark 2, an existing file) and the export
+    // (mark 3, asking before a file is replaced); an empty path is a cancel.
+    // A test puts its own chooser in.
+    void setFileChooser(std::function<QString(int16_t mark)> chooser);
 
     // Captions, tool tips and the built-in lists of the panel in the current
     // language (the window's StatusBarList_Info): tool tips of both tool bars
@@ -130,7 +134,8 @@ public:
     // Loads the controls from the text line of the working page (the window's
     // LIST_UpDn, its text steps): font name, size, text, shadow image,
     // styles, alignment, the four mode fields, bottom place, the entry effect's
-    // caption. Sys_Loading is held at 0 meanwhile and -1 afterwards.
+    // caption. Sys_Loading is held at 0 meanwhile and has its value again
+    // afterwards (the window's LIST_UpDn sets it to -1 at its end).
     void fill();
 
     // The notice text box; setting its text runs TextWord_Change (the text is
@@ -213,6 +218,7 @@ private:
     std::function<void(int16_t)> openFile_;
     std::function<bool(ColorPick &)> colorPicker_;
     std::function<void(const QString &, const QPoint &)> menuPopup_;
+    std::function<QString(int16_t)> fileChooser_;
 
     QTextEdit *textWord_ = nullptr;
     QToolBar *toolbarOpt_ = nullptr;

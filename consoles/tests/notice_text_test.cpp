@@ -9,6 +9,7 @@
 #include "layout/screentables.h"
 #include "mainwin/config.h"
 #include "mainwin/menucmds.h"
+#include "mainwin/menus.h"
 #include "platform/context.h"
 #include "render/controls.h"
 #include "render/itemdraw.h"
@@ -19,8 +20,11 @@
 #include "render/tests/text_fixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -428,6 +432,33 @@ TEST_F(NoticeTextTest, FillShowsTheStoredAttributes)
     EXPECT_EQ(T().FileText, QStringLiteral("a\r\nb"));
 }
 
+TEST_F(NoticeTextTest, FillCaptionsTheEntryEffectFromTheMainMenus)
+{
+    auto *bar = new QMenuBar(host.get());
+    auto *menus = new mainwin::Menus(bar, host.get());
+    menus->Texts_Apply(1);
+    panel->setMenus(menus);
+    auto t = [](int n) { return QM_ProPlay_Lang_Text(n); };
+    struct Case {
+        const char *code;
+        QString caption;
+    };
+    const Case cases[] = {{"0102", t(1120) + t(1123)}, {"0022", t(1101) + t(1111)}, {"0002", t(1101) + t(1104)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        setColumns(T().FileMove, 1, 4, QString::fromLatin1(c.code));
+        panel->fill();
+        EXPECT_EQ(panel->moveButton(1)->text(), c.caption);
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+    // A code without a menu entry ends the filling in the box.
+    setColumns(T().FileMove, 1, 4, QStringLiteral("0905"));
+    panel->fill();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(t(1) + u'|'));
+    EXPECT_EQ(sys().Sys_Loading, -1);
+}
+
 TEST_F(NoticeTextTest, ModeFieldsStoreTypedValues)
 {
     struct Case {
@@ -443,6 +474,78 @@ TEST_F(NoticeTextTest, ModeFieldsStoreTypedValues)
         panel->ComboMode(c.index)->setEditText(QString::fromLatin1(c.typed));
         EXPECT_EQ(columns(T().FileMove, c.col, c.len), QString::fromLatin1(c.stored));
     }
+}
+
+TEST_F(NoticeTextTest, ImportExportAndClearOfTheNoticeText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("in.txt")), out = dir.filePath(QStringLiteral("out.txt"));
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("cda8b8e6") + "\r\ntwo\r\nthree\r\n");
+    }
+    QString chosen;
+    QList<int16_t> asked;
+    panel->setFileChooser([&](int16_t mark) {
+        asked << mark;
+        return chosen;
+    });
+
+    chosen.clear(); // a cancelled dialog changes nothing
+    const QString before = T().FileText;
+    click(panel->optButton(2));
+    EXPECT_EQ(T().FileText, before);
+    EXPECT_EQ(notice().Live_TextPage, 0);
+
+    chosen = in;
+    click(panel->optButton(2));
+    const QString lines = QStringLiteral("通告\r\ntwo\r\nthree");
+    EXPECT_EQ(T().FileText, lines);
+    EXPECT_EQ(panel->TextWord_Text(), lines);
+    EXPECT_EQ(notice().Live_TextPage, 1);
+    EXPECT_EQ(noticePage().FileText(itemSlot(0, 0)), lines); // previewed
+
+    chosen = out;
+    click(panel->optButton(3));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray::fromHex("cda8b8e6") + "\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(asked, (QList<int16_t>{2, 2, 3}));
+
+    // A folder is no text file: the box, and the text stays.
+    chosen = dir.path();
+    click(panel->optButton(2));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QM_ProPlay_Lang_Text(1) + u'|'));
+    EXPECT_EQ(T().FileText, lines);
+
+    click(panel->optButton(1));
+    EXPECT_EQ(T().FileText, QString());
+    EXPECT_EQ(panel->TextWord_Text(), QString());
+
+    // A window that handles the files itself gets the mark.
+    QList<int16_t> marks;
+    panel->setOpenFile([&](int16_t mark) { marks << mark; });
+    click(panel->optButton(3));
+    EXPECT_EQ(marks, QList<int16_t>{3});
+}
+
+TEST_F(NoticeTextTest, ImageShowCoversThePreviewUntilTakenAway)
+{
+    type(QStringLiteral("x"));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    box->ImageShow_Set(green);
+    const QImage shown = box->grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(shown.pixel(150, 88) & 0xFFFFFF, 0x00FF00u);
+    type(QStringLiteral("y")); // a preview leaves the picture in front
+    EXPECT_EQ(box->grab().toImage().pixel(80, 88) & 0xFFFFFF, 0x00FF00u);
+    box->ImageShow_Set(QImage());
+    EXPECT_EQ(box->grab().toImage().pixel(5, 5) & 0xFFFFFF, 0u);
+    EXPECT_GT(qRed(box->grab().toImage().pixel(80, 88)), 150);
 }
 
 } // namespace
