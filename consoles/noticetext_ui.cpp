@@ -267,16 +267,19 @@ void copyPage(PageRecord &dst, const PageRecord &src)
 // destination column (or row); [0] holds their number.
 constexpr int Halftone_Samples = 4;
 using Samples = std::array<int, Halftone_Samples + 1>;
-std::vector<Samples> samplesOf(int count, int full)
+// The samples of the destination columns (or rows) first .. first + n - 1
+// of `count` over a source of `full` pixels: only the part that is drawn.
+std::vector<Samples> samplesOf(int count, int full, int first, int n)
 {
     std::vector<Samples> out;
-    out.resize(size_t(count));
-    for (int i = 0; i < count; ++i) {
+    out.resize(size_t(std::max(0, n)));
+    for (int j = 0; j < n; ++j) {
+        const int i = first + j;
         const double a = double(i) * full / count, b = double(i + 1) * full / count;
-        const int n = std::clamp(int(b - a), 1, Halftone_Samples);
-        out[size_t(i)][0] = n;
-        for (int k = 0; k < n; ++k)
-            out[size_t(i)][size_t(k + 1)] = std::clamp(int(a + (k + 0.5) * (b - a) / n), 0, full - 1);
+        const int m = std::clamp(int(b - a), 1, Halftone_Samples);
+        out[size_t(j)][0] = m;
+        for (int k = 0; k < m; ++k)
+            out[size_t(j)][size_t(k + 1)] = std::clamp(int(a + (k + 0.5) * (b - a) / m), 0, full - 1);
     }
     return out;
 }
@@ -294,17 +297,17 @@ void halftoneCopy(QImage &dst, const QRect &to, const QImage &source)
     const QRect target = to.intersected(dst.rect());
     if (target.isEmpty() || sw < 1 || sh < 1)
         return;
-    const std::vector<Samples> xs = samplesOf(to.width(), sw);
-    const std::vector<Samples> ys = samplesOf(to.height(), sh);
+    const std::vector<Samples> xs = samplesOf(to.width(), sw, target.left() - to.left(), target.width());
+    const std::vector<Samples> ys = samplesOf(to.height(), sh, target.top() - to.top(), target.height());
     std::vector<const uchar *> rows;
     rows.resize(size_t(sh));
     for (int y = 0; y < sh; ++y)
         rows[size_t(y)] = src.constScanLine(y);
     for (int y = target.top(); y <= target.bottom(); ++y) {
-        const auto &ry = ys[size_t(y - to.top())];
+        const auto &ry = ys[size_t(y - target.top())];
         auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
         for (int x = target.left(); x <= target.right(); ++x) {
-            const auto &rx = xs[size_t(x - to.left())];
+            const auto &rx = xs[size_t(x - target.left())];
             // Red and blue summed in one word, green in another (16 samples
             // of 255 fit in the 16 bits between them).
             uint32_t rb = 0, g = 0;
@@ -619,7 +622,9 @@ void NoticeTextPanel::setPreview(NoticePreview *preview)
 {
     preview_ = preview;
     if (preview_)
-        preview_->setVerticalPlace([this] { return verticalPlace(); });
+        preview_->setVerticalPlace([panel = QPointer<NoticeTextPanel>(this)] {
+            return panel ? panel->verticalPlace() : int(notice().Live_Place);
+        });
 }
 
 void NoticeTextPanel::setMenus(qm::mainwin::Menus *menus)

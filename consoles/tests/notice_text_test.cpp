@@ -356,6 +356,18 @@ TEST_F(NoticeTextTest, PreviewIsTheScreenScaledOntoTheBoxAtTheChosenPlace)
     EXPECT_EQ(play::Screen_NoticeState(S), 0);
 }
 
+TEST_F(NoticeTextTest, AScreenRecordSmallerThanItsWindowIsClippedToTheBox)
+{
+    mainwin::ScreenRecord &r = mainwin::cfg().Screen_Rec[S];
+    r.Width = 1;
+    r.Height = 1;
+    type(QStringLiteral("x"));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(box->copyRect(), QRect(0, 91 - 64 * 91, 1920 * 160, 64 * 91));
+    ASSERT_EQ(box->picture().size(), QSize(160, 91));
+    EXPECT_GT(qRed(box->picture().pixel(80, 45)), 150);
+}
+
 TEST_F(NoticeTextTest, PreviewWithoutControlsShowsTheErrorAndKeepsThePicture)
 {
     type(QStringLiteral("x"));
