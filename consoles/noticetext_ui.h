@@ -111,8 +111,9 @@ public:
     // The preview that every edit redraws; without one nothing is redrawn.
     void setPreview(NoticePreview *preview);
     NoticePreview *preview() const { return preview_; }
-    // The main window's effect menus for ToolbarMode_Move; without them the
-    // effect buttons do nothing.
+    // The main window's effect menus for ToolbarMode_Move and the caption of
+    // its button 1; without them the effect buttons do nothing and fill()
+    // leaves that caption as it is.
     void setMenus(qm::mainwin::Menus *menus);
     // Clear (1), import (2), export (3) of the notice text. Without a hook the
     // panel does them itself: clear empties TextWord; import and export run

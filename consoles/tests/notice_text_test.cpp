@@ -9,6 +9,8 @@
 #include "layout/screentables.h"
 #include "mainwin/config.h"
 #include "mainwin/menucmds.h"
+#include "mainwin/editmenus.h"
+#include "mainwin/menucmds_ui.h"
 #include "mainwin/menus.h"
 #include "platform/context.h"
 #include "render/controls.h"
@@ -23,7 +25,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -413,6 +417,46 @@ TEST_F(NoticeTextTest, MenuChoicesReachTheNoticeItemThroughTheHooks)
     EXPECT_EQ(columns(T().FileMove, 9, 4), QStringLiteral("0001"));
     EXPECT_EQ(panel->moveButton(1)->text(), QStringLiteral("Cover up"));
     EXPECT_EQ(panel->moveButton(2)->text(), QStringLiteral("Flash"));
+}
+
+TEST_F(NoticeTextTest, AnEffectChosenInTheMainMenusPopUpGoesToTheNoticeItem)
+{
+    auto *bar = new QMenuBar(host.get());
+    auto *menus = new mainwin::Menus(bar, host.get());
+    menus->Texts_Apply(1);
+    mainwin::MenuCmds_Install(*menus, [](const char *, int16_t) {});
+    panel->setMenus(menus);
+    NoticeText_Install([this] { return panel; });
+    host->show();
+    const QString layoutMove = layout().Page_Rec(1, S).FileMove(itemSlot(0, 0));
+
+    // The arrow of button 1 opens the stored family (cover, 3) and its entry 4 is chosen.
+    setColumns(T().FileMove, 1, 4, QStringLiteral("0305"));
+    QMenu *family = menus->menu(QStringLiteral("I_EDIT_IN3"));
+    ASSERT_NE(family, nullptr);
+    int16_t whileOpen = -1;
+    QTimer::singleShot(50, family, [&] {
+        whileOpen = mainwin::editMenus().Menu_ForNotice;
+        menus->entry(QStringLiteral("I_EDIT_IN3"), 4)->trigger();
+        family->hide();
+    });
+    panel->moveArrow(1)->click();
+    EXPECT_EQ(whileOpen, 1);
+    EXPECT_EQ(columns(T().FileMove, 1, 4), QStringLiteral("0304"));
+    EXPECT_FALSE(panel->moveButton(1)->text().isEmpty());
+    EXPECT_EQ(mainwin::editMenus().Menu_ForNotice, 0);
+    EXPECT_EQ(layout().Page_Rec(1, S).FileMove(itemSlot(0, 0)), layoutMove);
+
+    // Button 2 opens the display modes: blink.
+    QMenu *demo = menus->menu(QStringLiteral("I_EDIT_ADD"));
+    ASSERT_NE(demo, nullptr);
+    QTimer::singleShot(50, demo, [&] {
+        menus->entry(QStringLiteral("I_EDIT_ADD"), 1)->trigger();
+        demo->hide();
+    });
+    panel->moveButton(2)->click();
+    EXPECT_EQ(columns(T().FileMove, 9, 4), QStringLiteral("0001"));
+    EXPECT_EQ(panel->moveButton(2)->text(), QM_ProPlay_Lang_Text(1203));
 }
 
 TEST_F(NoticeTextTest, FillShowsTheStoredAttributes)
