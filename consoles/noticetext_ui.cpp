@@ -39,8 +39,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace qm::consoles {
 
@@ -601,7 +601,8 @@ void NoticeTextPanel::build()
     fileChooser_ = [this](int16_t mark) {
         const QString filter = text(728) + QStringLiteral(" (*.txt *.ini)");
         if (mark == 2)
-            return QFileDialog::getOpenFileName(this, text(726), QString(), filter, nullptr, QFileDialog::ReadOnly);
+            return QFileDialog::getOpenFileName(this, text(726), QString(), filter, nullptr,
+                                                QFileDialog::ReadOnly);
         // The save dialog asks before an existing file is replaced.
         return QFileDialog::getSaveFileName(this, text(727), QString(), filter);
     };
@@ -781,7 +782,8 @@ void NoticeTextPanel::fill()
             const int code = NoticeEffect_Code(T.FileMove);
             const std::optional<QString> caption = NoticeEffect_Caption(code, menuCaptions(menus_));
             if (!caption)
-                throw std::runtime_error(text(Text_NoEffect).arg(code, 4, 10, QLatin1Char('0')).toStdString());
+                throw std::runtime_error(
+                    text(Text_NoEffect).arg(code, 4, 10, QLatin1Char('0')).toStdString());
             moveButtons_[1]->setText(*caption);
             moveButtons_[1]->setToolTip(*caption);
         }

@@ -8,8 +8,8 @@
 #include "layout/layoutmodel.h"
 #include "layout/screentables.h"
 #include "mainwin/config.h"
-#include "mainwin/menucmds.h"
 #include "mainwin/editmenus.h"
+#include "mainwin/menucmds.h"
 #include "mainwin/menucmds_ui.h"
 #include "mainwin/menus.h"
 #include "platform/context.h"
@@ -27,11 +27,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -220,7 +220,9 @@ TEST_F(NoticeTextTest, AnAlignmentButtonLeavesExactlyItselfPressed)
         const char *stored;
         Qt::Alignment box;
     };
-    const Case cases[] = {{9, "2", Qt::AlignHCenter}, {8, "0", Qt::AlignLeft}, {10, "1", Qt::AlignRight},
+    const Case cases[] = {{9, "2", Qt::AlignHCenter},
+                          {8, "0", Qt::AlignLeft},
+                          {10, "1", Qt::AlignRight},
                           {9, "2", Qt::AlignHCenter}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
@@ -393,7 +395,8 @@ TEST_F(NoticeTextTest, EffectArrowOpensTheFamilyOfTheStoredEffect)
         const char *code;
         const char *array;
     };
-    const Case cases[] = {{"0305", "I_EDIT_IN3"}, {"0000", "I_EDIT_IN"}, {"0002", "I_EDIT_IN0"}, {"0023", "I_EDIT_IN0"}};
+    const Case cases[] = {
+        {"0305", "I_EDIT_IN3"}, {"0000", "I_EDIT_IN"}, {"0002", "I_EDIT_IN0"}, {"0023", "I_EDIT_IN0"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         popped.clear();
@@ -499,7 +502,8 @@ TEST_F(NoticeTextTest, FillCaptionsTheEntryEffectFromTheMainMenus)
         const char *code;
         QString caption;
     };
-    const Case cases[] = {{"0102", t(1120) + t(1123)}, {"0022", t(1101) + t(1111)}, {"0002", t(1101) + t(1104)}};
+    const Case cases[] = {
+        {"0102", t(1120) + t(1123)}, {"0022", t(1101) + t(1111)}, {"0002", t(1101) + t(1104)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         setColumns(T().FileMove, 1, 4, QString::fromLatin1(c.code));
@@ -523,8 +527,11 @@ TEST_F(NoticeTextTest, ModeFieldsStoreTypedValues)
         int col, len;
         const char *stored;
     };
-    const Case cases[] = {{0, "-5", 13, 4, "0000"}, {0, "100", 13, 4, "0100"}, {1, "100", 29, 2, "99"},
-                          {2, "9999", 32, 2, "99"}, {3, "120(2m)", 21, 6, "000120"}};
+    const Case cases[] = {{0, "-5", 13, 4, "0000"},
+                          {0, "100", 13, 4, "0100"},
+                          {1, "100", 29, 2, "99"},
+                          {2, "9999", 32, 2, "99"},
+                          {3, "120(2m)", 21, 6, "000120"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         panel->ComboMode(c.index)->setEditText(QString::fromLatin1(c.typed));
