@@ -4,6 +4,17 @@ qm_library(qm_consoles_notice
   SOURCES notice_install.cpp
   DEPS qm_consoles_files qm_consoles_playbar qm_queue_edit qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
+# ---- ntext ----
+# The text tab of the notice manager and its preview box.
+target_sources(qm_consoles_notice PRIVATE noticetext_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_text qm_editor_tree)
+qm_test(consoles_notice_text_tests WIDGETS
+  SOURCES tests/notice_text_test.cpp
+  DEPS qm_consoles_notice Qt6::Test)
+qm_benchmark(consoles_notice_preview_bench
+  SOURCES bench/notice_preview_bench.cpp
+  DEPS qm_consoles_notice Qt6::Widgets)
+
 # ---- ncore ----
 # The working notice page, the insertion and its end, the tool bar's actions,
 # the tick and the target choice, without a window.
@@ -15,7 +26,6 @@ qm_test(consoles_notice_model_tests
 qm_benchmark(consoles_notice_insert_bench
   SOURCES bench/notice_insert_bench.cpp
   DEPS qm_consoles_notice)
-
 
 # ---- nattr ----
 # The item attributes' column rules and the notice text files, without the window.
