@@ -1,0 +1,11 @@
+# Task records and task files, the controller's state and settings, start and stop.
+qm_library(qm_netctl_tasks
+  SOURCES
+    ctlstate.cpp
+    tasks.cpp
+  DEPS qm_net_groups qm_net_frame qm_mainwin qm_layout qm_services qm_platform Qt6::Core)
+
+qm_test(netctl_tasks_tests
+  SOURCES
+    tests/tasks_test.cpp
+  DEPS qm_netctl_tasks)
