@@ -64,6 +64,14 @@ struct NetCtlState {
     QString Net_LocalMac;                       // this PC's adapter address
     QString Net_LogName;                        // "qmnet" + today's short date
 
+    // ---- the task grid: row 0 the titles, row i task i, columns 0-9 ----
+    std::vector<std::array<QString, 10>> Net_Grid = std::vector<std::array<QString, 10>>(size_t(Net_GridRows));
+
+    // ---- timed distribution ----
+    int32_t Net_QueuePos = 0;                   // task the timed run starts
+    int16_t Net_QueueBusy = 0;                  // 1 while a timed task's run goes on
+    qint64 Net_QueueStart = 0;
+
     // ---- run state ----
     int16_t Net_Running = 0;                    // a distribution or command run goes on
     int16_t Net_StepFailed = 0;
@@ -85,6 +93,16 @@ struct NetCtlHooks {
     std::function<void()> Team_GridFill;                     // the task grid from the table
     std::function<void(int32_t task)> Team_Row;              // one grid row from its task
     std::function<void()> Team_Edit;                         // the task panel shows Net_TaskCur
+    // The distribution run (mode 0 test, 1 send) and its stop (fromRun 0:
+    // from outside the run); filled by the run.
+    std::function<void(int16_t mode)> NetSend_Do;
+    std::function<void(int16_t fromRun)> NetSend_CloseDo;
+    // The window's questions and file dialogs; unset: No, and no file.
+    std::function<int(const QString &text, const QString &title)> Question_YesNoCancel; // 0 yes, 1 no, 2 cancel
+    std::function<bool(const QString &text, const QString &title)> Question_YesNo;
+    std::function<QString(bool save, const QString &title, const QString &fileName)> File_Dialog;
+    std::function<void(int button, bool enabled)> Toolbar_Enable;  // task tool bar buttons 14-16
+    std::function<void()> Window_Minimise;
 };
 NetCtlHooks &netCtlHooks();
 

@@ -5,10 +5,12 @@ qm_library(qm_netctl_tasks
     tasks.cpp
     netcfg.cpp
     startstop.cpp
+    taskops.cpp
   DEPS qm_net_groups qm_net_frame qm_mainwin qm_layout qm_services qm_platform Qt6::Core)
 
 qm_test(netctl_tasks_tests
   SOURCES
     tests/tasks_test.cpp
     tests/netcfg_test.cpp
+    tests/taskops_test.cpp
   DEPS qm_netctl_tasks)

@@ -1,6 +1,7 @@
 #include "net/controller/tasks.h"
 
 #include "net/controller/ctlstate.h"
+#include "net/controller/taskops.h"
 
 #include "layout/layoutmodel.h"
 #include "mainwin/variant.h"
@@ -313,6 +314,9 @@ bool QM_ZNet_Team_Load(const QString &path)
     for (NetTask &t : read.tasks)
         s.Net_Task.push_back(std::move(t));
     s.Net_TaskCount = int32_t(s.Net_Task.size() - 1);
+    s.Net_Grid.assign(size_t(std::max<int32_t>(Net_GridRows, s.Net_TaskCount + 1)), {});
+    for (int32_t i = 1; i <= s.Net_TaskCount; ++i)
+        QM_ZNet_Team_Row(i);
     if (!read.ok) {
         // Keep the damaged file before anything can overwrite it.
         QSaveFile bad(full + QStringLiteral(".bad"));

@@ -2,6 +2,7 @@
 // damaged and hostile files, and the file commands on the table.
 #include "net/controller/ctlstate.h"
 #include "net/controller/tasks.h"
+#include "net/controller/tests/print.h"
 
 #include "layout/layoutmodel.h"
 #include "platform/codepage.h"
@@ -195,6 +196,7 @@ protected:
 
 TEST_F(NetTaskTable, SaveAndLoadBareNameInProgramFolder)
 {
+    qm::layout().Screen_Count = 2; // the tasks' screen 2 exists
     const std::vector<NetTask> tasks{task("one", '0', "/a.qmp", "0010100", ""), task("two", '2', "", "", "r")};
     setTable(tasks);
     ASSERT_TRUE(QM_ZNet_Team_Save(u("Noname.zff")));
