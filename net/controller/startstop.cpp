@@ -6,6 +6,7 @@
 
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
+#include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/variant.h"
 #include "net/link/groups.h"
@@ -217,7 +218,7 @@ void runLoadStep(int16_t n, NetLoadResult &result)
         call(h.Tab_First);
         break;
     case 26: QM_ZNet_LIST_UpDn_ShowForm(); break;
-    case 27: break; // the main window's start-up guard is its own
+    case 27: mainwin::view().Sys_Ready = 0; break; // the main window's first system tick runs the start actions
     case 28: call(h.Clock_Start); break;
     default: break;
     }

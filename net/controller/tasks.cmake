@@ -14,3 +14,14 @@ qm_test(netctl_tasks_tests
     tests/netcfg_test.cpp
     tests/taskops_test.cpp
   DEPS qm_netctl_tasks)
+
+# The real controller program from a temporary program folder.
+qm_test(netctl_program_tests
+  SOURCES tests/program_test.cpp
+  DEPS qm_netctl_tasks)
+if(TARGET netctl_program_tests)
+  add_dependencies(netctl_program_tests qmnet)
+  target_compile_definitions(netctl_program_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_PROGRAM_FILE="$<TARGET_FILE:qmnet>")
+endif()
