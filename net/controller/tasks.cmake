@@ -25,3 +25,12 @@ if(TARGET netctl_program_tests)
     QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
     QM_PROGRAM_FILE="$<TARGET_FILE:qmnet>")
 endif()
+
+qm_fuzzer(netctl_zff_fuzz
+  SOURCES fuzz/zff_fuzz.cpp
+  DEPS qm_netctl_tasks
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/zff_corpus)
+qm_fuzzer(netctl_cfg_fuzz
+  SOURCES fuzz/cfg_fuzz.cpp
+  DEPS qm_netctl_tasks
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/cfg_corpus)
