@@ -100,7 +100,11 @@ QByteArray NetCfg_Write(const NetCfg &cfg, const QString &productLine, const QSt
     w.text(escaped(cfg.Net_TreeSel[2]));
     w.text(escaped(cfg.Net_ListMask[2]));
     w.endLine();
-    w.text(cfg.Net_CfgSpare);
+    // Line 4 has no escape: a double quote that came in through an unquoted
+    // field is stored as "'" so that the file stays readable.
+    QString spare = cfg.Net_CfgSpare;
+    spare.replace(QLatin1Char('"'), QLatin1Char('\''));
+    w.text(spare);
     for (int i = 0; i < 5; ++i)
         w.text(QString());
     w.endLine();

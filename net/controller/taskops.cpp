@@ -267,6 +267,38 @@ void QM_ZNet_Team_SaveAs()
     QM_ZNet_Team_Save(chosen);
 }
 
+namespace {
+bool refused(const QString &t)
+{
+    if (Task_TextAllowed(t))
+        return false;
+    QM_ProPlay_MsgBox_Info(text(32050), MB_Warning, text(7));
+    return true;
+}
+} // namespace
+
+bool Net_Task_SetName(const QString &name)
+{
+    if (refused(name))
+        return false;
+    NetCtlState &s = netCtl();
+    Task_SetCol(Net_TaskAt(s.Net_TaskCur), task_col::Name, name);
+    QM_ZNet_Team_Row(s.Net_TaskCur);
+    s.Net_TaskModified = -1;
+    return true;
+}
+
+bool Net_Task_SetPath(const QString &path)
+{
+    if (refused(path))
+        return false;
+    NetCtlState &s = netCtl();
+    Net_TaskAt(s.Net_TaskCur).TaskPath = path;
+    QM_ZNet_Team_Row(s.Net_TaskCur);
+    s.Net_TaskModified = -1;
+    return true;
+}
+
 void QM_ZNet_Team_Check()
 {
     NetCtlState &s = netCtl();

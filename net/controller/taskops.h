@@ -33,6 +33,12 @@ void QM_ZNet_Team_New();
 void QM_ZNet_Team_Open(int16_t mode = 0);
 void QM_ZNet_Team_SaveAs();
 
+// The panel's name and layout-document entries for the current task: a text
+// holding a double quote is refused (text 32050) and nothing changes;
+// otherwise the task takes it, the row is refreshed and the table marked.
+bool Net_Task_SetName(const QString &name);
+bool Net_Task_SetPath(const QString &path);
+
 // Row check: each task's run mark (column 1), trigger cleared (2), and the
 // run cell ("X " + reason for a task that cannot run).
 void QM_ZNet_Team_Check();

@@ -136,6 +136,13 @@ bool Task_TextAllowed(const QString &text)
     return !text.contains(QLatin1Char('"'));
 }
 
+QString Task_Storable(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return s;
+}
+
 TaskFileRead Task_FileRead(QByteArrayView bytes)
 {
     TaskFileRead res;
@@ -188,9 +195,9 @@ QByteArray Task_FileWrite(const std::vector<NetTask> &tasks, const QString &prod
                           const QString &versionText)
 {
     FieldWriter w;
-    w.text(productLine + QStringLiteral(", Net File"));
-    w.text(versionText);
-    w.text(dateText);
+    w.text(Task_Storable(productLine + QStringLiteral(", Net File")));
+    w.text(Task_Storable(versionText));
+    w.text(Task_Storable(dateText));
     w.endLine();
     w.number(qint64(tasks.size()));
     w.text(QString());
@@ -198,10 +205,10 @@ QByteArray Task_FileWrite(const std::vector<NetTask> &tasks, const QString &prod
     qint64 pos = 0;
     for (const NetTask &t : tasks) {
         w.number(++pos);
-        w.text(Task_InfoFixed(t.TaskInfo));
-        w.text(t.TaskPath);
-        w.text(t.TaskPlayers);
-        w.text(t.TaskReserve);
+        w.text(Task_Storable(Task_InfoFixed(t.TaskInfo)));
+        w.text(Task_Storable(t.TaskPath));
+        w.text(Task_Storable(t.TaskPlayers));
+        w.text(Task_Storable(t.TaskReserve));
         w.text(QString());
         w.text(QString());
         w.endLine();

@@ -123,6 +123,10 @@ QString Task_PlayersText(const std::vector<TaskPlayer> &players);
 // A text the operator types for a task (name, path): false when it holds a
 // double quote, which the file cannot store.
 bool Task_TextAllowed(const QString &text);
+// A text as the file stores it: a double quote that still got in (a file
+// read with an unquoted field holding one, a chosen path) is written as "'",
+// so that the file stays readable.
+QString Task_Storable(const QString &text);
 
 // ---- the task file -------------------------------------------------------
 

@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (NetCfg_Write(back, QStringLiteral("p"), QStringLiteral("NOVK QMPLAY 0008.70")) != file)
             std::abort();
+        if (back.Net_TaskFile != cfg.Net_TaskFile || back.Net_NameList != cfg.Net_NameList)
+            std::abort();
     }
     // The raw bytes as a settings text.
     const QString text = QString::fromLatin1(bytes);

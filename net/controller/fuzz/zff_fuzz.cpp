@@ -1,5 +1,6 @@
 // Fuzzes the task-file reader: no crash, at least one and at most 3000 tasks
-// of 100 columns each, and what it read writes and reads back the same.
+// of 100 columns each, and what it read writes and reads back the same
+// (a double quote that an unquoted field held is stored as "'").
 #include "net/controller/tasks.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray file = Task_FileWrite(r.tasks, QStringLiteral("p"), QStringLiteral("d"));
     const TaskFileRead back = Task_FileRead(file);
-    if (!back.ok || back.tasks != r.tasks)
+    std::vector<NetTask> want = r.tasks;
+    for (NetTask &t : want) {
+        t.TaskInfo = Task_Storable(t.TaskInfo);
+        t.TaskPath = Task_Storable(t.TaskPath);
+        t.TaskPlayers = Task_Storable(t.TaskPlayers);
+        t.TaskReserve = Task_Storable(t.TaskReserve);
+    }
+    if (!back.ok || back.tasks != want)
         std::abort();
     return 0;
 }

@@ -226,3 +226,21 @@ TEST(NetTaskOps, RowCheckAndTimedSwitch)
     EXPECT_EQ(s.Net_TimedOn, 0);
     EXPECT_EQ(stops, 1);
 }
+
+TEST(NetTaskOps, QuoteIsRefusedAtEntry)
+{
+    QStringList shown;
+    qm::msgBox().show = [&](const QString &text, const QString &, int32_t) { shown << text; };
+    setTable({make({{task_col::Name, "old"}}, "/a.qmp")});
+    EXPECT_FALSE(Net_Task_SetName(u("x\"y")));
+    EXPECT_FALSE(Net_Task_SetPath(u("/b\".qmp")));
+    EXPECT_EQ(Task_Name(netCtl().Net_Task[1]), u("old"));
+    EXPECT_EQ(netCtl().Net_Task[1].TaskPath, u("/a.qmp"));
+    EXPECT_EQ(netCtl().Net_TaskModified, 0);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], T(32050));
+    EXPECT_FALSE(T(32050).isEmpty());
+    EXPECT_TRUE(Net_Task_SetName(u("大厅")));
+    EXPECT_EQ(netCtl().Net_Grid[1][3], u("大厅"));
+    EXPECT_EQ(netCtl().Net_TaskModified, -1);
+}

@@ -282,3 +282,20 @@ TEST(NetCtlWindowState, TabsKeepTheirScreens)
     EXPECT_EQ(s.Net_Screen, 3);
     EXPECT_EQ(qm::layout().Cur_Screen, 3);
 }
+
+TEST(NetTaskFile, DoubleQuoteNeverBreaksTheFile)
+{
+    // A quote that got in (an unquoted field of a read file, a chosen path)
+    // is written as "'": the rest of the file still reads.
+    const std::vector<NetTask> tasks{task("a\"b", '0', "/x/\"q\".qmp", "001", ""), task("next", '1', "/y", "", "")};
+    const TaskFileRead r = Task_FileRead(Task_FileWrite(tasks, u("p"), u("d")));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.tasks.size(), 2u);
+    EXPECT_EQ(Task_Name(r.tasks[0]), u("a'b"));
+    EXPECT_EQ(r.tasks[0].TaskPath, u("/x/'q'.qmp"));
+    EXPECT_EQ(r.tasks[1], tasks[1]);
+    // An unquoted field holding a quote is read as it stands.
+    const TaskFileRead raw = Task_FileRead(head("NOVK QMPLAY 0008.70", "1") + "1,\"0\", /a\"b,\"\",\"\",\"\",\"\"\r\n");
+    ASSERT_TRUE(raw.ok);
+    EXPECT_EQ(raw.tasks[0].TaskPath, u("/a\"b"));
+}
