@@ -8,3 +8,7 @@ qm_library(qm_consoles_notice
 # The text tab of the notice manager and its preview box.
 target_sources(qm_consoles_notice PRIVATE noticetext_ui.cpp)
 target_link_libraries(qm_consoles_notice PUBLIC qm_editor_text qm_editor_tree)
+
+# ---- nattr ----
+# The item attributes' column rules and the notice text files, without the window.
+target_sources(qm_consoles_notice PRIVATE noticeattr.h noticeattr.cpp noticefile.h noticefile.cpp)
