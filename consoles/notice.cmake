@@ -12,3 +12,8 @@ target_link_libraries(qm_consoles_notice PUBLIC qm_editor_text qm_editor_tree)
 # ---- nattr ----
 # The item attributes' column rules and the notice text files, without the window.
 target_sources(qm_consoles_notice PRIVATE noticeattr.h noticeattr.cpp noticefile.h noticefile.cpp)
+
+# ---- ncore ----
+# The working notice page, the insertion and its end, the tool bar's actions,
+# the tick and the target choice, without a window.
+target_sources(qm_consoles_notice PRIVATE noticemodel.h noticemodel.cpp)
