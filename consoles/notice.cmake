@@ -17,3 +17,12 @@ target_sources(qm_consoles_notice PRIVATE noticeattr.h noticeattr.cpp noticefile
 # The working notice page, the insertion and its end, the tool bar's actions,
 # the tick and the target choice, without a window.
 target_sources(qm_consoles_notice PRIVATE noticemodel.h noticemodel.cpp)
+
+# ---- nvideo ----
+# The video tab's panel: the video file, its played part, volume, mute,
+# display mode, loop, play count and stay.
+target_sources(qm_consoles_notice PRIVATE noticevideo_ui.h noticevideo_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_tree)
+qm_test(consoles_notice_video_tests WIDGETS
+  SOURCES tests/notice_video_test.cpp
+  DEPS qm_consoles_notice Qt6::Test)
