@@ -366,6 +366,15 @@ TEST_F(NoticeWindowTest, ClosingDuringPlayOutBringsThePlayBarBack)
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(cfg().Opt_PlayShow[0], 1) << "the bar's shown flag stays";
 
+    // A press on screen 2's play-out window chooses it as the target.
+    ASSERT_NE(playing(2), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(playing(2)->mapToGlobal(QPoint(5, 5))),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(playing(2), &press);
+    EXPECT_EQ(n->ComboScreen()->currentIndex(), 2);
+    EXPECT_EQ(notice().Live_Screen, 2);
+    EXPECT_EQ(notice().Live_ScreenFirst, 2);
+
     n->move(70, 80);
     n->close();
     EXPECT_FALSE(n->isVisible());
