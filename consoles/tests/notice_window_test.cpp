@@ -11,6 +11,7 @@
 #include "consoles/playbar.h"
 #include "consoles/playbar_ui.h"
 #include "mainwin/tests/play_window_fixture.h"
+#include "queue/playfile_ui.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -141,6 +142,12 @@ TEST_F(NoticeWindowTest, OpensCentredOnTheBottomEdgeAsATopMostToolWindowKeptOnCl
     n->ToolbarButton(7)->trigger();
     EXPECT_FALSE(n->isVisible());
     EXPECT_EQ(laterHooks().Notice_Place(), std::nullopt);
+
+    // The queue manager's status panel 1 opens it too.
+    ASSERT_TRUE(queue::playFileHooks().PlayLive_Show);
+    queue::playFileHooks().PlayLive_Show();
+    EXPECT_TRUE(n->isVisible());
+    EXPECT_EQ(cfg().Opt_PlayShow[1], 1);
 }
 
 TEST_F(NoticeWindowTest, SizesAndResizeFollowThePanelChoice)
