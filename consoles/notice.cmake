@@ -52,3 +52,14 @@ target_link_libraries(qm_consoles_notice PUBLIC qm_editor_tree)
 qm_test(consoles_notice_video_tests WIDGETS
   SOURCES tests/notice_video_test.cpp
   DEPS qm_consoles_notice Qt6::Test)
+
+# ---- nwin ----
+# The notice manager's window: tool bar, target list, tabs, sizes, place,
+# file panel by tab, timer and close, and its wiring into the program.
+target_sources(qm_consoles_notice PRIVATE noticewin_ui.h noticewin_ui.cpp)
+# The consoles' help hook.
+target_link_libraries(qm_consoles_notice PUBLIC qm_consoles_frame)
+# The window with the real main window and play-out windows, driven through its controls.
+qm_test(consoles_notice_window_tests WIDGETS
+  SOURCES tests/notice_window_test.cpp
+  DEPS qm_consoles_notice qm_playctl_ui Qt6::Test)
