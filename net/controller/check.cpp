@@ -1,5 +1,6 @@
 #include "net/controller/check.h"
 
+#include "net/link/commands.h"
 #include "net/link/frame.h"
 
 #include <QLocale>
@@ -120,13 +121,7 @@ BlockBuild Send_BuildBlock(const QString &taskInfo, const QString &playFile, QBy
 
 QByteArray Send_CommitPacket(const QByteArray &block)
 {
-    QByteArray p("FP");
-    p += '\0';
-    p += '\0';
-    p += block.left(1001);
-    if (p.size() < Send_PacketSize)
-        p.append(QByteArray(Send_PacketSize - p.size(), '\0'));
-    return p;
+    return net::NetCmd_CommitPayload(block);
 }
 
 QString Fmt_Grouped(double value)

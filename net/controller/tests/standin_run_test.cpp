@@ -7,6 +7,7 @@
 #include "net/controller/run.h"
 
 #include "mainwin/startup.h"
+#include "net/link/commands.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
 #include "net/link/settings.h"
@@ -257,6 +258,30 @@ TEST_F(StandIn, EveryPayloadOfTheRunPassesAnOriginalReceiversTables)
     run(cmd);
     EXPECT_EQ(grid, QM_ProPlay_Lang_Text(2889));
 
+    // Command packets on a verified link: the clock (code 10) and a black screen.
+    {
+        bool up = false, verified = false;
+        int16_t code10 = -1, code3 = -1;
+        NetEntryRef e;
+        e.group = 1;
+        e.entry = 5;
+        e.name = s("codes");
+        e.address = s("127.0.0.1");
+        e.port = ports[5];
+        QM_Net_Open(1, 1, e, [&](bool ok) { up = ok; });
+        ASSERT_TRUE(waitFor([&] { return up; }));
+        Net_HandshakeStation(1, groups().Net_Group[1].StationInfo[5],
+                             [&](const HandshakeOutcome &o) { verified = o.ok; });
+        ASSERT_TRUE(waitFor([&] { return verified; }));
+        QM_Net_SendPacket(1, Net_ModeCommand, NetCmd_Payload(10, 0, kWhen), [&](int16_t c) { code10 = c; });
+        ASSERT_TRUE(waitFor([&] { return code10 >= 0; }));
+        QM_Net_SendPacket(1, Net_ModeCommand, NetCmd_Payload(3, 1), [&](int16_t c) { code3 = c; });
+        ASSERT_TRUE(waitFor([&] { return code3 >= 0; }));
+        EXPECT_EQ(code10, 1);
+        EXPECT_EQ(code3, 1);
+        QM_Net_Close(1);
+    }
+
     const QJsonObject rep = report();
     for (const QJsonValue &v : rep.value(s("players")).toArray()) {
         const QJsonObject p = v.toObject();
@@ -317,4 +342,10 @@ TEST_F(StandIn, EveryPayloadOfTheRunPassesAnOriginalReceiversTables)
     EXPECT_EQ(command.value(s("kind")).toInt(), 1);
     EXPECT_EQ(command.value(s("play")).toInt(), 3);
     EXPECT_EQ(command.value(s("name")).toString(), QString());
+    const QJsonArray cmds = pc.value(s("commands")).toArray();
+    ASSERT_EQ(cmds.size(), 2);
+    EXPECT_EQ(cmds.at(0).toObject().value(s("code")).toInt(), 10);
+    EXPECT_EQ(cmds.at(0).toObject().value(s("clock")).toArray(), (QJsonArray{2025, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(cmds.at(1).toObject().value(s("code")).toInt(), 3);
+    EXPECT_EQ(cmds.at(1).toObject().value(s("screen")).toInt(), 1);
 }
