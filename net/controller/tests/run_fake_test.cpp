@@ -62,6 +62,7 @@ struct Peer {
     bool original = true;    // answers without our mark
     int refuseTimes = 0;     // verifications refused before it accepts
     int cutAfterChunks = -1; // closes the connection after this many chunks
+    QByteArray refuseHeaderOf; // a target whose header it answers 0
     std::map<QByteArray, std::pair<QByteArray, QByteArray>> present; // target -> size, time
     std::map<QByteArray, QByteArray> partial;                        // target -> bytes of a broken transfer
     // What it saw.
@@ -156,6 +157,10 @@ public:
                 const int n = uint8_t(q[3]);
                 p.target = q.mid(4 + n);
                 p.data.clear();
+                if (!p.refuseHeaderOf.isEmpty() && p.target == p.refuseHeaderOf) {
+                    answer(slot, p, QByteArray("Q\x01\x00", 3));
+                    return;
+                }
                 p.resumeAt = 0;
                 const auto part = p.partial.find(p.target);
                 if (part != p.partial.end()) {
@@ -594,4 +599,18 @@ TEST_F(RunOnFake, ACountAbove255GoesAs255WithARedLine)
         red = red || (l.first == 2 && l.second.contains(QM_ProPlay_Lang_Text(32102).arg(999)));
     EXPECT_TRUE(red);
     EXPECT_EQ(grid, QM_ProPlay_Lang_Text(2889));
+}
+
+TEST_F(RunOnFake, AFailedLastFileFailsThatPlayerNotTheRun)
+{
+    file("a.jpg", 300);
+    const QString a = player("East", "10.0.9.1", 9001);
+    const QString b = player("West", "10.0.9.2", 9001);
+    peer("10.0.9.1", 9001).refuseHeaderOf = QByteArray("E:\\play\\copy\\show.zpp");
+    ini::writeString(lang().Sys_IniPlay, s("Linux"), s("NetParallel"), s("1"));
+    ASSERT_TRUE(run(1, task({a, b})));
+    EXPECT_EQ(grid, s("1/1/2"));
+    EXPECT_TRUE(peer("10.0.9.1", 9001).commits.empty());
+    EXPECT_EQ(peer("10.0.9.2", 9001).commits.size(), 1u);
+    EXPECT_TRUE(joined().contains(QM_ProPlay_Lang_Text(2821)));
 }
