@@ -27,3 +27,13 @@ qm_test(netctl_standin_tests
 target_compile_definitions(netctl_standin_tests PRIVATE
   QM_STANDIN_PYTHON="${QM_STANDIN_PYTHON3}"
   QM_STANDIN_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/standin/standin.py")
+
+# One layout folder to eight real receivers against the same to one
+# (scripts/bench.sh runs it; not part of CTest).
+qm_benchmark(netctl_run_bench
+  SOURCES bench/run_bench.cpp
+  DEPS qm_netctl_run Qt6::Network)
+if(TARGET netctl_run_bench)
+  target_compile_definitions(netctl_run_bench PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+  add_dependencies(netctl_run_bench qmnetnet)
+endif()

@@ -58,10 +58,10 @@ template <class F> bool waitFor(F f, int ms = 30000)
 // One scripted player PC.
 struct Peer {
     enum Verify { Accept, Refuse, Silent } verify = Accept;
-    bool down = false;       // the connection never comes up
-    bool original = true;    // answers without our mark
-    int refuseTimes = 0;     // verifications refused before it accepts
-    int cutAfterChunks = -1; // closes the connection after this many chunks
+    bool down = false;         // the connection never comes up
+    bool original = true;      // answers without our mark
+    int refuseTimes = 0;       // verifications refused before it accepts
+    int cutAfterChunks = -1;   // closes the connection after this many chunks
     QByteArray refuseHeaderOf; // a target whose header it answers 0
     std::map<QByteArray, std::pair<QByteArray, QByteArray>> present; // target -> size, time
     std::map<QByteArray, QByteArray> partial;                        // target -> bytes of a broken transfer
