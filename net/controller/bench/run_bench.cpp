@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace qm;
@@ -45,8 +46,15 @@ uint16_t freePort()
     return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
 }
 
+// QM_RUNBENCH_DIR: where the receivers' folders go (default the system's temporary folder).
+QString benchBase()
+{
+    const QString d = qEnvironmentVariable("QM_RUNBENCH_DIR");
+    return (d.isEmpty() ? QDir::tempPath() : d) + QStringLiteral("/netctl_run_bench-XXXXXX");
+}
+
 struct Receivers {
-    QTemporaryDir dir;
+    QTemporaryDir dir{benchBase()};
     std::vector<std::unique_ptr<QProcess>> procs;
     std::vector<QString> folders;
     std::vector<uint16_t> ports;
@@ -133,6 +141,32 @@ struct Receivers {
             QFile::remove(QStringLiteral("/dev/shm/") + n);
     }
 };
+
+// CPU seconds of a process so far (/proc), 0 when it cannot be read.
+double cpuOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray b = f.readAll();
+    const QList<QByteArray> fields = b.mid(b.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double receiversCpu(const Receivers &rx)
+{
+    double sum = 0;
+    for (const auto &p : rx.procs)
+        sum += cpuOf(p->processId());
+    return sum;
+}
+
+double ownCpu()
+{
+    return cpuOf(QCoreApplication::applicationPid());
+}
 
 std::vector<NetFileEntry> layout(const QString &folder, qint64 bytes)
 {
@@ -234,9 +268,17 @@ void BM_LayoutToEightPlayersAgainstOne(benchmark::State &state)
     };
     for (auto _ : state) {
         rx.clear();
+        const double rx0 = receiversCpu(rx), tx0 = ownCpu();
         const double one = runTo(kPlayers, 1, files.back().Path);
+        const double rx1 = receiversCpu(rx), tx1 = ownCpu();
         rx.clear();
+        const double rx2 = receiversCpu(rx), tx2 = ownCpu();
         const double eight = runTo(0, kPlayers, files.back().Path);
+        const double rx3 = receiversCpu(rx), tx3 = ownCpu();
+        state.counters["one_rx_cpu_s"] = rx1 - rx0;
+        state.counters["one_tx_cpu_s"] = tx1 - tx0;
+        state.counters["eight_rx_cpu_s"] = rx3 - rx2;
+        state.counters["eight_tx_cpu_s"] = tx3 - tx2;
         if (one <= 0 || eight <= 0) {
             state.SkipWithError("a run did not reach every player");
             return;
