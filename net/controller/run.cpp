@@ -335,9 +335,17 @@ void copyNext(size_t i)
     job.goOn = [gen] { return netRun().generation == gen && !netRun().stopping; };
     const int count = int(s.sendList.size());
     const size_t index = s.index;
-    job.progress = [gen, index, count, source = f.Path](qint64 sent, qint64 size, int filePct, int runPct) {
-        if (netRun().generation != gen)
+    job.progress = [gen, i, index, count, source = f.Path](qint64 sent, qint64 size, int filePct,
+                                                           int runPct) {
+        if (!current(gen, i))
             return;
+        // Several players send at once: the progress line follows each at
+        // most every 100 ms (and at the end of each file), not every chunk.
+        RunSlot &sl = netRun().runSlots[i];
+        const qint64 now = nowMs();
+        if (sent < size && now - sl.progressMs < 100)
+            return;
+        sl.progressMs = now;
         progress(float(runPct) / 100.0f,
                  net::Net_SendProgressText(int(index), count, filePct, source, sent, size, runPct));
     };

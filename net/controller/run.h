@@ -87,6 +87,7 @@ struct RunSlot {
     bool fileError = false;
     bool failed = true;
     qint64 startMs = 0;
+    qint64 progressMs = -1000;                      // when its progress line was shown last
     std::vector<std::pair<int16_t, QString>> lines; // the player's block of log lines
 };
 
