@@ -24,9 +24,11 @@ endif()
 qm_test(netctl_standin_tests
   SOURCES tests/standin_run_test.cpp
   DEPS qm_netctl_run)
-target_compile_definitions(netctl_standin_tests PRIVATE
-  QM_STANDIN_PYTHON="${QM_STANDIN_PYTHON3}"
-  QM_STANDIN_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/standin/standin.py")
+if(TARGET netctl_standin_tests)
+  target_compile_definitions(netctl_standin_tests PRIVATE
+    QM_STANDIN_PYTHON="${QM_STANDIN_PYTHON3}"
+    QM_STANDIN_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/standin/standin.py")
+endif()
 
 # One layout folder to eight real receivers against the same to one
 # (scripts/bench.sh runs it; not part of CTest).
@@ -37,3 +39,9 @@ if(TARGET netctl_run_bench)
   target_compile_definitions(netctl_run_bench PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
   add_dependencies(netctl_run_bench qmnetnet)
 endif()
+
+# Answers of any kind into a run (scripts/fuzz.sh, 60 s in CI).
+qm_fuzzer(netctl_run_fuzz
+  SOURCES fuzz/run_replies_fuzz.cpp
+  DEPS qm_netctl_run
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_corpus)
