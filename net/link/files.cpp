@@ -19,6 +19,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -635,6 +636,124 @@ bool QM_Net_SendFile(const QString &command, const QString &source)
         Net_SendPacketWait(slot, Net_ModeCommand, t);
     }
     return Net_LinkAt(slot).Reply == 1;
+}
+
+namespace {
+
+struct SendRun {
+    NetSendJob job;
+    QFile file;
+    NetSendOutcome out;
+    qint64 sent = 0;
+    std::function<void(const NetSendOutcome &)> done;
+
+    void finish(bool ok)
+    {
+        file.close();
+        out.ok = ok;
+        auto d = std::move(done);
+        done = {};
+        if (d)
+            d(out);
+    }
+};
+
+bool sendGoesOn(const SendRun &r)
+{
+    return (!r.job.goOn || r.job.goOn()) && Net_LinkAt(r.job.slot).Busy != 0;
+}
+
+void sendFileTime(const std::shared_ptr<SendRun> &r)
+{
+    QByteArray t("FG");
+    t += char(3);
+    t += char(100);
+    t += r->job.fileDate.toLatin1();
+    QM_Net_SendPacket(r->job.slot, Net_ModeCommand, t, [r](int16_t code) { r->finish(code == 1); });
+}
+
+void sendChunk(const std::shared_ptr<SendRun> &r)
+{
+    const qint64 size = r->out.size;
+    if (r->sent >= size) {
+        sendFileTime(r);
+        return;
+    }
+    const qint64 chunkLen = std::clamp<qint64>(r->job.chunkLen, 1, Net_MaxPayload - 5);
+    const bool last = r->sent + chunkLen >= size;
+    const qint64 len = last ? size - r->sent : chunkLen;
+    const QByteArray data = r->file.read(len);
+    if (data.size() != len) {
+        r->out.error = r->file.errorString();
+        r->finish(false);
+        return;
+    }
+    if (!sendGoesOn(*r)) {
+        r->finish(false);
+        return;
+    }
+    r->sent += len;
+    r->out.sentBytes += len;
+    const int filePct = percent(r->sent, size);
+    const int runPct = percent(r->job.runSent + r->sent, r->job.runSize);
+    QByteArray pk;
+    pk.reserve(int(len) + 5);
+    pk += 'F';
+    pk += 'G';
+    pk += char(last ? 2 : 1);
+    pk += char(filePct);
+    pk += char(runPct);
+    pk += data;
+    if (r->job.progress)
+        r->job.progress(r->sent, size, filePct, runPct);
+    QM_Net_SendPacket(r->job.slot, Net_ModeCommand, pk, [r](int16_t code) {
+        if (code == 0) {
+            r->finish(false);
+            return;
+        }
+        sendChunk(r);
+    });
+}
+
+} // namespace
+
+void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOutcome &)> done)
+{
+    auto r = std::make_shared<SendRun>();
+    r->job = job;
+    r->done = std::move(done);
+    r->out.size = QFileInfo(job.source).size();
+    if (!Net_SlotValid(job.slot) || r->out.size <= 0) {
+        r->finish(false);
+        return;
+    }
+    r->file.setFileName(job.source);
+    if (!r->file.open(QIODevice::ReadOnly)) {
+        r->out.error = r->file.errorString();
+        r->finish(false);
+        return;
+    }
+    const qint64 size = r->out.size;
+    QByteArray h("FG");
+    h += '\0';
+    const QByteArray digits = QByteArray::number(size);
+    h += char(digits.size());
+    h += digits;
+    h += Net_TextToBytes(job.target);
+    QM_Net_SendPacket(job.slot, Net_ModeCommand, h, [r, size](int16_t code) {
+        if (code == 0) {
+            r->finish(false);
+            return;
+        }
+        if (code == 3) {
+            const qint64 at = Net_ReplyResumeOffset(Net_LinkAt(r->job.slot).ReplyData);
+            if (at > 0 && at <= size && r->file.seek(at)) {
+                r->sent = at;
+                r->out.resumedAt = at;
+            }
+        }
+        sendChunk(r);
+    });
 }
 
 void Files_Install()

@@ -102,6 +102,31 @@ void Net_FileClose(int slot);
 // Controller: sends one file on Net_Slot ("FG" with the entry
 // Net_SendList[Net_SendIndex], "FF" a picture); true when the last answer was 1.
 bool QM_Net_SendFile(const QString &command, const QString &sourcePath);
+// Controller: the same transfer of one distribution file ('G') on a given
+// slot, moved by the answers (no wait of its own, no shared transfer state),
+// so that several slots can send at once. done gets the outcome once.
+struct NetSendJob {
+    int slot = 0;
+    QString source;            // local file
+    QString target;            // its path on the player
+    QString fileDate;          // "YYYY-MM-DD HH:MM:SS"
+    qint64 chunkLen = 4096;    // bytes per chunk
+    qint64 runSize = 0;        // bytes of the player's whole send list (run percentage)
+    qint64 runSent = 0;        // of them sent before this file
+    std::function<bool()> goOn; // false ends the transfer before its next packet (a stop)
+    // After each chunk: bytes of the file sent (resumed ones included), its
+    // size, the file's and the run's percentages.
+    std::function<void(qint64 sent, qint64 size, int filePct, int runPct)> progress;
+};
+struct NetSendOutcome {
+    bool ok = false;           // the file time's answer was 1
+    qint64 size = 0;           // the file's size
+    qint64 resumedAt = 0;      // the receiver had this many bytes already
+    qint64 sentBytes = 0;      // bytes sent now (size - resumedAt when whole)
+    QString error;             // why it failed (empty: refused, no answer or stopped)
+};
+void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOutcome &)> done);
+
 // The progress line of the sending side.
 QString Net_SendProgressText(int index, int count, int filePercent, const QString &source, qint64 sent,
                              qint64 size, int runPercent);

@@ -599,8 +599,12 @@ void controllerAnswer(int slot, const QByteArray &p)
     st.Net_PeerAppPath = a.peerAppPath;
     if (slot >= 0 && slot < int(st.pairs.size()))
         st.pairs[size_t(slot)].nonce = a.nonce;
+    NetLink &l = Net_LinkAt(slot);
+    l.PeerCopyFolder = a.copyFolder;
+    l.PeerAppPath = a.peerAppPath;
+    l.AnswerMarked = a.marked;
     if (a.marked)
-        Net_LinkAt(slot).OriginalPeer = false;
+        l.OriginalPeer = false;
     Net_StoreReply(slot, int16_t(a.code));
 }
 
@@ -637,6 +641,58 @@ void QM_Net_Handshake(int slot, std::function<void(bool)> done)
         st.pairs[size_t(slot)].nonce.clear();
         QM_Net_SendPacket(slot, Net_ModeRequest, Handshake_BuildRequest(q),
                           [slot, done](int16_t second) { finishHandshake(slot, second, done); });
+    });
+}
+
+void Net_HandshakeStation(int slot, const QString &stationInfo, std::function<void(const HandshakeOutcome &)> done)
+{
+    NetLinkState &link = netLink();
+    const QString station = Net_Fixed(stationInfo, StationInfo_Width);
+    NetSettingState s = netSettings();
+    s.Net_TimeOutSec = link.Net_TimeOutSec;
+    s.Net_TestMode = 0;
+    HandshakeRequest q = Handshake_RequestFor(station, s, QString());
+    q.pairSecret = Net_PairSecret_Of(station);
+    const bool paired = !q.pairSecret.isEmpty();
+    if (slot >= 0 && slot < int(handshakeState().pairs.size()))
+        handshakeState().pairs[size_t(slot)].nonce.clear();
+    if (Net_SlotValid(slot)) {
+        NetLink &l = Net_LinkAt(slot);
+        l.PeerCopyFolder.clear();
+        l.PeerAppPath.clear();
+        l.AnswerMarked = false;
+    }
+    auto finish = [slot, paired, done](int16_t code) {
+        HandshakeOutcome o;
+        o.paired = paired;
+        o.code = code;
+        if (Net_SlotValid(slot)) {
+            const NetLink &l = Net_LinkAt(slot);
+            o.marked = l.AnswerMarked;
+            o.copyFolder = l.PeerCopyFolder;
+            o.peerAppPath = l.PeerAppPath;
+        }
+        // A paired entry trusts only an answer of ours: an unmarked one may
+        // come from anyone who listens on the player's address.
+        if (paired && code == 1 && !o.marked) {
+            o.code = 0;
+            o.unmarkedRefused = true;
+        }
+        o.ok = o.code == 1;
+        if (done)
+            done(o);
+    };
+    QM_Net_SendPacket(slot, Net_ModeRequest, Handshake_BuildRequest(q), [slot, q, finish](int16_t code) mutable {
+        HandshakeState &st = handshakeState();
+        const bool canProve = code == 2 && !q.pairSecret.isEmpty() && slot >= 0 && slot < int(st.pairs.size())
+                              && !st.pairs[size_t(slot)].nonce.isEmpty();
+        if (!canProve) {
+            finish(code);
+            return;
+        }
+        q.nonce = st.pairs[size_t(slot)].nonce;
+        st.pairs[size_t(slot)].nonce.clear();
+        QM_Net_SendPacket(slot, Net_ModeRequest, Handshake_BuildRequest(q), finish);
     });
 }
 

@@ -189,6 +189,24 @@ void Handshake_SlotReset(int slot);
 // code 1. The waits are the link's reply waits (timers).
 void QM_Net_Handshake(int slot, std::function<void(bool ok)> done = {});
 
+// The controller's verification of slot for a given entry (200 columns),
+// without touching Net_CurGroup, Net_CurEntry, Net_Message or the log, so
+// that several slots can verify at once. An entry that is not paired sends
+// its user and check password as original receivers need them; a paired one
+// never sends the password and takes only an answer carrying our mark (an
+// unmarked code 1 becomes code 0 with unmarkedRefused). The answer's folders
+// are the slot's own.
+struct HandshakeOutcome {
+    bool ok = false;            // code 1
+    int16_t code = 0;           // the answer's code (0 no answer)
+    bool paired = false;        // the entry is paired
+    bool marked = false;        // the answer came from our receiver
+    bool unmarkedRefused = false;
+    QString copyFolder;         // the receiver's copy folder
+    QString peerAppPath;        // the receiver's program folder
+};
+void Net_HandshakeStation(int slot, const QString &stationInfo, std::function<void(const HandshakeOutcome &)> done);
+
 // Fills the dispatcher's handshake row: a request is checked and answered
 // (receiver), an answer ends the controller's wait.
 void Handshake_Install();

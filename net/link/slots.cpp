@@ -145,7 +145,7 @@ void endOpen(int slot, bool ok, int16_t kind, const std::function<void(bool)> &d
         l.Reply = 1;
     }
     sys().Net_Message = l.Name + st.Net_Result;
-    if (st.Net_RelayTimerOn != 1) {
+    if (st.Net_RelayTimerOn != 1 && st.Net_OpenQuiet != 1) {
         if (workMode() == 5) {
             // Listening on the port: a failure is logged, success needs the controller's test.
             if (!ok)
@@ -290,7 +290,7 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
         return;
     }
     const bool receiver = workMode() == 5;
-    if (!receiver && st.Net_TabCur == 0 && st.Net_RelayTimerOn != 1)
+    if (!receiver && st.Net_TabCur == 0 && st.Net_RelayTimerOn != 1 && st.Net_OpenQuiet != 1)
         mainwin::QM_Net_Info(kind, 3, l.Name);
     QString host = entry.address.trimmed();
     if (!receiver && host.isEmpty())
@@ -319,7 +319,12 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
         return;
     }
     if (t.state(slot) != Net_StateClosed) {
-        if (t.state(slot) == Net_StateConnected && host == st.Net_LastHost && port == st.Net_LastPort) {
+        // Kept only when this slot's own connection goes to that host and port
+        // (a cleared Net_LastHost asks for a new connection).
+        if (t.state(slot) == Net_StateConnected && host == l.LastHost && port == l.LastPort &&
+            !st.Net_LastHost.isEmpty()) {
+            st.Net_LastHost = host;
+            st.Net_LastPort = port;
             endOpen(slot, true, kind, done);
             return;
         }
@@ -327,6 +332,8 @@ void QM_Net_Open(int slot, int n, const NetEntryRef &entry, std::function<void(b
     }
     st.Net_LastHost = host;
     st.Net_LastPort = port;
+    l.LastHost = host;
+    l.LastPort = port;
     resetConnection(slot, l);
     l.Busy = 1;
     t.connectTo(slot, host, uint16_t(port));

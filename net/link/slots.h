@@ -54,6 +54,11 @@ struct NetLink {
     bool Waiting = false;       // a request is outstanding on the slot
     bool Dispatching = false;   // the dispatcher is inside a packet of the slot
     std::vector<QByteArray> Queue; // packets that arrived while the dispatcher was inside one
+    QString LastHost;           // controller: the host and port this slot's connection went to,
+    int32_t LastPort = 0;       //   so that a reopen keeps only its own connection
+    QString PeerCopyFolder;     // controller: copy folder of the last verification answer on the slot
+    QString PeerAppPath;        // controller: program folder of that answer
+    bool AnswerMarked = false;  // controller: that answer carried our mark (the receiver is ours)
 
     // The wait in progress (connect or reply), driven by a timer.
     int WaitKind = 0;                          // 0 none, 1 connect, 2 reply
@@ -86,6 +91,7 @@ struct NetLinkState {
     int16_t Net_TestMode = 0;
     int16_t Net_TabCur = 0;
     int16_t Net_RelayTimerOn = 0;
+    int16_t Net_OpenQuiet = 0;              // 1: opens log nothing (a caller that logs a player's lines as a block)
     std::array<QString, 2> Net_Label;
     QString Net_Result;
     QString Net_LastHost;
