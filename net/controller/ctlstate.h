@@ -74,11 +74,7 @@ struct NetCtlState {
 
     // ---- run state ----
     int16_t Net_Running = 0;                    // a distribution or command run goes on
-    int16_t Net_StepFailed = 0;
-    qint64 Net_RunStart = 0;                    // ms clock at the run's start
-    QString Net_PlayerLabel;
-    int32_t Send_Count = 0;
-    int16_t Send_Blink = 0;
+    // The run's start, counts, blink and per-player labels live in the run's own state (net/controller/run.h).
     int16_t Net_RelayWait = 0;                  // a relay job is out, waiting for its answer
     qint64 Net_RelayWaitStart = 0;
     int16_t Net_RelayDone = 0;
