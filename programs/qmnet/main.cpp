@@ -20,6 +20,7 @@
 #include "mainwin/timers.h"
 #include "mainwin/variant.h"
 #include "net/controller/ctlstate.h"
+#include "net/controller/run.h"
 #include "net/controller/startstop.h"
 #include "net/controller/taskops.h"
 #include "net/link/netlog.h"
@@ -236,6 +237,8 @@ void Hooks_Fill(NetPlainWindow *window)
         qm::mainwin::IDD_EXIT_Click();
     };
     NetCtlHooks &c = netCtlHooks();
+    c.NetSend_Do = [](int16_t mode) { QM_ZNet_NetSend_Do(mode); };
+    c.NetSend_CloseDo = [](int16_t fromRun) { NetSend_CloseDo(fromRun); };
     c.Caption_Set = [window](const QString &caption) { window->setWindowTitle(caption); };
     c.Window_Minimise = [window] { window->showMinimized(); };
     c.Question_YesNoCancel = [window](const QString &t, const QString &title) {
