@@ -340,6 +340,11 @@ TEST_F(NoticeWindowTest, ADoubleClickTakesATextFileOnTheTextTabAndAVideoPathOnTh
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("NEWS.TXT"));
     list->setCurrentRow(0);
     EXPECT_EQ(list->toolTip(), QStringLiteral("NEWS.TXT")) << "a click names the entry";
+    emit list->itemDoubleClicked(list->item(0));
+    auto *panel = qobject_cast<NoticeTextPanel *>(n->TextPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->TextWord_Text(), QStringLiteral("Gate 3\r\nopens")) << "the text file's lines go into the box";
+    EXPECT_EQ(Live_T().FileText, QStringLiteral("Gate 3\r\nopens")) << "and into the text line's item";
 
     n->SSTabMode()->setCurrentIndex(2);
     ASSERT_EQ(list->count(), 1);
