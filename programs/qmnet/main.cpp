@@ -1,0 +1,302 @@
+// qmnet, the network controller (program file "qmnetctl"): work mode 4, the main window loaded hidden
+// as the engine, the controller's load and exit around it, and a plain
+// window (status, clock, log) until the controller's own window comes. One
+// instance per user session: a second start shows text 2890 for a second
+// and ends.
+//
+// Test switches:
+// - QM_NET_READY <file>: "ready" is written into it once the load is done.
+// - QM_TEST_NETCHOICE "choice,choice,...": each SIGUSR1 carries out the next
+//   choice (the last one again when they run out): "net:n" the distribution
+//   menu's item n (1 test, 2 send, 3 stop, 4 timed on/off), "tool:n" the
+//   task tool bar's button n, "exit" the exit with its questions.
+// - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
+//   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
+
+#include "mainwin/endsignals.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/shutdown.h"
+#include "mainwin/startup.h"
+#include "mainwin/timers.h"
+#include "mainwin/variant.h"
+#include "net/controller/ctlstate.h"
+#include "net/controller/startstop.h"
+#include "net/controller/taskops.h"
+#include "net/link/netlog.h"
+#include "net/link/slots.h"
+#include "platform/context.h"
+#include "screens/screens.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qm::netctl;
+
+QString text(int n)
+{
+    return QM_ProPlay_Lang_Text(n);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes);
+void State_Write();
+
+// The plain controller window: status, clock and log.
+class NetPlainWindow : public QWidget {
+public:
+    NetPlainWindow()
+    {
+        setObjectName(QStringLiteral("QM_ZNet"));
+        auto *box = new QVBoxLayout(this);
+        status = new QLabel(this);
+        clock = new QLabel(this);
+        log = new QPlainTextEdit(this);
+        log->setReadOnly(true);
+        log->setMaximumBlockCount(5000);
+        box->addWidget(status);
+        box->addWidget(clock);
+        box->addWidget(log, 1);
+        resize(640, 400);
+        tick.setInterval(500);
+        QObject::connect(&tick, &QTimer::timeout, this, [this] { Clock_Tick(); });
+    }
+    void Clock_Tick()
+    {
+        const NetCtlState &s = netCtl();
+        clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ddd")));
+        status->setText(QStringLiteral("%1  %2").arg(s.Net_TaskFile, qm::sys().Net_Message));
+        State_Write();
+    }
+    void Line(const QString &line) { log->appendPlainText(line); }
+
+    QLabel *status, *clock;
+    QPlainTextEdit *log;
+    QTimer tick;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        // The close box is the exit command; the window itself stays.
+        e->ignore();
+        QTimer::singleShot(0, [] { QM_ZNet_IDD_EXIT_Click(false); });
+    }
+};
+
+QString lockPath()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QDir::tempPath() + QStringLiteral("/qmnet-%1.lock").arg(::getuid());
+    return runtime + QStringLiteral("/qmnet.lock");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
+        f.commit();
+}
+
+// A second copy: text 2890 under text 7 for one second, then the end.
+void Second_Copy()
+{
+    const QString msg = text(2890);
+    std::fprintf(stderr, "qmnet: %s\n", qPrintable(msg));
+    QMessageBox box(QMessageBox::Information, text(7), msg, QMessageBox::Ok);
+    QTimer::singleShot(1000, &box, [&box] { box.done(0); });
+    box.exec();
+}
+
+// SIGUSR1 choices.
+int choiceFd = -1;
+QStringList choices;
+int choiceNext = 0;
+
+void State_Write()
+{
+    const QString state = qEnvironmentVariable("QM_TEST_NETSTATE");
+    if (state.isEmpty())
+        return;
+    const NetCtlState &s = netCtl();
+    writeFile(state, QStringLiteral("tab %1 timed %2 tasks %3 cur %4 modified %5\n")
+                         .arg(s.Net_Tab)
+                         .arg(s.Net_TimedOn)
+                         .arg(s.Net_TaskCount)
+                         .arg(s.Net_TaskCur)
+                         .arg(s.Net_TaskModified)
+                         .toUtf8());
+}
+
+void Choice_Run()
+{
+    if (choices.isEmpty())
+        return;
+    const QString c = choices.at(std::min<int>(choiceNext, int(choices.size()) - 1)).trimmed();
+    if (choiceNext < choices.size())
+        ++choiceNext;
+    if (c.startsWith(QStringLiteral("net:")))
+        IDD_NET_Click(int16_t(c.mid(4).toInt()));
+    else if (c.startsWith(QStringLiteral("tool:")))
+        ToolbarNet_ButtonClick(int16_t(c.mid(5).toInt()));
+    else if (c == QStringLiteral("exit"))
+        QM_ZNet_IDD_EXIT_Click(false);
+    State_Write();
+}
+
+void Choices_Install()
+{
+    const QString spec = qEnvironmentVariable("QM_TEST_NETCHOICE");
+    if (spec.isEmpty())
+        return;
+    choices = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    choiceFd = fds[1];
+    auto *n = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
+    QObject::connect(n, &QSocketNotifier::activated, [fd = fds[0]] {
+        char buf[64];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0)
+            for (ssize_t i = 0; i < n; ++i)
+                Choice_Run();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {
+        const char c = 1;
+        const ssize_t r = ::write(choiceFd, &c, 1);
+        (void)r;
+    };
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGUSR1, &sa, nullptr);
+}
+
+void Hooks_Fill(NetPlainWindow *window)
+{
+    NetStartHooks &h = netStartHooks();
+    h.Main_Load = [] { return qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started; };
+    h.Window_Show = [window] { window->show(); };
+    h.Events_Process = [] { QCoreApplication::processEvents(); };
+    h.Clock_Start = [window] {
+        window->Clock_Tick();
+        window->tick.start();
+    };
+    h.Window_Capture = [window] {
+        NetCtlState &s = netCtl();
+        s.Net_WindowState = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
+        if (s.Net_WindowState == 0) {
+            const QRect g = window->geometry();
+            s.Net_WindowPlace = {g.x(), g.y(), g.width(), g.height()};
+        }
+    };
+    h.Window_Place = [window] {
+        const NetCtlState &s = netCtl();
+        if (s.Net_WindowPlace[2] > 0 && s.Net_WindowPlace[3] > 0)
+            window->setGeometry(s.Net_WindowPlace[0], s.Net_WindowPlace[1], s.Net_WindowPlace[2], s.Net_WindowPlace[3]);
+        if (s.Net_WindowState == 2)
+            window->setWindowState(Qt::WindowMaximized);
+    };
+    h.Exit_Ask = [window] {
+        return QMessageBox::question(window, qm::mainwin::variant().Sys_Title, text(216), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    h.Save_Ask = [window](const QString &t, const QString &title) {
+        const auto a = QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             QMessageBox::Cancel);
+        return a == QMessageBox::Yes ? NetAnswer::Yes : a == QMessageBox::No ? NetAnswer::No : NetAnswer::Cancel;
+    };
+    // The controller asked already: the main window's exit asks nothing more.
+    h.Main_Exit = [] {
+        qm::mainwin::exitState().Sys_ExitAction = 2;
+        qm::mainwin::IDD_EXIT_Click();
+    };
+    NetCtlHooks &c = netCtlHooks();
+    c.Caption_Set = [window](const QString &caption) { window->setWindowTitle(caption); };
+    c.Window_Minimise = [window] { window->showMinimized(); };
+    c.Question_YesNoCancel = [window](const QString &t, const QString &title) {
+        const auto a = QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             QMessageBox::Cancel);
+        return a == QMessageBox::Yes ? 0 : a == QMessageBox::No ? 1 : 2;
+    };
+    c.Question_YesNo = [window](const QString &t, const QString &title) {
+        return QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    qm::net::netLog().hooks.Controller_Line = [window](int16_t, const QColor &, const QString &line, const QString &) {
+        window->Line(line);
+    };
+    // The main window's timers: the system timer's first tick after the
+    // start turns timed distribution on when automatic play is set.
+    qm::mainwin::Timers_Install();
+    qm::mainwin::timerHooks().Net_AutoPlay = [] { Net_AutoPlay(); };
+    qm::mainwin::laterHooks().Net_Link_Dim = [] { qm::net::Net_Link_Dim(); };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    // One instance: the lock of a controller that died is taken over.
+    QLockFile lock(lockPath());
+    if (!lock.tryLock(0)) {
+        Second_Copy();
+        return 0;
+    }
+
+    qm::sys().Sys_WorkMode = 4;
+    qm::mainwin::EndSignals_Install([] { QM_ZNet_IDD_EXIT_Click(true); });
+    qm::screens::workWindow();
+
+    int rc = 0;
+    auto *mdi = new QM__MDI;
+    mdi->Hooks_Install();
+    // The main window stays hidden: it is the engine of the controller.
+    qm::mainwin::startupHooks().Window_Show = [] {};
+    qm::mainwin::startupHooks().Window_Minimise = [] {};
+    auto *window = new NetPlainWindow;
+    Hooks_Fill(window);
+    qm::net::NetLog_Install();
+    Choices_Install();
+    if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
+        const QString ready = qEnvironmentVariable("QM_NET_READY");
+        if (!ready.isEmpty())
+            writeFile(ready, "ready\n");
+        rc = app.exec();
+    }
+    delete window;
+    delete mdi;
+    qm::ctx().reset();
+    return rc;
+}
