@@ -10,4 +10,5 @@ qm_library(qm_netctl_sched
 qm_test(netctl_sched_tests
   SOURCES
     tests/sched_schedule_test.cpp
+    tests/sched_select_test.cpp
   DEPS qm_netctl_sched)
