@@ -11,4 +11,5 @@ qm_test(netctl_sched_tests
   SOURCES
     tests/sched_schedule_test.cpp
     tests/sched_select_test.cpp
+    tests/sched_trees_test.cpp
   DEPS qm_netctl_sched)
