@@ -6,6 +6,7 @@
 #include "layout/layoutmodel.h"
 #include "platform/clock.h"
 #include "platform/context.h"
+#include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
@@ -218,6 +219,8 @@ void TimerTime_Timer()
             q.Net_Blink[0] ^= 1;
             q.Net_RunImage = int16_t(q.Net_Blink[0] + 1);
         }
+        if (s.Net_Tab == 1)
+            q.Net_LookLabel = sys().Net_Message;
         if (q.Look_RunMode > 0 || s.Net_TimedOn > 0) {
             q.Net_Blink[1] ^= 1;
             q.Net_TimedImage = int16_t(q.Net_Blink[1] + 3);
@@ -249,6 +252,9 @@ void TimerTime_Timer()
                 runCell(i) = QStringLiteral("X ") + m.reason;
                 continue;
             }
+            // A moment mended since the last tick loses its mark.
+            if (runCell(i) == QStringLiteral("X ") + text(32150) || runCell(i) == QStringLiteral("X ") + text(32151))
+                runCell(i).clear();
             int32_t v = 0;
             if (!Net_DueIn(m, now, &v))
                 continue;

@@ -45,6 +45,7 @@ struct ScheduleState {
     std::deque<int32_t> Net_DueQueue;     // rows that came due and wait for the run to end
     std::array<QString, 4> Net_StatusPanel; // status bar panels 1-3 (0 unused)
     QString Net_ClockText;                  // the clock label
+    QString Net_LookLabel;                  // the monitoring label on the remote tab (Net_Message)
     // Blink phases: 0 the run indicator, 1 monitoring or timed, 2 the timed
     // button; the pictures they choose (run 1/2, timed 3/4, button 1/2; 0 none).
     std::array<int16_t, 3> Net_Blink{};

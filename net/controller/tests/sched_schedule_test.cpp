@@ -190,6 +190,12 @@ TEST_F(Timed, BadDateIsMarkedAndTheRowsBelowStillRun)
     EXPECT_EQ(trigger(1), u("0"));
     run(100);
     EXPECT_EQ(started, std::vector<int32_t>{2});
+    // Mended in the panel: the mark goes and the row counts down.
+    finish();
+    Task_SetCol(netCtl().Net_Task[1], task_col::Date, u("2026-03-01"));
+    Task_SetCol(netCtl().Net_Task[1], task_col::Time, u("12:30:00"));
+    run(1);
+    EXPECT_EQ(cell(1), u(">29:59")); // 12:00:01
 }
 
 TEST_F(Timed, TwoDueInOneSecondRunOneAfterTheOther)
