@@ -261,7 +261,13 @@ void TimerTime_Timer()
             if (v > 0 && v < 3600) {
                 Task_SetCol(*t, task_col::Trigger, QStringLiteral("1"));
                 runCell(i) = QLatin1Char('>') + two(v / 60) + QLatin1Char(':') + two(v % 60);
-            } else if (Task_Col(*t, task_col::Trigger) == u"1") {
+            } else if (v >= 3600 && Task_Col(*t, task_col::Trigger) == u"1") {
+                // Moved more than an hour away since it was armed: it waits
+                // for its new moment instead of starting now.
+                Task_SetCol(*t, task_col::Trigger, QStringLiteral("0"));
+                if (runCell(i).startsWith(u'>'))
+                    runCell(i).clear();
+            } else if (v <= 0 && Task_Col(*t, task_col::Trigger) == u"1") {
                 Task_SetCol(*t, task_col::Trigger, QStringLiteral("2"));
                 if (std::find(q.Net_DueQueue.begin(), q.Net_DueQueue.end(), i) == q.Net_DueQueue.end())
                     q.Net_DueQueue.push_back(i);

@@ -14,6 +14,9 @@
 // starts at the tick after that run ended, or at once when the run reports
 // its end through Net_Schedule_RunEnded().
 //
+// An armed task whose moment was moved more than an hour away is disarmed and
+// waits for its new moment.
+//
 // A timed task whose date or time cannot be read shows "X " and the reason in
 // its run cell and is passed over; the rows below it are still examined.
 

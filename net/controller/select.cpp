@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <QHash>
+
 #include <map>
 
 namespace qm::netctl {
@@ -69,6 +71,16 @@ bool encodable(int g, int p)
     return g >= 1 && g <= 99 && p >= 0 && p <= 99;
 }
 
+// The tree's nodes by key.
+QHash<QString, int32_t> keys(const PlayerTree &tree)
+{
+    QHash<QString, int32_t> out;
+    out.reserve(qsizetype(tree.nodes.size()));
+    for (size_t i = 0; i < tree.nodes.size(); ++i)
+        out.insert(tree.nodes[i].key, int32_t(i));
+    return out;
+}
+
 // Two-digit value at pos, or -1.
 int twoDigits(const QString &t, qsizetype pos)
 {
@@ -104,9 +116,10 @@ void nodeCheck(int16_t index, int32_t node)
     list.rows.clear();
     list.current = -1;
     const int32_t screen = s.Net_Screen;
+    const QHash<QString, int32_t> byKey = keys(tree);
     for (int g = 1; g <= groupCount(); ++g) {
         for (int p = 0; p < entryCount(g); ++p) {
-            const int32_t at = tree.find(net::Net_StationKey(g, p));
+            const int32_t at = byKey.value(net::Net_StationKey(g, p), -1);
             if (at < 0)
                 continue;
             TreeNode &pn = tree.nodes[size_t(at)];
@@ -222,9 +235,10 @@ void LIST_UpDn_Page(int16_t index)
         n.green = false;
         n.image = n.childCount > 0 ? Tree_ImageGroup : Tree_ImagePlayer;
     }
+    const QHash<QString, int32_t> byKey = keys(tree);
     for (int g = 1; g <= groupCount(); ++g) {
         for (int p = 0; p < entryCount(g); ++p) {
-            const int32_t at = tree.find(net::Net_StationKey(g, p));
+            const int32_t at = byKey.value(net::Net_StationKey(g, p), -1);
             if (at < 0)
                 continue;
             TreeNode &pn = tree.nodes[size_t(at)];
@@ -246,7 +260,7 @@ void LIST_UpDn_Page(int16_t index)
         int32_t lines = 0;
         for (qsizetype pos = 3; pos + 4 <= sel.size(); pos += 4) {
             const int g = twoDigits(sel, pos), p = twoDigits(sel, pos + 2);
-            const int32_t at = g < 0 || p < 0 ? -1 : tree.find(net::Net_StationKey(g, p));
+            const int32_t at = g < 0 || p < 0 ? -1 : byKey.value(net::Net_StationKey(g, p), -1);
             if (at < 0 || tree.nodes[size_t(at)].childCount > 0)
                 continue; // a player the table no longer holds
             tree.nodes[size_t(at)].checked = true;

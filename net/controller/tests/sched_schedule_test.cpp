@@ -272,6 +272,26 @@ TEST_F(Timed, SwitchingOffDropsWhatWaits)
     EXPECT_TRUE(schedule().Net_DueQueue.empty());
 }
 
+TEST_F(Timed, ArmedTaskMovedLaterWaitsForItsNewMoment)
+{
+    table({timed("", "12:00:00"), timed("", "12:00:00")});
+    startAt("2026-03-01 11:50:00");
+    run(1);
+    EXPECT_EQ(trigger(1), u("1"));
+    Task_SetCol(netCtl().Net_Task[1], task_col::Time, u("14:00:00")); // later
+    Task_SetCol(netCtl().Net_Task[2], task_col::Time, u("11:00:00")); // already passed
+    run(1);
+    EXPECT_EQ(trigger(1), u("0"));
+    EXPECT_EQ(cell(1), QString());
+    EXPECT_EQ(started, std::vector<int32_t>{2}) << "a moment moved into the past starts at once";
+    finish();
+    run(2 * 3600); // 13:50:01: armed, not yet started
+    EXPECT_EQ(started, std::vector<int32_t>{2});
+    EXPECT_EQ(trigger(1), u("1"));
+    run(600);
+    EXPECT_EQ(started, (std::vector<int32_t>{2, 1}));
+}
+
 TEST_F(Timed, OnlyTimedRowsCountDown)
 {
     NetTask stopped = timed("", "12:00:00");
