@@ -355,4 +355,13 @@ void Net_Select_Follow(const std::vector<PlayerMove> &moves)
     }
 }
 
+void Net_Select_Follow(const std::vector<net::StationMove> &moves)
+{
+    std::vector<PlayerMove> m;
+    m.reserve(moves.size());
+    for (const net::StationMove &x : moves)
+        m.push_back({{x.fromGroup, x.fromEntry}, {x.toGroup, x.toEntry}});
+    Net_Select_Follow(m);
+}
+
 } // namespace qm::netctl

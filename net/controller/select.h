@@ -12,6 +12,8 @@
 
 #include "net/controller/tasks.h"
 
+#include "net/link/grouplist.h" // StationMove
+
 #include <QString>
 
 #include <cstdint>
@@ -52,5 +54,9 @@ QString Select_Follow(const QString &selection, const std::vector<PlayerMove> &m
 // Every task's players and the remote-control selection with its mask
 // follow the moves; a changed task marks the table modified.
 void Net_Select_Follow(const std::vector<PlayerMove> &moves);
+// The same from the groups dialog's report at its close
+// (GroupListHooks::Moved); the caller rebuilds both trees and puts the
+// selections back (Tools_Add_TreePage, LIST_UpDn_Page) afterwards.
+void Net_Select_Follow(const std::vector<net::StationMove> &moves);
 
 } // namespace qm::netctl

@@ -273,7 +273,7 @@ TEST(NetSelect, TableAndRemoteSelectionFollow)
     s.Net_TreeSel[1] = u("00201000204");
     s.Net_ListMask[1] = u("01");
     trees().Net_ListFilled[1] = 1;
-    Net_Select_Follow({{{2, 4}, {0, 0}}});
+    Net_Select_Follow(std::vector<qm::net::StationMove>{{2, 4, 0, 0}}); // as the groups dialog reports it
     EXPECT_EQ(s.Net_Task[1].TaskPlayers, u("000"));
     EXPECT_EQ(s.Net_Task[2].TaskPlayers, u("0010100"));
     EXPECT_EQ(s.Net_TaskModified, -1);
