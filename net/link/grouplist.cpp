@@ -133,6 +133,21 @@ void forgetSecret(const QString &info)
         Net_PairSecret_Store(id, QByteArray());
 }
 
+// The origins follow the dialog's edits (only while they match the table).
+bool tracking()
+{
+    const GroupListState &d = groupList();
+    return d.loaded && d.origin.size() == size_t(d.groupCount) + 1;
+}
+
+std::vector<std::pair<int16_t, int16_t>> *originOf(int group)
+{
+    GroupListState &d = groupList();
+    if (!tracking() || group < 1 || size_t(group) >= d.origin.size())
+        return nullptr;
+    return &d.origin[size_t(group)];
+}
+
 } // namespace
 
 GroupListState &groupList()
@@ -151,9 +166,17 @@ void GroupList_Load()
     d.groupCount = std::clamp<int16_t>(groups().Net_GroupCount, 1, int16_t(Max_NetGroup));
     d.curGroup = 1;
     d.curEntry = 0;
-    table();
+    auto &t = table();
     d.saveMark = d.listenMark = false;
     d.loaded = true;
+    d.origin.assign(size_t(d.groupCount) + 1, {});
+    d.originCount.assign(size_t(d.groupCount) + 1, 0);
+    for (int g = 1; g <= d.groupCount && size_t(g) < t.size(); ++g) {
+        const int n = std::clamp<int>(t[size_t(g)].Count, 0, Net_StationSlots);
+        d.originCount[size_t(g)] = int16_t(n);
+        for (int e = 0; e < n; ++e)
+            d.origin[size_t(g)].push_back({int16_t(g), int16_t(e)});
+    }
 }
 
 std::vector<ListNode> GroupList_Tree()
@@ -313,6 +336,8 @@ bool GroupList_AddGroup()
     auto &t = table();
     const int at = d.curGroup + 1;
     NetGroup copy = t[size_t(d.curGroup)];
+    if (tracking())
+        d.origin.insert(d.origin.begin() + at, std::vector<std::pair<int16_t, int16_t>>(1, {int16_t(0), int16_t(0)}));
     t.insert(t.begin() + at, copy);
     ++d.groupCount;
     d.curGroup = int16_t(at);
@@ -350,6 +375,8 @@ bool GroupList_AddEntry()
     const int at = g.Count - 1;
     g.StationInfo[size_t(at)] = copy;
     g.StationNote[size_t(at)].clear();
+    if (auto *o = originOf(d.curGroup); o && o->size() == size_t(at))
+        o->push_back({0, 0});
     QString &e = entryText(g, at);
     Net_SetField(e, station_col::Name, text(GroupList_Controller() ? 2869 : 2870) + QString::number(at + 1));
     unpairCopy(e);
@@ -369,6 +396,8 @@ void GroupList_Delete()
             return;
         const int cur = std::clamp<int>(d.curEntry, 0, g.Count - 1);
         forgetSecret(g.StationInfo[size_t(cur)]);
+        if (auto *o = originOf(d.curGroup); o && size_t(cur) < o->size())
+            o->erase(o->begin() + cur);
         for (int i = cur; i < g.Count - 1; ++i)
             g.StationInfo[size_t(i)] = g.StationInfo[size_t(i) + 1];
         g.StationInfo[size_t(g.Count - 1)].clear();
@@ -384,6 +413,8 @@ void GroupList_Delete()
         const NetGroup &gone = t[size_t(d.curGroup)];
         for (int i = 0; i < gone.Count; ++i)
             forgetSecret(gone.StationInfo[size_t(i)]);
+        if (tracking())
+            d.origin.erase(d.origin.begin() + d.curGroup);
         t.erase(t.begin() + d.curGroup);
         --d.groupCount;
         t.resize(size_t(d.groupCount) + 1);
@@ -405,6 +436,8 @@ void GroupList_Move(int mark)
         if (other < 0 || other >= g.Count)
             return;
         std::swap(g.StationInfo[size_t(cur)], g.StationInfo[size_t(other)]);
+        if (auto *o = originOf(d.curGroup); o && size_t(std::max(cur, other)) < o->size())
+            std::swap((*o)[size_t(cur)], (*o)[size_t(other)]);
         d.curEntry = int16_t(other);
     } else {
         const int cur = d.curGroup;
@@ -415,6 +448,8 @@ void GroupList_Move(int mark)
         gs.Net_GroupSwap = t[size_t(cur)];
         t[size_t(cur)] = t[size_t(other)];
         t[size_t(other)] = gs.Net_GroupSwap;
+        if (tracking())
+            std::swap(d.origin[size_t(cur)], d.origin[size_t(other)]);
         d.curGroup = int16_t(other);
     }
     marks(true);
@@ -542,6 +577,11 @@ void GroupList_Close()
     gs.Net_GroupCount = d.groupCount;
     gs.Net_Group.resize(size_t(d.groupCount) + 1);
     if (d.saveMark) {
+        if (d.hooks.Moved) {
+            const std::vector<StationMove> moves = GroupList_Moves();
+            if (!moves.empty())
+                d.hooks.Moved(moves);
+        }
         const QString p = listPath();
         if (d.hooks.Save)
             d.hooks.Save(p);
@@ -556,6 +596,35 @@ void GroupList_Close()
         d.listenMark = false;
     }
     netLink().Net_CurEntry = 0;
+}
+
+std::vector<StationMove> GroupList_Moves()
+{
+    std::vector<StationMove> out;
+    const GroupListState &d = groupList();
+    if (!tracking())
+        return out;
+    const auto &t = table();
+    std::vector<std::vector<bool>> kept(d.originCount.size());
+    for (size_t g = 1; g < d.originCount.size(); ++g)
+        kept[g].assign(size_t(d.originCount[g]), false);
+    for (int g = 1; g <= d.groupCount && size_t(g) < t.size(); ++g) {
+        const auto &o = d.origin[size_t(g)];
+        const int n = std::min<int>(t[size_t(g)].Count, int(o.size()));
+        for (int e = 0; e < n; ++e) {
+            const auto [og, oe] = o[size_t(e)];
+            if (og < 1 || size_t(og) >= kept.size() || oe < 0 || size_t(oe) >= kept[size_t(og)].size())
+                continue; // added since the load
+            kept[size_t(og)][size_t(oe)] = true;
+            if (og != g || oe != e)
+                out.push_back({og, oe, int16_t(g), int16_t(e)});
+        }
+    }
+    for (size_t g = 1; g < kept.size(); ++g)
+        for (size_t e = 0; e < kept[g].size(); ++e)
+            if (!kept[g][e])
+                out.push_back({int16_t(g), int16_t(e), 0, 0});
+    return out;
 }
 
 } // namespace qm::net

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qm::net {
@@ -46,6 +47,13 @@ struct ListFields {
          addGroupButton = false, macEditable = false;
 };
 
+// Where an entry of the table was when the dialog opened and where it is
+// now; toGroup 0: deleted.
+struct StationMove {
+    int16_t fromGroup, fromEntry, toGroup, toEntry;
+    bool operator==(const StationMove &) const = default;
+};
+
 struct GroupListHooks {
     // Message box (text, style, title); without it QM_ProPlay_MsgBox_Info.
     std::function<void(const QString &text, int32_t style, const QString &title)> Message;
@@ -55,6 +63,9 @@ struct GroupListHooks {
     std::function<bool(const QString &path)> Save;
     // Listens again on the entries of a group (the receiver).
     std::function<void(int16_t group)> Listen;
+    // At a close after changes: the entries the dialog moved or deleted, so
+    // that what names players by position follows them.
+    std::function<void(const std::vector<StationMove> &moves)> Moved;
 };
 
 struct GroupListState {
@@ -68,6 +79,10 @@ struct GroupListState {
     bool loaded = false;
     QString caption;       // what the dialog's caption shows after a test
     GroupListHooks hooks;
+    // Per group and entry of the table: where it was at the load ({0, 0}
+    // for one added since); and the entry counts at the load.
+    std::vector<std::vector<std::pair<int16_t, int16_t>>> origin;
+    std::vector<int16_t> originCount;
 };
 
 GroupListState &groupList();
@@ -116,6 +131,8 @@ bool GroupList_Paired();
 // Closing: the table's group count, the save when marked, the listening
 // again when marked (receiver), current entry of the link back to 0.
 void GroupList_Close();
+// The entries moved or deleted since the load, each once.
+std::vector<StationMove> GroupList_Moves();
 
 // The receiver's relay ID of an entry: entry number in two digits and eight
 // digits of a digest of this machine's identity and adapter address.

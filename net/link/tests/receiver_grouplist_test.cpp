@@ -385,3 +385,45 @@ TEST_F(GroupListCore, ControllerTestConnectsAndASecondClickEndsItsWait)
 }
 
 } // namespace
+
+TEST_F(GroupListCore, ClosingReportsWhereEntriesWent)
+{
+    using Op = std::function<void()>;
+    auto pick = [](int kind, int g, int e) {
+        groupList().nodeKind = int16_t(kind);
+        groupList().curGroup = int16_t(g);
+        groupList().curEntry = int16_t(e);
+    };
+    struct Case {
+        const char *name;
+        Op edit;
+        std::vector<StationMove> want;
+    };
+    const Case cases[] = {
+        {"an entry moved down swaps two", [&] { pick(1, 1, 0); GroupList_Move(1); },
+         {{1, 1, 1, 0}, {1, 0, 1, 1}}},
+        {"an entry deleted moves the later ones up", [&] { pick(1, 1, 1); GroupList_Delete(); },
+         {{1, 2, 1, 1}, {1, 1, 0, 0}}},
+        {"a group deleted moves the later groups", [&] { pick(0, 1, 0); GroupList_Delete(); },
+         {{2, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}}},
+        {"a group added after group 1", [&] { pick(0, 1, 0); GroupList_AddGroup(); }, {{2, 0, 3, 0}}},
+        {"an entry added, then moved up", [&] { pick(1, 2, 0); GroupList_AddEntry(); GroupList_Move(0); },
+         {{2, 0, 2, 1}}},
+        {"moved there and back", [&] { pick(0, 1, 0); GroupList_Move(1); GroupList_Move(0); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        table({3, 1});
+        std::vector<StationMove> reported;
+        int calls = 0;
+        groupList().hooks.Moved = [&](const std::vector<StationMove> &m) {
+            reported = m;
+            ++calls;
+        };
+        c.edit();
+        EXPECT_EQ(GroupList_Moves(), c.want);
+        GroupList_Close();
+        EXPECT_EQ(calls, c.want.empty() ? 0 : 1);
+        EXPECT_EQ(reported, c.want);
+    }
+}
