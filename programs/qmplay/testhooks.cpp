@@ -13,15 +13,18 @@
 #include "services/globals.h"
 #include "services/msgbox.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTabWidget>
 #include <QStringList>
 #include <QToolBar>
 #include <QWidget>
@@ -110,6 +113,32 @@ void writeState(const QString &path)
             continue;
         out << QStringLiteral("window %1 ").arg(top->objectName()) +
                    place(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+        out << QStringLiteral("title %1 ").arg(top->objectName()) + top->windowTitle();
+        // Its named controls: buttons, labels, tab panels and the tool bar
+        // buttons (by their actions' names), the shown text last.
+        const auto control = [&out](const QString &name, const QWidget *w, const QString &shown) {
+            out << QStringLiteral("control %1 %2 %3 ")
+                           .arg(name)
+                           .arg(int(w->isVisible()))
+                           .arg(int(w->isEnabled())) +
+                       place(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) + u' ' + shown;
+        };
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty())
+                continue;
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                control(w->objectName(), w, b->text());
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                control(w->objectName(), w, l->text());
+            else if (qobject_cast<QTabWidget *>(w))
+                control(w->objectName(), w, QString());
+        }
+        for (QToolBar *bar : top->findChildren<QToolBar *>()) {
+            for (QAction *a : bar->actions()) {
+                if (const QWidget *w = bar->widgetForAction(a); w && !a->objectName().isEmpty())
+                    control(a->objectName(), w, a->text());
+            }
+        }
         for (QListWidget *list : top->findChildren<QListWidget *>()) {
             for (int i = 0; i < list->count(); ++i) {
                 const QRect r = list->visualItemRect(list->item(i));

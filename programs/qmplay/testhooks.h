@@ -19,6 +19,11 @@
 //     screen <screen> <playing> <play request> <current page>
 //     playbar <visible> <x> <y> <width> <height>             (the play bar, once loaded)
 //     barplace <stored left> <stored top> <shown flag>
+//     window <object name> <x> <y> <width> <height>     (each shown tool window)
+//     title <object name> <window title>
+//     control <object name> <visible> <enabled> <x> <y> <width> <height> <text>
+//                                      (its named buttons, labels, tab panels, tool bar buttons)
+//     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)
 //     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open)
 //     entry <entry name> <visible> <enabled> <x> <y> <width> <height>   (its entries)
 //     end
