@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace qm;
@@ -36,7 +37,8 @@ protected:
         prepare();
         if (HasFatalFailure())
             return;
-        const QString doc1 = folder + QStringLiteral("screen1.zpp"), doc2 = folder + QStringLiteral("screen2.zpp");
+        const QString doc1 = folder + QStringLiteral("screen1.zpp"),
+                      doc2 = folder + QStringLiteral("screen2.zpp");
         templateDoc = folder + QStringLiteral("match.zpp");
         ASSERT_TRUE(test::writeFile(doc1, sc::bytes(sc::clockPage(QStringLiteral("ONE")))));
         ASSERT_TRUE(test::writeFile(doc2, sc::bytes(sc::clockPage(QStringLiteral("TWO")))));
@@ -91,8 +93,25 @@ protected:
     {
         return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
     }
+    // Pictures of the display until one satisfies ok (within ms); the last.
+    QImage shotUntil(const QString &name, const std::function<bool(const QImage &)> &ok, int ms = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage img;
+        do {
+            img = shot(name);
+            if (!img.isNull() && ok(img))
+                break;
+            QThread::msleep(300);
+        } while (t.elapsed() < ms);
+        return img;
+    }
     // The middle of a score window of screen 1 (its text left aside).
-    static QRect sideOf(const QRect &w) { return QRect(sc::Screen1.topLeft() + w.topLeft(), QSize(w.width(), 14)); }
+    static QRect sideOf(const QRect &w)
+    {
+        return QRect(sc::Screen1.topLeft() + w.topLeft(), QSize(w.width(), 14));
+    }
 
     QString templateDoc;
 };
@@ -112,7 +131,8 @@ TEST_F(MatchOnQmplay, ScoresSwapAndClockOnTwoPlayingScreensWithTheSettingsLocked
     ASSERT_TRUE(has(s, {"window", "QM__PlayScore"}))
         << text(s).toStdString() << "\n"
         << test::readFile(folder + QStringLiteral("boxes.txt")).toStdString()
-        << (shot(QStringLiteral("match-qmplay-opened.png")).isNull() ? "" : "(picture match-qmplay-opened.png)");
+        << (shot(QStringLiteral("match-qmplay-opened.png")).isNull() ? ""
+                                                                     : "(picture match-qmplay-opened.png)");
     EXPECT_EQ(shown(s, QStringLiteral("SSpPageNo")), QStringLiteral("0:0"));
     const auto a = control(s, QStringLiteral("CmdMode1"));
     ASSERT_TRUE(a) << text(s).toStdString();
@@ -120,7 +140,9 @@ TEST_F(MatchOnQmplay, ScoresSwapAndClockOnTwoPlayingScreensWithTheSettingsLocked
 
     // Its play button: both screens play, the template on screen 1.
     press(QStringLiteral("ToolbarMenu7"));
-    s = waitForState([](const Lines &l) { return has(l, {"screen", "1", "1"}) && has(l, {"screen", "2", "1"}); });
+    s = waitForState([](const Lines &l) {
+        return has(l, {"screen", "1", "1"}) && has(l, {"screen", "2", "1"});
+    });
     ASSERT_TRUE(has(s, {"screen", "1", "1"}) && has(s, {"screen", "2", "1"})) << text(s).toStdString();
     ASSERT_TRUE(has(s, {"window", "QM__PlayScore"})) << "the console stays up while playing\n"
                                                      << text(s).toStdString();
@@ -137,8 +159,10 @@ TEST_F(MatchOnQmplay, ScoresSwapAndClockOnTwoPlayingScreensWithTheSettingsLocked
     s = waitForState([](const Lines &l) { return shown(l, QStringLiteral("SSpPageNo")) == u"3:1"; });
     ASSERT_EQ(shown(s, QStringLiteral("SSpPageNo")), QStringLiteral("3:1")) << text(s).toStdString();
     EXPECT_EQ(shown(s, QStringLiteral("SSpMode0")), QStringLiteral("3:0"));
-    QThread::msleep(800);
-    const QImage before = shot(QStringLiteral("match-qmplay-3-1.png"));
+    const QImage before = shotUntil(QStringLiteral("match-qmplay-3-1.png"), [](const QImage &img) {
+        return test::share(img, sideOf(sc::ScoreA), sc::Red) > 0.5 &&
+               test::share(img, sideOf(sc::ScoreB), sc::Green) > 0.5;
+    });
     ASSERT_FALSE(before.isNull());
     EXPECT_GT(test::share(before, sideOf(sc::ScoreA), sc::Red), 0.5) << "A on the left of screen 1";
     EXPECT_GT(test::share(before, sideOf(sc::ScoreB), sc::Green), 0.5) << "B on the right of screen 1";
@@ -147,7 +171,8 @@ TEST_F(MatchOnQmplay, ScoresSwapAndClockOnTwoPlayingScreensWithTheSettingsLocked
     press(QStringLiteral("CmdNoNo1"));
     s = waitForState([](const Lines &l) { return shown(l, QStringLiteral("SSpPageNo")) == u"1:3"; });
     ASSERT_EQ(shown(s, QStringLiteral("SSpPageNo")), QStringLiteral("1:3")) << text(s).toStdString();
-    EXPECT_TRUE(has(s, {"screen", "1", "0"})) << "the swap stops the console's screen\n" << text(s).toStdString();
+    EXPECT_TRUE(has(s, {"screen", "1", "0"})) << "the swap stops the console's screen\n"
+                                              << text(s).toStdString();
     EXPECT_TRUE(has(s, {"screen", "2", "1"})) << text(s).toStdString();
     // The caption ends with the match clock "HH:NN:SS": it goes on.
     const auto clock = [](const Lines &l) { return title(l).section(u' ', -1); };
@@ -164,8 +189,10 @@ TEST_F(MatchOnQmplay, ScoresSwapAndClockOnTwoPlayingScreensWithTheSettingsLocked
     clickAt(rectAt(*bar, 2).topLeft() + QPoint(62 + 8, 12 + 8));
     s = waitForState([](const Lines &l) { return has(l, {"screen", "1", "1"}); });
     ASSERT_TRUE(has(s, {"screen", "1", "1"})) << text(s).toStdString();
-    QThread::msleep(1200);
-    const QImage swapped = shot(QStringLiteral("match-qmplay-swapped.png"));
+    const QImage swapped = shotUntil(QStringLiteral("match-qmplay-swapped.png"), [](const QImage &img) {
+        return test::share(img, sideOf(sc::ScoreA), sc::Green) > 0.5 &&
+               test::share(img, sideOf(sc::ScoreB), sc::Red) > 0.5;
+    });
     ASSERT_FALSE(swapped.isNull());
     EXPECT_GT(test::share(swapped, sideOf(sc::ScoreA), sc::Green), 0.5) << "B's window on the left";
     EXPECT_GT(test::share(swapped, sideOf(sc::ScoreB), sc::Red), 0.5) << "A's window on the right";

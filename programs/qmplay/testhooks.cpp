@@ -16,15 +16,19 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QStringList>
 #include <QToolBar>
 #include <QWidget>
@@ -105,6 +109,7 @@ void writeState(const QString &path)
                    .arg(qm::play::Screen_Playing(s))
                    .arg(qm::play::Screen_PlayRequest(s))
                    .arg(qm::layout().Screen_CurPage.at(size_t(s)));
+        out << QStringLiteral("notice %1 %2").arg(s).arg(qm::play::Screen_NoticeState(s));
     }
     // The tool windows shown (by object name) and the rows of their lists.
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -130,8 +135,21 @@ void writeState(const QString &path)
                 control(w->objectName(), w, b->text());
             else if (auto *l = qobject_cast<QLabel *>(w))
                 control(w->objectName(), w, l->text());
-            else if (qobject_cast<QTabWidget *>(w))
-                control(w->objectName(), w, QString());
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                control(w->objectName(), w, c->currentText());
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                control(w->objectName(), w, e->text());
+            else if (auto *t = qobject_cast<QTextEdit *>(w))
+                control(w->objectName(), w, t->toPlainText().replace(u'\n', QLatin1String("\\n")));
+            else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                control(w->objectName(), w, QString::number(tabs->currentIndex()));
+                const QTabBar *bar = tabs->tabBar();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QRect r = bar->tabRect(i);
+                    out << QStringLiteral("tab %1 %2 %3 ").arg(w->objectName()).arg(i).arg(int(bar->isVisible())) +
+                               place(QRect(bar->mapToGlobal(r.topLeft()), r.size())) + u' ' + tabs->tabText(i);
+                }
+            }
         }
         for (QToolBar *bar : top->findChildren<QToolBar *>()) {
             for (QAction *a : bar->actions()) {
