@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace qm::consoles {
 
@@ -80,18 +81,24 @@ QStringList FilePanel_List(const QString &folder, const QString &pattern)
     QDir dir(folder);
     if (!dir.exists())
         return out;
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
-                                    pattern, QRegularExpression::UnanchoredWildcardConversion),
-                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression whole(QRegularExpression::anchoredPattern(re.pattern()),
-                                   QRegularExpression::CaseInsensitiveOption);
+    // A pattern may list several, separated by ";" ("*.avi;*.mp4").
+    std::vector<QRegularExpression> wholes;
+    for (const QString &one : pattern.split(u';', Qt::SkipEmptyParts)) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                                        one, QRegularExpression::UnanchoredWildcardConversion),
+                                    QRegularExpression::CaseInsensitiveOption);
+        wholes.emplace_back(QRegularExpression::anchoredPattern(re.pattern()),
+                            QRegularExpression::CaseInsensitiveOption);
+    }
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {
         // Regular files only: no device, pipe or socket, and no link to one.
         if (!fi.isFile())
             continue;
-        if (whole.match(fi.fileName()).hasMatch())
-            out << fi.fileName();
+        const QString name = fi.fileName();
+        if (std::any_of(wholes.begin(), wholes.end(),
+                        [&name](const QRegularExpression &w) { return w.match(name).hasMatch(); }))
+            out << name;
     }
     std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
         const int c = a.compare(b, Qt::CaseInsensitive);

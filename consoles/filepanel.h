@@ -120,7 +120,8 @@ private:
 };
 
 // The regular files of folder whose names match pattern (wildcards * and ?,
-// case-insensitive), sorted; empty when the folder cannot be read.
+// case-insensitive; several patterns separated by ";"), sorted; empty when
+// the folder cannot be read.
 QStringList FilePanel_List(const QString &folder, const QString &pattern);
 // A stored folder text as this system takes it: Windows separators read,
 // trailing separators dropped (the root kept).

@@ -4,10 +4,39 @@ qm_library(qm_consoles_notice
   SOURCES notice_install.cpp
   DEPS qm_consoles_files qm_consoles_playbar qm_queue_edit qm_mainwin_ui qm_mainwin qm_engine qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
+# ---- ntext ----
+# The text tab of the notice manager and its preview box.
+target_sources(qm_consoles_notice PRIVATE noticetext_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_text qm_editor_tree)
+
+# ---- nattr ----
+# The item attributes' column rules and the notice text files, without the window.
+target_sources(qm_consoles_notice PRIVATE noticeattr.h noticeattr.cpp noticefile.h noticefile.cpp)
+
 # ---- ncore ----
 # The working notice page, the insertion and its end, the tool bar's actions,
 # the tick and the target choice, without a window.
 target_sources(qm_consoles_notice PRIVATE noticemodel.h noticemodel.cpp)
+
+# ---- nvideo ----
+# The video tab's panel: the video file, its played part, volume, mute,
+# display mode, loop, play count and stay.
+target_sources(qm_consoles_notice PRIVATE noticevideo_ui.h noticevideo_ui.cpp)
+target_link_libraries(qm_consoles_notice PUBLIC qm_editor_tree)
+qm_test(consoles_notice_video_tests WIDGETS
+  SOURCES tests/notice_video_test.cpp
+  DEPS qm_consoles_notice Qt6::Test)
+
+# ---- nwin ----
+# The notice manager's window: tool bar, target list, tabs, sizes, place,
+# file panel by tab, timer and close, and its wiring into the program.
+target_sources(qm_consoles_notice PRIVATE noticewin_ui.h noticewin_ui.cpp)
+# The consoles' help hook.
+target_link_libraries(qm_consoles_notice PUBLIC qm_consoles_frame)
+# The window with the real main window and play-out windows, driven through its controls.
+qm_test(consoles_notice_window_tests WIDGETS
+  SOURCES tests/notice_window_test.cpp
+  DEPS qm_consoles_notice qm_playctl_ui Qt6::Test)
 
 # ---- ne2e ----
 # In the real qmplay with two screens playing, used with the pointer and the
