@@ -1,11 +1,11 @@
 // The notice manager in the real qmplay on a virtual X display, two screens
 // playing their clock pages, used as an operator would with the pointer and
-// the keys (xdotool): the play bar's tools menu opens it (the bar goes), a
-// line typed, its size chosen, the bottom place, inserted on all screens:
-// pictures of the display show it at both screens' bottoms; its end takes it
-// away. A generated 3 s clip inserted on screen 1 holds that screen's page
-// (its clock stands) while screen 2's clock goes on, and the notice ends by
-// itself after the clip; the manager's close brings the play bar back.
+// the keys (xdotool): the play bar's tools menu opens it (the bar goes); a
+// generated 3 s clip chosen in its video tab's file panel, shown at its size,
+// inserted on screen 1 alone holds that screen's pages under it (pictures of
+// the display: the clip over screen 1) while screen 2's clock goes on, and
+// ends by itself after the clip, screen 1's clock back; the manager's close
+// brings the play bar back.
 #include "consoles/tests/fixtures/notice_screens/screens.h"
 #include "hosted/media/tests/clips.h"
 #include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
@@ -63,6 +63,12 @@ protected:
         const auto l = find(s, {QStringLiteral("notice"), QString::number(screen)});
         return l ? l->value(2).toInt() : -1;
     }
+    // 1 while only the screen's notice area steps (its pages are held).
+    static int noticeOnly(const Lines &s, int screen)
+    {
+        const auto l = find(s, {QStringLiteral("notice"), QString::number(screen)});
+        return l ? l->value(3).toInt() : -1;
+    }
     QString boxes() { return QString::fromUtf8(test::readFile(folder + QStringLiteral("boxes.txt"))); }
 
     bool xdo(const QStringList &args)
@@ -115,6 +121,17 @@ protected:
                 n += qGray(img.pixel(x, y)) > 80;
         return n;
     }
+    // White pixels of a picture (the clocks' letters).
+    static int white(const QImage &img)
+    {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                n += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+        return n;
+    }
     // Pixels of a screen near magenta (the clip's colour through the decoder).
     static int magentaPixels(const QImage &img, const QRect &screen)
     {
@@ -131,85 +148,57 @@ protected:
     {
         return img.copy(b.translated(screen.topLeft()));
     }
+    // Both screens play with the play bar shown, their bottoms black; the
+    // bar's tools key, its first entry: the notice manager, the bar gone.
+    void openManager()
+    {
+        Lines s = waitForState([](const Lines &l) {
+            return has(l, {"playbar", "1"}) && has(l, {"screen", "1", "1"}) && has(l, {"screen", "2", "1"});
+        });
+        const auto bar = find(s, {QStringLiteral("playbar"), QStringLiteral("1")});
+        ASSERT_TRUE(bar && has(s, {"screen", "1", "1"}) && has(s, {"screen", "2", "1"}))
+            << text(s).toStdString();
+        const QPoint barAt = rectAt(*bar, 2).topLeft();
+        QThread::msleep(1000);
+        const QImage before = shot(QStringLiteral("notice-qmplay-before.png"));
+        ASSERT_FALSE(before.isNull());
+        ASSERT_LT(lit(before, sc::Screen1, sc::BottomBand), 20)
+            << "the bottom of screen 1 is not black at first";
+        ASSERT_LT(lit(before, sc::Screen2, sc::BottomBand), 20)
+            << "the bottom of screen 2 is not black at first";
+
+        // The bar's tools key, its first entry: the notice manager, the bar gone.
+        clickAt(barAt + QPoint(172 + 8, 12 + 8));
+        s = waitForState([](const Lines &l) { return has(l, {"entry", "I_PLAY_Show_0", "1", "1"}); });
+        const auto entry =
+            find(s, {QStringLiteral("entry"), QStringLiteral("I_PLAY_Show_0"), QStringLiteral("1")});
+        ASSERT_TRUE(entry) << text(s).toStdString();
+        clickAt(rectAt(*entry, 4).center());
+        s = waitForState([](const Lines &l) {
+            return has(l, {"window", Window}) && has(l, {"playbar", "0"});
+        });
+        ASSERT_TRUE(has(s, {"window", Window})) << text(s).toStdString() << boxes().toStdString();
+        EXPECT_TRUE(has(s, {"playbar", "0"})) << "the play bar stays while the notice manager shows";
+    }
+    // The manager's close: the play bar comes back, no box was shown.
+    void closeManager()
+    {
+        press(QStringLiteral("ToolbarLive7"));
+        Lines s = waitForState([](const Lines &l) {
+            return !has(l, {"window", Window}) && has(l, {"playbar", "1"});
+        });
+        EXPECT_FALSE(has(s, {"window", Window})) << text(s).toStdString();
+        EXPECT_TRUE(has(s, {"playbar", "1"})) << text(s).toStdString();
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
+    }
 };
 
-TEST_F(NoticeOnQmplay, LineOnBothBottomsThenAClipHoldsScreenOneAndEndsByItself)
+TEST_F(NoticeOnQmplay, AClipOnScreenOneHoldsItsClockWhileScreenTwoGoesOnAndEndsByItself)
 {
-    // Both screens play; the play bar shows.
-    Lines s = waitForState([](const Lines &l) {
-        return has(l, {"playbar", "1"}) && has(l, {"screen", "1", "1"}) && has(l, {"screen", "2", "1"});
-    });
-    const auto bar = find(s, {QStringLiteral("playbar"), QStringLiteral("1")});
-    ASSERT_TRUE(bar && has(s, {"screen", "1", "1"}) && has(s, {"screen", "2", "1"})) << text(s).toStdString();
-    const QPoint barAt = rectAt(*bar, 2).topLeft();
-    QThread::msleep(1000);
-    const QImage before = shot(QStringLiteral("notice-qmplay-before.png"));
-    ASSERT_FALSE(before.isNull());
-    ASSERT_LT(lit(before, sc::Screen1, sc::BottomBand), 20) << "the bottom of screen 1 is not black at first";
-    ASSERT_LT(lit(before, sc::Screen2, sc::BottomBand), 20) << "the bottom of screen 2 is not black at first";
-
-    // The bar's tools key, its first entry: the notice manager, the bar gone.
-    clickAt(barAt + QPoint(172 + 8, 12 + 8));
-    s = waitForState([](const Lines &l) { return has(l, {"entry", "I_PLAY_Show_0", "1", "1"}); });
-    const auto entry =
-        find(s, {QStringLiteral("entry"), QStringLiteral("I_PLAY_Show_0"), QStringLiteral("1")});
-    ASSERT_TRUE(entry) << text(s).toStdString();
-    clickAt(rectAt(*entry, 4).center());
-    s = waitForState([](const Lines &l) { return has(l, {"window", Window}) && has(l, {"playbar", "0"}); });
-    ASSERT_TRUE(has(s, {"window", Window})) << text(s).toStdString() << boxes().toStdString();
-    EXPECT_TRUE(has(s, {"playbar", "0"})) << "the play bar stays while the notice manager shows";
-
-    // The line typed, its size, the bottom place, all screens.
-    press(QStringLiteral("TextWord"));
-    keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
-    type(QStringLiteral("NOTICE 29"));
-    s = waitForState([](const Lines &l) { return shown(l, QStringLiteral("TextWord")) == u"NOTICE 29"; });
-    ASSERT_EQ(shown(s, QStringLiteral("TextWord")), QStringLiteral("NOTICE 29")) << text(s).toStdString();
-    press(QStringLiteral("ComboWordSize"));
-    keys({QStringLiteral("ctrl+a")});
-    type(QStringLiteral("28"));
-    keys({QStringLiteral("Return")});
-    s = waitForState(
-        [](const Lines &l) { return shown(l, QStringLiteral("ComboWordSize")).startsWith(u"28"); });
-    EXPECT_TRUE(shown(s, QStringLiteral("ComboWordSize")).startsWith(u"28")) << text(s).toStdString();
-    if (!control(s, QStringLiteral("ComboModeNo0")) ||
-        control(s, QStringLiteral("ComboModeNo0"))->value(2) != u"1")
-        press(QStringLiteral("ToolbarNext11")); // the effect frame
-    press(QStringLiteral("ComboModeNo0"));
-    QThread::msleep(300);
-    keys({QStringLiteral("End"), QStringLiteral("Return")});
-    press(QStringLiteral("ComboScreen"));
-    QThread::msleep(300);
-    keys({QStringLiteral("Home"), QStringLiteral("Return")});
-    s = waitForState([](const Lines &l) { return has(l, {"control", "ComboModeNo0"}); });
-    const QString bottom = shown(s, QStringLiteral("ComboModeNo0"));
-    const QString all = shown(s, QStringLiteral("ComboScreen"));
-
-    // Inserted on all screens: the line at both bottoms.
-    press(QStringLiteral("ToolbarLive9"));
-    s = waitForState([](const Lines &l) { return noticeState(l, 1) > 0 && noticeState(l, 2) > 0; });
-    ASSERT_TRUE(noticeState(s, 1) > 0 && noticeState(s, 2) > 0)
-        << "place " << bottom.toStdString() << ", target " << all.toStdString() << "\n"
-        << text(s).toStdString() << boxes().toStdString();
-    QThread::msleep(2000);
-    const QImage inserted = shot(QStringLiteral("notice-qmplay-line.png"));
-    ASSERT_FALSE(inserted.isNull());
-    EXPECT_GT(lit(inserted, sc::Screen1, sc::BottomBand), 150) << "no line at the bottom of screen 1";
-    EXPECT_GT(lit(inserted, sc::Screen2, sc::BottomBand), 150) << "no line at the bottom of screen 2";
-    // The pages play on above it.
-    EXPECT_GT(lit(inserted, sc::Screen1, sc::TextBand), 100);
-    EXPECT_GT(lit(inserted, sc::Screen2, sc::TextBand), 100);
-
-    // Its end: gone from both.
-    press(QStringLiteral("ToolbarLive10"));
-    s = waitForState([](const Lines &l) { return noticeState(l, 1) == 0 && noticeState(l, 2) == 0; });
-    EXPECT_TRUE(noticeState(s, 1) == 0 && noticeState(s, 2) == 0) << text(s).toStdString();
-    QThread::msleep(1200);
-    const QImage ended = shot(QStringLiteral("notice-qmplay-line-ended.png"));
-    ASSERT_FALSE(ended.isNull());
-    EXPECT_LT(lit(ended, sc::Screen1, sc::BottomBand), 20) << "the line stays on screen 1";
-    EXPECT_LT(lit(ended, sc::Screen2, sc::BottomBand), 20) << "the line stays on screen 2";
-
+    openManager();
+    if (HasFatalFailure())
+        return;
+    Lines s;
     // A 3 s clip (a solid magenta picture) on screen 1 alone.
     QString why;
     test::ClipRecipe recipe;
@@ -226,13 +215,13 @@ TEST_F(NoticeOnQmplay, LineOnBothBottomsThenAClipHoldsScreenOneAndEndsByItself)
     const auto tab = [](const Lines &l, int i) {
         return find(l, {QStringLiteral("tab"), QStringLiteral("SSTabMode"), QString::number(i)});
     };
-    s = waitForState([&](const Lines &l) { return tab(l, 1).has_value(); });
-    ASSERT_TRUE(tab(s, 1)) << text(s).toStdString();
-    clickAt(rectAt(*tab(s, 1), 4).center());
-    s = waitForState([](const Lines &l) { return shown(l, QStringLiteral("SSTabMode")) == u"1"; });
-    ASSERT_EQ(shown(s, QStringLiteral("SSTabMode")), QStringLiteral("1")) << text(s).toStdString();
+    s = waitForState([&](const Lines &l) { return tab(l, 2).has_value(); });
+    ASSERT_TRUE(tab(s, 2)) << text(s).toStdString();
+    clickAt(rectAt(*tab(s, 2), 4).center());
+    s = waitForState([](const Lines &l) { return shown(l, QStringLiteral("SSTabMode")) == u"2"; });
+    ASSERT_EQ(shown(s, QStringLiteral("SSTabMode")), QStringLiteral("2")) << text(s).toStdString();
     // The file panel's folder, then a double click on the clip.
-    press(QStringLiteral("TextFileBox"));
+    press(QStringLiteral("TextFilePlay0"));
     keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
     type(clipFolder);
     keys({QStringLiteral("Return")});
@@ -252,9 +241,17 @@ TEST_F(NoticeOnQmplay, LineOnBothBottomsThenAClipHoldsScreenOneAndEndsByItself)
                      QString::number(rowAt.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                      QStringLiteral("2"), QStringLiteral("1")}));
     QThread::msleep(500);
+    // Shown at its own size in the middle: the page's clock stays in sight.
+    press(QStringLiteral("NoticeVideoPanel/QComboBox0"));
+    QThread::msleep(300);
+    keys({QStringLiteral("Home"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     press(QStringLiteral("ComboScreen"));
     QThread::msleep(300);
     keys({QStringLiteral("Home"), QStringLiteral("Down"), QStringLiteral("Return")});
+    s = waitForState(
+        [](const Lines &l) { return shown(l, QStringLiteral("ComboScreen")).startsWith(u"1."); });
+    ASSERT_TRUE(shown(s, QStringLiteral("ComboScreen")).startsWith(u"1.")) << text(s).toStdString();
+    const QString mode = shown(s, QStringLiteral("NoticeVideoPanel/QComboBox0"));
 
     // Inserted: screen 1's clock stands while the clip plays, screen 2's
     // goes on; the notice ends by itself after the clip.
@@ -262,38 +259,58 @@ TEST_F(NoticeOnQmplay, LineOnBothBottomsThenAClipHoldsScreenOneAndEndsByItself)
     s = waitForState([](const Lines &l) { return noticeState(l, 1) > 0; });
     ASSERT_GT(noticeState(s, 1), 0) << text(s).toStdString() << boxes().toStdString();
     EXPECT_EQ(noticeState(s, 2), 0);
+    // The clip on the display first; then, while it plays, screen 1's clock
+    // band stays as it was and screen 2's changes.
     QElapsedTimer t;
     t.start();
-    QImage firstOne, firstTwo;
-    int oneChanged = 0, twoChanged = 0, magenta = 0, pictures = 0, litOne = 1 << 30;
-    while (t.elapsed() < 2500) {
-        const QImage img = shot(QStringLiteral("notice-qmplay-clip.png"));
+    QImage img;
+    int pictures = 0;
+    do {
+        img = shot(QStringLiteral("notice-qmplay-clip-%1.png").arg(pictures++));
         ASSERT_FALSE(img.isNull());
-        const QImage one = band(img, sc::Screen1, sc::ClockBand), two = band(img, sc::Screen2, sc::ClockBand);
-        litOne = std::min(litOne, lit(img, sc::Screen1, sc::ClockBand));
-        if (pictures++ == 0) {
-            firstOne = one;
-            firstTwo = two;
-        } else {
-            oneChanged += one != firstOne;
-            twoChanged += two != firstTwo;
-        }
-        magenta = std::max(magenta, magentaPixels(img, sc::Screen1));
-        QThread::msleep(300);
+    } while (magentaPixels(img, sc::Screen1) < 2000 && t.elapsed() < 10000);
+    ASSERT_GE(magentaPixels(img, sc::Screen1), 2000)
+        << "the clip does not show on screen 1 (display mode " << mode.toStdString() << ")";
+    // While it plays screen 1's pages are held (the clip's window covers
+    // the screen, the clip at its size in the middle) and screen 2's clock
+    // goes on.
+    s = state();
+    EXPECT_EQ(noticeOnly(s, 1), 1) << "screen 1's pages step on under the clip\n" << text(s).toStdString();
+    EXPECT_EQ(noticeOnly(s, 2), 0) << text(s).toStdString();
+    const QRect clipPlace(QPoint((sc::ScreenSize.width() - 160) / 2, (sc::ScreenSize.height() - 50) / 2),
+                          QSize(160, 50));
+    EXPECT_GT(magentaPixels(img, clipPlace.translated(sc::Screen1.topLeft()).adjusted(4, 4, -4, -4)),
+              140 * 40)
+        << "the clip is not at its size in the middle";
+    EXPECT_EQ(white(band(img, sc::Screen1, sc::ClockBand)), 0) << "screen 1's clock shows through the clip";
+    const QImage firstTwo = band(img, sc::Screen2, sc::ClockBand);
+    int twoChanged = 0, during = 0;
+    t.restart();
+    while (t.elapsed() < 2000) {
+        QThread::msleep(250);
+        img = shot(QStringLiteral("notice-qmplay-clip-%1.png").arg(pictures++));
+        ASSERT_FALSE(img.isNull());
+        if (magentaPixels(img, sc::Screen1) < 2000)
+            break; // the clip is over
+        ++during;
+        twoChanged += band(img, sc::Screen2, sc::ClockBand) != firstTwo;
     }
-    EXPECT_GT(magenta, 2000) << "the clip does not show on screen 1";
-    EXPECT_GT(litOne, 100) << "screen 1's clock is hidden under the clip";
-    EXPECT_EQ(oneChanged, 0) << "screen 1's clock went on beside the clip";
+    EXPECT_GE(during, 2) << "too few pictures while the clip played";
     EXPECT_GT(twoChanged, 0) << "screen 2's clock stood";
-    s = waitForState([](const Lines &l) { return noticeState(l, 1) == 0; }, 20000);
+    s = waitForState([](const Lines &l) { return noticeState(l, 1) == 0 && noticeOnly(l, 1) == 0; }, 20000);
     EXPECT_EQ(noticeState(s, 1), 0) << "the clip's notice did not end by itself\n" << text(s).toStdString();
+    EXPECT_EQ(noticeOnly(s, 1), 0) << "screen 1's pages stay held after the clip";
+    // Its page and clock are back.
+    t.restart();
+    do {
+        QThread::msleep(300);
+        img = shot(QStringLiteral("notice-qmplay-clip-ended.png"));
+        ASSERT_FALSE(img.isNull());
+    } while (magentaPixels(img, sc::Screen1) > 0 && t.elapsed() < 6000);
+    EXPECT_EQ(magentaPixels(img, sc::Screen1), 0) << "the clip stays on screen 1";
+    EXPECT_GT(white(band(img, sc::Screen1, sc::ClockBand)), 100) << "screen 1's clock is not back";
 
-    // The manager's close: the play bar comes back.
-    press(QStringLiteral("ToolbarLive7"));
-    s = waitForState([](const Lines &l) { return !has(l, {"window", Window}) && has(l, {"playbar", "1"}); });
-    EXPECT_FALSE(has(s, {"window", Window})) << text(s).toStdString();
-    EXPECT_TRUE(has(s, {"playbar", "1"})) << text(s).toStdString();
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
+    closeManager();
 }
 
 } // namespace

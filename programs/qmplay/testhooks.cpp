@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,7 +110,10 @@ void writeState(const QString &path)
                    .arg(qm::play::Screen_Playing(s))
                    .arg(qm::play::Screen_PlayRequest(s))
                    .arg(qm::layout().Screen_CurPage.at(size_t(s)));
-        out << QStringLiteral("notice %1 %2").arg(s).arg(qm::play::Screen_NoticeState(s));
+        out << QStringLiteral("notice %1 %2 %3")
+                   .arg(s)
+                   .arg(qm::play::Screen_NoticeState(s))
+                   .arg(qm::play::Screen_NoticeOnly(s));
     }
     // The tool windows shown (by object name) and the rows of their lists.
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -128,6 +132,18 @@ void writeState(const QString &path)
                            .arg(int(w->isEnabled())) +
                        place(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) + u' ' + shown;
         };
+        // A list without a name of its own is named after its nearest named
+        // holder and its order there ("NoticeVideoPanel/QComboBox0").
+        QHash<QString, int> unnamed;
+        for (QComboBox *c : top->findChildren<QComboBox *>()) {
+            if (!c->objectName().isEmpty())
+                continue;
+            QWidget *holder = c->parentWidget();
+            while (holder && holder != top && holder->objectName().isEmpty())
+                holder = holder->parentWidget();
+            const QString base = (holder ? holder->objectName() : QString()) + QStringLiteral("/QComboBox");
+            control(base + QString::number(unnamed[base]++), c, c->currentText());
+        }
         for (QWidget *w : top->findChildren<QWidget *>()) {
             if (w->objectName().isEmpty())
                 continue;
