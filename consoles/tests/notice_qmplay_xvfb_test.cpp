@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace qm;
@@ -111,14 +112,16 @@ protected:
     {
         return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
     }
-    // Pixels of a band of a screen brighter than dark grey.
+    // Pixels of a band of a screen that are not near black.
     static int lit(const QImage &img, const QRect &screen, const QRect &band)
     {
         const QRect r = band.translated(screen.topLeft()) & img.rect();
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                n += qGray(img.pixel(x, y)) > 80;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                n += std::max({qRed(p), qGreen(p), qBlue(p)}) > 100;
+            }
         return n;
     }
     // White pixels of a picture (the clocks' letters).
