@@ -2,6 +2,7 @@
 // play-out windows (offscreen, virtual clock), driven through its controls:
 // its place and sizes, the tab strip, the target list, the insert buttons,
 // the file list by tab and the close step that brings the play bar back.
+#include "consoles/consoleframe.h"
 #include "consoles/filepanel.h"
 #include "consoles/install.h"
 #include "consoles/noticemodel.h"
@@ -10,6 +11,7 @@
 #include "consoles/playbar.h"
 #include "consoles/playbar_ui.h"
 #include "mainwin/tests/play_window_fixture.h"
+#include "queue/playfile_ui.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -121,12 +123,31 @@ TEST_F(NoticeWindowTest, OpensCentredOnTheBottomEdgeAsATopMostToolWindowKeptOnCl
     EXPECT_EQ(n->SSTabMode()->currentIndex(), 2);
     EXPECT_EQ(n->pos(), QPoint(40, 50));
 
+    // The help button; the language switch captions it again and keeps the tab.
+    std::vector<int32_t> helps;
+    consoleHooks().Help_Info = [&helps](int32_t t) { helps.push_back(t); };
+    n->ToolbarButton(18)->trigger();
+    EXPECT_EQ(helps, std::vector<int32_t>{10066});
+    sys().Sys_Started = -1;
+    lang().Sys_Lang[0] = 2052; // as the language library would switch it
+    QM_ProPlay_Lang_Set(2);
+    EXPECT_EQ(n->windowTitle(), QStringLiteral("通告管理"));
+    EXPECT_EQ(n->SSTabMode()->tabText(1), QStringLiteral("文字插播"));
+    EXPECT_EQ(notice().Live_Win, 1) << "the video tab's window stays in focus";
+    lang().Sys_Lang[0] = 1033;
+
     // The exit takes the place only while it is shown and not minimised.
     ASSERT_TRUE(laterHooks().Notice_Place);
     EXPECT_EQ(laterHooks().Notice_Place(), std::optional<QPoint>(QPoint(40, 50)));
     n->ToolbarButton(7)->trigger();
     EXPECT_FALSE(n->isVisible());
     EXPECT_EQ(laterHooks().Notice_Place(), std::nullopt);
+
+    // The queue manager's status panel 1 opens it too.
+    ASSERT_TRUE(queue::playFileHooks().PlayLive_Show);
+    queue::playFileHooks().PlayLive_Show();
+    EXPECT_TRUE(n->isVisible());
+    EXPECT_EQ(cfg().Opt_PlayShow[1], 1);
 }
 
 TEST_F(NoticeWindowTest, SizesAndResizeFollowThePanelChoice)
@@ -274,6 +295,14 @@ TEST_F(NoticeWindowTest, InsertAndEndTheTextLineAndRefuseAVideoWithoutAFile)
         EXPECT_EQ(play::Screen_NoticeWin(2, s), 2) << s;
     }
     EXPECT_TRUE(n->ToolbarButton(10)->isEnabled());
+    // The timer's caption carries the time; the icon blinks while a notice is on.
+    n->TimerTime_Timer();
+    EXPECT_TRUE(n->windowTitle().startsWith(QM_ProPlay_Lang_Text(3301) + u' '))
+        << n->windowTitle().toStdString();
+    EXPECT_EQ(n->windowTitle().size(), QM_ProPlay_Lang_Text(3301).size() + 9);
+    const int phase = n->Icon_Shown();
+    n->TimerTime_Timer();
+    EXPECT_NE(n->Icon_Shown(), phase);
     // The engine takes the request at the screens' next steps.
     run(1500);
     for (int16_t s = 1; s <= 2; ++s) {
@@ -343,6 +372,15 @@ TEST_F(NoticeWindowTest, ClosingDuringPlayOutBringsThePlayBarBack)
     EXPECT_TRUE(n->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(cfg().Opt_PlayShow[0], 1) << "the bar's shown flag stays";
+
+    // A press on screen 2's play-out window chooses it as the target.
+    ASSERT_NE(playing(2), nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(playing(2)->mapToGlobal(QPoint(5, 5))),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(playing(2), &press);
+    EXPECT_EQ(n->ComboScreen()->currentIndex(), 2);
+    EXPECT_EQ(notice().Live_Screen, 2);
+    EXPECT_EQ(notice().Live_ScreenFirst, 2);
 
     n->move(70, 80);
     n->close();
