@@ -6,195 +6,25 @@
 // the display: the clip over screen 1) while screen 2's clock goes on, and
 // ends by itself after the clip, screen 1's clock back; the manager's close
 // brings the play bar back.
-#include "consoles/tests/fixtures/notice_screens/screens.h"
-#include "hosted/media/tests/clips.h"
-#include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
-#include "programs/qmplay/tests/xvfb_support.h"
-#include "tests/support/testsupport.h"
+#include "consoles/tests/fixtures/notice_screens/manager.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 
 using namespace qm;
 using test::find;
 using test::Lines;
+using test::NoticeOnQmplay;
 using test::rectAt;
 using test::text;
 namespace sc = qm::test::screens2;
 
 namespace {
-
-const QString Window = QStringLiteral("QM__PlayLive");
-
-class NoticeOnQmplay : public test::QmplayOnXvfb {
-protected:
-    void SetUp() override
-    {
-        prepare();
-        if (HasFatalFailure())
-            return;
-        const QString doc1 = folder + QStringLiteral("screen1.zpp"),
-                      doc2 = folder + QStringLiteral("screen2.zpp");
-        ASSERT_TRUE(test::writeFile(doc1, sc::bytes(sc::clockPage(QStringLiteral("ONE")))));
-        ASSERT_TRUE(test::writeFile(doc2, sc::bytes(sc::clockPage(QStringLiteral("TWO")))));
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), sc::config(doc1, doc2, true)));
-        env.insert(QStringLiteral("QM_TEST_LOG"), folder + QStringLiteral("boxes.txt"));
-        launch();
-    }
-
-    static bool has(const Lines &s, const QStringList &line) { return find(s, line).has_value(); }
-    static std::optional<QStringList> control(const Lines &s, const QString &name)
-    {
-        return find(s, {QStringLiteral("control"), name});
-    }
-    static QString shown(const Lines &s, const QString &name)
-    {
-        const auto c = control(s, name);
-        return c ? c->mid(8).join(u' ') : QString();
-    }
-    static int noticeState(const Lines &s, int screen)
-    {
-        const auto l = find(s, {QStringLiteral("notice"), QString::number(screen)});
-        return l ? l->value(2).toInt() : -1;
-    }
-    // 1 while only the screen's notice area steps (its pages are held).
-    static int noticeOnly(const Lines &s, int screen)
-    {
-        const auto l = find(s, {QStringLiteral("notice"), QString::number(screen)});
-        return l ? l->value(3).toInt() : -1;
-    }
-    QString boxes() { return QString::fromUtf8(test::readFile(folder + QStringLiteral("boxes.txt"))); }
-
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(xdotool, args);
-        return p.waitForFinished(20000) && p.exitCode() == 0;
-    }
-    void clickAt(QPoint p) { ASSERT_TRUE(test::clickAt(xdotool, env, p)) << "xdotool failed"; }
-    void keys(const QStringList &k)
-    {
-        ASSERT_TRUE(
-            xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + k));
-    }
-    void type(const QString &t)
-    {
-        ASSERT_TRUE(xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), t}));
-    }
-
-    // The state once control `name` is shown (and enabled when asked).
-    Lines waitControl(const QString &name, bool enabled = true)
-    {
-        return waitForState([&](const Lines &l) {
-            const auto c = control(l, name);
-            return c && c->value(2) == u"1" && (!enabled || c->value(3) == u"1");
-        });
-    }
-    // A click on the shown and enabled control `name`.
-    void press(const QString &name)
-    {
-        const Lines s = waitControl(name);
-        const auto c = control(s, name);
-        ASSERT_TRUE(c && c->value(2) == u"1" && c->value(3) == u"1")
-            << name.toStdString() << " not shown and enabled\n"
-            << text(s).toStdString();
-        clickAt(rectAt(*c, 4).center());
-    }
-    QImage shot(const QString &name)
-    {
-        return test::grabDisplay(QStringLiteral(QM_XSHOT), env, QStringLiteral(QM_XVFB_SHOT_DIR "/") + name);
-    }
-    // Pixels of a band of a screen that are not near black.
-    static int lit(const QImage &img, const QRect &screen, const QRect &band)
-    {
-        const QRect r = band.translated(screen.topLeft()) & img.rect();
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const QRgb p = img.pixel(x, y);
-                n += std::max({qRed(p), qGreen(p), qBlue(p)}) > 100;
-            }
-        return n;
-    }
-    // White pixels of a picture (the clocks' letters).
-    static int white(const QImage &img)
-    {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb p = img.pixel(x, y);
-                n += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
-            }
-        return n;
-    }
-    // Pixels of a screen near magenta (the clip's colour through the decoder).
-    static int magentaPixels(const QImage &img, const QRect &screen)
-    {
-        const QRect r = screen & img.rect();
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) {
-                const QRgb p = img.pixel(x, y);
-                n += qRed(p) > 190 && qGreen(p) < 70 && qBlue(p) > 190;
-            }
-        return n;
-    }
-    static QImage band(const QImage &img, const QRect &screen, const QRect &b)
-    {
-        return img.copy(b.translated(screen.topLeft()));
-    }
-    // Both screens play with the play bar shown, their bottoms black; the
-    // bar's tools key, its first entry: the notice manager, the bar gone.
-    void openManager()
-    {
-        Lines s = waitForState([](const Lines &l) {
-            return has(l, {"playbar", "1"}) && has(l, {"screen", "1", "1"}) && has(l, {"screen", "2", "1"});
-        });
-        const auto bar = find(s, {QStringLiteral("playbar"), QStringLiteral("1")});
-        ASSERT_TRUE(bar && has(s, {"screen", "1", "1"}) && has(s, {"screen", "2", "1"}))
-            << text(s).toStdString();
-        const QPoint barAt = rectAt(*bar, 2).topLeft();
-        QThread::msleep(1000);
-        const QImage before = shot(QStringLiteral("notice-qmplay-before.png"));
-        ASSERT_FALSE(before.isNull());
-        ASSERT_LT(lit(before, sc::Screen1, sc::BottomBand), 20)
-            << "the bottom of screen 1 is not black at first";
-        ASSERT_LT(lit(before, sc::Screen2, sc::BottomBand), 20)
-            << "the bottom of screen 2 is not black at first";
-
-        // The bar's tools key, its first entry: the notice manager, the bar gone.
-        clickAt(barAt + QPoint(172 + 8, 12 + 8));
-        s = waitForState([](const Lines &l) { return has(l, {"entry", "I_PLAY_Show_0", "1", "1"}); });
-        const auto entry =
-            find(s, {QStringLiteral("entry"), QStringLiteral("I_PLAY_Show_0"), QStringLiteral("1")});
-        ASSERT_TRUE(entry) << text(s).toStdString();
-        clickAt(rectAt(*entry, 4).center());
-        s = waitForState([](const Lines &l) {
-            return has(l, {"window", Window}) && has(l, {"playbar", "0"});
-        });
-        ASSERT_TRUE(has(s, {"window", Window})) << text(s).toStdString() << boxes().toStdString();
-        EXPECT_TRUE(has(s, {"playbar", "0"})) << "the play bar stays while the notice manager shows";
-    }
-    // The manager's close: the play bar comes back, no box was shown.
-    void closeManager()
-    {
-        press(QStringLiteral("ToolbarLive7"));
-        Lines s = waitForState([](const Lines &l) {
-            return !has(l, {"window", Window}) && has(l, {"playbar", "1"});
-        });
-        EXPECT_FALSE(has(s, {"window", Window})) << text(s).toStdString();
-        EXPECT_TRUE(has(s, {"playbar", "1"})) << text(s).toStdString();
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
-    }
-};
 
 TEST_F(NoticeOnQmplay, AClipOnScreenOneHoldsItsClockWhileScreenTwoGoesOnAndEndsByItself)
 {
