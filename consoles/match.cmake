@@ -34,3 +34,16 @@ qm_fuzzer(consoles_match_cfg_fuzz
   SOURCES fuzz/match_cfg_fuzz.cpp
   DEPS qm_consoles_match
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_match_cfg)
+
+# In the real qmplay with two screens, used with the pointer on a virtual X
+# display of the test's own.
+qm_test(consoles_match_qmplay_xvfb_tests
+  SOURCES tests/match_qmplay_xvfb_test.cpp
+  DEPS qm_consoles_match qm_render qm_layout qm_mainwin)
+if(TARGET consoles_match_qmplay_xvfb_tests)
+  add_dependencies(consoles_match_qmplay_xvfb_tests qmplay qm_xshot qm_language_library)
+  target_compile_definitions(consoles_match_qmplay_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XSHOT="$<TARGET_FILE:qm_xshot>"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()

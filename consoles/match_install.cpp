@@ -3,10 +3,14 @@
 #include "consoles/matchconsole_ui.h"
 #include "consoles/matchmodel.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "services/globals.h"
+#include "services/lang.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 
 #include <cstring>
@@ -15,12 +19,27 @@ namespace qm::consoles {
 
 // Wires the sports-match console into the program: the tools menu's entry 5
 // opens it; in work mode 7 the system menu's "play all" is its play toggle,
-// its settings are written at the exit and it is minimised when playing
-// starts with the hide-player option; the main window's stop after the play
+// the play menu's show-or-hide entry minimises or restores it, its settings
+// are written at the exit and it is minimised when playing starts with the
+// hide-player option; the main window's stop after the play
 // bar's close clears its play flag.
 void Match_Install(QM__MDI &mdi)
 {
     QPointer<QM__MDI> m(&mdi);
+    // The tools menu's entry 5 is a blank hidden entry of the menu table:
+    // outside work mode 7 (where the console is the start window) it shows
+    // under the console's name whenever the menu opens, so that the console
+    // is reachable from the editor.
+    if (QMenu *tools = mdi.menus().menu(QStringLiteral("I_TOOLS"))) {
+        QObject::connect(tools, &QMenu::aboutToShow, &mdi, [m] {
+            if (!m || sys().Sys_WorkMode == 7)
+                return;
+            if (QAction *a = m->menus().entry(QStringLiteral("I_TOOLS"), 5)) {
+                a->setText(QM_ProPlay_Lang_Text(3340));
+                a->setVisible(true);
+            }
+        });
+    }
     auto before = mdi.Command_Later;
     mdi.Command_Later = [m, before](const char *array, int16_t index) {
         if (std::strcmp(array, "I_TOOLS") == 0 && index == 5) {
@@ -50,6 +69,17 @@ void Match_Install(QM__MDI &mdi)
         if (marksBefore)
             marksBefore();
         match().Score_Playing = 0;
+    };
+    // The play menu's show-or-hide entry: in work mode 7 the console
+    // between minimised and shown.
+    auto toggleBefore = ph.PlayBar_ShowHide;
+    ph.PlayBar_ShowHide = [toggleBefore] {
+        if (QM__PlayScore *w = MatchConsole_Window(); w && sys().Sys_WorkMode == 7) {
+            w->Window_Toggle();
+            return;
+        }
+        if (toggleBefore)
+            toggleBefore();
     };
     auto minimiseBefore = ph.Console_Minimise;
     ph.Console_Minimise = [minimiseBefore] {

@@ -24,6 +24,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -63,17 +65,169 @@ struct Filling {
     ~Filling() { sys().Sys_Loading = before; }
 };
 
-// The blink's two pictures: a lit and a dim dot.
-QIcon blinkIcon(bool lit)
+// The console's pictures, drawn at 16 x 16: the tool bar's (the blink's lit
+// and dim dots, continue, pause, start, stop, play, info, settings, help),
+// the picture buttons' (rounds editor, swap, clear, restart, close, save,
+// new) and the page and play keys'.
+enum class Art {
+    Lit,
+    Dim,
+    Continue,
+    Pause,
+    Start,
+    Stop,
+    Play,
+    Info,
+    Settings,
+    Help,
+    Edit,
+    Swap,
+    Clear,
+    Restart,
+    Close,
+    Save,
+    New,
+    PageBack,
+    PageForward,
+    PlayKey,
+    StopKey,
+};
+
+QIcon picture(Art art)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(lit ? QColor(230, 40, 30) : QColor(90, 20, 20));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(2, 2, 12, 12);
+    const QColor ink(40, 40, 40), green(30, 150, 60), red(200, 40, 30), blue(40, 90, 190);
+    const auto triangle = [&p](qreal x, qreal y, qreal w, qreal h, bool right, const QColor &c) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        const QPointF pts[] = {right ? QPointF(x, y) : QPointF(x + w, y),
+                               right ? QPointF(x + w, y + h / 2) : QPointF(x, y + h / 2),
+                               right ? QPointF(x, y + h) : QPointF(x + w, y + h)};
+        p.drawPolygon(pts, 3);
+    };
+    const auto letter = [&p](const QString &t, const QColor &c) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(1, 1, 14, 14);
+        QFont f = p.font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, t);
+    };
+    switch (art) {
+    case Art::Lit:
+    case Art::Dim:
+        p.setBrush(art == Art::Lit ? QColor(230, 40, 30) : QColor(90, 20, 20));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(2, 2, 12, 12);
+        break;
+    case Art::Continue:
+    case Art::Start:
+        triangle(3, 2, 11, 12, true, green);
+        break;
+    case Art::Pause:
+        p.fillRect(3, 2, 4, 12, blue);
+        p.fillRect(9, 2, 4, 12, blue);
+        break;
+    case Art::Stop:
+    case Art::StopKey:
+        p.fillRect(3, 3, 10, 10, red);
+        break;
+    case Art::Play:
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(1.5, 2.5, 13, 9));
+        p.drawLine(QPointF(5, 14.5), QPointF(11, 14.5));
+        triangle(6, 4, 5, 6, true, green);
+        break;
+    case Art::Info:
+        letter(QStringLiteral("i"), blue);
+        break;
+    case Art::Settings:
+        p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(8, 8);
+            p.rotate(45.0 * i);
+            p.drawLine(QPointF(0, 4.5), QPointF(0, 6.8));
+            p.restore();
+        }
+        p.setPen(QPen(ink, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(8, 8), 3.8, 3.8);
+        break;
+    case Art::Help:
+        letter(QStringLiteral("?"), green);
+        break;
+    case Art::Edit:
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 1.5, 10, 13));
+        for (int y = 4; y <= 12; y += 3)
+            p.drawLine(QPointF(4.5, y + 0.5), QPointF(10.5, y + 0.5));
+        break;
+    case Art::Swap:
+        triangle(10, 1, 5, 6, true, blue);
+        p.fillRect(2, 3, 9, 2, blue);
+        triangle(1, 9, 5, 6, false, red);
+        p.fillRect(5, 11, 9, 2, red);
+        break;
+    case Art::Clear:
+    case Art::Close:
+        p.setPen(QPen(art == Art::Clear ? red : ink, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+        break;
+    case Art::Restart:
+        p.setPen(QPen(green, 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2.5, 2.5, 11, 11), 90 * 16, 270 * 16);
+        triangle(7, 0, 5, 6, true, green);
+        break;
+    case Art::Save:
+        p.fillRect(2, 2, 12, 12, blue);
+        p.fillRect(4, 2, 8, 5, Qt::white);
+        p.fillRect(5, 10, 6, 4, QColor(200, 200, 200));
+        break;
+    case Art::New:
+        p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+        p.setPen(QPen(green, 2.0));
+        p.drawLine(QPointF(8, 5), QPointF(8, 11));
+        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+        break;
+    case Art::PageBack:
+        triangle(2, 2, 6, 12, false, ink);
+        triangle(8, 2, 6, 12, false, ink);
+        break;
+    case Art::PageForward:
+        triangle(2, 2, 6, 12, true, ink);
+        triangle(8, 2, 6, 12, true, ink);
+        break;
+    case Art::PlayKey:
+        triangle(3, 2, 11, 12, true, green);
+        break;
+    }
+    p.end();
     return QIcon(pm);
+}
+
+// The face of the font the language names for the console's lists, boxes,
+// panels and score buttons (none named: as it is).
+void nameFont(QWidget *w)
+{
+    const QString name = lang().Sys_FontName;
+    if (!w || name.isEmpty())
+        return;
+    QFont f = w->font();
+    f.setFamily(name);
+    w->setFont(f);
 }
 
 template <class F>
@@ -102,22 +256,27 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("ToolbarMenu"));
     toolbar_->setGeometry(0, 0, WinWidth, 30);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Pictures only: the captions are the buttons' tips.
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->setIconSize(QSize(16, 16));
     auto tool = [this](int index) {
         QAction *a = toolbar_->addAction(QString());
         a->setObjectName(QStringLiteral("ToolbarMenu%1").arg(index));
         tools_.at(static_cast<size_t>(index)) = a;
         return a;
     };
-    connect(tool(1), &QAction::triggered, this, [this] {
+    tool(1)->setIcon(picture(Art::Start));
+    connect(tools_[1], &QAction::triggered, this, [this] {
         QM__PlayScore_Clock_Do(1);
         buttonsFollow();
     });
-    connect(tool(2), &QAction::triggered, this, [this] {
+    tool(2)->setIcon(picture(Art::Pause));
+    connect(tools_[2], &QAction::triggered, this, [this] {
         QM__PlayScore_Clock_Do(2);
         buttonsFollow();
     });
-    connect(tool(3), &QAction::triggered, this, [this] {
+    tool(3)->setIcon(picture(Art::Stop));
+    connect(tools_[3], &QAction::triggered, this, [this] {
         QM__PlayScore_Clock_Do(3);
         buttonsFollow();
     });
@@ -135,19 +294,23 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
     panelLast_->setFrameShadow(QFrame::Sunken);
     toolbar_->addWidget(panelLast_);
     toolbar_->addSeparator();
-    connect(tool(7), &QAction::triggered, this, [this] {
+    tool(7)->setIcon(picture(Art::Play));
+    connect(tools_[7], &QAction::triggered, this, [this] {
         QM_Playing_Score();
         // Top-most again at its place after each toggle.
         raise();
     });
-    tool(8)->setEnabled(false);
+    tool(8)->setIcon(picture(Art::Info));
+    tools_[8]->setEnabled(false);
     toolbar_->addSeparator();
-    connect(tool(10), &QAction::triggered, this, [this] {
+    tool(10)->setIcon(picture(Art::Settings));
+    connect(tools_[10], &QAction::triggered, this, [this] {
         tabs_->setVisible(Settings_Toggle());
         if (tabs_->isVisible())
             tabs_->raise();
     });
-    connect(tool(11), &QAction::triggered, this, [] { Help_Click(); });
+    tool(11)->setIcon(picture(Art::Help));
+    connect(tools_[11], &QAction::triggered, this, [] { Help_Click(); });
 
     // The round list, its editor button, swap and clear.
     labRound_ = new QLabel(this);
@@ -163,7 +326,9 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
         cmdNoNo_.at(static_cast<size_t>(i)) = b;
     }
     cmdNoNo_[0]->setGeometry(172, 34, 24, 22);
-    cmdNoNo_[0]->setText(QStringLiteral("..."));
+    const Art noNoArt[] = {Art::Edit, Art::Swap, Art::Clear, Art::Restart};
+    for (int i = 0; i < 4; ++i)
+        cmdNoNo_.at(static_cast<size_t>(i))->setIcon(picture(noNoArt[i]));
     cmdNoNo_[1]->setGeometry(200, 34, 70, 22);
     cmdNoNo_[2]->setGeometry(274, 34, 50, 22);
     connect(cmdNoNo_[0], &QPushButton::clicked, this, [this] {
@@ -211,7 +376,6 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
         picker_.at(static_cast<size_t>(i)) = p;
     }
     cmdNoNo_[3]->setGeometry(246, 86, 24, 22);
-    cmdNoNo_[3]->setText(QStringLiteral("0"));
     autoTick_ = new QCheckBox(this);
     autoTick_->setObjectName(QStringLiteral("DTPickerNo2Tick"));
     autoTick_->setGeometry(402, 88, 20, 20);
@@ -251,8 +415,8 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
         b->setGeometry(188, 4 + 30 * i, 28, 26);
         cmdNo_.at(static_cast<size_t>(i)) = b;
     }
-    cmdNo_[0]->setText(QStringLiteral("x"));
-    cmdNo_[1]->setText(QStringLiteral("ok"));
+    cmdNo_[0]->setIcon(picture(Art::Close));
+    cmdNo_[1]->setIcon(picture(Art::Save));
     connect(cmdNo_[0], &QPushButton::clicked, roundsFrame_, &QWidget::hide);
     connect(cmdNo_[1], &QPushButton::clicked, this, [this] {
         // The editor's lines end with the system's CR LF.
@@ -296,6 +460,7 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
     // The initialise button warns of nothing behind it: it stays hidden.
     cmdSet_ = new QPushButton(functions);
     cmdSet_->setObjectName(QStringLiteral("CmdSet0"));
+    cmdSet_->setIcon(picture(Art::New));
     cmdSet_->hide();
     auto *ads = new QWidget;
     tabs_->addTab(ads, QString());
@@ -309,11 +474,11 @@ QM__PlayScore::QM__PlayScore(QM__MDI *mdi, QWidget *parent)
         fl.hooks.Caption_Set = before;
     };
     files_->model().hooks.Opened = [](const QString &path) { FileList_OpenFollow(path); };
-    const char *keys[] = {"<", ">", "", "|>", "[]"};
+    const Art keys[] = {Art::PageBack, Art::PageForward, Art::PlayKey, Art::PlayKey, Art::StopKey};
     for (int i = 0; i < 5; ++i) {
         auto *k = new QToolButton(ads);
         k->setObjectName(QStringLiteral("ToolbarPlay%1").arg(i + 1));
-        k->setText(QLatin1String(keys[i]));
+        k->setIcon(picture(keys[i]));
         k->setGeometry(310 + (i % 2) * 40, 8 + (i / 2) * 32, 36, 28);
         k->setVisible(i != 2);
         connect(k, &QToolButton::clicked, this, [this, i] { toolbarPlay(i + 1); });
@@ -353,17 +518,17 @@ void QM__PlayScore::StatusBarList_Info()
     setWindowTitle(text(3340));
     const std::pair<int, int32_t> toolTexts[] = {{1, 31868}, {2, 31869}, {3, 31871}, {7, 31872},
                                                  {8, 31873}, {10, 31874}, {11, 31875}};
-    for (const auto &[index, n] : toolTexts)
+    for (const auto &[index, n] : toolTexts) {
         tools_.at(static_cast<size_t>(index))->setText(text(n));
+        tools_.at(static_cast<size_t>(index))->setToolTip(text(n));
+    }
     tools_[7]->setToolTip(text(1323));
     tools_[8]->setEnabled(false);
     panelNow_->setToolTip(text(31850));
     panelLast_->setToolTip(text(31851));
     labRound_->setText(text(31852));
     comboRound_->setToolTip(text(1303));
-    cmdNoNo_[1]->setText(text(31853));
     cmdNoNo_[1]->setToolTip(text(31853));
-    cmdNoNo_[2]->setText(text(31854));
     cmdNoNo_[2]->setToolTip(text(31854));
     cmdNoNo_[3]->setToolTip(text(31856));
     optSet_[0]->setText(text(912));
@@ -386,6 +551,17 @@ void QM__PlayScore::StatusBarList_Info()
     checkSet_[1]->setText(text(31867));
     cmdSet_->setToolTip(text(181));
     files_->Tips_Set(text(615), text(616), text(617));
+    fontsFollow();
+}
+
+void QM__PlayScore::fontsFollow()
+{
+    QWidget *const named[] = {files_->FileOpenBox(), files_->TextFileBox(), comboRound_, roundsText_,
+                              comboKind_,           panelNow_,            panelLast_};
+    for (QWidget *w : named)
+        nameFont(w);
+    for (QPushButton *b : cmdMode_)
+        nameFont(b);
 }
 
 void QM__PlayScore::LIST_UpDn()
@@ -454,7 +630,7 @@ void QM__PlayScore::TimerList_Timer()
         const MatchTick t = qm::consoles::TimerList_Timer();
         setWindowTitle(t.caption);
         if (t.icon > 0)
-            setWindowIcon(blinkIcon(t.icon == 1));
+            setWindowIcon(picture(t.icon == 1 ? Art::Lit : Art::Dim));
         if (t.started)
             buttonsFollow();
     });
@@ -467,6 +643,8 @@ void QM__PlayScore::buttonsFollow()
     tools_[2]->setEnabled(b.pause);
     tools_[3]->setEnabled(b.stop);
     tools_[2]->setText(text(b.paused ? 31870 : 31869));
+    tools_[2]->setToolTip(tools_[2]->text());
+    tools_[2]->setIcon(picture(b.paused ? Art::Continue : Art::Pause));
     for (QPushButton *m : cmdMode_)
         m->setEnabled(b.scores);
 }
@@ -483,12 +661,17 @@ void QM__PlayScore::toolbarPlay(int index)
         const int16_t s = qm::layout().Cur_Screen;
         switch (index) {
         case 1:
-            if (mdi_)
-                mdi_->SpinWordPage_SpinDown(s);
-            break;
         case 2:
-            if (mdi_)
+            if (!mdi_)
+                break;
+            if (index == 1)
+                mdi_->SpinWordPage_SpinDown(s);
+            else
                 mdi_->SpinWordPage_SpinUp(s);
+            // The score panel shows the page turned to, as the main window's
+            // page panel does.
+            if (mdi_->SSpPageNo())
+                panelNow_->setText(mdi_->SSpPageNo()->text());
             break;
         case 4:
             QM_ProPlay_Screen_Play_Key(0, s);
@@ -500,6 +683,16 @@ void QM__PlayScore::toolbarPlay(int index)
             break;
         }
     });
+}
+
+void QM__PlayScore::Window_Toggle()
+{
+    if (isMinimized()) {
+        showNormal();
+        raise();
+    } else {
+        showMinimized();
+    }
 }
 
 void QM__PlayScore::closeEvent(QCloseEvent *e)

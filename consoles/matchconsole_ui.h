@@ -75,11 +75,17 @@ public:
     QPushButton *CmdSet() const { return cmdSet_; }
     QFrame *FrameMode() const { return roundsFrame_; }
     QPlainTextEdit *TextNameCFG() const { return roundsText_; }
+    QPushButton *CmdNo(int index) const { return cmdNo_.at(static_cast<size_t>(index)); }
+    // The page and play buttons of the advertising tab, 1 .. 5.
+    QToolButton *ToolbarPlay(int index) const { return playKeys_.at(static_cast<size_t>(index - 1)); }
     FilePanel *FileBox() const { return files_; }
     QTimer *TimerList() const { return timer_; }
 
     // One tick of the 500 ms timer.
     void TimerList_Timer();
+    // The play menu's show-or-hide entry in work mode 7: minimised when
+    // shown, shown normally again when minimised.
+    void Window_Toggle();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -89,6 +95,7 @@ private:
     void buttonsFollow();
     void panelsShow();
     void toolbarPlay(int index);
+    void fontsFollow();
 
     QPointer<QM__MDI> mdi_;
     QToolBar *toolbar_ = nullptr;

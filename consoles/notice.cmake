@@ -63,3 +63,20 @@ target_link_libraries(qm_consoles_notice PUBLIC qm_consoles_frame)
 qm_test(consoles_notice_window_tests WIDGETS
   SOURCES tests/notice_window_test.cpp
   DEPS qm_consoles_notice qm_playctl_ui Qt6::Test)
+
+# ---- ne2e ----
+# In the real qmplay with two screens playing, used with the pointer and the
+# keys on a virtual X display of the test's own (GStreamer makes its clip).
+# tests/notice_line_qmplay_xvfb_test.cpp (a typed line on both screens'
+# bottoms) joins SOURCES where the text panel names its controls (TextWord,
+# ComboWordSize, ToolbarNext11, ComboModeNo0).
+qm_test(consoles_notice_qmplay_xvfb_tests
+  SOURCES tests/notice_qmplay_xvfb_test.cpp
+  DEPS qm_render qm_layout qm_mainwin)
+if(TARGET consoles_notice_qmplay_xvfb_tests)
+  add_dependencies(consoles_notice_qmplay_xvfb_tests qmplay qm_xshot qm_language_library)
+  target_compile_definitions(consoles_notice_qmplay_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_XSHOT="$<TARGET_FILE:qm_xshot>"
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing/screenshots")
+endif()

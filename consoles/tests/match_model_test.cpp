@@ -255,9 +255,14 @@ TEST_F(MatchTest, ControlsFollowTheSettingsString)
     // The handlers write their columns, and nothing while the controls fill.
     scoreClock().Score_Text = QString(100, u' ');
     match().Score_Kind = 0;
+    int closed = 0; // serial slot 1, closed through the serial services' hook
+    match().hooks.Com_Close = [&closed] { ++closed; };
     ComboSet_Click(3);
     CheckSet_Click(0, true);
+    EXPECT_EQ(closed, 0) << "the lock leaves the serial port alone";
+    CheckSet_Click(1, false);
     CheckSet_Click(1, true);
+    EXPECT_EQ(closed, 2) << "each switch of the score console closes the port";
     OptSet_Click(1);
     DTPickerNo_Change(0, QTime(0, 45));
     DTPickerNo_Change(2, std::nullopt);

@@ -10,16 +10,24 @@
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "mainwin/tests/seq_support.h"
 #include "services/globals.h"
+#include "services/lang.h"
 #include "services/textfields.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -200,8 +208,18 @@ TEST_F(MatchWindow, WiredIntoTheMainWindow)
     int playAll = 0;
     match().hooks.Play_All = [&] { ++playAll; };
 
-    // The editor's tools menu opens the console as a tool window; its play
-    // entry stays the main window's there.
+    // The editor's tools menu shows the console's entry under its name
+    // (the menu table has it blank and hidden).
+    QMenu *tools = mdi->menus().menu(QStringLiteral("I_TOOLS"));
+    ASSERT_NE(tools, nullptr);
+    QAction *entry = mdi->menus().entry(QStringLiteral("I_TOOLS"), 5);
+    ASSERT_NE(entry, nullptr);
+    entry->setVisible(false); // as the menu table leaves it
+    emit tools->aboutToShow();
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_EQ(entry->text(), QM_ProPlay_Lang_Text(3340));
+    // It opens the console as a tool window; its play entry stays the main
+    // window's there.
     EXPECT_TRUE(mdi->Command_Later("I_TOOLS", 5));
     QM__PlayScore *window = MatchConsole_Window();
     ASSERT_NE(window, nullptr);
@@ -221,6 +239,21 @@ TEST_F(MatchWindow, WiredIntoTheMainWindow)
     EXPECT_TRUE(mdi->Command_Later("I_SYS", 0));
     EXPECT_EQ(playAll, 1);
     EXPECT_EQ(match().Score_Playing, 1);
+    // The play menu's show-or-hide entry minimises the console, then
+    // brings it back.
+    mainwin::playControlHooks().PlayBar_ShowHide();
+    EXPECT_TRUE(window->isMinimized());
+    mainwin::playControlHooks().PlayBar_ShowHide();
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    // The page keys show the page turned to in the score panel, as the main
+    // window's page panel has it.
+    window->ToolbarPlay(2)->click();
+    ASSERT_NE(mdi->SSpPageNo(), nullptr);
+    EXPECT_FALSE(mdi->SSpPageNo()->text().isEmpty());
+    EXPECT_EQ(window->SSpPageNo()->text(), mdi->SSpPageNo()->text());
+    window->ToolbarPlay(1)->click();
+    EXPECT_EQ(window->SSpPageNo()->text(), mdi->SSpPageNo()->text());
     // The main window's stop after the play bar's close clears the flag.
     mainwin::playControlHooks().Console_PlayMarks_Clear();
     EXPECT_EQ(match().Score_Playing, 0);
@@ -229,6 +262,60 @@ TEST_F(MatchWindow, WiredIntoTheMainWindow)
     mainwin::laterHooks().Console_Exit();
     EXPECT_TRUE(ScoreCfg_Read(ScoreCfg_Path()).ok);
     delete window;
+}
+
+TEST_F(MatchWindow, PicturesTipsAndTheLanguagesFont)
+{
+    answers = {mainwin::Answer::No};
+    lang().Sys_FontName = QStringLiteral("Liberation Serif");
+    auto window = std::make_unique<QM__PlayScore>(nullptr);
+    window->Form_Load();
+
+    // Every tool bar button and picture button shows a picture; the tool
+    // bar's captions are its tips.
+    for (int b : {1, 2, 3, 7, 8, 10, 11}) {
+        SCOPED_TRACE(b);
+        ASSERT_NE(window->ToolbarMenu(b), nullptr);
+        EXPECT_FALSE(window->ToolbarMenu(b)->icon().isNull());
+        EXPECT_FALSE(window->ToolbarMenu(b)->toolTip().isEmpty());
+    }
+    EXPECT_EQ(window->ToolbarMenu(1)->toolTip(), window->ToolbarMenu(1)->text());
+    EXPECT_EQ(window->ToolbarMenu(7)->toolTip(), QM_ProPlay_Lang_Text(1323));
+    const std::vector<std::pair<std::string, const QAbstractButton *>> pictured = {
+        {"rounds editor", window->CmdNoNo(0)}, {"swap", window->CmdNoNo(1)},   {"clear", window->CmdNoNo(2)},
+        {"restart", window->CmdNoNo(3)},       {"close", window->CmdNo(0)},    {"save", window->CmdNo(1)},
+        {"new", window->CmdSet()},             {"back", window->ToolbarPlay(1)}, {"on", window->ToolbarPlay(2)},
+        {"play", window->ToolbarPlay(4)},      {"stop", window->ToolbarPlay(5)}};
+    for (const auto &[name, b] : pictured) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_TRUE(b->text().isEmpty());
+    }
+    // Pause shows the continue picture, continue the pause picture again.
+    const QImage pause = window->ToolbarMenu(2)->icon().pixmap(16, 16).toImage();
+    window->ToolbarMenu(1)->trigger();
+    window->ToolbarMenu(2)->trigger();
+    const QImage cont = window->ToolbarMenu(2)->icon().pixmap(16, 16).toImage();
+    EXPECT_NE(cont, pause);
+    window->ToolbarMenu(2)->trigger();
+    EXPECT_EQ(window->ToolbarMenu(2)->icon().pixmap(16, 16).toImage(), pause);
+
+    // The language's font on the lists, boxes, panels and score buttons.
+    const std::vector<std::pair<std::string, const QWidget *>> named = {
+        {"file list", window->FileBox()->FileOpenBox()},
+        {"folder box", window->FileBox()->TextFileBox()},
+        {"round list", window->ComboNo()},
+        {"rounds editor", window->TextNameCFG()},
+        {"match kind", window->ComboSet()},
+        {"score panel", window->SSpPageNo()},
+        {"last score panel", window->SSpMode()},
+        {"A+", window->CmdMode(1)},
+        {"B+3", window->CmdMode(7)}};
+    for (const auto &[name, w] : named) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(w->font().family(), QStringLiteral("Liberation Serif"));
+    }
+    lang().Sys_FontName.clear();
 }
 
 } // namespace

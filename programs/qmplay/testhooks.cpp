@@ -13,15 +13,23 @@
 #include "services/globals.h"
 #include "services/msgbox.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QStringList>
 #include <QToolBar>
 #include <QWidget>
@@ -102,6 +110,10 @@ void writeState(const QString &path)
                    .arg(qm::play::Screen_Playing(s))
                    .arg(qm::play::Screen_PlayRequest(s))
                    .arg(qm::layout().Screen_CurPage.at(size_t(s)));
+        out << QStringLiteral("notice %1 %2 %3")
+                   .arg(s)
+                   .arg(qm::play::Screen_NoticeState(s))
+                   .arg(qm::play::Screen_NoticeOnly(s));
     }
     // The tool windows shown (by object name) and the rows of their lists.
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -110,6 +122,57 @@ void writeState(const QString &path)
             continue;
         out << QStringLiteral("window %1 ").arg(top->objectName()) +
                    place(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()));
+        out << QStringLiteral("title %1 ").arg(top->objectName()) + top->windowTitle();
+        // Its named controls: buttons, labels, tab panels and the tool bar
+        // buttons (by their actions' names), the shown text last.
+        const auto control = [&out](const QString &name, const QWidget *w, const QString &shown) {
+            out << QStringLiteral("control %1 %2 %3 ")
+                           .arg(name)
+                           .arg(int(w->isVisible()))
+                           .arg(int(w->isEnabled())) +
+                       place(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) + u' ' + shown;
+        };
+        // A list without a name of its own is named after its nearest named
+        // holder and its order there ("NoticeVideoPanel/QComboBox0").
+        QHash<QString, int> unnamed;
+        for (QComboBox *c : top->findChildren<QComboBox *>()) {
+            if (!c->objectName().isEmpty())
+                continue;
+            QWidget *holder = c->parentWidget();
+            while (holder && holder != top && holder->objectName().isEmpty())
+                holder = holder->parentWidget();
+            const QString base = (holder ? holder->objectName() : QString()) + QStringLiteral("/QComboBox");
+            control(base + QString::number(unnamed[base]++), c, c->currentText());
+        }
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty())
+                continue;
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                control(w->objectName(), w, b->text());
+            else if (auto *l = qobject_cast<QLabel *>(w))
+                control(w->objectName(), w, l->text());
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                control(w->objectName(), w, c->currentText());
+            else if (auto *e = qobject_cast<QLineEdit *>(w))
+                control(w->objectName(), w, e->text());
+            else if (auto *t = qobject_cast<QTextEdit *>(w))
+                control(w->objectName(), w, t->toPlainText().replace(u'\n', QLatin1String("\\n")));
+            else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                control(w->objectName(), w, QString::number(tabs->currentIndex()));
+                const QTabBar *bar = tabs->tabBar();
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QRect r = bar->tabRect(i);
+                    out << QStringLiteral("tab %1 %2 %3 ").arg(w->objectName()).arg(i).arg(int(bar->isVisible())) +
+                               place(QRect(bar->mapToGlobal(r.topLeft()), r.size())) + u' ' + tabs->tabText(i);
+                }
+            }
+        }
+        for (QToolBar *bar : top->findChildren<QToolBar *>()) {
+            for (QAction *a : bar->actions()) {
+                if (const QWidget *w = bar->widgetForAction(a); w && !a->objectName().isEmpty())
+                    control(a->objectName(), w, a->text());
+            }
+        }
         for (QListWidget *list : top->findChildren<QListWidget *>()) {
             for (int i = 0; i < list->count(); ++i) {
                 const QRect r = list->visualItemRect(list->item(i));

@@ -17,8 +17,18 @@
 //     play <Play_State> <Play_Showing> <Cur_Screen> <Play_BarScreen>
 //     playout <screen> <visible> <x> <y> <width> <height>
 //     screen <screen> <playing> <play request> <current page>
+//     notice <screen> <state of its notice area (0 off, above 0 on)> <1: only the notice area steps>
 //     playbar <visible> <x> <y> <width> <height>             (the play bar, once loaded)
 //     barplace <stored left> <stored top> <shown flag>
+//     window <object name> <x> <y> <width> <height>     (each shown tool window)
+//     title <object name> <window title>
+//     control <object name> <visible> <enabled> <x> <y> <width> <height> <text>
+//               (its named buttons, labels, lists, boxes, tab panels and tool bar buttons; the
+//               text: a list's current entry, a box's text with "\n" for line breaks, a tab
+//               panel's current tab; a list without a name is named after its nearest named
+//               holder and its order there, "holder/QComboBox0")
+//     tab <tab panel name> <n> <visible> <x> <y> <width> <height> <caption>
+//     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)
 //     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open)
 //     entry <entry name> <visible> <enabled> <x> <y> <width> <height>   (its entries)
 //     end
