@@ -66,12 +66,10 @@ qm_test(consoles_notice_window_tests WIDGETS
 
 # ---- ne2e ----
 # In the real qmplay with two screens playing, used with the pointer and the
-# keys on a virtual X display of the test's own (GStreamer makes its clip).
-# tests/notice_line_qmplay_xvfb_test.cpp (a typed line on both screens'
-# bottoms) joins SOURCES where the text panel names its controls (TextWord,
-# ComboWordSize, ToolbarNext11, ComboModeNo0).
+# keys on a virtual X display of the test's own (GStreamer makes its clip):
+# a clip on one screen, a typed line on both screens' bottoms.
 qm_test(consoles_notice_qmplay_xvfb_tests
-  SOURCES tests/notice_qmplay_xvfb_test.cpp
+  SOURCES tests/notice_qmplay_xvfb_test.cpp tests/notice_line_qmplay_xvfb_test.cpp
   DEPS qm_render qm_layout qm_mainwin)
 if(TARGET consoles_notice_qmplay_xvfb_tests)
   add_dependencies(consoles_notice_qmplay_xvfb_tests qmplay qm_xshot qm_language_library)
