@@ -95,6 +95,7 @@ private:
     std::function<int()> verticalPlace_;
     QImage picture_;
     QRect copyRect_;
+    QRect painted_; // the part of picture_ that is not black
     QImage imageShow_;
     QRect imageShowPlace_;
     int drawCount_ = 0;
