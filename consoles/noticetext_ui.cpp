@@ -284,10 +284,6 @@ std::vector<Samples> samplesOf(int count, int full, int first, int n)
     return out;
 }
 
-// Copies the whole of src onto the rectangle `to` of dst, each pixel there
-// the mean of its block of src (up to 4 x 4 samples spread over the block;
-// an enlarged picture takes the nearest pixel). The part of `to` outside dst
-// is left out.
 // The mean of one block's samples: red and blue summed in one word, green
 // in another (16 samples of 255 fit in the 16 bits between them).
 inline QRgb blockMean(const Samples &rx, const Samples &ry, const uchar *const *rows)
@@ -333,11 +329,32 @@ QRect halftoneTarget(const QImage &dst, const QRect &to, const QImage &source)
     return to.intersected(dst.rect());
 }
 
+// The sample places of one copy, kept while the sizes stay the same (every
+// keystroke copies the same box onto the same place).
+struct HalftoneSamples {
+    QSize to, source;
+    QRect target;
+    std::vector<Samples> xs, ys;
+    bool fullX = false;
+
+    void plan(const QRect &into, const QSize &src, const QRect &part)
+    {
+        if (!xs.empty() && to == into.size() && source == src && target == part.translated(-into.topLeft()))
+            return;
+        to = into.size();
+        source = src;
+        target = part.translated(-into.topLeft());
+        xs = samplesOf(into.width(), src.width(), part.left() - into.left(), part.width());
+        ys = samplesOf(into.height(), src.height(), part.top() - into.top(), part.height());
+        fullX = allFull(xs);
+    }
+};
+
 // Copies the whole of src onto the rectangle `to` of dst, each pixel there
 // the mean of its block of src (up to 4 x 4 samples spread over the block;
 // an enlarged picture takes the nearest pixel). The part of `to` outside dst
 // is left out.
-void halftoneCopy(QImage &dst, const QRect &to, const QImage &source)
+void halftoneCopy(QImage &dst, const QRect &to, const QImage &source, HalftoneSamples &plan)
 {
     const QRect target = halftoneTarget(dst, to, source);
     if (target.isEmpty())
@@ -345,32 +362,35 @@ void halftoneCopy(QImage &dst, const QRect &to, const QImage &source)
     const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
-    const int sw = src.width(), sh = src.height();
-    const std::vector<Samples> xs = samplesOf(to.width(), sw, target.left() - to.left(), target.width());
-    const std::vector<Samples> ys = samplesOf(to.height(), sh, target.top() - to.top(), target.height());
-    std::vector<const uchar *> rows;
-    rows.resize(size_t(sh));
-    for (int y = 0; y < sh; ++y)
-        rows[size_t(y)] = src.constScanLine(y);
-    const bool fullX = allFull(xs);
-    std::vector<uint32_t> rbs(fullX ? xs.size() : 0), gs(fullX ? xs.size() : 0);
+    plan.plan(to, src.size(), target);
+    const std::vector<Samples> &xs = plan.xs;
+    const std::vector<Samples> &ys = plan.ys;
+    const auto rowOf = [&src](int y) { return reinterpret_cast<const QRgb *>(src.constScanLine(y)); };
+    const int n = target.width();
+    std::vector<uint32_t> rbs(plan.fullX ? xs.size() : 0), gs(plan.fullX ? xs.size() : 0);
+    const uchar *rows[Halftone_Samples] = {};
     for (int y = target.top(); y <= target.bottom(); ++y) {
         const auto &ry = ys[size_t(y - target.top())];
         auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y)) + target.left();
-        const int n = target.width();
-        if (fullX && ry[0] == Halftone_Samples) {
+        if (plan.fullX && ry[0] == Halftone_Samples) {
             std::fill(rbs.begin(), rbs.end(), 0u);
             std::fill(gs.begin(), gs.end(), 0u);
             for (int j = 1; j <= Halftone_Samples; ++j)
-                addRow16(reinterpret_cast<const QRgb *>(rows[size_t(ry[size_t(j)])]), xs, rbs.data(), gs.data());
+                addRow16(rowOf(ry[size_t(j)]), xs, rbs.data(), gs.data());
             // 16 samples: the rounded mean is a shift.
             for (int x = 0; x < n; ++x) {
                 const uint32_t rb = rbs[size_t(x)], g = gs[size_t(x)];
                 out[x] = qRgb(int(((rb >> 16) + 8) >> 4), int((g + 8) >> 4), int(((rb & 0xFFFFu) + 8) >> 4));
             }
         } else {
+            // blockMean reads rows[ry[j]]: the block's rows at their own places.
+            Samples local = ry;
+            for (int j = 1; j <= ry[0]; ++j) {
+                rows[j - 1] = src.constScanLine(ry[size_t(j)]);
+                local[size_t(j)] = j - 1;
+            }
             for (int x = 0; x < n; ++x)
-                out[x] = blockMean(xs[size_t(x)], ry, rows.data());
+                out[x] = blockMean(xs[size_t(x)], local, rows);
         }
     }
 }
@@ -398,6 +418,10 @@ void blackOutside(QImage &img, const QRect &old, const QRect &keep)
 } // namespace
 
 // ---- the preview box ---------------------------------------------------------------
+
+struct NoticePreview::HalftonePlan {
+    HalftoneSamples samples;
+};
 
 NoticePreview::NoticePreview(QWidget *parent) : QWidget(parent)
 {
@@ -480,7 +504,9 @@ void NoticePreview::LIST_UpDn_Print()
         }
         const QRect target = halftoneTarget(picture_, to, box->image());
         blackOutside(picture_, painted_, target);
-        halftoneCopy(picture_, to, box->image());
+        if (!plan_)
+            plan_ = std::make_unique<HalftonePlan>();
+        halftoneCopy(picture_, to, box->image(), plan_->samples);
         painted_ = target;
         copyRect_ = to;
         ++drawCount_;
