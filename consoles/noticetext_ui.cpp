@@ -284,51 +284,144 @@ std::vector<Samples> samplesOf(int count, int full, int first, int n)
     return out;
 }
 
+// The mean of one block's samples: red and blue summed in one word, green
+// in another (16 samples of 255 fit in the 16 bits between them).
+inline QRgb blockMean(const Samples &rx, const Samples &ry, const uchar *const *rows)
+{
+    uint32_t rb = 0, g = 0;
+    for (int j = 1; j <= ry[0]; ++j) {
+        const auto *row = reinterpret_cast<const QRgb *>(rows[size_t(ry[size_t(j)])]);
+        for (int i = 1; i <= rx[0]; ++i) {
+            const QRgb p = row[rx[size_t(i)]];
+            rb += p & 0xFF00FFu;
+            g += (p >> 8) & 0xFFu;
+        }
+    }
+    const uint32_t n = uint32_t(rx[0] * ry[0]);
+    const uint32_t r = ((rb >> 16) + n / 2) / n, b = ((rb & 0xFFFFu) + n / 2) / n;
+    return qRgb(int(r), int((g + n / 2) / n), int(b));
+}
+
+// One source row's share of the blocks of a row where every block has the
+// full 4 x 4 samples (a picture reduced four times or more both ways, the
+// usual case): the row is read left to right, the sums kept per column.
+inline void addRow16(const QRgb *row, const std::vector<Samples> &xs, uint32_t *rb, uint32_t *g)
+{
+    const size_t n = xs.size();
+    for (size_t x = 0; x < n; ++x) {
+        const Samples &rx = xs[x];
+        const QRgb p0 = row[rx[1]], p1 = row[rx[2]], p2 = row[rx[3]], p3 = row[rx[4]];
+        rb[x] += (p0 & 0xFF00FFu) + (p1 & 0xFF00FFu) + (p2 & 0xFF00FFu) + (p3 & 0xFF00FFu);
+        g[x] += ((p0 >> 8) & 0xFFu) + ((p1 >> 8) & 0xFFu) + ((p2 >> 8) & 0xFFu) + ((p3 >> 8) & 0xFFu);
+    }
+}
+
+bool allFull(const std::vector<Samples> &v)
+{
+    return std::all_of(v.begin(), v.end(), [](const Samples &s) { return s[0] == Halftone_Samples; });
+}
+
+// The part of `to` that halftoneCopy writes on dst.
+QRect halftoneTarget(const QImage &dst, const QRect &to, const QImage &source)
+{
+    if (source.width() < 1 || source.height() < 1)
+        return QRect();
+    return to.intersected(dst.rect());
+}
+
+// The sample places of one copy, kept while the sizes stay the same (every
+// keystroke copies the same box onto the same place).
+struct HalftoneSamples {
+    QSize to, source;
+    QRect target;
+    std::vector<Samples> xs, ys;
+    bool fullX = false;
+
+    void plan(const QRect &into, const QSize &src, const QRect &part)
+    {
+        if (!xs.empty() && to == into.size() && source == src && target == part.translated(-into.topLeft()))
+            return;
+        to = into.size();
+        source = src;
+        target = part.translated(-into.topLeft());
+        xs = samplesOf(into.width(), src.width(), part.left() - into.left(), part.width());
+        ys = samplesOf(into.height(), src.height(), part.top() - into.top(), part.height());
+        fullX = allFull(xs);
+    }
+};
+
 // Copies the whole of src onto the rectangle `to` of dst, each pixel there
 // the mean of its block of src (up to 4 x 4 samples spread over the block;
 // an enlarged picture takes the nearest pixel). The part of `to` outside dst
 // is left out.
-void halftoneCopy(QImage &dst, const QRect &to, const QImage &source)
+void halftoneCopy(QImage &dst, const QRect &to, const QImage &source, HalftoneSamples &plan)
 {
+    const QRect target = halftoneTarget(dst, to, source);
+    if (target.isEmpty())
+        return;
     const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                            ? source
                            : source.convertToFormat(QImage::Format_RGB32);
-    const int sw = src.width(), sh = src.height();
-    const QRect target = to.intersected(dst.rect());
-    if (target.isEmpty() || sw < 1 || sh < 1)
-        return;
-    const std::vector<Samples> xs = samplesOf(to.width(), sw, target.left() - to.left(), target.width());
-    const std::vector<Samples> ys = samplesOf(to.height(), sh, target.top() - to.top(), target.height());
-    std::vector<const uchar *> rows;
-    rows.resize(size_t(sh));
-    for (int y = 0; y < sh; ++y)
-        rows[size_t(y)] = src.constScanLine(y);
+    plan.plan(to, src.size(), target);
+    const std::vector<Samples> &xs = plan.xs;
+    const std::vector<Samples> &ys = plan.ys;
+    const auto rowOf = [&src](int y) { return reinterpret_cast<const QRgb *>(src.constScanLine(y)); };
+    const int n = target.width();
+    std::vector<uint32_t> rbs(plan.fullX ? xs.size() : 0), gs(plan.fullX ? xs.size() : 0);
+    const uchar *rows[Halftone_Samples] = {};
     for (int y = target.top(); y <= target.bottom(); ++y) {
         const auto &ry = ys[size_t(y - target.top())];
-        auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
-        for (int x = target.left(); x <= target.right(); ++x) {
-            const auto &rx = xs[size_t(x - target.left())];
-            // Red and blue summed in one word, green in another (16 samples
-            // of 255 fit in the 16 bits between them).
-            uint32_t rb = 0, g = 0;
-            for (int j = 1; j <= ry[0]; ++j) {
-                const auto *row = reinterpret_cast<const QRgb *>(rows[size_t(ry[size_t(j)])]);
-                for (int i = 1; i <= rx[0]; ++i) {
-                    const QRgb p = row[rx[size_t(i)]];
-                    rb += p & 0xFF00FFu;
-                    g += (p >> 8) & 0xFFu;
-                }
+        auto *out = reinterpret_cast<QRgb *>(dst.scanLine(y)) + target.left();
+        if (plan.fullX && ry[0] == Halftone_Samples) {
+            std::fill(rbs.begin(), rbs.end(), 0u);
+            std::fill(gs.begin(), gs.end(), 0u);
+            for (int j = 1; j <= Halftone_Samples; ++j)
+                addRow16(rowOf(ry[size_t(j)]), xs, rbs.data(), gs.data());
+            // 16 samples: the rounded mean is a shift.
+            for (int x = 0; x < n; ++x) {
+                const uint32_t rb = rbs[size_t(x)], g = gs[size_t(x)];
+                out[x] = qRgb(int(((rb >> 16) + 8) >> 4), int((g + 8) >> 4), int(((rb & 0xFFFFu) + 8) >> 4));
             }
-            const uint32_t n = uint32_t(rx[0] * ry[0]);
-            const uint32_t r = ((rb >> 16) + n / 2) / n, b = ((rb & 0xFFFFu) + n / 2) / n;
-            out[x] = qRgb(int(r), int((g + n / 2) / n), int(b));
+        } else {
+            // blockMean reads rows[ry[j]]: the block's rows at their own places.
+            Samples local = ry;
+            for (int j = 1; j <= ry[0]; ++j) {
+                rows[j - 1] = src.constScanLine(ry[size_t(j)]);
+                local[size_t(j)] = j - 1;
+            }
+            for (int x = 0; x < n; ++x)
+                out[x] = blockMean(xs[size_t(x)], local, rows);
         }
+    }
+}
+
+// Paints black what of `old` lies outside `keep` (both within img).
+void blackOutside(QImage &img, const QRect &old, const QRect &keep)
+{
+    const QRect o = old.intersected(img.rect());
+    if (o.isEmpty())
+        return;
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y = o.top(); y <= o.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        if (keep.isEmpty() || y < keep.top() || y > keep.bottom()) {
+            std::fill(line + o.left(), line + o.right() + 1, black);
+            continue;
+        }
+        if (o.left() < keep.left())
+            std::fill(line + o.left(), line + std::min(o.right() + 1, keep.left()), black);
+        if (o.right() > keep.right())
+            std::fill(line + std::max(o.left(), keep.right() + 1), line + o.right() + 1, black);
     }
 }
 
 } // namespace
 
 // ---- the preview box ---------------------------------------------------------------
+
+struct NoticePreview::HalftonePlan {
+    HalftoneSamples samples;
+};
 
 NoticePreview::NoticePreview(QWidget *parent) : QWidget(parent)
 {
@@ -397,14 +490,30 @@ void NoticePreview::LIST_UpDn_Print()
         const NoticePreviewRect r =
             NoticePreview_Rect(width(), height(), screen.Width, screen.Height, sw, sh, vertical);
 
+        // The box is black but for the copy: a picture kept from the last
+        // preview is black already outside the last copy, so only what of
+        // that copy the new one does not cover is cleared.
         const QSize size(std::max(1, width()), std::max(1, height()));
-        if (picture_.size() != size || picture_.format() != QImage::Format_RGB32)
+        const QRect to(r.x, r.y, r.width, r.height);
+        QRect before = painted_;
+        if (picture_.size() != size || picture_.format() != QImage::Format_RGB32) {
             picture_ = QImage(size, QImage::Format_RGB32);
-        picture_.fill(Qt::black);
-        halftoneCopy(picture_, QRect(r.x, r.y, r.width, r.height), box->image());
-        copyRect_ = QRect(r.x, r.y, r.width, r.height);
+            picture_.fill(Qt::black);
+            painted_ = QRect();
+            before = picture_.rect();
+        }
+        const QRect target = halftoneTarget(picture_, to, box->image());
+        blackOutside(picture_, painted_, target);
+        if (!plan_)
+            plan_ = std::make_unique<HalftonePlan>();
+        halftoneCopy(picture_, to, box->image(), plan_->samples);
+        painted_ = target;
+        copyRect_ = to;
         ++drawCount_;
-        update();
+        // Only what changed is painted again.
+        const QRect changed = before.united(target);
+        if (!changed.isEmpty())
+            update(changed);
     });
 }
 
@@ -794,10 +903,28 @@ QString NoticeTextPanel::TextWord_Text() const
 {
     // Paragraphs are the lines (CR LF between them); a line separator inside
     // a paragraph is a lone LF of the stored text.
-    QString s = textWord_->document()->toRawText();
-    s.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    s.replace(QChar::Nbsp, QLatin1Char(' '));
+    // One pass over the text, which is returned as it is when none of them
+    // occurs.
+    const QString raw = textWord_->document()->toRawText();
+    const QChar *b = raw.constData(), *e = b + raw.size();
+    const QChar *c = b;
+    while (c != e && *c != QChar::ParagraphSeparator && *c != QChar::LineSeparator && *c != QChar::Nbsp)
+        ++c;
+    if (c == e)
+        return raw;
+    QString s;
+    s.reserve(raw.size() + 64);
+    s.append(b, c - b);
+    for (; c != e; ++c) {
+        if (*c == QChar::ParagraphSeparator)
+            s += QStringLiteral("\r\n");
+        else if (*c == QChar::LineSeparator)
+            s += QLatin1Char('\n');
+        else if (*c == QChar::Nbsp)
+            s += QLatin1Char(' ');
+        else
+            s += *c;
+    }
     return s;
 }
 

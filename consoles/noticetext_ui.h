@@ -38,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -95,6 +96,9 @@ private:
     std::function<int()> verticalPlace_;
     QImage picture_;
     QRect copyRect_;
+    QRect painted_; // the part of picture_ that is not black
+    struct HalftonePlan;
+    std::unique_ptr<HalftonePlan> plan_; // the last copy's sample places
     QImage imageShow_;
     QRect imageShowPlace_;
     int drawCount_ = 0;

@@ -20,7 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -97,6 +100,58 @@ void BM_KeystrokeToPreview(benchmark::State &state)
     state.counters["previews"] = s.box->drawCount();
 }
 BENCHMARK(BM_KeystrokeToPreview)->Unit(benchmark::kMicrosecond);
+
+double medianOf(std::vector<double> &v)
+{
+    if (v.empty())
+        return 0;
+    const size_t m = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(m), v.end());
+    return v[m];
+}
+
+// The target's measure, robust on a loaded machine: each turn types one
+// character (through the change handler to the preview) and then draws the
+// item alone, each timed on its own, so that a load spike hits both alike.
+// Counters: the median keystroke and drawing (us) and their ratio; the
+// repetitions' median ratio is the figure to read.
+void BM_KeystrokeAgainstDrawing(benchmark::State &state)
+{
+    Setup s;
+    QTextEdit *edit = s.panel->TextWord();
+    QTextCursor cur(edit->document());
+    const NoticeState &n = notice();
+    bool add = true;
+    std::vector<double> keys, draws;
+    keys.reserve(size_t(state.max_iterations));
+    draws.reserve(size_t(state.max_iterations));
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        cur.movePosition(QTextCursor::End);
+        if (add)
+            cur.insertText(QStringLiteral("x"));
+        else
+            cur.deletePreviousChar();
+        add = !add;
+        benchmark::DoNotOptimize(s.box->drawCount());
+        const auto t1 = Clock::now();
+        int16_t mode = 0;
+        QM_Program_Item_Draw(n.Live_Screen, n.Live_NoticePage, n.Live_Win, n.Live_File, mode);
+        const auto t2 = Clock::now();
+        keys.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        draws.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    const double k = medianOf(keys), d = medianOf(draws);
+    state.counters["keystroke_us"] = k;
+    state.counters["draw_us"] = d;
+    state.counters["ratio"] = d > 0 ? k / d : 0;
+    state.counters["previews"] = s.box->drawCount();
+}
+BENCHMARK(BM_KeystrokeAgainstDrawing)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
 
 // Where the keystroke's time goes: the preview alone ...
 void BM_PreviewAlone(benchmark::State &state)
