@@ -328,7 +328,12 @@ void copyNext(size_t i)
     job.source = f.Path;
     job.target = f.Target;
     job.fileDate = f.FileDate;
-    job.chunkLen = net::netSettings().Net_ChunkSize;
+    // The chunk size of the settings is what an original receiver takes at
+    // most. Our own receivers (their answer to the verification says so)
+    // take frames of any length the frame allows: with the small chunk each
+    // player costs the controller a wake-up and a round trip per 6 KB, and
+    // eight players at once wait on the controller's one thread.
+    job.chunkLen = net::Net_LinkAt(s.slot).OriginalPeer ? net::netSettings().Net_ChunkSize : Run_OwnPeerChunk;
     job.runSize = s.byteTotal;
     job.runSent = s.byteSent;
     const uint64_t gen = r.generation;

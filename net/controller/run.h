@@ -34,6 +34,9 @@ namespace qm::netctl {
 
 inline constexpr int Net_ParallelDefault = 8;
 inline constexpr int Net_ParallelMax = 100;
+// Bytes per file chunk toward a receiver of ours (an original receiver
+// gets the chunk size of the network settings).
+inline constexpr int Run_OwnPeerChunk = 60 * 1024;
 
 // The task the run sends (its row in the task table and its four texts).
 struct RunTask {

@@ -682,8 +682,9 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
     const qint64 chunkLen = std::clamp<qint64>(r->job.chunkLen, 1, Net_MaxPayload - 5);
     const bool last = r->sent + chunkLen >= size;
     const qint64 len = last ? size - r->sent : chunkLen;
-    const QByteArray data = r->file.read(len);
-    if (data.size() != len) {
+    // The chunk is read straight behind its five header bytes: no copy of its own.
+    QByteArray pk(qsizetype(len) + 5, Qt::Uninitialized);
+    if (r->file.read(pk.data() + 5, len) != len) {
         r->out.error = r->file.errorString();
         r->finish(false);
         return;
@@ -696,14 +697,11 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
     r->out.sentBytes += len;
     const int filePct = percent(r->sent, size);
     const int runPct = percent(r->job.runSent + r->sent, r->job.runSize);
-    QByteArray pk;
-    pk.reserve(int(len) + 5);
-    pk += 'F';
-    pk += 'G';
-    pk += char(last ? 2 : 1);
-    pk += char(filePct);
-    pk += char(runPct);
-    pk += data;
+    pk[0] = 'F';
+    pk[1] = 'G';
+    pk[2] = char(last ? 2 : 1);
+    pk[3] = char(filePct);
+    pk[4] = char(runPct);
     if (r->job.progress)
         r->job.progress(r->sent, size, filePct, runPct);
     QM_Net_SendPacket(r->job.slot, Net_ModeCommand, pk, [r](int16_t code) {

@@ -448,6 +448,37 @@ TEST_F(RunOnFake, ResumesABrokenFileAndSkipsOneThePlayerHas)
     EXPECT_EQ(chunks, (std::vector<int>{256, 256, 256, 32, 256, 44}));
 }
 
+TEST_F(RunOnFake, OwnReceiversTakeLongChunksOriginalOnesTheSettingsChunk)
+{
+    const int size = 2 * Run_OwnPeerChunk + 1000;
+    const QString big = file("big.avi", size);
+    const QString a = player("Original", "10.0.5.1", 9001);
+    const QString b = player("Ours", "10.0.5.2", 9001);
+    peer("10.0.5.2", 9001).original = false;
+    netSettings().Net_ChunkSize = 4096;
+    ASSERT_TRUE(run(1, task({a, b})));
+    EXPECT_EQ(grid, QM_ProPlay_Lang_Text(2889));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    struct Expect {
+        const char *host;
+        int first, count; // of the big file's chunks, the document's one after them
+    };
+    for (const Expect &e : {Expect{"10.0.5.1", 4096, (size + 4095) / 4096}, Expect{"10.0.5.2", Run_OwnPeerChunk, 3}}) {
+        SCOPED_TRACE(e.host);
+        Peer &p = peer(e.host, 9001);
+        EXPECT_EQ(p.files[QByteArray("E:\\play\\copy\\big.avi")], whole);
+        std::vector<int> chunks;
+        for (const QByteArray &q : p.packets)
+            if (q.startsWith("FG") && (q[2] == 1 || q[2] == 2))
+                chunks.push_back(int(q.size()) - 5);
+        ASSERT_EQ(chunks.size(), size_t(e.count) + 1);
+        EXPECT_EQ(chunks.front(), e.first);
+        EXPECT_EQ(chunks.back(), 300);
+    }
+}
+
 TEST_F(RunOnFake, ARetryPassContactsOnlyThePlayersThatFailed)
 {
     file("a.jpg", 300);
