@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm::net {
@@ -94,6 +95,24 @@ NetPeerPath Net_MapPeerPath(const QString &peer, const QString &rootIn)
         return refuse(QM_ProPlay_Lang_Text(30964));
     p.ok = true;
     return p;
+}
+
+void Net_MakeParents(const NetPeerPath &p)
+{
+    if (!p.ok || p.root.isEmpty())
+        return;
+    QDir().mkpath(p.root);
+    int fd = ::open(QFile::encodeName(p.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; fd >= 0 && i + 1 < p.parts.size(); ++i) {
+        const QByteArray name = QFile::encodeName(p.parts[i]);
+        if (::mkdirat(fd, name.constData(), 0755) != 0 && errno != EEXIST)
+            break;
+        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd >= 0)
+        ::close(fd);
 }
 
 int Net_OpenParent(const NetPeerPath &p, QString *err)

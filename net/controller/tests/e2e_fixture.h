@@ -127,7 +127,6 @@ struct Receiver {
         root = at;
         folder = root + s("/prog/");
         ASSERT_TRUE(QDir().mkpath(folder + s("qmnet")));
-        ASSERT_TRUE(QDir().mkpath(folder + s("copy")));
         ASSERT_TRUE(QFile::copy(s(QM_PROGRAM_DIR "/qmnetnet"), folder + s("qmnetnet")));
         QFile::copy(s(QM_PROGRAM_DIR "/qmnet/qmplay.lang"), folder + s("qmnet/qmplay.lang"));
         // The queue player beside it does nothing here.
