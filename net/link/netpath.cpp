@@ -5,11 +5,11 @@
 #include "services/lang.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm::net {
@@ -97,22 +97,10 @@ NetPeerPath Net_MapPeerPath(const QString &peer, const QString &rootIn)
     return p;
 }
 
-void Net_MakeParents(const NetPeerPath &p)
+void Net_MakeRoot(const NetPeerPath &p)
 {
-    if (!p.ok || p.root.isEmpty())
-        return;
-    QDir().mkpath(p.root);
-    int fd = ::open(QFile::encodeName(p.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; fd >= 0 && i + 1 < p.parts.size(); ++i) {
-        const QByteArray name = QFile::encodeName(p.parts[i]);
-        if (::mkdirat(fd, name.constData(), 0755) != 0 && errno != EEXIST)
-            break;
-        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
-    if (fd >= 0)
-        ::close(fd);
+    if (p.ok && !p.root.isEmpty() && !QFileInfo::exists(p.root))
+        QDir().mkpath(p.root);
 }
 
 int Net_OpenParent(const NetPeerPath &p, QString *err)
