@@ -255,6 +255,8 @@ void header(int slot, const QByteArray &p)
     e.Done = 0;
 
     QString err;
+    // The copy folder itself comes with the first file into it.
+    Net_MakeRoot(where);
     const int dir = Net_OpenParent(where, &err);
     if (dir < 0)
         refusePacket(slot, err);

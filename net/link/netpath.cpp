@@ -5,6 +5,7 @@
 #include "services/lang.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,12 @@ NetPeerPath Net_MapPeerPath(const QString &peer, const QString &rootIn)
         return refuse(QM_ProPlay_Lang_Text(30964));
     p.ok = true;
     return p;
+}
+
+void Net_MakeRoot(const NetPeerPath &p)
+{
+    if (p.ok && !p.root.isEmpty() && !QFileInfo::exists(p.root))
+        QDir().mkpath(p.root);
 }
 
 int Net_OpenParent(const NetPeerPath &p, QString *err)

@@ -38,6 +38,9 @@ NetPeerPath Net_MapPeerPath(const QString &peer, const QString &root);
 // Opens the folder that holds the path's file (every folder from the root
 // down opened without following links); the descriptor or -1 with err set.
 int Net_OpenParent(const NetPeerPath &p, QString *err);
+// Creates the root (the receiver's copy folder) when it is missing; folders
+// below it are never made. A failure is left for Net_OpenParent to report.
+void Net_MakeRoot(const NetPeerPath &p);
 // Opens the path's file with flags (O_NOFOLLOW added) and mode; -1 with err.
 int Net_OpenBeneath(const NetPeerPath &p, int flags, mode_t mode, QString *err);
 

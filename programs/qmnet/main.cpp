@@ -12,6 +12,9 @@
 //   task tool bar's button n, "exit" the exit with its questions.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
 //   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
+// - QM_TEST_NETLOG <file>: every log line ("L<colour> <line>") and every
+//   text of the task grid's run cell ("G<row> <text>") so far, one a line;
+//   the colour 0 black, 1 green, 2 red, 3 blue.
 
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
@@ -23,6 +26,7 @@
 #include "net/controller/run.h"
 #include "net/controller/startstop.h"
 #include "net/controller/taskops.h"
+#include "net/link/handshake.h"
 #include "net/link/netlog.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
@@ -129,6 +133,21 @@ void Second_Copy()
     QMessageBox box(QMessageBox::Information, text(7), msg, QMessageBox::Ok);
     QTimer::singleShot(1000, &box, [&box] { box.done(0); });
     box.exec();
+}
+
+// The test log of QM_TEST_NETLOG: the whole of it is written again each time.
+QByteArray testLog;
+
+void TestLog_Add(const QString &line)
+{
+    const QString path = qEnvironmentVariable("QM_TEST_NETLOG");
+    if (path.isEmpty())
+        return;
+    QString l = line;
+    while (l.endsWith(u'\n') || l.endsWith(u'\r'))
+        l.chop(1);
+    testLog += l.toUtf8() + '\n';
+    writeFile(path, testLog);
 }
 
 // SIGUSR1 choices.
@@ -250,8 +269,20 @@ void Hooks_Fill(NetPlainWindow *window)
         return QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::Yes;
     };
-    qm::net::netLog().hooks.Controller_Line = [window](int16_t, const QColor &, const QString &line, const QString &) {
+    qm::net::netLog().hooks.Controller_Line = [window](int16_t, const QColor &colour, const QString &line,
+                                                       const QString &) {
         window->Line(line);
+        int code = 0;
+        for (int c = 1; c <= 3; ++c)
+            if (qm::net::Net_InfoColour(int16_t(c)) == colour)
+                code = c;
+        TestLog_Add(QStringLiteral("L%1 ").arg(code) + line);
+    };
+    // The task grid's run cell: until the controller's own window comes,
+    // its status bar shows it.
+    netRun().hooks.Grid_Cell = [window](int32_t row, const QString &cell) {
+        window->status->setToolTip(cell);
+        TestLog_Add(QStringLiteral("G%1 ").arg(row) + cell);
     };
     // The main window's timers: the system timer's first tick after the
     // start turns timed distribution on when automatic play is set.
@@ -291,6 +322,8 @@ int main(int argc, char **argv)
     auto *window = new NetPlainWindow;
     Hooks_Fill(window);
     qm::net::NetLog_Install();
+    // Verification answers reach the run only through the link's dispatch.
+    qm::net::Handshake_Install();
     Choices_Install();
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");
