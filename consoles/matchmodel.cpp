@@ -1,6 +1,7 @@
 #include "consoles/matchmodel.h"
 
 #include "consoles/playbar.h"
+#include "consoles/warnbox.h"
 #include "layout/document.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
@@ -59,17 +60,7 @@ bool loading()
 
 void errorBox(const QString &text)
 {
-    const MatchHooks &h = match().hooks;
-    const QString title = QM_ProPlay_Lang_Text(1);
-    if (h.Error_Box) {
-        h.Error_Box(text, title);
-        return;
-    }
-    if (const auto &message = mainwin::fileHooks().Message) {
-        message(text, title, MB_Warning);
-        return;
-    }
-    QM_ProPlay_MsgBox_Info(text, MB_Warning, title);
+    Console_WarningBox(match().hooks.Error_Box, text, QM_ProPlay_Lang_Text(1));
 }
 
 // Runs a handler, its errors into the warning box.

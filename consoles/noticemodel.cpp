@@ -1,5 +1,7 @@
 #include "consoles/noticemodel.h"
 
+#include "consoles/warnbox.h"
+
 #include "engine/playstart.h"
 #include "engine/playstate.h"
 #include "layout/layoutmodel.h"
@@ -36,16 +38,7 @@ constexpr int Text_NoFile = 31900; // "没有文件！"
 
 void warningBox(const QString &text, const QString &title)
 {
-    const NoticeHooks &h = notice().hooks;
-    if (h.Error_Box) {
-        h.Error_Box(text, title);
-        return;
-    }
-    if (const auto &message = mainwin::fileHooks().Message) {
-        message(text, title, MB_Warning);
-        return;
-    }
-    QM_ProPlay_MsgBox_Info(text, MB_Warning, title);
+    Console_WarningBox(notice().hooks.Error_Box, text, title);
 }
 
 // Runs a handler, its errors into the warning box with text 1 as title.
