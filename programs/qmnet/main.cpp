@@ -24,6 +24,7 @@
 #include "mainwin/variant.h"
 #include "net/controller/ctlstate.h"
 #include "net/controller/run.h"
+#include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
 #include "net/controller/taskops.h"
 #include "net/link/handshake.h"
@@ -92,6 +93,8 @@ public:
         clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ddd")));
         status->setText(QStringLiteral("%1  %2").arg(s.Net_TaskFile, qm::sys().Net_Message));
         State_Write();
+        // The window's 500 ms timer runs the timed distribution.
+        TimerTime_Timer();
     }
     void Line(const QString &line) { log->appendPlainText(line); }
 
@@ -283,6 +286,13 @@ void Hooks_Fill(NetPlainWindow *window)
     netRun().hooks.Grid_Cell = [window](int32_t row, const QString &cell) {
         window->status->setToolTip(cell);
         TestLog_Add(QStringLiteral("G%1 ").arg(row) + cell);
+    };
+    // A run's end lets the next due task of the timed distribution start.
+    auto endBefore = netRun().hooks.Run_End;
+    netRun().hooks.Run_End = [endBefore](bool result) {
+        if (endBefore)
+            endBefore(result);
+        Net_Schedule_RunEnded();
     };
     // The main window's timers: the system timer's first tick after the
     // start turns timed distribution on when automatic play is set.
