@@ -241,7 +241,8 @@ void QM__PlayLive::buildControls()
         QAction *a = toolbar_->addAction(style()->standardIcon(icon), QString());
         a->setObjectName(QStringLiteral("ToolbarLive%1").arg(index));
         tools_.at(static_cast<size_t>(index)) = a;
-        connect(a, &QAction::triggered, this, [this, index] { ToolbarLive_ButtonClick(int16_t(index)); });
+        const auto button = int16_t(index);
+        connect(a, &QAction::triggered, this, [this, button] { ToolbarLive_ButtonClick(button); });
     }
 
     comboScreen_ = new QComboBox(this);
