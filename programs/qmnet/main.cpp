@@ -191,10 +191,10 @@ void Choice_Run()
 
 void Choices_Install()
 {
-    const QString spec = qEnvironmentVariable("QM_TEST_NETCHOICE");
-    if (spec.isEmpty())
+    const QString list = qEnvironmentVariable("QM_TEST_NETCHOICE");
+    if (list.isEmpty())
         return;
-    choices = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    choices = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;

@@ -1,8 +1,11 @@
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -47,6 +50,20 @@ QByteArray hex(const char *pairs)
 {
     QByteArray compact = QByteArray(pairs).replace(' ', "");
     return QByteArray::fromHex(compact);
+}
+
+bool waitFor(const std::function<bool()> &ok, int ms, int pauseMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ok()) {
+        if (t.elapsed() > ms)
+            return ok();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+    }
+    return true;
 }
 
 } // namespace qm::test

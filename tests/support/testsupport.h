@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace qm::test {
 
 // Gives this test process (and the programs it starts, which inherit the
@@ -20,5 +22,9 @@ QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 // Bytes from a text of hexadecimal pairs such as "FF FE 41 00".
 QByteArray hex(const char *pairs);
+// Waits until ok() holds or ms have gone by, running this process's events
+// (when it has an application) and sleeping pauseMs between the looks; the
+// last look's answer.
+bool waitFor(const std::function<bool()> &ok, int ms = 30000, int pauseMs = 1);
 
 } // namespace qm::test

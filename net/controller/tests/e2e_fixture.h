@@ -15,6 +15,7 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 #include "tests/support/layoutfixture.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -43,28 +44,20 @@ inline QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
+// The programs are looked at every 50 ms.
 inline bool waitFor(const std::function<bool()> &ok, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!ok() && t.elapsed() < ms)
-        QThread::msleep(50);
-    return ok();
+    return test::waitFor(ok, ms, 50);
 }
 
 inline QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return test::readFile(path);
 }
 
 inline bool writeAll(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(bytes) == bytes.size();
+    return test::writeFile(path, bytes);
 }
 
 inline uint16_t freePort()

@@ -6,13 +6,12 @@
 #include "net/controller/tasks.h"
 
 #include "services/lang.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,26 +21,20 @@ using namespace qm::netctl;
 
 namespace {
 
+// The program is looked at every 50 ms.
 bool waitFor(const std::function<bool()> &ok, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!ok() && t.elapsed() < ms)
-        QThread::msleep(50);
-    return ok();
+    return qm::test::waitFor(ok, ms, 50);
 }
 
 QByteArray readAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return qm::test::readFile(path);
 }
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    ASSERT_TRUE(qm::test::writeFile(path, bytes));
 }
 
 } // namespace

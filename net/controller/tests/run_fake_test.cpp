@@ -16,6 +16,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,7 @@
 using namespace qm;
 using namespace qm::net;
 using namespace qm::netctl;
+using qm::test::waitFor;
 
 namespace {
 
@@ -42,18 +44,6 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-template <class F> bool waitFor(F f, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!f()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // One scripted player PC.
 struct Peer {

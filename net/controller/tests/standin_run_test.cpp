@@ -14,6 +14,7 @@
 #include "net/link/slots.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,17 +41,10 @@ QString s(const char *t)
     return QString::fromUtf8(t);
 }
 
-template <class F> bool waitFor(F f, int ms = 60000)
+// Runs wait a minute at most.
+bool waitFor(const std::function<bool()> &ok, int ms = 60000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!f()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return test::waitFor(ok, ms);
 }
 
 const QDateTime kWhen(QDate(2025, 11, 12), QTime(13, 14, 15));
