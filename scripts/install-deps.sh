@@ -57,6 +57,14 @@ PACKAGES=(
   trayer
   # databases: Qt SQL over unixODBC, the Access (mdbtools) and SQLite ODBC drivers
   unixodbc unixodbc-dev libqt6sql6-odbc odbc-mdbtools mdbtools libsqliteodbc sqlite3
+  # serial devices (keypads, meters, counters, the LED controller) through Qt
+  # Serial Port; the tests link pseudo-terminal pairs with socat
+  qt6-serialport-dev socat
+  # printed logs read back from their PDFs
+  poppler-utils
+  # operators' passwords (Argon2id) and signed updates (Ed25519 of minisign);
+  # the tests sign their update files with the minisign tool
+  libsodium-dev minisign
 )
 
 missing=()
