@@ -15,6 +15,7 @@
 
 #include "net/controller/tasks.h"
 
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -79,6 +80,9 @@ struct NetCtlState {
     qint64 Net_RelayWaitStart = 0;
     int16_t Net_RelayDone = 0;
     std::array<int32_t, 3> Net_RelayCounts{};   // ok, failed, total of the relay job
+    // ---- the monitoring picture (drawn by the monitoring run, shown by the window) ----
+    QImage PicLook;                             // the cells as last drawn
+    QString LabLook;                            // its label ("0.0s")
 };
 
 NetCtlState &netCtl();
@@ -99,6 +103,7 @@ struct NetCtlHooks {
     std::function<QString(bool save, const QString &title, const QString &fileName)> File_Dialog;
     std::function<void(int button, bool enabled)> Toolbar_Enable;  // task tool bar buttons 14-16
     std::function<void()> Window_Minimise;
+    std::function<void()> Look_Paint;                              // PicLook / LabLook changed
 };
 NetCtlHooks &netCtlHooks();
 

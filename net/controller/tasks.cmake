@@ -6,7 +6,7 @@ qm_library(qm_netctl_tasks
     netcfg.cpp
     startstop.cpp
     taskops.cpp
-  DEPS qm_net_groups qm_net_frame qm_mainwin qm_layout qm_services qm_platform Qt6::Core)
+  DEPS qm_net_groups qm_net_frame qm_mainwin qm_layout qm_services qm_platform Qt6::Core Qt6::Gui)
 
 qm_test(netctl_tasks_tests
   SOURCES
