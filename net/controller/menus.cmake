@@ -1,0 +1,13 @@
+# The window's menus, main tool bar and tab frame: headless commands and
+# the tab change, and their view over the window's controls.
+qm_library(qm_netctl_menus
+  SOURCES
+    menus.cpp
+    panels.cpp
+  DEPS qm_netctl_sched qm_netctl_tasks qm_playctl qm_playcmd qm_mainwin_ui qm_screens qm_mainwin qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+
+qm_test(netctl_menus_tests
+  SOURCES
+    tests/menus_table_test.cpp
+    tests/menus_panels_test.cpp
+  DEPS qm_netctl_menus)
