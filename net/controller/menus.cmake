@@ -4,10 +4,21 @@ qm_library(qm_netctl_menus
   SOURCES
     menus.cpp
     panels.cpp
-  DEPS qm_netctl_sched qm_netctl_tasks qm_playctl qm_playcmd qm_mainwin_ui qm_screens qm_mainwin qm_render qm_layout qm_services qm_platform Qt6::Widgets)
+  DEPS qm_netctl_sched qm_netctl_tasks qm_net_config qm_playctl qm_playcmd qm_mainwin_ui qm_screens qm_mainwin qm_render qm_layout qm_services qm_platform Qt6::Widgets)
 
 qm_test(netctl_menus_tests
   SOURCES
     tests/menus_table_test.cpp
     tests/menus_panels_test.cpp
   DEPS qm_netctl_menus)
+
+# The view over the window's controls: part of the window's library, whose
+# construction installs it.
+if(TARGET qm_netctl_window)
+  target_sources(qm_netctl_window PRIVATE menus_ui.cpp)
+  target_link_libraries(qm_netctl_window PUBLIC qm_netctl_menus qm_net_receiver qm_net_config)
+endif()
+
+qm_test(netctl_menus_window_tests WIDGETS
+  SOURCES tests/menus_window_test.cpp
+  DEPS qm_netctl_window Qt6::Test)

@@ -10,6 +10,8 @@
 #include "net/controller/startstop.h"
 #include "net/controller/taskops.h"
 #include "net/controller/trees.h"
+#include "net/link/netconfig.h"
+#include "net/link/slots.h"
 #include "platform/process.h"
 #include "render/layers.h"
 #include "screens/playwindow.h"
@@ -422,6 +424,17 @@ NetMenuState &netMenus()
 void NetMenus_DefaultHooks()
 {
     NetMenuHooks &h = netMenuHooks();
+    if (!h.Link_Stop)
+        h.Link_Stop = [] {
+            // No reply is waited for any more, and a relay poll ends.
+            net::NetLinkState &link = net::netLink();
+            if (!link.Net_Link.empty())
+                net::Net_Cancel(link.Net_Slot);
+            netCtl().Net_RelayWait = 0;
+            if (link.Net_LinkMode == 2)
+                if (const auto &poll = net::netConfig().hooks.Relay_Poll)
+                    poll(false);
+        };
     if (!h.Screens_Stop)
         h.Screens_Stop = [] { QM_ProPlay_Screen_Play_Key(2, 0); };
     if (!h.NotYet)

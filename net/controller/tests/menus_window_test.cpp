@@ -1,0 +1,143 @@
+// The controller window's menus and tool bars on the real window: the
+// arrays exist under their names and a click runs its command.
+#include "net/controller/ctlstate.h"
+#include "net/controller/menus.h"
+#include "net/controller/menus_ui.h"
+#include "net/controller/netwin.h"
+#include "net/controller/panels.h"
+
+#include "layout/layoutmodel.h"
+#include "services/globals.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QClipboard>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qm::netctl;
+
+namespace {
+
+struct Window {
+    std::unique_ptr<QM_ZNet> w;
+    QStringList calls;
+    Window()
+    {
+        qm::sys().Sys_Loading = -1;
+        qm::layout().Screen_Count = 2;
+        w = std::make_unique<QM_ZNet>();
+        NetMenuHooks &h = netMenuHooks();
+        h.Groups_Show = [this] { calls << "groups"; };
+        h.Config_Show = [this] { calls << "config"; };
+        h.Link_Stop = [this] { calls << "linkstop"; };
+        h.Screens_Place = [this] { calls << "place"; };
+        h.Screen_Show = [this](int16_t s) { calls << QStringLiteral("show %1").arg(s); };
+        h.Help_Info = [this](int32_t t) { calls << QStringLiteral("help %1").arg(t); };
+        h.NotYet = [this](const char *a, int16_t) { calls << QString::fromLatin1(a); };
+    }
+};
+
+} // namespace
+
+TEST(NetMenusWindow, TheMenusExistAndAClickRunsItsCommand)
+{
+    Window t;
+    QM_ZNet &w = *t.w;
+    // Seven titles on the menu bar, only the distribution tab's menu among the tab menus.
+    for (int i = 0; i <= 6; ++i) {
+        QMenu *m = w.menuBar()->findChild<QMenu *>(QStringLiteral("CM_MENU_%1").arg(i));
+        ASSERT_NE(m, nullptr) << i;
+        EXPECT_FALSE(m->title().isEmpty()) << i;
+        EXPECT_EQ(m->menuAction()->isVisible(), i <= 2 || i == 6) << i;
+    }
+    EXPECT_EQ(NetMenu_Menu("CM_MENU_6")->title(), QM_ProPlay_Lang_Text(105));
+    // Every entry of the tree has its action, named after its array and number.
+    for (const NetMenuEntry &e : NetMenu_Tree()) {
+        if (QLatin1String(e.array) == QLatin1String("CM_MENU"))
+            continue;
+        QAction *a = NetMenu_Action(QString::fromLatin1(e.array), e.index);
+        ASSERT_NE(a, nullptr) << e.array << " " << e.index;
+        EXPECT_EQ(a->objectName(), QStringLiteral("%1_%2").arg(e.array).arg(e.index));
+        if (e.text > 0) {
+            EXPECT_FALSE(a->text().isEmpty()) << e.array << " " << e.index;
+        }
+    }
+    EXPECT_EQ(NetMenu_Action("IDD_LOOK_Show_Win", 1)->text(), QStringLiteral("  4") + QM_ProPlay_Lang_Text(2910));
+
+    // The edit menu's entry changes the tab, which shows the tab's menu.
+    NetMenu_Action("IDD_EDIT", 1)->trigger();
+    EXPECT_EQ(w.SSTabMode->currentIndex(), 1);
+    EXPECT_EQ(netCtl().Net_Tab, 1);
+    EXPECT_FALSE(NetMenu_Menu("CM_MENU_2")->menuAction()->isVisible());
+    EXPECT_TRUE(NetMenu_Menu("CM_MENU_3")->menuAction()->isVisible());
+    // The log tab from the tool bar although its edit entry is hidden.
+    w.ToolbarMenu_Button[16]->trigger();
+    EXPECT_EQ(w.SSTabMode->currentIndex(), 3);
+    EXPECT_FALSE(w.ToolbarMenu_Button[1]->isEnabled());
+    EXPECT_TRUE(NetMenu_Menu("CM_MENU_5")->menuAction()->isVisible());
+
+    // A scale entry: one mark, the scale in force, the windows placed anew.
+    t.calls.clear();
+    NetMenu_Action("IDD_EDIT_Play_Scale", 2)->trigger();
+    EXPECT_FLOAT_EQ(qm::sys().Play_Zoom, 0.65f);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(NetMenu_Action("IDD_EDIT_Play_Scale", i)->isChecked(), i == 2) << i;
+    EXPECT_EQ(t.calls, QStringList({"place", QStringLiteral("show %1").arg(qm::layout().Cur_Screen)}));
+
+    // The team button behind the password: refused nothing, accepted the dialog.
+    t.calls.clear();
+    int16_t answer = 0;
+    qm::msgBox().PassUser_Ask = [&](int16_t, int16_t) { return answer; };
+    w.ToolbarMenu_Button[4]->trigger();
+    EXPECT_TRUE(t.calls.isEmpty());
+    answer = 1;
+    w.ToolbarMenu_Button[4]->trigger();
+    NetMenu_Action("IDD_WORK", 2)->trigger();
+    NetMenu_Action("I_HELP", 0)->trigger();
+    NetMenu_Action("I_HELP", 1)->trigger();
+    EXPECT_EQ(t.calls, QStringList({"linkstop", "groups", "linkstop", "config", "help 10043", "IDD_QM_About"}));
+
+    // The remote-control tool bar's arrows.
+    for (int b : {3, 7, 11}) {
+        auto *button = qobject_cast<QToolButton *>(w.ToolbarLook->widgetForAction(w.ToolbarLook_Button[size_t(b)]));
+        ASSERT_NE(button, nullptr) << b;
+        EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup) << b;
+    }
+}
+
+TEST(NetMenusWindow, RightPressOnTheGridPopsUpTheFileMenuAndCopyTakesTheBox)
+{
+    Window t;
+    QM_ZNet &w = *t.w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.SSTabMode->setCurrentIndex(0);
+    QWidget *grid = w.GridNet->viewport();
+    QTest::mousePress(grid, Qt::RightButton, {}, QPoint(5, 5));
+    QMenu *m = NetMenu_Menu("IDD_NET_Play");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isVisible());
+    m->close();
+
+    w.TextNet->setPlainText(QStringLiteral("line one\nline two"));
+    NetMenu_Action("IDD_NET_Play", 4)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("line one\nline two"));
+    NetMenu_Action("IDD_NET_Play", 3)->trigger();
+    EXPECT_TRUE(w.TextNet->toPlainText().isEmpty());
+    NetMenu_Action("IDD_NET_Play", 4)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString());
+}
