@@ -22,3 +22,9 @@ endif()
 qm_test(netctl_menus_window_tests WIDGETS
   SOURCES tests/menus_window_test.cpp
   DEPS qm_netctl_window Qt6::Test)
+
+# A tab change with a full screen layout against one copy of it
+# (scripts/bench.sh runs it; not part of CTest).
+qm_benchmark(netctl_menus_tab_bench
+  SOURCES bench/menus_tab_bench.cpp
+  DEPS qm_netctl_menus)

@@ -6,6 +6,7 @@
 #include "net/controller/panels.h"
 #include "net/controller/trees.h"
 #include "net/link/grouplist_ui.h"
+#include "net/link/netconfig.h"
 #include "net/link/netconfig_ui.h"
 #include "platform/context.h"
 #include "services/lang.h"
@@ -189,6 +190,13 @@ void installHooks(QM_ZNet &w)
         (*groups)->LIST_UpDn_ShowForm();
     };
     h.Config_Show = net::NetConfig_Ui_Opener(&w);
+    // The help window is the logs room's; the link's configuration fills its
+    // hook with it (the program may put its own first).
+    if (!h.Help_Info)
+        h.Help_Info = [](int32_t text) {
+            if (const auto &show = net::netConfig().hooks.Help_Show)
+                show(QM_ProPlay_Lang_Text(text));
+        };
     h.Tab_Select = [win](int16_t tab) {
         if (win && win->SSTabMode)
             win->SSTabMode->setCurrentIndex(tab);
@@ -346,6 +354,11 @@ void ZNet_InstallMenus(QM_ZNet &w)
             });
         });
     }
+
+    // The task tool bar's help (its other buttons are the task panel's).
+    if (QAction *a = w.ToolbarNet_Button[18])
+        QObject::connect(a, &QAction::triggered, a,
+                         [] { NetMenu_Run(NetCmd{NetAct::Help, 10044}, "ToolbarNet", 18); });
 
     // Pop-up menus.
     popupOnRight(w.GridNet, QStringLiteral("IDD_NET_Play"));

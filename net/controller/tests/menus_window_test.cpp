@@ -109,7 +109,10 @@ TEST(NetMenusWindow, TheMenusExistAndAClickRunsItsCommand)
     NetMenu_Action("IDD_WORK", 2)->trigger();
     NetMenu_Action("I_HELP", 0)->trigger();
     NetMenu_Action("I_HELP", 1)->trigger();
-    EXPECT_EQ(t.calls, QStringList({"linkstop", "groups", "linkstop", "config", "help 10043", "IDD_QM_About"}));
+    w.ToolbarNet_Button[18]->trigger();
+    w.ToolbarLook_Button[13]->trigger();
+    EXPECT_EQ(t.calls, QStringList({"linkstop", "groups", "linkstop", "config", "help 10043", "IDD_QM_About",
+                                    "help 10044", "help 10045"}));
 
     // The remote-control tool bar's arrows.
     for (int b : {3, 7, 11}) {
