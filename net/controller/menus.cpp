@@ -510,6 +510,7 @@ void NetMenus_TicksFromState()
     tickOne(m.LookWin_Checked, "IDD_LOOK_Show_Win", s.Net_LookCells);
     tickOne(m.LookColor_Checked, "IDD_LOOK_Show_Color", s.Net_LookColor);
     tickOne(m.LookPic_Checked, "IDD_LOOK_Show_Pic", s.Net_LookQuality);
+    call(netMenuHooks().Check_Set, "IDD_EDIT_Page", int16_t(2), s.Net_TreeMode == 1);
 }
 
 void NetMenu_Run(const NetCmd &cmd, const char *array, int16_t index)
@@ -546,7 +547,10 @@ void NetMenu_Run(const NetCmd &cmd, const char *array, int16_t index)
                 h.Tab_Select(cmd.arg);
             break;
         case NetAct::ListChooseAll: Net_ChooseAll(); break;
-        case NetAct::ListExpand: Net_ExpandContract(); break;
+        case NetAct::ListExpand:
+            Net_ExpandContract();
+            call(h.Check_Set, "IDD_EDIT_Page", int16_t(2), s.Net_TreeMode == 1);
+            break;
         case NetAct::Play: call(h.Play_Click, cmd.arg); break;
         case NetAct::Scale: scale(cmd.arg); break;
         case NetAct::DemoFile: {

@@ -145,6 +145,22 @@ TEST(NetTabs, SnapshotCopiesOnlyScreensWithALayoutAndSharesNothing)
     EXPECT_EQ(title(1), QStringLiteral("again"));
 }
 
+TEST(NetTabs, EachScreenGetsItsOwnPageCountBack)
+{
+    // Put back while another screen is current: that screen keeps its own
+    // page count, not the count of the screen current at the take.
+    Tabs t;
+    putLayout(1, 3, QStringLiteral("one"));
+    putLayout(2, 1, QStringLiteral("two"));
+    layout().Cur_Screen = 1;
+    NetWord_PageCopy(1);
+    layout().Cur_Screen = 2;
+    NetWord_PageCopy(0);
+    EXPECT_EQ(layout().Screen_PageCount(1), 3);
+    EXPECT_EQ(layout().Screen_PageCount(2), 1);
+    EXPECT_EQ(title(2), QStringLiteral("two"));
+}
+
 TEST(NetTabs, SnapshotScreenAndTheScreenBox)
 {
     struct Case {

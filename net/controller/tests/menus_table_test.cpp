@@ -426,6 +426,22 @@ TEST(NetMenus, LanguageUnticksTheOldOneAndSwitches)
     EXPECT_EQ(r.calls, QStringList({"lang 2"}));
 }
 
+TEST(NetMenus, ExpandContractFlipsTheTreeModeAndItsMark)
+{
+    Recorder r;
+    QStringList ticks;
+    netMenuHooks().Check_Set = [&](const char *a, int16_t i, bool on) {
+        ticks << QStringLiteral("%1 %2 %3").arg(a).arg(i).arg(on);
+    };
+    netCtl().Net_Tab = 1;
+    IDD_EDIT_Page_Click(2);
+    EXPECT_EQ(netCtl().Net_TreeMode, 1);
+    EXPECT_FALSE(trees().Net_Tree[1].expandShown);
+    IDD_EDIT_Page_Click(2);
+    EXPECT_TRUE(trees().Net_Tree[1].expandShown);
+    EXPECT_EQ(ticks, QStringList({"IDD_EDIT_Page 2 1", "IDD_EDIT_Page 2 0"}));
+}
+
 TEST(NetMenus, AFailureIsShownAndTheHandlerEnds)
 {
     Recorder r;
