@@ -5,6 +5,7 @@
 #include "net/controller/netwin.h"
 #include "net/controller/panels.h"
 #include "net/controller/trees.h"
+#include "net/link/grouplist.h"
 #include "net/link/grouplist_ui.h"
 #include "net/link/netconfig.h"
 #include "net/link/netconfig_ui.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -189,6 +191,13 @@ void installHooks(QM_ZNet &w)
             *groups = new net::QM_ZNetList(win);
         (*groups)->LIST_UpDn_ShowForm();
     };
+    // The groups dialog's questions (delete and the like), No the default.
+    net::GroupListHooks &gh = net::groupList().hooks;
+    if (!gh.Confirm)
+        gh.Confirm = [win](const QString &text, const QString &title) {
+            return QMessageBox::question(win, title, text, QMessageBox::Yes | QMessageBox::No,
+                                         QMessageBox::No) == QMessageBox::Yes;
+        };
     h.Config_Show = net::NetConfig_Ui_Opener(&w);
     // The help window is the logs room's; the link's configuration fills its
     // hook with it (the program may put its own first).
