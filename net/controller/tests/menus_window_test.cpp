@@ -144,3 +144,30 @@ TEST(NetMenusWindow, RightPressOnTheGridPopsUpTheFileMenuAndCopyTakesTheBox)
     NetMenu_Action("IDD_NET_Play", 4)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QString());
 }
+
+TEST(NetMenusWindow, TheRemoteToolBarsArrowsOpenTheirMenusAtTheirPlaces)
+{
+    Window t;
+    QM_ZNet &w = *t.w;
+    w.move(0, 0);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.SSTabMode->setCurrentIndex(1);
+    struct Case {
+        int button;
+        const char *menu;
+        QPoint offset;
+    };
+    for (const Case &c : {Case{3, "IDD_LOOK_Show", {60, 63}}, Case{7, "IDD_LOOK_Play", {176, 63}},
+                          Case{11, "IDD_LOOK_Work", {290, 63}}}) {
+        auto *button =
+            qobject_cast<QToolButton *>(w.ToolbarLook->widgetForAction(w.ToolbarLook_Button[size_t(c.button)]));
+        ASSERT_NE(button, nullptr) << c.button;
+        button->showMenu(); // returns once the arrow's own menu gave way
+        QMenu *m = NetMenu_Menu(c.menu);
+        ASSERT_NE(m, nullptr) << c.menu;
+        EXPECT_TRUE(m->isVisible()) << c.menu;
+        EXPECT_EQ(m->pos(), w.ToolbarLook->mapToGlobal(c.offset)) << c.menu;
+        m->close();
+    }
+}
