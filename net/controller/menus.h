@@ -151,8 +151,10 @@ int16_t NetScale_Index(float zoom);
 // monitoring items from the settings (out-of-range values become 0).
 void NetMenus_TicksFromState();
 
-// Carries a command out (errors trapped and shown; the not-yet entries
-// report their array and index).
+// Carries out the command of entry or button `index` of `array` (errors
+// trapped and shown; a not-yet command reports the opener that comes later,
+// "IDD_QM_Sys", "IDD_QM_About", "IDD_QM_Update", "IDD_QM_SysLog" or
+// "QM_UpdateDemo", with 0).
 void NetMenu_Run(const NetCmd &cmd, const char *array, int16_t index);
 
 // The handlers (by entry number).

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace qm::netctl {
@@ -399,7 +400,11 @@ void ZNet_InstallMenus(QM_ZNet &w)
     NetMenus_Captions(w);
     NetMenus_TicksFromState();
     auto &windows = qm::lang().windows;
-    windows.push_back(LangWindow{&v, QStringLiteral("QM_ZNet_Menus"), [win] {
+    const QString name = QStringLiteral("QM_ZNet_Menus");
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [&name](const LangWindow &lw) { return lw.name == name; }),
+                  windows.end());
+    windows.push_back(LangWindow{&v, name, [win] {
                                      if (win)
                                          NetMenus_Captions(*win);
                                  },

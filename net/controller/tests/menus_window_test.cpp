@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -170,4 +172,28 @@ TEST(NetMenusWindow, TheRemoteToolBarsArrowsOpenTheirMenusAtTheirPlaces)
         EXPECT_EQ(m->pos(), w.ToolbarLook->mapToGlobal(c.offset)) << c.menu;
         m->close();
     }
+}
+
+TEST(NetMenusWindow, TheLanguageEntrySwitchesAndTicksTheNewLanguage)
+{
+    Window t;
+    // A language library with the help menu's title in each language.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile lib(dir.filePath(QStringLiteral("qmplay.lang")));
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
+    lib.write("105\t&Help\t\xe5\xb8\xae\xe5\x8a\xa9(&H)\t\xe5\xb9\xab\xe5\x8a\xa9(&H)\n");
+    lib.close();
+    qm::lang().Sys_NetDll = lib.fileName();
+    qm::lang().Sys_IniPlay = dir.filePath(QStringLiteral("qmplay.ini"));
+    qm::sys().Sys_Started = -1;
+    netMenuHooks().Language_Set = [](int16_t n) { QM_ProPlay_Lang_Set(n); };
+    QM_ProPlay_Lang_Set(1);
+    EXPECT_EQ(NetMenu_Menu("CM_MENU_6")->title(), QStringLiteral("&Help"));
+    EXPECT_TRUE(NetMenu_Action("I_HELP_Language", 1)->isChecked());
+    NetMenu_Action("I_HELP_Language", 2)->trigger();
+    EXPECT_EQ(qm::lang().Sys_LangNo, 2);
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_EQ(NetMenu_Action("I_HELP_Language", i)->isChecked(), i == 2) << i;
+    EXPECT_EQ(NetMenu_Menu("CM_MENU_6")->title(), QString::fromUtf8("\xe5\xb8\xae\xe5\x8a\xa9(&H)"));
 }
