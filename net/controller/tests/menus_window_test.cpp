@@ -5,6 +5,8 @@
 #include "net/controller/menus_ui.h"
 #include "net/controller/netwin.h"
 #include "net/controller/panels.h"
+#include "net/link/grouplist.h"
+#include "net/link/grouplist_ui.h"
 
 #include "layout/layoutmodel.h"
 #include "services/globals.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@
 #include <memory>
 
 using namespace qm::netctl;
+namespace net = qm::net;
 
 namespace {
 
@@ -196,4 +200,33 @@ TEST(NetMenusWindow, TheLanguageEntrySwitchesAndTicksTheNewLanguage)
     for (int i = 0; i <= 6; ++i)
         EXPECT_EQ(NetMenu_Action("I_HELP_Language", i)->isChecked(), i == 2) << i;
     EXPECT_EQ(NetMenu_Menu("CM_MENU_6")->title(), QString::fromUtf8("\xe5\xb8\xae\xe5\x8a\xa9(&H)"));
+}
+
+TEST(NetMenusWindow, TheTeamButtonOpensTheRealGroupsDialogAfterThePassword)
+{
+    qm::sys().Sys_Loading = -1;
+    QM_ZNet w;
+    net::groupList().hooks.Save = [](const QString &) { return true; };
+    int asked = 0;
+    qm::msgBox().PassUser_Ask = [&](int16_t, int16_t) -> int16_t {
+        ++asked;
+        return 1;
+    };
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    bool seen = false;
+    QTimer::singleShot(0, qApp, [&] {
+        QWidget *d = nullptr;
+        for (int i = 0; i < 100 && !d; ++i) {
+            d = dynamic_cast<net::QM_ZNetList *>(QApplication::activeModalWidget());
+            if (!d)
+                QTest::qWait(50);
+        }
+        seen = d != nullptr;
+        if (d)
+            d->close();
+    });
+    w.ToolbarMenu_Button[4]->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(seen);
 }
