@@ -304,11 +304,8 @@ void NetMenus_Captions(QM_ZNet &w)
     static const Tip kMenuTips[] = {{1, 2862},  {2, 2747},  {4, 2716},  {5, 2717},  {7, 185},   {8, 2719},
                                     {10, 2710}, {12, 2711}, {14, 2712}, {16, 2713}, {18, 2731}, {19, 2720}};
     for (const Tip &t : kMenuTips)
-        if (QAction *a = w.ToolbarMenu_Button[size_t(t.button)]) {
-            a->setToolTip(QM_ProPlay_Lang_Text(t.text));
-            if (a->text().isEmpty() || a->text() == QString::number(t.button))
-                a->setText(QM_ProPlay_Lang_Text(t.text));
-        }
+        if (QAction *a = w.ToolbarMenu_Button[size_t(t.button)])
+            a->setToolTip(QM_ProPlay_Lang_Text(t.text)); // its buttons carry pictures, no captions
     static const Tip kLookTips[] = {{1, 2790}, {2, 2791}, {3, 2792}, {5, 2793},  {6, 2794},
                                     {7, 2795}, {9, 1751}, {10, 1752}, {11, 2796}, {13, 2731}};
     for (const Tip &t : kLookTips)

@@ -83,6 +83,8 @@ TEST(NetMenusWindow, TheMenusExistAndAClickRunsItsCommand)
         }
     }
     EXPECT_EQ(NetMenu_Action("IDD_LOOK_Show_Win", 1)->text(), QStringLiteral("  4") + QM_ProPlay_Lang_Text(2910));
+    EXPECT_EQ(w.ToolbarMenu_Button[4]->toolTip(), QM_ProPlay_Lang_Text(2716));
+    EXPECT_EQ(w.ToolbarLook_Button[11]->text(), QM_ProPlay_Lang_Text(2796));
 
     // The edit menu's entry changes the tab, which shows the tab's menu.
     NetMenu_Action("IDD_EDIT", 1)->trigger();
