@@ -28,3 +28,8 @@ qm_test(netctl_menus_window_tests WIDGETS
 qm_benchmark(netctl_menus_tab_bench
   SOURCES bench/menus_tab_bench.cpp
   DEPS qm_netctl_menus)
+
+# The display scale on the real main window's play-out windows.
+qm_test(netctl_menus_scale_tests WIDGETS
+  SOURCES tests/menus_scale_test.cpp
+  DEPS qm_netctl_menus qm_playctl_ui)
