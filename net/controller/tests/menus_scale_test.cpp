@@ -28,4 +28,30 @@ TEST_F(PlayWindowTest, TheControllersScalePlacesEveryPlayOutWindowAnew)
     }
 }
 
+TEST_F(PlayWindowTest, ScreenActiveAndShowExitOnTheRealWindowsSkipADisabledScreen)
+{
+    NetMenus_DefaultHooks();
+    Screen_Playing(); // both windows exist and show
+    QApplication::processEvents();
+    ASSERT_TRUE(playing(1) && playing(2));
+    QString &info = cfg().Screen_Rec[2].ScreenInfo;
+    info = info.leftJustified(40, u' ');
+    info[24] = u'1';
+    ASSERT_TRUE(qm::Screen_Disabled(2));
+
+    // Show/exit: the current screen's window shows, so the enabled ones hide.
+    layout().Cur_Screen = 1;
+    IDD_WORK_Click(6);
+    EXPECT_FALSE(playing(1)->isVisible());
+    EXPECT_TRUE(playing(2)->isVisible()); // disabled: left alone
+    IDD_WORK_Click(6);
+    EXPECT_TRUE(playing(1)->isVisible());
+
+    playing(1)->hide();
+    playing(2)->hide();
+    IDD_WORK_Click(5);
+    EXPECT_TRUE(playing(1)->isVisible());
+    EXPECT_FALSE(playing(2)->isVisible());
+}
+
 } // namespace qm::test
