@@ -9,12 +9,14 @@
 #include "net/link/grouplist_ui.h"
 
 #include "layout/layoutmodel.h"
+#include "mainwin/menus.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -231,4 +233,34 @@ TEST(NetMenusWindow, TheTeamButtonOpensTheRealGroupsDialogAfterThePassword)
     w.ToolbarMenu_Button[4]->trigger();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(seen);
+}
+
+TEST(NetMenusWindow, StatusPanelsAndTheClockLabel)
+{
+    Window t;
+    QM_ZNet &w = *t.w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    qm::msgBox().PassUser_Ask = [](int16_t, int16_t) -> int16_t { return 1; };
+    QTest::mouseClick(w.StatusBarList_Panel[1], Qt::LeftButton);
+    QTest::mouseClick(w.StatusBarList_Panel[2], Qt::LeftButton);
+    QTest::mouseClick(w.StatusBarList_Panel[3], Qt::LeftButton);
+    QTest::mouseClick(w.StatusBarList_Panel[3], Qt::RightButton);
+    EXPECT_EQ(t.calls, QStringList({"linkstop", "groups", "IDD_QM_About"}));
+
+    // The clock label starts the set date and time tool as an argument list.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile ini(dir.filePath(QStringLiteral("qmplay.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Linux]\nDateTimeTool=/opt/clock tool \"--page=time; rm -rf /\"\n");
+    ini.close();
+    qm::lang().Sys_IniPlay = ini.fileName();
+    QStringList started;
+    qm::mainwin::menuHooks().Program_Start = [&](const QString &program, const QStringList &args) -> int64_t {
+        started << program << args;
+        return 1;
+    };
+    QTest::mouseClick(w.LabTime, Qt::LeftButton);
+    EXPECT_EQ(started, QStringList({"/opt/clock", "tool", "--page=time; rm -rf /"}));
 }
