@@ -5,6 +5,7 @@
 #include "net/controller/menus_ui.h"
 #include "net/controller/netwin.h"
 #include "net/controller/panels.h"
+#include "net/controller/trees.h"
 #include "net/link/grouplist.h"
 #include "net/link/grouplist_ui.h"
 
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -34,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace qm::netctl;
 namespace net = qm::net;
@@ -132,7 +135,7 @@ TEST(NetMenusWindow, TheMenusExistAndAClickRunsItsCommand)
     }
 }
 
-TEST(NetMenusWindow, RightPressOnTheGridPopsUpTheFileMenuAndCopyTakesTheBox)
+TEST(NetMenusWindow, RightPressesPopUpTheirMenusAndCopyTakesTheBox)
 {
     Window t;
     QM_ZNet &w = *t.w;
@@ -145,6 +148,23 @@ TEST(NetMenusWindow, RightPressOnTheGridPopsUpTheFileMenuAndCopyTakesTheBox)
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(m->isVisible());
     m->close();
+    // The information box, the monitoring picture and player list 1 (which
+    // becomes where choose all/none acts); a left press pops up nothing.
+    struct Pop {
+        QWidget *on;
+        const char *menu;
+    };
+    for (const Pop &p : {Pop{w.TextNet->viewport(), "IDD_NET_Play"}, Pop{w.PicLook, "IDD_LOOK_Show"},
+                         Pop{w.NetList_1->viewport(), "IDD_EDIT_Page"}}) {
+        if (!p.on->isVisible())
+            w.SSTabMode->setCurrentIndex(p.menu == std::string("IDD_NET_Play") ? 0 : 1);
+        QTest::mousePress(p.on, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_FALSE(NetMenu_Menu(p.menu)->isVisible()) << p.menu;
+        QTest::mousePress(p.on, Qt::RightButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(NetMenu_Menu(p.menu)->isVisible()) << p.menu;
+        NetMenu_Menu(p.menu)->close();
+    }
+    EXPECT_EQ(trees().Net_ListSource, 1);
 
     w.TextNet->setPlainText(QStringLiteral("line one\nline two"));
     NetMenu_Action("IDD_NET_Play", 4)->trigger();
