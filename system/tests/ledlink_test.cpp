@@ -172,6 +172,27 @@ TEST_F(LedLinkTest, ScheduledBrightnessIsTrueOnAValidReplyAndQuiet)
     EXPECT_EQ(mainwin::powerState().Bright_Auto, 0);
 }
 
+// The system timer's schedule: the row in force goes to the controller once,
+// not at every tick, because the link answers true for a taken level.
+TEST_F(LedLinkTest, TheScheduleSendsItsRowOnce)
+{
+    answerSerial([](uint8_t c) { return c == 4 ? serialReply(4, {}) : QByteArray(); });
+    Sys_LedLink_Install();
+    QString &m = mainwin::cfg().Opt_ModeString;
+    col::put(m, 11, 1, QStringLiteral("0"));
+    col::put(m, 15, 15, QStringLiteral("00:0000:000801 ")); // the whole day at 80 %
+    mainwin::cfg().Opt_BrightMode = 0;
+    sys().Play_State = 1;
+    clock::setVirtualWallTime(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+    for (int tick = 0; tick < 3; ++tick)
+        mainwin::QM__MDI_Bright_Timer();
+    ASSERT_EQ(peer.packets().size(), 1u);
+    EXPECT_EQ(sent(0), Led_SerialPacket(4, QByteArray("\x55\xCC\x00", 3)));
+    EXPECT_EQ(mainwin::powerState().Bright_RowSent[0], 1);
+    EXPECT_TRUE(boxes.empty());
+    clock::setVirtualWallTime(QDateTime());
+}
+
 // A light-sensor table as the controller sends it: reading 100 × (i + 1) at
 // level 20 + 20 i (row 9: 65535 at 255).
 QByteArray tableData()
