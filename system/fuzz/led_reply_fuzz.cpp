@@ -1,7 +1,6 @@
 // Replies from an LED controller, as any bytes: the checks, the reports and
 // the light-sensor table built from them never read outside the reply.
 #include "mainwin/columns.h"
-#include "platform/context.h"
 #include "system/ledlink.h"
 
 #include <QByteArray>
@@ -30,6 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray back = Led_SensorData(mode);
     if (back.size() != 30)
         __builtin_trap();
-    qm::ctx().reset();
     return 0;
 }
