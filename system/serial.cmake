@@ -3,6 +3,7 @@ qm_library(qm_system_serial
   SOURCES
     serialport.cpp
     ledlink.cpp
+    install.cpp
   DEPS qm_playctl qm_mainwin qm_services qm_platform Qt6::Core Qt6::SerialPort)
 
 # On real pseudo-terminal pairs (openpty) and socat links, with a peer that

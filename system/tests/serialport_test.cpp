@@ -2,6 +2,12 @@
 // real pseudo-terminal pairs.
 #include "system/serialport.h"
 
+#include "engine/playstate.h"
+#include "mainwin/power.h"
+#include "mainwin/startup.h"
+#include "system/install.h"
+#include "system/ledlink.h"
+
 #include "platform/paths.h"
 #include "services/lang.h"
 #include "system/tests/ptypeer.h"
@@ -13,6 +19,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace qm;
 using namespace qm::system;
@@ -179,6 +187,26 @@ TEST_F(SerialPortTest, OneExchangeAtATime)
     EXPECT_EQ(reply, QByteArray("done"));
     EXPECT_EQ(inner, ComResult::Busy);
     EXPECT_FALSE(d.busy());
+}
+
+TEST_F(SerialPortTest, ThePlayStopAndTheShutDownCloseEverySlot)
+{
+    test::PtyPeer a, b;
+    ASSERT_TRUE(a.ok() && b.ok());
+    writeIni(QStringLiteral("COM1=%1\r\nCOM2=%2\r\n").arg(a.path(), b.path()));
+    Sys_Serial_Install();
+    ASSERT_TRUE(bool(mainwin::powerHooks().LedCard_Usb_Do));
+    for (const char *who : {"play stop", "shut-down"}) {
+        SCOPED_TRACE(who);
+        ASSERT_EQ(QM_ProPlay_Com_Open(1, 1, 9600, 0), 0);
+        ASSERT_EQ(QM_ProPlay_Com_Open(10, 2, 9600, 0), 0);
+        if (std::string(who) == "play stop")
+            play::playState().hooks.Com_CloseAll();
+        else
+            mainwin::laterHooks().Com_Close_All();
+        for (int slot : {1, 10})
+            EXPECT_FALSE(comState().Com_Handle[size_t(slot)]->isOpen()) << slot;
+    }
 }
 
 } // namespace
