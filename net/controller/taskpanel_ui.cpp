@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -127,6 +128,35 @@ struct PanelView {
     QPointer<QM_ZNet> w;
 };
 
+// The file list's keys: Enter acts as a double-click, Delete deletes after
+// asking.
+class FileListKeys : public QObject {
+public:
+    FileListKeys(QListWidget *l, std::function<void()> after) : QObject(l), after_(std::move(after))
+    {
+        l->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            NetOpenBox_KeyDown(13);
+        else if (key == Qt::Key_Delete)
+            NetOpenBox_KeyDown(46);
+        else
+            return false;
+        after_();
+        return true;
+    }
+
+private:
+    std::function<void()> after_;
+};
+
 PanelView &view()
 {
     return ctx().get<PanelView>();
@@ -220,14 +250,7 @@ void install(QM_ZNet &w)
     NetCtlHooks &h = netCtlHooks();
     view().w = &w;
 
-    // The choices' entries.
-    fill(w.ComboNet[0], TaskPanel_StatusItems());
-    fill(w.ComboNet[2], TaskPanel_FunctionItems());
-    fill(w.ComboNet[4], TaskPanel_FileKindItems());
-    fill(w.ComboNet[5], TaskPanel_CommandItems());
-    fill(w.ComboNet[6], TaskPanel_CountItems());
-    for (int i = 0; i < 3; ++i)
-        w.OptMode[size_t(i)]->setText(text(2787 + i));
+    ZNet_TaskPanelCaptions();
     for (QDateTimeEdit *d : w.DTPickerMode) {
         d->setMinimumDateTime(EmptyPicker);
         d->setSpecialValueText(QStringLiteral(" "));
@@ -322,6 +345,7 @@ void install(QM_ZNet &w)
     QObject::connect(w.NetOpenBox_0, &QListWidget::itemDoubleClicked, &w, [](QListWidgetItem *) {
         NetOpenBox_DblClick();
     });
+    new FileListKeys(w.NetOpenBox_0, [&w] { fileListShow(w); });
     fileListShow(w);
 
     // The name list and its editor.
@@ -377,6 +401,7 @@ void install(QM_ZNet &w)
         };
 
     ZNet_InstallTrees(w);
+    h.Tree_Refresh = [](int16_t tree) { ZNet_TreeRefresh(tree); };
     gridFill(w);
     ZNet_TaskPanelShow();
 }
@@ -438,6 +463,21 @@ void ZNet_TaskPanelShow()
     w->PicModeShow_0->setVisible(p.visible);
     if (p.visible)
         w->PicModeShow_0->raise();
+}
+
+void ZNet_TaskPanelCaptions()
+{
+    QM_ZNet *w = view().w;
+    if (!w)
+        return;
+    fill(w->ComboNet[0], TaskPanel_StatusItems());
+    fill(w->ComboNet[2], TaskPanel_FunctionItems());
+    fill(w->ComboNet[4], TaskPanel_FileKindItems());
+    fill(w->ComboNet[5], TaskPanel_CommandItems());
+    fill(w->ComboNet[6], TaskPanel_CountItems());
+    for (int i = 0; i < 3; ++i)
+        w->OptMode[size_t(i)]->setText(text(2787 + i));
+    ZNet_TaskPanelShow();
 }
 
 void ZNet_InstallTaskPanel(QM_ZNet &w)

@@ -13,5 +13,7 @@ void ZNet_InstallTaskPanel(QM_ZNet &w);
 
 // The panel's controls from TaskPanelState (no handler runs).
 void ZNet_TaskPanelShow();
+// The choices' entries in the current language (after a language switch).
+void ZNet_TaskPanelCaptions();
 
 } // namespace qm::netctl

@@ -9,6 +9,7 @@
 #include "net/controller/trees.h"
 #include "net/controller/trees_ui.h"
 
+#include "platform/paths.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 #include "tests/support/testsupport.h"
@@ -128,6 +129,15 @@ TEST(NetTaskPanelWindow, BuildATaskFromThePanel)
     w.SSCmdMode[2]->click();
     EXPECT_EQ(Net_TaskAt(2).TaskPath, layoutFile);
     EXPECT_EQ(w.ComboNet[3]->currentText(), layoutFile);
+    // The file list shows the chosen folder; Enter on a file takes it.
+    ASSERT_EQ(w.NetOpenBox_0->count(), 1);
+    EXPECT_EQ(w.NetOpenBox_0->item(0)->text(), u("show.zpp"));
+    w.ComboNet[3]->lineEdit()->setText(u("/elsewhere/other.zpp"));
+    EXPECT_EQ(Net_TaskAt(2).TaskPath, u("/elsewhere/other.zpp"));
+    w.NetOpenBox_0->setCurrentRow(0);
+    QTest::keyClick(w.NetOpenBox_0, Qt::Key_Return);
+    EXPECT_EQ(qm::path::toNative(Net_TaskAt(2).TaskPath), layoutFile);
+    EXPECT_EQ(qm::path::toNative(w.ComboNet[3]->currentText()), layoutFile);
     // A screen.
     w.ComboScreen->setFocus();
     QTest::keyClick(w.ComboScreen, Qt::Key_Down);
