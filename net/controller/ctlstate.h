@@ -104,6 +104,10 @@ struct NetCtlHooks {
     std::function<void(int button, bool enabled)> Toolbar_Enable;  // task tool bar buttons 14-16
     std::function<void()> Window_Minimise;
     std::function<void()> Look_Paint;                              // PicLook / LabLook changed
+    // ---- task panel and trees ----
+    // Tree 0 or 1 changed in the model (rebuilt by Tools_Add_TreePage or
+    // re-ticked by LIST_UpDn_Page): the window shows it again.
+    std::function<void(int16_t tree)> Tree_Refresh;
 };
 NetCtlHooks &netCtlHooks();
 

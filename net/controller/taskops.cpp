@@ -132,6 +132,8 @@ void QM_ZNet_Team_Row(int32_t i)
     }
     const QString film = Task_Col(t, task_col::FilmTime);
     row[9] = film.compare(ZeroTime) <= 0 ? QString() : film;
+    if (netCtlHooks().Team_Row)
+        netCtlHooks().Team_Row(i); // the window shows the row
 }
 
 void QM_ZNet_Team_Add()

@@ -2,6 +2,5 @@
 qm_library(qm_netctl_window
   SOURCES
     netwin.cpp
-    netwin_default_taskpanel.cpp
     netwin_default_logtab.cpp
   DEPS qm_netctl_tasks qm_services Qt6::Widgets)
