@@ -4,5 +4,4 @@ qm_library(qm_netctl_window
     netwin.cpp
     netwin_default_menus.cpp
     netwin_default_taskpanel.cpp
-    netwin_default_logtab.cpp
   DEPS qm_netctl_tasks qm_services Qt6::Widgets)
