@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -230,4 +231,31 @@ TEST_F(LogTabView, InformationBoxRightButtonOpensTheFileGroupMenu)
     emit w->TextNet->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(menu->isVisible());
     menu->hide();
+}
+
+TEST_F(LogTabView, LargestFileOpensInTheSecondBox)
+{
+    // A file of the largest size without a single line end, as any binary
+    // file may be: it opens, and the window still answers.
+    const QString big = dir.filePath(u("one-line.txt"));
+    ASSERT_TRUE(writeFile(big, QByteArray(Log_MaxBytes, 'x')));
+    answers = {big};
+    w->resize(900, 600);
+    w->show();
+    press(2);
+    QApplication::processEvents();
+    w->TextLook_1->repaint();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(w->TextLook_1->document()->characterCount(), Log_MaxBytes + 1);
+}
+
+TEST_F(LogTabView, LiveLogOfAMonthsRunStaysBounded)
+{
+    // Lines beyond the live log's 200,000 leave from the top.
+    for (int i = 0; i < 200010; ++i)
+        LogTab_Line(*w, Qt::black, QStringLiteral("(10:00:00) line %1\r\n").arg(i));
+    const QTextDocument *doc = w->TextLook_0->document();
+    EXPECT_LE(doc->blockCount(), 200000);
+    EXPECT_TRUE(doc->begin().text().startsWith(u("(10:00:00) line 1"))) << doc->begin().text().toStdString();
+    EXPECT_EQ(doc->lastBlock().previous().text(), u("(10:00:00) line 200009"));
 }
