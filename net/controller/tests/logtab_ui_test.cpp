@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -258,4 +259,16 @@ TEST_F(LogTabView, LiveLogOfAMonthsRunStaysBounded)
     EXPECT_LE(doc->blockCount(), 200000);
     EXPECT_TRUE(doc->begin().text().startsWith(u("(10:00:00) line 1"))) << doc->begin().text().toStdString();
     EXPECT_EQ(doc->lastBlock().previous().text(), u("(10:00:00) line 200009"));
+}
+
+TEST_F(LogTabView, PrintWithoutAPrinterSaysSo)
+{
+    // The set-up installs no printer; were one installed, this would print.
+    qunsetenv("QM_TEST_PRINT_PDF");
+    if (!QPrinterInfo::availablePrinters().isEmpty() || !QPrinterInfo::defaultPrinter().isNull())
+        FAIL() << "a printer is installed on this machine: the test would print a page";
+    line(0, "a line\r\n");
+    press(5);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QM_ProPlay_Lang_Text(32310));
 }
