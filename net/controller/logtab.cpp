@@ -33,8 +33,12 @@ QString text(int n)
 
 } // namespace
 
-void LogText::append(const QString &text, const QColor &colour)
+void LogText::append(const QString &given, const QColor &colour)
 {
+    // Control characters but tab and line ends mean nothing in a log (a
+    // binary file opened as text is full of them): they are left out.
+    QString text = given;
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n'; });
     if (text.isEmpty())
         return;
     const QRgb c = opaque(colour);

@@ -25,7 +25,8 @@ struct LogRun {
     bool operator==(const LogRun &o) const { return text == o.text && colour == o.colour; }
 };
 
-// A log box's content: runs in order, neighbours of one colour merged.
+// A log box's content: runs in order, neighbours of one colour merged;
+// control characters other than tab and line ends are left out.
 struct LogText {
     std::vector<LogRun> runs;
 

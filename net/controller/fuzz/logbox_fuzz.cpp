@@ -1,9 +1,9 @@
 // Fuzz target of the log box's loader: any bytes, as rich text or as text,
-// into the coloured runs; those runs written as rich text read back to the
-// same text, and as plain text to the same characters.
+// into the coloured runs; what the box shows gives the same text back, and
+// saved as rich text it opens again to the same runs.
 #include "net/controller/logtab.h"
 
-#include "platform/codepage.h"
+#include "render/rtf/rtf.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -20,6 +20,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+namespace {
+
+void fail(const char *why)
+{
+    std::fprintf(stderr, "logbox_fuzz: %s\n", why);
+    std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace qm::netctl;
@@ -31,15 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const LogText shown = LogText::fromDocument(doc);
     QString expect = text.plain();
     expect.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    expect.replace(QChar(u'\r'), QChar(u'\n'));
-    expect.replace(QChar::ParagraphSeparator, QChar(u'\n'));
-    expect.replace(QChar::LineSeparator, QChar(u'\n'));
+    for (const QChar end : {QChar(u'\r'), QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator),
+                            QChar(0xFDD0), QChar(0xFDD1)})
+        expect.replace(end, QChar(u'\n'));
     expect.remove(QChar::ObjectReplacementCharacter);
     QString got = shown.plain();
     got.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (got != expect) {
-        std::fprintf(stderr, "logbox_fuzz: the shown log differs from what was loaded\n");
-        std::abort();
-    }
+    if (got != expect)
+        fail("the shown log differs from what was loaded");
+    // Saved as rich text and opened again: the same text in the same colours.
+    QTextDocument saved;
+    shown.toDocument(saved);
+    const LogText again = Log_FromBytes(qm::rtf::write(saved));
+    if (again.plain() != shown.plain())
+        fail("the log saved as rich text reads back to another text");
+    if (again.runs != shown.runs)
+        fail("the log saved as rich text reads back in other colours");
     return 0;
 }

@@ -138,6 +138,7 @@ TEST(LogTab, TextFilesAreReadInTheAnsiCodePage)
         {"ascii", QByteArray("Send OK!\r\n"), "Send OK!\r\n"},
         {"invalid byte pair", QByteArray("a\xFF\xFF" "b"), nullptr},
         {"empty", QByteArray(), ""},
+        {"binary controls left out", QByteArray("a\0b\x01\tc\x1b\r\n", 9), "ab\tc\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
