@@ -2,5 +2,4 @@
 qm_library(qm_netctl_window
   SOURCES
     netwin.cpp
-    netwin_default_logtab.cpp
   DEPS qm_netctl_tasks qm_services Qt6::Widgets)
