@@ -92,6 +92,24 @@ QByteArray Net_FrameBuild(const QByteArray &payload)
     return out;
 }
 
+bool Net_FrameSeal(QByteArray &frame)
+{
+    const qsizetype n = frame.size() - Net_FrameOverhead;
+    if (n < 1 || n > Net_MaxPayload)
+        return false;
+    char *o = frame.data();
+    std::memset(o, 0, Net_FrameHeader);
+    o[0] = M0;
+    o[1] = M1;
+    o[2] = char((n >> 8) & 0xFF);
+    o[3] = char(n & 0xFF);
+    auto *body = reinterpret_cast<uint8_t *>(o + Net_FrameHeader);
+    o[4] = char(scramble(body, body, n, Net_XorStart));
+    o[Net_FrameHeader + n] = M0;
+    o[Net_FrameHeader + n + 1] = M1;
+    return true;
+}
+
 std::optional<QByteArray> Net_FrameParse(const QByteArray &frame)
 {
     const qsizetype n = frame.size();

@@ -111,6 +111,10 @@ TEST(FrameCodec, ScrambledBytesFollowTheChainAtEveryLength)
         want[n + 10] = 'Q';
         want[n + 11] = 'M';
         ASSERT_EQ(Net_FrameBuild(p), want) << n;
+        QByteArray sealed(n + 12, '\x77');
+        sealed.replace(10, n, p);
+        ASSERT_TRUE(Net_FrameSeal(sealed));
+        ASSERT_EQ(sealed, want) << "in place, " << n;
         auto back = Net_FrameParse(want);
         ASSERT_TRUE(back.has_value()) << n;
         EXPECT_EQ(*back, p) << n;
@@ -123,6 +127,11 @@ TEST(FrameCodec, ScrambledBytesFollowTheChainAtEveryLength)
 
 TEST(FrameCodec, WriterRefusesWhatTheLengthCannotHold)
 {
+    for (int size : {12, Net_MaxFrame + 1}) {
+        QByteArray f(size, 'x');
+        EXPECT_FALSE(Net_FrameSeal(f)) << size;
+        EXPECT_EQ(f, QByteArray(size, 'x'));
+    }
     EXPECT_TRUE(Net_FrameBuild(QByteArray()).isEmpty());
     EXPECT_TRUE(Net_FrameBuild(QByteArray(65536, 'x')).isEmpty());
 }
