@@ -108,6 +108,15 @@ struct NetCtlHooks {
     // Tree 0 or 1 changed in the model (rebuilt by Tools_Add_TreePage or
     // re-ticked by LIST_UpDn_Page): the window shows it again.
     std::function<void(int16_t tree)> Tree_Refresh;
+    // ---- link hooks ----
+    std::function<void(int panel, const QString &text)> Status_Panel;        // StatusBarList panels 1-3
+    std::function<void(const QColor &colour, const QString &line)> TextNet_Add;  // the information box
+    std::function<void(const QColor &colour, const QString &line)> TextLook_Add; // the live log box (TextLook 0)
+    std::function<void(float fraction, const QString &text)> LabNet_Progress;   // caption and bar (0 hides it)
+    std::function<void(int element, const QString &text)> LabNet_Caption;      // one label of the LabNet pair
+    std::function<void(bool on)> TimerFTP_Enable;                              // the relay poll's timer
+    std::function<void(int16_t fromRun)> NetLook_CloseDo;                      // ends a remote-control run
+    std::function<void()> Trees_Changed;                                       // both trees rebuilt and re-ticked
 };
 NetCtlHooks &netCtlHooks();
 

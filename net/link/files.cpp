@@ -684,9 +684,11 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
     const qint64 chunkLen = std::clamp<qint64>(r->job.chunkLen, 1, Net_MaxPayload - 5);
     const bool last = r->sent + chunkLen >= size;
     const qint64 len = last ? size - r->sent : chunkLen;
-    // The chunk is read straight behind its five header bytes: no copy of its own.
-    QByteArray pk(qsizetype(len) + 5, Qt::Uninitialized);
-    if (r->file.read(pk.data() + 5, len) != len) {
+    // The chunk is read straight into its frame behind its five header
+    // bytes and scrambled there: no copy of its own.
+    QByteArray frame(qsizetype(len) + 5 + Net_FrameOverhead, Qt::Uninitialized);
+    char *pk = frame.data() + Net_FrameHeader;
+    if (r->file.read(pk + 5, len) != len) {
         r->out.error = r->file.errorString();
         r->finish(false);
         return;
@@ -706,7 +708,8 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
     pk[4] = char(runPct);
     if (r->job.progress)
         r->job.progress(r->sent, size, filePct, runPct);
-    QM_Net_SendPacket(r->job.slot, Net_ModeCommand, pk, [r](int16_t code) {
+    Net_FrameSeal(frame);
+    QM_Net_SendFrame(r->job.slot, Net_ModeCommand, frame, [r](int16_t code) {
         if (code == 0) {
             r->finish(false);
             return;

@@ -2,6 +2,8 @@
 
 #include "platform/codepage.h"
 
+#include <cstring>
+
 namespace qm::net {
 
 namespace {
@@ -27,6 +29,47 @@ bool frameAt(const uint8_t *b, qsizetype n, qsizetype at, qsizetype &total)
 // Candidates with a matching trailer checked by one resync at most.
 constexpr int MaxResyncCandidates = 64;
 
+// The chained XOR of the payload: each scrambled byte is the running value
+// (the start XOR every payload byte so far, this one included). Eight bytes
+// at a time: the running value within a word by three shifts, the carry of
+// the word before in every byte. Returns the running value at the end.
+uint8_t scramble(const uint8_t *p, uint8_t *o, qsizetype n, uint8_t start)
+{
+    qsizetype k = 0;
+    uint8_t r = start;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t carry = start;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        w ^= w << 8;
+        w ^= w << 16;
+        w ^= w << 32;
+        w ^= carry * 0x0101010101010101ull;
+        std::memcpy(o + k, &w, 8);
+        carry = w >> 56;
+    }
+    r = uint8_t(carry);
+#endif
+    for (; k < n; ++k) {
+        r ^= p[k];
+        o[k] = r;
+    }
+    return r;
+}
+
+// The reverse: each payload byte is its scrambled byte XOR the one before
+// (the start before the first). Returns the running value at the end.
+uint8_t unscramble(const uint8_t *b, uint8_t *p, qsizetype n, uint8_t start)
+{
+    if (n < 1)
+        return start;
+    p[0] = b[0] ^ start;
+    for (qsizetype k = 1; k < n; ++k)
+        p[k] = b[k] ^ b[k - 1];
+    return b[n - 1];
+}
+
 } // namespace
 
 QByteArray Net_FrameBuild(const QByteArray &payload)
@@ -34,22 +77,37 @@ QByteArray Net_FrameBuild(const QByteArray &payload)
     const qsizetype n = payload.size();
     if (n < 1 || n > Net_MaxPayload)
         return {};
-    QByteArray out(n + Net_FrameOverhead, '\0');
+    QByteArray out(n + Net_FrameOverhead, Qt::Uninitialized);
     char *o = out.data();
+    std::memset(o, 0, Net_FrameHeader);
     o[0] = M0;
     o[1] = M1;
     o[2] = char((n >> 8) & 0xFF);
     o[3] = char(n & 0xFF);
-    uint8_t r = Net_XorStart;
-    const auto *p = reinterpret_cast<const uint8_t *>(payload.constData());
-    for (qsizetype k = 0; k < n; ++k) {
-        o[Net_FrameHeader + k] = char(p[k] ^ r);
-        r ^= p[k];
-    }
+    const uint8_t r = scramble(reinterpret_cast<const uint8_t *>(payload.constData()),
+                               reinterpret_cast<uint8_t *>(o + Net_FrameHeader), n, Net_XorStart);
     o[4] = char(r);
     o[Net_FrameHeader + n] = M0;
     o[Net_FrameHeader + n + 1] = M1;
     return out;
+}
+
+bool Net_FrameSeal(QByteArray &frame)
+{
+    const qsizetype n = frame.size() - Net_FrameOverhead;
+    if (n < 1 || n > Net_MaxPayload)
+        return false;
+    char *o = frame.data();
+    std::memset(o, 0, Net_FrameHeader);
+    o[0] = M0;
+    o[1] = M1;
+    o[2] = char((n >> 8) & 0xFF);
+    o[3] = char(n & 0xFF);
+    auto *body = reinterpret_cast<uint8_t *>(o + Net_FrameHeader);
+    o[4] = char(scramble(body, body, n, Net_XorStart));
+    o[Net_FrameHeader + n] = M0;
+    o[Net_FrameHeader + n + 1] = M1;
+    return true;
 }
 
 std::optional<QByteArray> Net_FrameParse(const QByteArray &frame)
@@ -65,13 +123,8 @@ std::optional<QByteArray> Net_FrameParse(const QByteArray &frame)
         return std::nullopt;
     if (b[Net_FrameHeader + len] != uint8_t(M0) || b[Net_FrameHeader + len + 1] != uint8_t(M1))
         return std::nullopt;
-    QByteArray payload(len, '\0');
-    auto *p = reinterpret_cast<uint8_t *>(payload.data());
-    uint8_t r = Net_XorStart;
-    for (qsizetype k = 0; k < len; ++k) {
-        p[k] = b[Net_FrameHeader + k] ^ r;
-        r ^= p[k];
-    }
+    QByteArray payload(len, Qt::Uninitialized);
+    const uint8_t r = unscramble(b + Net_FrameHeader, reinterpret_cast<uint8_t *>(payload.data()), len, Net_XorStart);
     if (b[4] != r)
         return std::nullopt;
     return payload;
@@ -154,13 +207,9 @@ void FrameReader::cut(Result &r)
             head += 2;
             continue;
         }
-        QByteArray payload(len, '\0');
-        auto *p = reinterpret_cast<uint8_t *>(payload.data());
-        uint8_t x = Net_XorStart;
-        for (qsizetype k = 0; k < len; ++k) {
-            p[k] = b[head + Net_FrameHeader + k] ^ x;
-            x ^= p[k];
-        }
+        QByteArray payload(len, Qt::Uninitialized);
+        const uint8_t x = unscramble(b + head + Net_FrameHeader, reinterpret_cast<uint8_t *>(payload.data()), len,
+                                     Net_XorStart);
         if (b[head + 4] == x) {
             r.payloads.push_back(std::move(payload));
         } else {

@@ -25,6 +25,11 @@ inline constexpr uint8_t Net_XorStart = 0x5A;      // start value of the chained
 // One frame around the payload; empty when the payload is empty or longer
 // than Net_MaxPayload (the length does not fit the length field).
 QByteArray Net_FrameBuild(const QByteArray &payload);
+// The same in place: frame holds the payload at Net_FrameHeader and is
+// Net_FrameOverhead bytes longer than it (a payload read straight into its
+// frame is not copied again). False, and nothing changed, when the sizes
+// do not fit.
+bool Net_FrameSeal(QByteArray &frame);
 
 // The payload of a buffer that holds exactly one whole frame; nothing when a
 // check fails (magic, length, trailer, check byte). Bytes 5-9 are not looked at.

@@ -573,7 +573,22 @@ bool Net_StoreReply(int slot, int16_t code, const QByteArray &data)
     return true;
 }
 
-void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::function<void(int16_t)> done)
+namespace {
+
+// The payload's first two bytes (of a sealed frame: unscrambled).
+bool isCommitPacket(const QByteArray *payload, const QByteArray *framed)
+{
+    if (payload)
+        return payload->size() >= 2 && (*payload)[0] == 'F' && (*payload)[1] == 'P';
+    if (framed->size() < Net_FrameOverhead + 2)
+        return false;
+    const auto *b = reinterpret_cast<const uint8_t *>(framed->constData()) + Net_FrameHeader;
+    return uint8_t(b[0] ^ Net_XorStart) == 'F' && uint8_t(b[1] ^ b[0]) == 'P';
+}
+
+// One packet, given as its payload or already in its frame (the other null).
+void sendPacket(int slot, int16_t mode, const QByteArray *payload, const QByteArray *framed,
+                std::function<void(int16_t)> done)
 {
     NetLinkState &st = netLink();
     if (st.Net_Link.empty())
@@ -591,12 +606,14 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
     if (st.Net_LinkMode == 2) {
         // The relay link carries its packets as files on the relay server.
         const auto &relay = relayLinkHooks().Send_Packet;
-        give(mode == Net_ModeReply ? l.Reply : relay ? relay(slot, mode, payload) : int16_t(0));
+        give(mode == Net_ModeReply ? l.Reply
+                                   : relay ? relay(slot, mode, payload ? *payload : Net_FrameParse(*framed).value_or(QByteArray()))
+                                           : int16_t(0));
         return;
     }
     Transport &t = Net_Transport();
     if (mode == Net_ModeReply) {
-        const QByteArray frame = Net_FrameBuild(payload);
+        const QByteArray frame = framed ? *framed : Net_FrameBuild(*payload);
         if (frame.isEmpty())
             sys().Net_Message = text(30804);
         else if (t.state(slot) == Net_StateConnected && !t.send(slot, frame))
@@ -615,7 +632,7 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
         give(0);
         return;
     }
-    const QByteArray frame = Net_FrameBuild(payload);
+    const QByteArray frame = framed ? *framed : Net_FrameBuild(*payload);
     if (frame.isEmpty()) {
         sys().Net_Message = text(30804);
         give(l.Reply);
@@ -628,7 +645,7 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
                                  [](const QByteArray &p) { return p.size() >= 2 && p[0] == 'Q' && p[1] == 1; }),
                   l.Queue.end());
     qint64 budget = st.Net_TimeOut;
-    if (payload.size() >= 2 && payload[0] == 'F' && payload[1] == 'P')
+    if (isCommitPacket(payload, framed))
         budget += 1000;
     // The wait stands before the packet goes: an answer may come at once.
     l.Busy = 1;
@@ -639,6 +656,18 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
         Net_LinkAt(slot).Reply = 0;
         finishWait(slot, 0);
     }
+}
+
+} // namespace
+
+void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::function<void(int16_t)> done)
+{
+    sendPacket(slot, mode, &payload, nullptr, std::move(done));
+}
+
+void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame, std::function<void(int16_t)> done)
+{
+    sendPacket(slot, mode, nullptr, &frame, std::move(done));
 }
 
 void QM_Net_SendText(int slot, int16_t mode, const QString &txt, std::function<void(int16_t)> done)

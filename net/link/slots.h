@@ -160,6 +160,9 @@ void Net_ExpireIdle(qint64 nowMs);
 // Net_Failed follows the code.
 void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload,
                        std::function<void(int16_t code)> done = {});
+// The same for a packet already in its frame (Net_FrameSeal).
+void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame,
+                      std::function<void(int16_t code)> done = {});
 void QM_Net_SendText(int slot, int16_t mode, const QString &text,
                      std::function<void(int16_t code)> done = {});
 // The same wait run to its end on a local event loop (other events run

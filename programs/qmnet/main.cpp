@@ -23,6 +23,7 @@
 #include "mainwin/timers.h"
 #include "mainwin/variant.h"
 #include "net/controller/ctlstate.h"
+#include "net/controller/linkhooks.h"
 #include "net/controller/run.h"
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
@@ -332,6 +333,7 @@ int main(int argc, char **argv)
     auto *window = new NetPlainWindow;
     Hooks_Fill(window);
     qm::net::NetLog_Install();
+    NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
     Choices_Install();

@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <vector>
+
 using namespace qm::net;
 
 namespace {
@@ -81,8 +83,55 @@ TEST(FrameCodec, RoundTripTable)
     }
 }
 
+TEST(FrameCodec, ScrambledBytesFollowTheChainAtEveryLength)
+{
+    // Word boundaries of every kind: the writer and both readers against
+    // the byte chain itself.
+    QRandomGenerator rng(20261228);
+    std::vector<int> lengths;
+    for (int n = 1; n <= 41; ++n)
+        lengths.push_back(n);
+    for (int n : {1000, 6149, 61445, 65535})
+        lengths.push_back(n);
+    for (int n : lengths) {
+        QByteArray p(n, '\0');
+        for (char &c : p)
+            c = char(rng.bounded(256));
+        QByteArray want(n + 12, '\0');
+        want[0] = 'Q';
+        want[1] = 'M';
+        want[2] = char(n >> 8);
+        want[3] = char(n & 0xFF);
+        uint8_t r = Net_XorStart;
+        for (int k = 0; k < n; ++k) {
+            want[10 + k] = char(uint8_t(p[k]) ^ r);
+            r ^= uint8_t(p[k]);
+        }
+        want[4] = char(r);
+        want[n + 10] = 'Q';
+        want[n + 11] = 'M';
+        ASSERT_EQ(Net_FrameBuild(p), want) << n;
+        QByteArray sealed(n + 12, '\x77');
+        sealed.replace(10, n, p);
+        ASSERT_TRUE(Net_FrameSeal(sealed));
+        ASSERT_EQ(sealed, want) << "in place, " << n;
+        auto back = Net_FrameParse(want);
+        ASSERT_TRUE(back.has_value()) << n;
+        EXPECT_EQ(*back, p) << n;
+        FrameReader reader;
+        const FrameReader::Result got = reader.feed(want, 0);
+        ASSERT_EQ(got.payloads.size(), 1u) << n;
+        EXPECT_EQ(got.payloads[0], p) << n;
+    }
+}
+
 TEST(FrameCodec, WriterRefusesWhatTheLengthCannotHold)
 {
+    for (int size : {12, Net_MaxFrame + 1}) {
+        QByteArray f(size, 'x');
+        EXPECT_FALSE(Net_FrameSeal(f)) << size;
+        EXPECT_EQ(f, QByteArray(size, 'x'));
+    }
     EXPECT_TRUE(Net_FrameBuild(QByteArray()).isEmpty());
     EXPECT_TRUE(Net_FrameBuild(QByteArray(65536, 'x')).isEmpty());
 }
