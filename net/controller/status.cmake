@@ -9,6 +9,7 @@ qm_library(qm_netctl_status
 qm_test(netctl_status_tests
   SOURCES
     tests/status_bar_test.cpp
+    tests/status_preview_test.cpp
   DEPS qm_netctl_status)
 
 # The relay run live: the real receiver (qmnetnet in link mode 2) and

@@ -221,8 +221,18 @@ protected:
         ASSERT_TRUE(QM_ZNet_NetSend_Run(mode, t)) << joined().toStdString();
         QElapsedTimer clock;
         clock.start();
-        while (ended == 0 && clock.elapsed() < 150000)
+        bool waited = false;
+        while (ended == 0 && clock.elapsed() < 150000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (netCtl().Net_RelayWait == 1) {
+                waited = true;
+                // While the answers are out the run goes on: no end yet, the timer polls.
+                EXPECT_EQ(ended, 0);
+                EXPECT_EQ(netCtl().Net_Running, 1);
+                EXPECT_TRUE(netStatus().TimerFTP_Enabled);
+            }
+        }
+        EXPECT_TRUE(waited);
         ASSERT_EQ(ended, 1) << "no end; log:\n" << joined().toStdString()
                             << QJsonDocument(rx->ask("list")).toJson().toStdString();
     }

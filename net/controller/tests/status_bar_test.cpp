@@ -154,6 +154,31 @@ TEST_F(StatusBar, AbandoningTheJobClearsTheFlagsAndInRelayModeTheWait)
     }
 }
 
+// The run's end (which lets the next due task start) comes once, when the
+// relay wait ends, whether by the poll or by a stop.
+TEST_F(StatusBar, AStopDuringTheRelayWaitEndsTheRunOnce)
+{
+    NetStatus_Install();
+    int ended = 0;
+    netRun().hooks.Run_End = [&ended](bool) { ++ended; };
+    relayRun().waiting = true;
+    netCtl().Net_Running = 1;
+    netCtl().Net_RelayWait = 1;
+    TimerFTP_Enable(true);
+    for (int i = 0; i < 2; ++i) {
+        NetSend_CloseDo(0);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, 1) << i;
+        EXPECT_EQ(netCtl().Net_Running, 0) << i;
+        EXPECT_EQ(netCtl().Net_RelayWait, 0) << i;
+        EXPECT_FALSE(netStatus().TimerFTP_Enabled) << i;
+    }
+    const int ticks = netStatus().TimerFTP_Ticks;
+    TimerFTP_Timer();
+    EXPECT_EQ(netStatus().TimerFTP_Ticks, ticks);
+}
+
 TEST(RelaySkip, AFileIsLeftOutOnlyWhenTheServerAndTheLastManifestAgree)
 {
     net::NetFileEntry f;
