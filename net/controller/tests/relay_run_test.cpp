@@ -318,4 +318,18 @@ TEST_F(RelayRun, CommandRunReachesTheBlockAndAFailedVerificationCountsAsFailed)
     EXPECT_EQ(int(uchar(b[17])), 1);
 }
 
+TEST_F(RelayRun, TestRunCountsTheReceiversRefusal)
+{
+    // The password entry's password is wrong: the receiver refuses it, the paired one answers done.
+    Net_SetField(groups().Net_Group[1].StationInfo[0], station_col::Password, QStringLiteral("nope"));
+    mediaFiles({{QStringLiteral("only.lay"), "layout"}});
+    runToEnd(0, task(false, files.back().Path, QStringLiteral("00201000101")));
+    EXPECT_EQ(netCtl().Net_RelayCounts, (std::array<int32_t, 3>{1, 1, 2})) << joined().toStdString();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back(), QStringLiteral("1/1/2"));
+    EXPECT_EQ(count(QM_ProPlay_Lang_Text(2882), 2), 1) << joined().toStdString();
+    // A test run copies nothing and completes nothing.
+    EXPECT_EQ(count(QM_ProPlay_Lang_Text(2822)), 0);
+}
+
 } // namespace
