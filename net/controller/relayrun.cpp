@@ -451,11 +451,14 @@ bool RelayRun_Start()
     return true;
 }
 
-void RelayRun_Stop()
+bool RelayRun_Stop()
 {
     RelayRunState &rr = relayRun();
-    if (rr.running && net::Net_SlotValid(rr.slot))
+    if (!rr.running)
+        return false;
+    if (net::Net_SlotValid(rr.slot))
         net::Net_LinkAt(rr.slot).Busy = 0;
+    return true;
 }
 
 void RelayRun_WaitEnd()

@@ -47,8 +47,9 @@ bool Relay_FileSkip(const net::NetFileEntry &file, bool last, int16_t sizeResult
 // The relay branch of a run whose task, players and file list stand (the run
 // calls it in link mode 2); false when the relay server cannot be reached.
 bool RelayRun_Start();
-// Stops the players' handling (a stop request).
-void RelayRun_Stop();
+// A stop request: true when a relay run's players are being handled (the
+// branch then ends at its next step, with its own tail).
+bool RelayRun_Stop();
 // The relay wait ends (all answers in, or a stop): the flags clear, the poll
 // timer stops and the run's end is reported.
 void RelayRun_WaitEnd();

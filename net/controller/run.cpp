@@ -707,11 +707,12 @@ void NetSend_CloseDo(int16_t fromRun)
     RunState &r = netRun();
     netCtl().Net_Running = 0;
     r.Send_Blink = {};
-    RelayRun_Stop();
     RelayRun_WaitEnd();
     if (!r.active)
         return;
     r.stopping = true;
+    if (RelayRun_Stop())
+        return; // the relay branch sees the stop at its next step
     for (const RunSlot &s : r.runSlots)
         if (s.active)
             net::Net_Cancel(s.slot);

@@ -332,4 +332,35 @@ TEST_F(RelayRun, TestRunCountsTheReceiversRefusal)
     EXPECT_EQ(count(QM_ProPlay_Lang_Text(2822)), 0);
 }
 
+// A stop while the first player's files go up (the copy waits on the relay
+// server with the events running): the run ends once, by its own tail, and
+// no wait for answers begins.
+TEST_F(RelayRun, AStopDuringTheCopyEndsTheRunOnceWithoutAWait)
+{
+    mediaFiles({{QStringLiteral("big.mp4"), QByteArray(4 << 20, 'b')}, {QStringLiteral("stop.lay"), "layout"}});
+    auto log = netLog().hooks.Controller_Line;
+    netLog().hooks.Controller_Line = [log](int16_t f, const QColor &c, const QString &line, const QString &x) {
+        log(f, c, line, x);
+        if (line.startsWith(QM_ProPlay_Lang_Text(2820)))
+            NetSend_CloseDo(0); // the check is done: the copy comes next
+    };
+    lines.clear();
+    ended = 0;
+    ASSERT_TRUE(QM_ZNet_NetSend_Run(1, task(false, files.back().Path, QStringLiteral("00201000101"))));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(count(QString(68, u'=')), 1) << joined().toStdString();
+    EXPECT_EQ(count(QM_ProPlay_Lang_Text(1083) + u'0'), 1) << joined().toStdString();
+    EXPECT_EQ(netCtl().Net_Running, 0);
+    EXPECT_EQ(netCtl().Net_RelayWait, 0);
+    EXPECT_FALSE(netStatus().TimerFTP_Enabled);
+    EXPECT_EQ(count(QM_ProPlay_Lang_Text(32220)), 0);
+    // The relay branch itself ended the run: nothing of it is left running.
+    EXPECT_FALSE(relayRun().running);
+    EXPECT_EQ(relayRun().Net_RelayStage, 0);
+}
+
 } // namespace
