@@ -289,6 +289,9 @@ TEST_F(RelayRun, SendRunToTwoPlayersIsClosedByThePollAndASecondSendsOnlyTheLayou
         // The poll's totals close the run: both answered done.
         EXPECT_EQ(count(okTotals, 3), 1) << p.name << joined().toStdString();
         EXPECT_EQ(netCtl().Net_RelayCounts, (std::array<int32_t, 3>{2, 0, 2})) << p.name;
+        // The status bar's panel 2 shows the poll's tally, panel 1 its last answer.
+        EXPECT_TRUE(Bar_PanelText(2).startsWith(QStringLiteral("2/0/2 ("))) << Bar_PanelText(2).toStdString();
+        EXPECT_TRUE(Bar_PanelText(1).contains(QM_ProPlay_Lang_Text(1078))) << Bar_PanelText(1).toStdString();
         EXPECT_EQ(netCtl().Net_Running, 0) << p.name;
         EXPECT_EQ(netCtl().Net_RelayWait, 0) << p.name;
         EXPECT_FALSE(netStatus().TimerFTP_Enabled) << p.name;
@@ -349,7 +352,11 @@ TEST_F(RelayRun, AStopDuringTheCopyEndsTheRunOnceWithoutAWait)
     ASSERT_TRUE(QM_ZNet_NetSend_Run(1, task(false, files.back().Path, QStringLiteral("00201000101"))));
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000)
+    while (ended == 0 && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A second end would come from the events queued by the stop.
+    t.restart();
+    while (t.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(count(QString(68, u'=')), 1) << joined().toStdString();
