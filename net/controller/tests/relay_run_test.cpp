@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -368,6 +369,32 @@ TEST_F(RelayRun, AStopDuringTheCopyEndsTheRunOnceWithoutAWait)
     // The relay branch itself ended the run: nothing of it is left running.
     EXPECT_FALSE(relayRun().running);
     EXPECT_EQ(relayRun().Net_RelayStage, 0);
+}
+
+// The first player's copy fails: the run's work is not taken as done, the
+// next player carries the check and the copy again, and only that player is
+// awaited.
+TEST_F(RelayRun, AFailedCopyLetsTheNextPlayerCarryTheRun)
+{
+    mediaFiles({{QStringLiteral("again.png"), "picture again"}, {QStringLiteral("again.lay"), "layout again"}});
+    const QString picture = files.front().Path;
+    const QString aside = picture + QStringLiteral(".aside");
+    auto log = netLog().hooks.Controller_Line;
+    int checks = 0;
+    netLog().hooks.Controller_Line = [&, log](int16_t f, const QColor &c, const QString &line, const QString &x) {
+        log(f, c, line, x);
+        // The first check is done: the picture is gone while the first copy runs.
+        if (line.startsWith(QM_ProPlay_Lang_Text(2820)) && ++checks == 1)
+            QFile::rename(picture, aside);
+        if (line.contains(QM_ProPlay_Lang_Text(2821)))
+            QFile::rename(aside, picture);
+    };
+    runToEnd(1, task(false, files.back().Path, QStringLiteral("00201000101")));
+    EXPECT_EQ(checks, 2) << joined().toStdString();
+    EXPECT_EQ(count(QM_ProPlay_Lang_Text(2821), 2), 1) << joined().toStdString();
+    EXPECT_EQ(test::readFile(copy(QStringLiteral("again.png"))), "picture again");
+    EXPECT_EQ(test::readFile(copy(QStringLiteral("again.lay"))), "layout again");
+    EXPECT_EQ(netCtl().Net_RelayCounts, (std::array<int32_t, 3>{1, 1, 2})) << joined().toStdString();
 }
 
 } // namespace
