@@ -3,8 +3,9 @@
 qm_library(qm_netctl_run
   SOURCES
     check.cpp
+    relayrun.cpp
     run.cpp
-  DEPS qm_netctl_tasks qm_net_files qm_net_commands qm_net_groups qm_net_frame qm_queue_usb qm_mainwin qm_services qm_platform Qt6::Core)
+  DEPS qm_netctl_tasks qm_net_relayctl qm_net_files qm_net_commands qm_net_groups qm_net_frame qm_queue_usb qm_mainwin qm_services qm_platform Qt6::Core)
 
 qm_test(netctl_run_tests
   SOURCES

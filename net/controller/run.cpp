@@ -3,6 +3,7 @@
 #include "mainwin/startup.h"
 #include "net/controller/check.h"
 #include "net/controller/ctlstate.h"
+#include "net/controller/relayrun.h"
 #include "net/link/frame.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
@@ -624,10 +625,6 @@ bool QM_ZNet_NetSend_Run(int16_t mode, const RunTask &task)
     if (r.copyMode < 0 || r.copyMode > 2)
         r.copyMode = 0;
 
-    if (net::netLink().Net_LinkMode == 2) {
-        refuse(head + r.headTag + text(32103) + CRLF);
-        return false;
-    }
     r.commandTask = r.task.TaskInfo.mid(32, 1) == QStringLiteral("1");
     QString fileText;
     QString path = r.task.TaskPath;
@@ -681,6 +678,8 @@ bool QM_ZNet_NetSend_Run(int16_t mode, const RunTask &task)
                        QString::number(r.Net_FileDistinct) + text(2818) + kb(r.Net_ByteTotal) + CRLF);
     }
     r.retries = net::Net_SettingNumber(net::Net_SettingFixed(sys().Net_Setting), net::setting_col::Retries);
+    if (net::netLink().Net_LinkMode == 2)
+        return RelayRun_Start(); // one player after the other over the relay
     r.parallel = Net_ParallelRead();
     r.runSlots.assign(size_t(std::min(r.parallel, p)), RunSlot{});
     net::Net_Link_Dim();
@@ -708,9 +707,12 @@ void NetSend_CloseDo(int16_t fromRun)
     RunState &r = netRun();
     netCtl().Net_Running = 0;
     r.Send_Blink = {};
+    RelayRun_WaitEnd();
     if (!r.active)
         return;
     r.stopping = true;
+    if (RelayRun_Stop())
+        return; // the relay branch sees the stop at its next step
     for (const RunSlot &s : r.runSlots)
         if (s.active)
             net::Net_Cancel(s.slot);

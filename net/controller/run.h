@@ -15,7 +15,8 @@
 // network settings (columns 120-121).
 //
 // Test mode (0) verifies and checks; send mode (1) copies and completes too.
-// The FTP relay mode is not run here: a relay run is refused with a red line.
+// In the FTP relay mode (link mode 2) the players go one after the other
+// through the relay server (relayrun.h).
 
 #include "net/link/files.h"
 
@@ -139,7 +140,7 @@ int Net_ParallelRead();
 
 // Starts a run of a task (mode 0 test, 1 send). While a run is in progress
 // the call is a stop request instead (false). False also for a refused task
-// (no file, a missing file, no player) and in relay mode; true when the run
+// (no file, a missing file, no player) and an unreachable relay server; true when the run
 // started: its end comes through Run_End.
 bool QM_ZNet_NetSend_Run(int16_t mode, const RunTask &task);
 // The same for the current task of the task table (Net_TaskCur).

@@ -27,6 +27,7 @@
 #include "net/controller/run.h"
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
+#include "net/controller/status.h"
 #include "net/controller/taskops.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
@@ -336,6 +337,7 @@ int main(int argc, char **argv)
     NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
+    NetStatus_Install();
     Choices_Install();
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");
