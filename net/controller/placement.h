@@ -53,6 +53,9 @@ struct ZNetSize {
 };
 
 struct ZNetPlaceHooks {
+    // The splitter drag of the windows with splitter bars: 0 none, 2 or 6
+    // the horizontal bar, 4 or 8 the vertical bar.
+    int16_t Sys_DragState = 0;
     // The tree and list of a working tab arranged again (0 the current arrangement).
     std::function<void(int16_t mode)> Show_Function;
     // The monitoring cells laid out anew (0 in PicLook, 1 on the play-out window).
