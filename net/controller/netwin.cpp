@@ -127,6 +127,9 @@ QM_ZNet::QM_ZNet()
         if (ZNet_ComboScreenShow_Click(i, int32_t(ComboScreenShow->count())).focusBack)
             ComboScreenShow->setFocus();
     });
+    // The language switch captions the window again and reloads it.
+    QM_ProPlay_Window_Register(this, QStringLiteral("QM_ZNet"), [this] { StatusBarList_Info(); },
+                               [] { QM_ZNet_LIST_UpDn(); });
     ZNet_InstallMenus(*this);
     ZNet_InstallTaskPanel(*this);
     ZNet_InstallLogTab(*this);
@@ -615,9 +618,6 @@ void QM_ZNet::Hooks_Install()
         return QMessageBox::question(w, title, t, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::Yes;
     };
-    // The language switch captions the window again and reloads it.
-    QM_ProPlay_Window_Register(w, QStringLiteral("QM_ZNet"), [w] { w->StatusBarList_Info(); },
-                               [] { QM_ZNet_LIST_UpDn(); });
     // The main window's screen list changes reach both screen choices.
     auto before = mainwin::view().Screen_Add_Others;
     mainwin::view().Screen_Add_Others = [before](int16_t mode) {

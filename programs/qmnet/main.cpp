@@ -8,7 +8,9 @@
 // - QM_TEST_NETCHOICE "choice,choice,...": each SIGUSR1 carries out the next
 //   choice (the last one again when they run out): "net:n" the distribution
 //   menu's item n (1 test, 2 send, 3 stop, 4 timed on/off), "tool:n" the
-//   task tool bar's button n, "exit" the exit with its questions.
+//   task tool bar's button n, "exit" the exit with its questions, "min" the
+//   window minimised, "screens" every screen's play-out window shown,
+//   "lang:n" the language switch to language n.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
 //   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
 // - QM_TEST_NETLOG <file>: every log line ("L<colour> <line>") and every
@@ -17,8 +19,11 @@
 // - QM_STARTUP_REPORT <file>: once the load is done, and again after each
 //   choice and each clock tick, each visible control of the window, one a
 //   line: "<name> <left> <top> <width> <height>" on the desktop (the first
-//   line the window itself, its client area).
+//   line the window itself, its client area); then "Screen_<n> <1 shown or
+//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
+//   while a message box asks, "Modal <its title>".
 
+#include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
@@ -35,6 +40,7 @@
 #include "net/link/netlog.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
+#include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -149,7 +155,18 @@ void Report_Write()
     QM_ZNet *w = znet();
     if (path.isEmpty() || !w)
         return;
-    writeFile(path, (w->Report().join(u'\n') + u'\n').toUtf8());
+    QStringList lines = w->Report();
+    for (int16_t n = 1; n <= qm::layout().Screen_Count; ++n) {
+        const auto *f = qm::screens::Screen_FormPlaying_Find(n);
+        lines << QStringLiteral("Screen_%1 %2").arg(n).arg(f && f->isVisible() ? 1 : 0);
+    }
+    for (int t = 0; t < w->SSTabMode->count(); ++t)
+        lines << QStringLiteral("Tab_%1 %2").arg(t).arg(w->SSTabMode->tabText(t));
+    lines << QStringLiteral("Title ") + w->windowTitle();
+    lines << QStringLiteral("WinId %1").arg(w->winId());
+    if (const QWidget *m = QApplication::activeModalWidget())
+        lines << QStringLiteral("Modal ") + m->windowTitle();
+    writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
 void State_Write()
@@ -180,6 +197,14 @@ void Choice_Run()
         ToolbarNet_ButtonClick(int16_t(c.mid(5).toInt()));
     else if (c == QStringLiteral("exit"))
         QM_ZNet_IDD_EXIT_Click(false);
+    else if (c == QStringLiteral("min") && znet())
+        znet()->showMinimized();
+    else if (c == QStringLiteral("screens")) {
+        for (int16_t n = 1; n <= qm::layout().Screen_Count; ++n)
+            if (auto *f = qm::screens::Screen_FormPlaying(n))
+                f->show();
+    } else if (c.startsWith(QStringLiteral("lang:")))
+        QM_ProPlay_Lang_Set(int16_t(c.mid(5).toInt()));
     State_Write();
     Report_Write();
 }
