@@ -85,7 +85,7 @@ TEST(NetWindowPlacement, Tabs)
 {
     // 20000 x 12000 twips outer; client 1323 x 740 px; tabs 1323 x 690 px.
     const ZNetSize big = sized(20000, 12000);
-    const int32_t W = 1323 * 15, H = 690 * 15;
+    constexpr int32_t W = 1323 * 15, H = 690 * 15;
     struct Case {
         const char *name;
         int16_t tab;
@@ -94,7 +94,7 @@ TEST(NetWindowPlacement, Tabs)
     };
     const Case cases[] = {
         {"tab 0: frame, grid and bars follow; the panel is centred over the grid", 0, big,
-         [W, H](const ZNetLayout &l) {
+         [](const ZNetLayout &l) {
              EXPECT_EQ(l.FrameNet.top(), H - 2500 - 500);
              EXPECT_EQ(l.FrameNet.width(), W - 3090 - 100);
              EXPECT_EQ(l.GridNet.width(), l.FrameNet.width());
@@ -114,14 +114,14 @@ TEST(NetWindowPlacement, Tabs)
         {"600 pixels or less keeps the clock where it was", 0, ZNetSize{ZNetState::Normal, 9150, 7000, 600, 400, 30000},
          [](const ZNetLayout &l) { EXPECT_EQ(l.SSPTime_Left, 15435 - 4230); }},
         {"tab 1: the picture's width takes its left in pixels", 1, big,
-         [W, H](const ZNetLayout &l) {
+         [](const ZNetLayout &l) {
              EXPECT_EQ(l.PicLook.width(), W - 3210 / 15 - 2865 - 200);
              EXPECT_EQ(l.PicLook.height(), H - 660 - 400);
              EXPECT_EQ(l.SspLook.left(), l.PicLook.width() / 15 - 120 - 5);
              EXPECT_EQ(l.ComboScreenShow.left(), 20000 / 15 - 143 - 15);
          }},
         {"tab 3: both log boxes follow", 3, big,
-         [W, H](const ZNetLayout &l) {
+         [](const ZNetLayout &l) {
              EXPECT_EQ(l.TextLook[0].width(), W - 150 - 200);
              EXPECT_EQ(l.TextLook[0].height(), H - 630 - 500);
              EXPECT_EQ(l.TextLook[1].width(), l.TextLook[0].width() - 2 * 1050);

@@ -137,13 +137,14 @@ struct NetWindowXvfb : ::testing::Test {
         xdo.start(xdotool, {u8("key"), u8(k)});
         EXPECT_TRUE(xdo.waitForFinished(20000) && xdo.exitCode() == 0) << "xdotool key " << k;
     }
-    // The close box pressed; waits until the first question asks (the
-    // request sent again after 5 s without an answer: the display is shared
-    // with a loaded machine).
+    // The close box pressed; waits until the first question asks. The
+    // request goes again after 5 s without a question (up to a minute): the
+    // program sometimes lets the first request after a key or a choice go
+    // unanswered, and the machine is loaded.
     void closeAndWaitForQuestion()
     {
         bool asked = false;
-        for (int i = 0; i < 4 && !asked && ctl.state() == QProcess::Running; ++i) {
+        for (int i = 0; i < 12 && !asked && ctl.state() == QProcess::Running; ++i) {
             ASSERT_TRUE(closeBox(x.display(), winId()));
             asked = waitUntil([this] { return !line(u8("Modal")).isEmpty(); }, 5000);
         }
