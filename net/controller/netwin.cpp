@@ -1,8 +1,27 @@
 #include "net/controller/netwin.h"
 
+#include "net/controller/captions.h"
 #include "net/controller/ctlstate.h"
+#include "net/controller/startstop.h"
+#include "net/controller/trees.h"
 
+#include "layout/layoutmodel.h"
+#include "mainwin/screenlist.h"
+#include "mainwin/startup.h"
+#include "mainwin/variant.h"
+#include "screens/playwindow.h"
+#include "screens/screens.h"
+#include "services/globals.h"
+#include "services/lang.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -94,6 +113,23 @@ QM_ZNet::QM_ZNet()
     setObjectName(QStringLiteral("QM_ZNet"));
     theWindow = this;
     Controls_Create();
+    layout_ = ZNet_DesignLayout();
+    connect(SSTabMode, &QTabWidget::currentChanged, this, [this](int tab) {
+        Net_TabChange(int16_t(tab));
+        Form_Resize();
+    });
+    connect(ComboScreen, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        const ScreenChoiceEffect e = ZNet_ComboScreen_Click(i, int32_t(ComboScreen->count()));
+        if (e.fileBoxClear)
+            ComboNet[3]->setEditText(QString());
+    });
+    connect(ComboScreenShow, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        if (ZNet_ComboScreenShow_Click(i, int32_t(ComboScreenShow->count())).focusBack)
+            ComboScreenShow->setFocus();
+    });
+    // The language switch captions the window again and reloads it.
+    QM_ProPlay_Window_Register(this, QStringLiteral("QM_ZNet"), [this] { StatusBarList_Info(); },
+                               [] { QM_ZNet_LIST_UpDn(); });
     ZNet_InstallMenus(*this);
     ZNet_InstallTaskPanel(*this);
     ZNet_InstallLogTab(*this);
@@ -101,8 +137,10 @@ QM_ZNet::QM_ZNet()
 
 QM_ZNet::~QM_ZNet()
 {
+    QM_ProPlay_Window_Unregister(this);
     if (theWindow == this)
         theWindow = nullptr;
+    netCtlHooks().Look_Paint = nullptr;
 }
 
 void QM_ZNet::Controls_Create()
@@ -279,10 +317,318 @@ void QM_ZNet::Controls_Create()
     };
 }
 
-void QM_ZNet::Form_Resize() {}
-void QM_ZNet::StatusBarList_Info() {}
-void QM_ZNet::LIST_UpDn_Show() {}
-void QM_ZNet::Screen_Add(int16_t &) {}
+namespace {
+
+QRect px(const QRect &twipsRect)
+{
+    return QRect(twipsRect.left() / ZNet_Twips, twipsRect.top() / ZNet_Twips, twipsRect.width() / ZNet_Twips,
+                 twipsRect.height() / ZNet_Twips);
+}
+
+} // namespace
+
+QObject *QM_ZNet::control(const QString &name) const
+{
+    if (name == objectName())
+        return const_cast<QM_ZNet *>(this);
+    return findChild<QObject *>(name);
+}
+
+void QM_ZNet::Places_Apply()
+{
+    const ZNetLayout &l = layout_;
+    SSTabMode->setGeometry(QRect(0, 0, l.SSTabMode.width(), l.SSTabMode.height()));
+    for (int t = 0; t < 2; ++t) {
+        treeView(t)->setGeometry(px(l.TreeViewPage[size_t(t)]));
+        netList(t)->setGeometry(px(l.NetList[size_t(t)]));
+    }
+    ToolbarNet->setGeometry(px(l.ToolbarNet));
+    GridNet->setGeometry(px(l.GridNet));
+    PicModeShow_0->move(px(l.PicModeShow).topLeft());
+    FrameNet_0->setGeometry(px(l.FrameNet));
+    TextNet->setGeometry(px(l.TextNet));
+    SspNet->setGeometry(px(l.SspNet));
+    LabNet_0->setGeometry(px(l.LabNet[0]));
+    LabNet_1->setGeometry(px(l.LabNet[1]));
+    ToolbarLook->setGeometry(px(l.ToolbarLook));
+    PicLook->setGeometry(px(l.PicLook));
+    SspLook->setGeometry(l.SspLook);
+    ToolbarLog->setGeometry(px(l.ToolbarLog));
+    TextLook_0->setGeometry(px(l.TextLook[0]));
+    TextLook_1->setGeometry(px(l.TextLook[1]));
+    // The clock panel's left is on the window; the tool bar starts at 0.
+    SSPTime->move(l.SSPTime_Left / ZNet_Twips, 0);
+    // The screen choice is on the window; the surface starts below the tool bar.
+    ComboScreenShow->setGeometry(l.ComboScreenShow.translated(0, -l.SSTabMode.top()));
+}
+
+void QM_ZNet::Form_Resize()
+{
+    if (placing_ || !SSTabMode)
+        return;
+    placing_ = true;
+    ZNetSize size;
+    size.state = isMinimized() ? ZNetState::Minimised : isMaximized() ? ZNetState::Maximised : ZNetState::Normal;
+    const QSize frame = frameGeometry().size();
+    const QSize extra = frame - geometry().size();
+    size.outerWidth = frame.width() * ZNet_Twips;
+    size.outerHeight = frame.height() * ZNet_Twips;
+    size.innerWidth = width();
+    size.innerHeight = height();
+    if (const QScreen *sc = screen())
+        size.desktopWidth = sc->availableGeometry().width() * ZNet_Twips;
+    const ZNetPlaced r = ZNet_Form_Resize(layout_, size, int16_t(SSTabMode->currentIndex()));
+    if (r.minimised) {
+        for (int16_t s : r.screensHide)
+            if (screens::Form_Playing *f = screens::Screen_FormPlaying(s); f && f->isVisible())
+                f->hide();
+        placing_ = false;
+        return;
+    }
+    if (r.sizeChanged)
+        resize(size.outerWidth / ZNet_Twips - extra.width(), size.outerHeight / ZNet_Twips - extra.height());
+    Places_Apply();
+    LIST_UpDn_Show();
+    placing_ = false;
+}
+
+void QM_ZNet::LIST_UpDn_Show()
+{
+    const auto w = ZNet_ColumnWidths(frameGeometry().width() * ZNet_Twips, GridNet->width() * ZNet_Twips);
+    for (int c = 0; c < 10; ++c)
+        GridNet->setColumnWidth(c, w[size_t(c)] / ZNet_Twips);
+}
+
+void QM_ZNet::StatusBarList_Info()
+{
+    for (const Caption &c : ZNet_Captions()) {
+        if (c.name == QLatin1String("QM_ZNet")) {
+            setWindowTitle(c.text);
+            continue;
+        }
+        if (c.name.startsWith(QLatin1String("SSTabMode_Tab_"))) {
+            SSTabMode->setTabText(c.name.mid(14).toInt(), c.text);
+            continue;
+        }
+        if (c.name.startsWith(QLatin1String("GridNet_Title_"))) {
+            const int col = c.name.mid(14).toInt();
+            auto *item = GridNet->horizontalHeaderItem(col);
+            if (!item) {
+                item = new QTableWidgetItem;
+                GridNet->setHorizontalHeaderItem(col, item);
+            }
+            item->setText(c.text);
+            item->setTextAlignment(Qt::AlignCenter);
+            continue;
+        }
+        QObject *o = control(c.name);
+        if (!o)
+            continue; // a menu item the menus have not made
+        auto *a = qobject_cast<QAction *>(o);
+        auto *w = qobject_cast<QWidget *>(o);
+        QString text = c.text;
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        switch (c.part) {
+        case CaptionPart::Text:
+            if (a)
+                a->setText(text);
+            else if (auto *lab = qobject_cast<QLabel *>(o))
+                lab->setText(text);
+            else if (auto *b = qobject_cast<QAbstractButton *>(o))
+                b->setText(text);
+            else if (auto *g = qobject_cast<QGroupBox *>(o))
+                g->setTitle(text);
+            break;
+        case CaptionPart::ToolTip:
+            if (a)
+                a->setToolTip(text);
+            else if (w)
+                w->setToolTip(text);
+            break;
+        case CaptionPart::Hidden:
+            if (a)
+                a->setVisible(false);
+            else if (w)
+                w->hide();
+            break;
+        case CaptionPart::Disabled:
+            if (a)
+                a->setEnabled(false);
+            else if (w)
+                w->setEnabled(false);
+            break;
+        case CaptionPart::Checked:
+            if (a) {
+                a->setCheckable(true);
+                a->setChecked(c.text == QLatin1String("1"));
+            }
+            break;
+        }
+    }
+    // The value lists, filled without their handlers acting.
+    const int16_t loadingBefore = sys().Sys_Loading;
+    sys().Sys_Loading = 0;
+    for (const CaptionList &l : ZNet_CaptionLists())
+        if (auto *box = findChild<QComboBox *>(l.name)) {
+            box->clear();
+            box->addItems(l.items);
+        }
+    sys().Sys_Loading = loadingBefore;
+    const QString fontName = lang().Sys_FontName;
+    if (!fontName.isEmpty())
+        for (const QString &name : ZNet_FontControls())
+            if (auto *w = findChild<QWidget *>(name)) {
+                QFont f = w->font();
+                f.setFamily(fontName);
+                w->setFont(f);
+            }
+}
+
+void QM_ZNet::Screen_Add(int16_t &mode)
+{
+    const QStringList entries = ZNet_ScreenEntries();
+    const int16_t loadingBefore = sys().Sys_Loading;
+    sys().Sys_Loading = 0;
+    if (mode == 0) {
+        ComboScreen->clear();
+        ComboScreenShow->clear();
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        if (mode == 1) {
+            if (i < ComboScreen->count())
+                ComboScreen->setItemText(i, entries.at(i));
+            if (i < ComboScreenShow->count())
+                ComboScreenShow->setItemText(i, entries.at(i));
+        } else {
+            ComboScreen->addItem(entries.at(i));
+            ComboScreenShow->addItem(entries.at(i));
+        }
+    }
+    if (mode != 1)
+        ComboScreen->setCurrentIndex(-1);
+    if (ComboScreenShow->count() > 0)
+        ComboScreenShow->setCurrentIndex(0);
+    (void)loadingBefore;
+    sys().Sys_Loading = -1;
+}
+
+void QM_ZNet::Layout_Init()
+{
+    ZNet_Layout_Init(layout_);
+    for (const char *name : {"IDD_EDIT_5", "IDD_EDIT_6", "IDD_EDIT_2", "IDD_EDIT_3", "IDD_EDIT_Play_4",
+                             "IDD_EDIT_Play_5", "IDD_WORK_7"})
+        if (auto *a = findChild<QAction *>(QLatin1String(name)))
+            a->setVisible(false);
+    ToolbarMenu_Button[14]->setEnabled(false);
+    SSTabMode->setTabEnabled(2, false);
+    NetOpenBox_SetFolder(mainwin::startup().Sys_FilePath);
+    Places_Apply();
+}
+
+QStringList QM_ZNet::Report() const
+{
+    QStringList out;
+    auto line = [&out](const QString &name, const QRect &g) {
+        out << QStringLiteral("%1 %2 %3 %4 %5").arg(name).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+    };
+    line(objectName(), geometry());
+    for (const QWidget *w : findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty() || !w->isVisible())
+            continue;
+        line(w->objectName(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    }
+    return out;
+}
+
+void QM_ZNet::Hooks_Install()
+{
+    QM_ZNet *w = this;
+    NetStartHooks &h = netStartHooks();
+    h.Grid_Init = [w] {
+        w->GridNet->setRowCount(11);
+        w->GridNet->setColumnCount(10);
+    };
+    h.Captions_Set = [w] {
+        int16_t m = 0;
+        w->Screen_Add(m);
+        w->StatusBarList_Info();
+    };
+    h.PlayCount_Fill = [w] {
+        QStringList counts;
+        for (int i = 1; i <= 50; ++i)
+            counts << QString::number(i);
+        counts << QStringLiteral("999");
+        w->ComboNet[6]->clear();
+        w->ComboNet[6]->addItems(counts);
+    };
+    h.Layout_Init = [w] { w->Layout_Init(); };
+    h.Window_Place = [w] {
+        const NetCtlState &s = netCtl();
+        if (s.Net_WindowPlace[2] > 0 && s.Net_WindowPlace[3] > 0)
+            w->setGeometry(s.Net_WindowPlace[0], s.Net_WindowPlace[1], s.Net_WindowPlace[2], s.Net_WindowPlace[3]);
+        if (s.Net_WindowState == 2)
+            w->setWindowState(Qt::WindowMaximized);
+    };
+    h.Window_Show = [w] {
+        if (netCtl().Net_WindowState == 2)
+            w->showMaximized();
+        else
+            w->show();
+    };
+    h.Window_Capture = [w] {
+        NetCtlState &s = netCtl();
+        s.Net_WindowState = w->isMaximized() ? 2 : w->isMinimized() ? 1 : 0;
+        if (s.Net_WindowState == 0) {
+            const QRect g = w->geometry();
+            s.Net_WindowPlace = {g.x(), g.y(), g.width(), g.height()};
+        }
+    };
+    h.Screen_Show = [w] {
+        screenChoice().loadFlag = -1;
+        ZNet_ComboScreenShow_Click(0, int32_t(w->ComboScreenShow->count()));
+        screenChoice().loadFlag = 0;
+    };
+    h.Tab_First = [w] {
+        if (w->SSTabMode->currentIndex() != 0)
+            w->SSTabMode->setCurrentIndex(0);
+        else
+            w->Form_Resize();
+    };
+    h.Events_Process = [] { QCoreApplication::processEvents(); };
+    h.Exit_Ask = [w] {
+        return QMessageBox::question(w, mainwin::variant().Sys_Title, QM_ProPlay_Lang_Text(216),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    h.Save_Ask = [w](const QString &t, const QString &title) {
+        const auto a = QMessageBox::question(w, title, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             QMessageBox::Cancel);
+        return a == QMessageBox::Yes ? NetAnswer::Yes : a == QMessageBox::No ? NetAnswer::No : NetAnswer::Cancel;
+    };
+    NetCtlHooks &c = netCtlHooks();
+    c.Caption_Set = [w](const QString &caption) { w->setWindowTitle(caption); };
+    c.Window_Minimise = [w] { w->showMinimized(); };
+    c.Question_YesNoCancel = [w](const QString &t, const QString &title) {
+        const auto a = QMessageBox::question(w, title, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             QMessageBox::Cancel);
+        return a == QMessageBox::Yes ? 0 : a == QMessageBox::No ? 1 : 2;
+    };
+    c.Question_YesNo = [w](const QString &t, const QString &title) {
+        return QMessageBox::question(w, title, t, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    // The main window's screen list changes reach both screen choices.
+    auto before = mainwin::view().Screen_Add_Others;
+    mainwin::view().Screen_Add_Others = [before](int16_t mode) {
+        if (before)
+            before(mode);
+        if (QM_ZNet *z = znet()) {
+            int16_t m = mode;
+            z->Screen_Add(m);
+        }
+    };
+}
 
 void QM_ZNet::resizeEvent(QResizeEvent *e)
 {
@@ -290,24 +636,56 @@ void QM_ZNet::resizeEvent(QResizeEvent *e)
     Form_Resize();
 }
 
+void QM_ZNet::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    Form_Resize();
+}
+
 void QM_ZNet::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        Form_Resize();
 }
 
 void QM_ZNet::closeEvent(QCloseEvent *e)
 {
+    // The close box is the exit command, which may ask and refuse; a close
+    // from the program itself goes ahead.
+    if (!e->spontaneous()) {
+        e->accept();
+        return;
+    }
     e->ignore();
+    QTimer::singleShot(0, this, [] { QM_ZNet_IDD_EXIT_Click(false); });
 }
 
 void QM_ZNet::mouseMoveEvent(QMouseEvent *e)
 {
     QMainWindow::mouseMoveEvent(e);
+    const int16_t st = znetPlaceHooks().Sys_DragState;
+    const QPoint p = centralWidget()->mapFrom(this, e->position().toPoint());
+    if (st == 2 || st == 6) {
+        PicPageShow_0->move(PicPageShow_0->x(), p.y());
+        setCursor(QCursor(Qt::SplitVCursor));
+    } else if (st == 4 || st == 8) {
+        if (PicPageShow_1->x() != p.x())
+            PicPageShow_1->move(p.x(), PicPageShow_1->y());
+        setCursor(QCursor(Qt::SplitHCursor));
+    } else {
+        unsetCursor();
+    }
 }
 
 void QM_ZNet::mouseReleaseEvent(QMouseEvent *e)
 {
     QMainWindow::mouseReleaseEvent(e);
+    unsetCursor();
+    znetPlaceHooks().Sys_DragState = 0;
+    PicPageShow_0->hide();
+    PicPageShow_1->hide();
+    PicPageShow_1->move(-1, PicPageShow_1->y());
 }
 
 } // namespace qm::netctl

@@ -18,6 +18,8 @@
 // "I_HELP_Language_2") and each top menu "CM_MENU_<index>", so that the
 // captions find them by name.
 
+#include "net/controller/placement.h"
+
 #include <QMainWindow>
 #include <QWidget>
 
@@ -133,16 +135,29 @@ public:
     void LIST_UpDn_Show();
     // The screen choices: 0 refill, 1 rewrite the entries, other: append.
     void Screen_Add(int16_t &mode);
+    // The one-time arrangement (menu items hidden, tab 2 off).
+    void Layout_Init();
+    // The window's steps of the load and its questions into the hooks.
+    void Hooks_Install();
+    // The control named so (a widget or a tool bar's or menu's action).
+    QObject *control(const QString &name) const;
+    // Each control's name and its place on the desktop (visible ones).
+    QStringList Report() const;
+    // The places as last computed.
+    const ZNetLayout &places() const { return layout_; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     void Controls_Create();
+    void Places_Apply();
+    ZNetLayout layout_;
     bool placing_ = false;
 };
 

@@ -1,21 +1,29 @@
 // qmnet, the network controller (program file "qmnetctl"): work mode 4, the main window loaded hidden
-// as the engine, the controller's load and exit around it, and a plain
-// window (status, clock, log) until the controller's own window comes. One
-// instance per user session: a second start shows text 2890 for a second
-// and ends.
+// as the engine, the controller's load and exit around it, and its window
+// QM_ZNet. One instance per user session: a second start shows text 2890
+// for a second and ends.
 //
 // Test switches:
 // - QM_NET_READY <file>: "ready" is written into it once the load is done.
 // - QM_TEST_NETCHOICE "choice,choice,...": each SIGUSR1 carries out the next
 //   choice (the last one again when they run out): "net:n" the distribution
 //   menu's item n (1 test, 2 send, 3 stop, 4 timed on/off), "tool:n" the
-//   task tool bar's button n, "exit" the exit with its questions.
+//   task tool bar's button n, "exit" the exit with its questions, "min" the
+//   window minimised, "screens" every screen's play-out window shown,
+//   "lang:n" the language switch to language n.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
 //   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
 // - QM_TEST_NETLOG <file>: every log line ("L<colour> <line>") and every
 //   text of the task grid's run cell ("G<row> <text>") so far, one a line;
 //   the colour 0 black, 1 green, 2 red, 3 blue.
+// - QM_STARTUP_REPORT <file>: once the load is done, and again after each
+//   choice and each clock tick, each visible control of the window, one a
+//   line: "<name> <left> <top> <width> <height>" on the desktop (the first
+//   line the window itself, its client area); then "Screen_<n> <1 shown or
+//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
+//   while a message box asks, "Modal <its title>".
 
+#include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
@@ -24,6 +32,7 @@
 #include "mainwin/variant.h"
 #include "net/controller/ctlstate.h"
 #include "net/controller/linkhooks.h"
+#include "net/controller/netwin.h"
 #include "net/controller/run.h"
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
@@ -33,6 +42,7 @@
 #include "net/link/netlog.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
+#include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -46,11 +56,11 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <csignal>
@@ -70,47 +80,28 @@ QString text(int n)
 void writeFile(const QString &path, const QByteArray &bytes);
 void State_Write();
 
-// The plain controller window: status, clock and log.
-class NetPlainWindow : public QWidget {
-public:
-    NetPlainWindow()
+void Report_Write();
+
+// The window's clock: the time in its tool bar, the state files, and the
+// timed distribution's 500 ms tick.
+struct NetClock {
+    explicit NetClock(QM_ZNet *w)
+        : window(w)
     {
-        setObjectName(QStringLiteral("QM_ZNet"));
-        auto *box = new QVBoxLayout(this);
-        status = new QLabel(this);
-        clock = new QLabel(this);
-        log = new QPlainTextEdit(this);
-        log->setReadOnly(true);
-        log->setMaximumBlockCount(5000);
-        box->addWidget(status);
-        box->addWidget(clock);
-        box->addWidget(log, 1);
-        resize(640, 400);
         tick.setInterval(500);
-        QObject::connect(&tick, &QTimer::timeout, this, [this] { Clock_Tick(); });
+        QObject::connect(&tick, &QTimer::timeout, [this] { Clock_Tick(); });
     }
     void Clock_Tick()
     {
         const NetCtlState &s = netCtl();
-        clock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ddd")));
-        status->setText(QStringLiteral("%1  %2").arg(s.Net_TaskFile, qm::sys().Net_Message));
+        window->LabTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
+        window->StatusBarList_Panel[1]->setText(QStringLiteral("%1  %2").arg(s.Net_TaskFile, qm::sys().Net_Message));
         State_Write();
-        // The window's 500 ms timer runs the timed distribution.
+        Report_Write();
         TimerTime_Timer();
     }
-    void Line(const QString &line) { log->appendPlainText(line); }
-
-    QLabel *status, *clock;
-    QPlainTextEdit *log;
+    QM_ZNet *window;
     QTimer tick;
-
-protected:
-    void closeEvent(QCloseEvent *e) override
-    {
-        // The close box is the exit command; the window itself stays.
-        e->ignore();
-        QTimer::singleShot(0, [] { QM_ZNet_IDD_EXIT_Click(false); });
-    }
 };
 
 QString lockPath()
@@ -160,6 +151,26 @@ int choiceFd = -1;
 QStringList choices;
 int choiceNext = 0;
 
+void Report_Write()
+{
+    const QString path = qEnvironmentVariable("QM_STARTUP_REPORT");
+    QM_ZNet *w = znet();
+    if (path.isEmpty() || !w)
+        return;
+    QStringList lines = w->Report();
+    for (int16_t n = 1; n <= qm::layout().Screen_Count; ++n) {
+        const auto *f = qm::screens::Screen_FormPlaying_Find(n);
+        lines << QStringLiteral("Screen_%1 %2").arg(n).arg(f && f->isVisible() ? 1 : 0);
+    }
+    for (int t = 0; t < w->SSTabMode->count(); ++t)
+        lines << QStringLiteral("Tab_%1 %2").arg(t).arg(w->SSTabMode->tabText(t));
+    lines << QStringLiteral("Title ") + w->windowTitle();
+    lines << QStringLiteral("WinId %1").arg(w->winId());
+    if (const QWidget *m = QApplication::activeModalWidget())
+        lines << QStringLiteral("Modal ") + m->windowTitle();
+    writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
+}
+
 void State_Write()
 {
     const QString state = qEnvironmentVariable("QM_TEST_NETSTATE");
@@ -188,7 +199,16 @@ void Choice_Run()
         ToolbarNet_ButtonClick(int16_t(c.mid(5).toInt()));
     else if (c == QStringLiteral("exit"))
         QM_ZNet_IDD_EXIT_Click(false);
+    else if (c == QStringLiteral("min") && znet())
+        znet()->showMinimized();
+    else if (c == QStringLiteral("screens")) {
+        for (int16_t n = 1; n <= qm::layout().Screen_Count; ++n)
+            if (auto *f = qm::screens::Screen_FormPlaying(n))
+                f->show();
+    } else if (c.startsWith(QStringLiteral("lang:")))
+        QM_ProPlay_Lang_Set(int16_t(c.mid(5).toInt()));
     State_Write();
+    Report_Write();
 }
 
 void Choices_Install()
@@ -220,40 +240,14 @@ void Choices_Install()
     ::sigaction(SIGUSR1, &sa, nullptr);
 }
 
-void Hooks_Fill(NetPlainWindow *window)
+void Hooks_Fill(QM_ZNet *window, NetClock *clock)
 {
+    window->Hooks_Install();
     NetStartHooks &h = netStartHooks();
     h.Main_Load = [] { return qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started; };
-    h.Window_Show = [window] { window->show(); };
-    h.Events_Process = [] { QCoreApplication::processEvents(); };
-    h.Clock_Start = [window] {
-        window->Clock_Tick();
-        window->tick.start();
-    };
-    h.Window_Capture = [window] {
-        NetCtlState &s = netCtl();
-        s.Net_WindowState = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
-        if (s.Net_WindowState == 0) {
-            const QRect g = window->geometry();
-            s.Net_WindowPlace = {g.x(), g.y(), g.width(), g.height()};
-        }
-    };
-    h.Window_Place = [window] {
-        const NetCtlState &s = netCtl();
-        if (s.Net_WindowPlace[2] > 0 && s.Net_WindowPlace[3] > 0)
-            window->setGeometry(s.Net_WindowPlace[0], s.Net_WindowPlace[1], s.Net_WindowPlace[2], s.Net_WindowPlace[3]);
-        if (s.Net_WindowState == 2)
-            window->setWindowState(Qt::WindowMaximized);
-    };
-    h.Exit_Ask = [window] {
-        return QMessageBox::question(window, qm::mainwin::variant().Sys_Title, text(216), QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No)
-               == QMessageBox::Yes;
-    };
-    h.Save_Ask = [window](const QString &t, const QString &title) {
-        const auto a = QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Cancel);
-        return a == QMessageBox::Yes ? NetAnswer::Yes : a == QMessageBox::No ? NetAnswer::No : NetAnswer::Cancel;
+    h.Clock_Start = [clock] {
+        clock->Clock_Tick();
+        clock->tick.start();
     };
     // The controller asked already: the main window's exit asks nothing more.
     h.Main_Exit = [] {
@@ -263,30 +257,34 @@ void Hooks_Fill(NetPlainWindow *window)
     NetCtlHooks &c = netCtlHooks();
     c.NetSend_Do = [](int16_t mode) { QM_ZNet_NetSend_Do(mode); };
     c.NetSend_CloseDo = [](int16_t fromRun) { NetSend_CloseDo(fromRun); };
-    c.Caption_Set = [window](const QString &caption) { window->setWindowTitle(caption); };
-    c.Window_Minimise = [window] { window->showMinimized(); };
-    c.Question_YesNoCancel = [window](const QString &t, const QString &title) {
-        const auto a = QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Cancel);
-        return a == QMessageBox::Yes ? 0 : a == QMessageBox::No ? 1 : 2;
-    };
-    c.Question_YesNo = [window](const QString &t, const QString &title) {
-        return QMessageBox::question(window, title, t, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               == QMessageBox::Yes;
-    };
-    qm::net::netLog().hooks.Controller_Line = [window](int16_t, const QColor &colour, const QString &line,
-                                                       const QString &) {
-        window->Line(line);
+    // The link's log: the log tab's view (when it has one); kind 0 also into
+    // the distribution log box under the task grid.
+    auto lineBefore = qm::net::netLog().hooks.Controller_Line;
+    qm::net::netLog().hooks.Controller_Line = [window, lineBefore](int16_t kind, const QColor &colour,
+                                                                   const QString &line, const QString &extra) {
+        if (lineBefore)
+            lineBefore(kind, colour, line, extra);
+        if (kind == 0)
+            window->TextNet->appendPlainText(line);
         int code = 0;
         for (int c = 1; c <= 3; ++c)
             if (qm::net::Net_InfoColour(int16_t(c)) == colour)
                 code = c;
         TestLog_Add(QStringLiteral("L%1 ").arg(code) + line);
     };
-    // The task grid's run cell: until the controller's own window comes,
-    // its status bar shows it.
-    netRun().hooks.Grid_Cell = [window](int32_t row, const QString &cell) {
-        window->status->setToolTip(cell);
+    // The task grid's run cell.
+    auto cellBefore = netRun().hooks.Grid_Cell;
+    netRun().hooks.Grid_Cell = [window, cellBefore](int32_t row, const QString &cell) {
+        if (cellBefore)
+            cellBefore(row, cell);
+        else if (row >= 1 && row < window->GridNet->rowCount()) {
+            auto *item = window->GridNet->item(row, 1);
+            if (!item) {
+                item = new QTableWidgetItem;
+                window->GridNet->setItem(row, 1, item);
+            }
+            item->setText(cell);
+        }
         TestLog_Add(QStringLiteral("G%1 ").arg(row) + cell);
     };
     // A run's end lets the next due task of the timed distribution start.
@@ -331,8 +329,9 @@ int main(int argc, char **argv)
     // The main window stays hidden: it is the engine of the controller.
     qm::mainwin::startupHooks().Window_Show = [] {};
     qm::mainwin::startupHooks().Window_Minimise = [] {};
-    auto *window = new NetPlainWindow;
-    Hooks_Fill(window);
+    auto *window = new QM_ZNet;
+    auto *clock = new NetClock(window);
+    Hooks_Fill(window, clock);
     qm::net::NetLog_Install();
     NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.
@@ -343,8 +342,10 @@ int main(int argc, char **argv)
         const QString ready = qEnvironmentVariable("QM_NET_READY");
         if (!ready.isEmpty())
             writeFile(ready, "ready\n");
+        Report_Write();
         rc = app.exec();
     }
+    delete clock;
     delete window;
     delete mdi;
     qm::ctx().reset();
