@@ -649,7 +649,7 @@ void ToolbarLook_ButtonClick(int16_t b)
     NetMenu_Run(ToolbarLook_Command(b), "ToolbarLook", b);
 }
 
-void StatusBarList_PanelClick(int16_t panel)
+void StatusBar_PanelRun(int16_t panel)
 {
     NetMenu_Run(StatusBar_Command(panel), "StatusBarList", panel);
 }

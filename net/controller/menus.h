@@ -178,7 +178,7 @@ void I_HELP_Click(int16_t index);
 void I_HELP_Language_Click(int16_t index);
 void ToolbarMenu_ButtonClick(int16_t button);
 void ToolbarLook_ButtonClick(int16_t button);
-void StatusBarList_PanelClick(int16_t panel);
+void StatusBar_PanelRun(int16_t panel);
 // Any array by name (the window's single entry point).
 void NetMenu_Click(std::string_view array, int16_t index);
 // The clock label: the desktop's date and time tool as an argument list

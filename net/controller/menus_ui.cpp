@@ -381,7 +381,7 @@ void ZNet_InstallMenus(QM_ZNet &w)
     for (int panel = 2; panel <= 3; ++panel)
         onPress(w.StatusBarList_Panel[size_t(panel)], [panel](Qt::MouseButton b, QPoint) {
             if (b == Qt::LeftButton)
-                StatusBarList_PanelClick(int16_t(panel));
+                StatusBar_PanelRun(int16_t(panel));
         });
     onPress(w.LabTime, [](Qt::MouseButton b, QPoint) {
         if (b == Qt::LeftButton)

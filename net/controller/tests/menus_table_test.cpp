@@ -265,7 +265,7 @@ TEST(NetMenus, PasswordGuardsTheTwoDialogs)
     Recorder r;
     r.passAnswer = 0;
     ToolbarMenu_ButtonClick(4);
-    StatusBarList_PanelClick(2);
+    StatusBar_PanelRun(2);
     ToolbarMenu_ButtonClick(5);
     EXPECT_EQ(r.calls, QStringList({"ask 0 0", "ask 0 0", "ask 0 0"}));
 }
@@ -279,9 +279,9 @@ TEST(NetMenus, LaterDialogsGoToTheNotYetList)
     I_HELP_Click(1);
     I_HELP_Click(5);
     I_HELP_Click(7);
-    StatusBarList_PanelClick(3);
+    StatusBar_PanelRun(3);
     qm::sys().Sys_Variant = 2;
-    StatusBarList_PanelClick(2);
+    StatusBar_PanelRun(2);
     EXPECT_EQ(r.calls, QStringList({"notyet IDD_QM_Sys 0", "notyet IDD_QM_Sys 0", "notyet IDD_QM_Sys 0",
                                     "notyet IDD_QM_About 0", "notyet IDD_QM_Update 0", "notyet IDD_QM_SysLog 0",
                                     "notyet IDD_QM_About 0", "notyet QM_UpdateDemo 0"}));
