@@ -9,7 +9,8 @@
 // - QM_TEST_NETCHOICE "choice,choice,...": each SIGUSR1 carries out the next
 //   choice (the last one again when they run out): "net:n" the distribution
 //   menu's item n (1 test, 2 send, 3 stop, 4 timed on/off), "tool:n" the
-//   task tool bar's button n, "exit" the exit with its questions.
+//   task tool bar's button n, "look:n" the remote-control choice n, "exit"
+//   the exit with its questions.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
 //   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
 // - QM_TEST_NETLOG <file>: every log line ("L<colour> <line>") and every
@@ -23,6 +24,7 @@
 #include "mainwin/timers.h"
 #include "mainwin/variant.h"
 #include "net/controller/ctlstate.h"
+#include "net/controller/remote.h"
 #include "net/controller/run.h"
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
@@ -184,6 +186,8 @@ void Choice_Run()
         IDD_NET_Click(int16_t(c.mid(4).toInt()));
     else if (c.startsWith(QStringLiteral("tool:")))
         ToolbarNet_ButtonClick(int16_t(c.mid(5).toInt()));
+    else if (c.startsWith(QStringLiteral("look:")))
+        NetLook_PlayChoose(c.mid(5).toInt());
     else if (c == QStringLiteral("exit"))
         QM_ZNet_IDD_EXIT_Click(false);
     State_Write();
@@ -334,6 +338,7 @@ int main(int argc, char **argv)
     qm::net::NetLog_Install();
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
+    NetRemote_Install();
     Choices_Install();
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");
