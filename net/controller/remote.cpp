@@ -593,6 +593,7 @@ bool QM_ZNet_NetLook_One(int16_t code)
             if (code == Look_CodeShow)
                 payload[1] = char(22);
         }
+        rr.lookFrameReady = false;
         net::QM_Net_SendPacket(0, net::Net_ModeCommand, payload, [gen, code, cell, full](int16_t answer) {
             RemoteState &r3 = netRemote();
             if (r3.lookGeneration != gen)
@@ -609,7 +610,8 @@ bool QM_ZNet_NetLook_One(int16_t code)
                 r3.lookFull.insert(cell);
             r3.lookAskedMs = nowMs();
             // A short "show" request only records the cell: no frame follows.
-            r3.Look_State = (!full && code == Look_CodeShow) ? 2 : 0;
+            // The frame may have come before the answer was handed on.
+            r3.Look_State = r3.lookFrameReady ? 1 : (!full && code == Look_CodeShow) ? 2 : 0;
         });
     };
     if (r.Look_KeepLink != 0 && net::Net_Transport().state(0) == net::Net_StateConnected) {
@@ -684,10 +686,14 @@ void TimerLook_Timer()
 void NetLook_FrameArrived(int slot, const QString &path)
 {
     RemoteState &r = netRemote();
-    if (slot != 0 || r.Look_RunMode == 0 || r.Look_State != 0)
+    if (slot != 0 || r.Look_RunMode == 0 || r.lookFrameReady)
+        return;
+    if (!r.lookAsking && r.Look_State != 0)
         return;
     r.lookFrame = path;
-    r.Look_State = 1;
+    r.lookFrameReady = true;
+    if (!r.lookAsking)
+        r.Look_State = 1;
 }
 
 void NetRemote_Install()

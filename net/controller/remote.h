@@ -113,6 +113,7 @@ struct RemoteState {
     qint64 lookAskedMs = 0;  // when the frame wait began
     qint64 lookFrameMs = 0;  // the last frame drawn (LabLook)
     QString lookFrame;       // the frame file that came
+    bool lookFrameReady = false; // it came for the request in hand
     uint64_t lookGeneration = 0;
     std::unique_ptr<QTimer> TimerLook;
 
