@@ -11,3 +11,14 @@ qm_test(netctl_remote_tests
     tests/remote_grid_test.cpp
     tests/remote_fake_test.cpp
   DEPS qm_netctl_remote)
+
+# Monitoring and a clock command over TCP against the receiver stand-in of
+# tests/standin (python3; a missing python3 fails the test, never skips it).
+qm_test(netctl_remote_standin_tests
+  SOURCES tests/remote_standin_test.cpp
+  DEPS qm_netctl_remote)
+if(TARGET netctl_remote_standin_tests)
+  target_compile_definitions(netctl_remote_standin_tests PRIVATE
+    QM_STANDIN_PYTHON="${QM_STANDIN_PYTHON3}"
+    QM_STANDIN_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/standin/standin.py")
+endif()
