@@ -22,3 +22,15 @@ if(TARGET netctl_remote_standin_tests)
     QM_STANDIN_PYTHON="${QM_STANDIN_PYTHON3}"
     QM_STANDIN_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/tests/standin/standin.py")
 endif()
+
+# The real controller's remote control and monitoring against real receivers
+# (monitored ones on virtual X displays painted by xsetroot).
+qm_test(netctl_remote_e2e_tests
+  SOURCES tests/remote_e2e_test.cpp
+  DEPS qm_netctl_remote qm_netctl_run)
+if(TARGET netctl_remote_e2e_tests)
+  add_dependencies(netctl_remote_e2e_tests qmnet qmnetnet)
+  target_compile_definitions(netctl_remote_e2e_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_CONTROLLER_FILE="$<TARGET_FILE:qmnet>")
+endif()

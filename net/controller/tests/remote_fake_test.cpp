@@ -354,9 +354,6 @@ TEST_F(RemoteOnFake, MonitoringGoesRoundTheCellsWithRealCellNumbers)
             return e >= 2 && paints >= 7;
         },
         20000, 5));
-    if (qEnvironmentVariableIsSet("QM_RUN_LOG"))
-        for (const QByteArray &q : peer(1).packets)
-            fprintf(stderr, "P1 %s\n", q.left(16).toHex().constData());
     ASSERT_TRUE(went);
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
