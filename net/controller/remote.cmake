@@ -34,3 +34,8 @@ if(TARGET netctl_remote_e2e_tests)
     QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
     QM_CONTROLLER_FILE="$<TARGET_FILE:qmnet>")
 endif()
+
+# Full-screen monitoring on the play-out window.
+qm_test(netctl_remote_full_tests WIDGETS
+  SOURCES tests/remote_full_test.cpp
+  DEPS qm_netctl_remote)

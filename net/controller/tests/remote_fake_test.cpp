@@ -271,10 +271,12 @@ TEST_F(RemoteOnFake, EachChoiceSendsItsCommandAndEachPlayerLogsOneBlock)
         EXPECT_EQ(lines(1, QM_ProPlay_Lang_Text(1084) + s("3, ") + QM_ProPlay_Lang_Text(1083) + s("2, ") +
                                QM_ProPlay_Lang_Text(1082) + s("1")),
                   1);
-        for (size_t i = 0; i + 1 < log.size(); ++i)
-            if (log[i].second.contains(s("02.01-02 ")))
-                EXPECT_TRUE(log[i + 1].second.contains(s("02.01-02 ")) || log[i].second.contains(caption))
-                    << "the down player's lines stand together";
+        // The down player's reason stands right before its failure line.
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i].second.contains(caption + s(" X "))) {
+                EXPECT_TRUE(i > 0 && log[i - 1].second.contains(s("02.01-02 ")));
+            }
+        }
     }
     EXPECT_EQ(asked, (std::vector<int32_t>{2826, 2827, 2828}));
     EXPECT_EQ(netCtl().Net_Running, 0);
