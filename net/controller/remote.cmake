@@ -4,7 +4,7 @@ qm_library(qm_netctl_remote
   SOURCES
     lookgrid.cpp
     remote.cpp
-  DEPS qm_netctl_run qm_net_monitor qm_net_commands qm_screens qm_netctl_tasks qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Gui Qt6::Widgets)
+  DEPS qm_netctl_run qm_netctl_sched qm_net_monitor qm_net_commands qm_screens qm_netctl_tasks qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Gui Qt6::Widgets)
 
 qm_test(netctl_remote_tests
   SOURCES

@@ -5,6 +5,7 @@
 #include "net/controller/ctlstate.h"
 #include "net/controller/lookgrid.h"
 #include "net/controller/run.h"
+#include "net/controller/schedule.h"
 #include "net/link/commands.h"
 #include "net/link/dispatcher.h"
 #include "net/link/groups.h"
@@ -113,6 +114,13 @@ std::vector<std::pair<int16_t, int16_t>> selectionOf(const QString &sel)
         out.emplace_back(int16_t(e.left(2).toInt()), int16_t(e.mid(2, 2).toInt()));
     }
     return out;
+}
+
+// Monitoring's mode, also where the clock timer's indicator reads it.
+void setRunMode(int16_t mode)
+{
+    netRemote().Look_RunMode = mode;
+    schedule().Look_RunMode = mode;
 }
 
 bool anyTicked(const QString &mask)
@@ -430,7 +438,7 @@ void NetLook_PlayChoose(int32_t choice)
 {
     RemoteState &r = netRemote();
     if (choice == 1 || choice == 2) {
-        r.Look_RunMode = choice == 1 ? Look_CodeLook : Look_CodeShow;
+        setRunMode(choice == 1 ? Look_CodeLook : Look_CodeShow);
         QM_ZNet_NetLook_Do(r.Look_RunMode);
         return;
     }
@@ -476,7 +484,7 @@ bool QM_ZNet_NetLook_Do(int16_t code)
         logLine(3, QString(68, u'=') + CRLF + CRLF);
         // Nothing to monitor: the choice does not leave monitoring half on.
         if (look)
-            r.Look_RunMode = 0;
+            setRunMode(0);
         return false;
     }
     if (look) {
@@ -518,7 +526,7 @@ void NetLook_CloseDo(int16_t flag)
 {
     Q_UNUSED(flag);
     RemoteState &r = netRemote();
-    r.Look_RunMode = 0;
+    setRunMode(0);
     r.Look_Pending = 0;
     netCtl().Net_RelayWait = 0;
     lookStop();
@@ -704,6 +712,8 @@ void NetRemote_Install()
     sc.Net_LookFullScreen = [] { return netCtl().Net_LookFull == 1; };
     sc.ZNet_LIST_Init_Draw = [](int16_t target) { LIST_Init_Draw(target); };
     RemoteHooks &h = netRemote().hooks;
+    // A command run's end lets the next due task of the timed distribution start.
+    h.Run_End = [](bool) { Net_Schedule_RunEnded(); };
     // Test switches: QM_TEST_NETYES answers the questions Yes; QM_TEST_NETLOOK
     // <file> gets the monitoring picture (PNG) each time it is drawn.
     if (!qEnvironmentVariableIsEmpty("QM_TEST_NETYES"))

@@ -285,6 +285,11 @@ TEST_F(RemoteOnFake, EachChoiceSendsItsCommandAndEachPlayerLogsOneBlock)
 TEST_F(RemoteOnFake, NoAnswerNoPlayerAUntickedLineARetryPassAndAStop)
 {
     players(3);
+    // Any run going on: a choice stops it and sends nothing.
+    netCtl().Net_Running = 1;
+    NetLook_PlayChoose(11);
+    EXPECT_EQ(netCtl().Net_Running, 0);
+    EXPECT_FALSE(netRemote().active);
     // A No to the question sends nothing.
     answerYes = false;
     NetLook_PlayChoose(24);
