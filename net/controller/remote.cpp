@@ -613,7 +613,9 @@ bool QM_ZNet_NetLook_One(int16_t code)
                 lookFailed(net::Net_LinkAt(0).Name + text(2807) + CRLF);
                 return;
             }
-            r3.Look_Restart[1] = 0;
+            // A restart asked for while this request was out stays for the next one.
+            if (r3.Look_Restart[1] == 2)
+                r3.Look_Restart[1] = 0;
             if (full)
                 r3.lookFull.insert(cell);
             r3.lookAskedMs = nowMs();
@@ -652,6 +654,11 @@ bool QM_ZNet_NetLook_One(int16_t code)
         });
     });
     return true;
+}
+
+void NetLook_Restart()
+{
+    netRemote().Look_Restart[1] = 1;
 }
 
 void TimerLook_Timer()

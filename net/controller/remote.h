@@ -137,6 +137,10 @@ void NetLook_CloseDo(int16_t flag);
 // One monitoring request on slot 0 (69 or 70); false when it could not go
 // out at once (a request already in flight, no player).
 bool QM_ZNet_NetLook_One(int16_t code);
+// A monitoring setting changed, the list was clicked or the window resized:
+// the next request lays the grid out again, rebuilds the cells' players and
+// sends the full request.
+void NetLook_Restart();
 // One tick of the monitoring cycle (TimerLook).
 void TimerLook_Timer();
 // The link stored a whole frame from a slot.

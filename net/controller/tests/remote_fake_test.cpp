@@ -60,6 +60,17 @@ class Players : public FakeTransport {
 public:
     std::map<QString, Peer> peers;
     std::map<int, QString> keyOfSlot;
+    // Timers of a test that has ended find the players gone.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    template <typename F>
+    void later(int ms, F f)
+    {
+        QTimer::singleShot(ms, [w = std::weak_ptr<int>(alive), f] {
+            if (!w.expired())
+                f();
+        });
+    }
 
     void connectTo(int slot, const QString &host, uint16_t port) override
     {
@@ -67,12 +78,12 @@ public:
         const QString key = host + u':' + QString::number(port);
         keyOfSlot[slot] = key;
         if (!peers[key].down)
-            QTimer::singleShot(0, [this, slot] { completeConnect(slot, true); });
+            later(0, [this, slot] { completeConnect(slot, true); });
     }
 
     void answer(int slot, const QByteArray &payload)
     {
-        QTimer::singleShot(0, [this, slot, payload] { peerSends(slot, Net_FrameBuild(payload)); });
+        later(0, [this, slot, payload] { peerSends(slot, Net_FrameBuild(payload)); });
     }
 
     void handle(int slot, const QByteArray &frame)
@@ -119,7 +130,7 @@ public:
             const QByteArray digits = QByteArray::number(png.size());
             p.pending.push_back(QByteArray("FF\0", 3) + char(digits.size()) + digits);
             p.pending.push_back(QByteArray("FF\x02", 3) + char(100) + char(100) + png);
-            QTimer::singleShot(1, [this, slot, &p] {
+            later(1, [this, slot, &p] {
                 if (!p.pending.empty()) {
                     answer(slot, p.pending.front());
                     p.pending.erase(p.pending.begin());
@@ -381,6 +392,27 @@ TEST_F(RemoteOnFake, MonitoringGoesRoundTheCellsWithRealCellNumbers)
     EXPECT_EQ(pic.pixel(50, 75), colours[2].rgb());
     EXPECT_EQ(pic.pixel(150, 75), qRgb(0, 0, 0)) << "no fourth player";
     EXPECT_TRUE(netCtl().LabLook.endsWith(u's'));
+
+    // A changed setting: the next request of each player is the full one again.
+    auto fullOf = [this](int i) {
+        int n = 0;
+        for (const QByteArray &q : peer(i).packets)
+            n += (q.startsWith("E") && q.size() == 12) ? 1 : 0;
+        return n;
+    };
+    const int fullBefore = fullOf(1);
+    netCtl().Net_LookColor = 2;
+    NetLook_Restart();
+    ASSERT_TRUE(waitFor([&] { return fullOf(1) > fullBefore; }, 20000, 5))
+        << fullBefore << " mode " << netRemote().Look_RunMode << " asking " << netRemote().lookAsking << " state "
+        << netRemote().Look_State << " restart " << netRemote().Look_Restart[1] << " cell " << netRemote().Look_Cell
+        << " timer " << (netRemote().TimerLook && netRemote().TimerLook->isActive());
+    QByteArray again;
+    for (const QByteArray &q : peer(1).packets)
+        if (q.startsWith("E") && q.size() == 12)
+            again = q;
+    EXPECT_EQ(again[10], 2) << "the new colour";
+    EXPECT_EQ(again[2], 1);
 
     NetLook_CloseDo(0);
     EXPECT_EQ(netRemote().Look_RunMode, 0);
