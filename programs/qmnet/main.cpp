@@ -8,9 +8,9 @@
 // - QM_TEST_NETCHOICE "choice,choice,...": each SIGUSR1 carries out the next
 //   choice (the last one again when they run out): "net:n" the distribution
 //   menu's item n (1 test, 2 send, 3 stop, 4 timed on/off), "tool:n" the
-//   task tool bar's button n, "exit" the exit with its questions, "min" the
-//   window minimised, "screens" every screen's play-out window shown,
-//   "lang:n" the language switch to language n.
+//   task tool bar's button n, "look:n" the remote-control choice n, "exit"
+//   the exit with its questions, "min" the window minimised, "screens" every
+//   screen's play-out window shown, "lang:n" the language switch to language n.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
 //   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
 // - QM_TEST_NETLOG <file>: every log line ("L<colour> <line>") and every
@@ -33,6 +33,9 @@
 #include "net/controller/ctlstate.h"
 #include "net/controller/linkhooks.h"
 #include "net/controller/netwin.h"
+#include "net/controller/lookgrid.h"
+#include "net/controller/menus.h"
+#include "net/controller/remote.h"
 #include "net/controller/run.h"
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
@@ -197,6 +200,8 @@ void Choice_Run()
         IDD_NET_Click(int16_t(c.mid(4).toInt()));
     else if (c.startsWith(QStringLiteral("tool:")))
         ToolbarNet_ButtonClick(int16_t(c.mid(5).toInt()));
+    else if (c.startsWith(QStringLiteral("look:")))
+        NetLook_PlayChoose(c.mid(5).toInt());
     else if (c == QStringLiteral("exit"))
         QM_ZNet_IDD_EXIT_Click(false);
     else if (c == QStringLiteral("min") && znet())
@@ -337,6 +342,13 @@ int main(int argc, char **argv)
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
     NetStatus_Install();
+    NetRemote_Install();
+    // The remote-control menus and tool bar start the command and monitoring runs.
+    netMenuHooks().Look_Choose = [](int16_t choice) { NetLook_PlayChoose(choice); };
+    netMenuHooks().Look_InitDraw = [](int16_t full) {
+        NetLook_Restart();
+        LIST_Init_Draw(full);
+    };
     Choices_Install();
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");

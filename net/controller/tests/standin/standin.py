@@ -11,7 +11,14 @@ also notes every request that comes within 10 ms of the answer before it.
     standin.py CONFIG.json REPORT.json
 
 CONFIG: {"players": [{"name", "root", "mode": accept|refuse|silent|cut,
-         "cut_after_chunks", "user", "password", "copy_folder"}]}
+         "cut_after_chunks", "user", "password", "copy_folder",
+         "colour": [r, g, b] (its display, for monitoring frames)}]}
+
+Monitoring: an 'E' 1 request (12 bytes) sets the player's capture settings,
+an 'E' 2 (3 bytes) asks with the settings kept; each is answered, then a
+frame of the asked size in the player's colour (grey at colour 2) goes back
+as a picture file ('F' 'F': header, chunks, last chunk), each packet after
+the controller's answer to the one before.
 It prints "PORTS p1 p2 ..." once it listens, serves until its standard input
 closes, then writes REPORT (per player: what it saw and its faults).
 """
@@ -58,7 +65,9 @@ class Player:
         self.cut_after = cfg.get("cut_after_chunks", -1)
         self.rep = {"name": self.name, "connections": 0, "handshakes": [], "checks": [],
                     "headers": [], "chunks": [], "resumes": [], "times": [], "commits": [],
-                    "commands": [], "faults": [], "closest_ms": None, "files": {}}
+                    "commands": [], "looks": [], "frames": 0, "faults": [], "closest_ms": None,
+                    "files": {}}
+        self.look = None          # capture settings of the last 'E' 1
         self.cuts_done = 0
 
     def fault(self, text):
@@ -85,10 +94,14 @@ class Conn:
         self.copy_folder = ""
         self.chunks_seen = 0
         self.cur = None       # transfer in progress
+        self.picture = []     # picture packets still to send, each after an answer
+        self.picture_out = False  # a picture packet waits for its answer
 
-    def send(self, payload):
+    def send(self, payload, answer=True):
         self.sock.sendall(frame(payload))
-        self.last_answer = time.monotonic()
+        # Only an answer asks the controller for its pause; a picture packet
+        # of our own is answered at once.
+        self.last_answer = time.monotonic() if answer else None
 
     def feed(self, data):
         self.buf += data
@@ -134,6 +147,8 @@ class Conn:
             return True
         if q[:3] == b"Q\x00\x00":
             return self.handshake(q)
+        if q[:2] == b"Q\x01":
+            return self.picture_answer(q)
         if not self.verified:
             p.fault("a packet before the verification: %r" % q[:2])
             return True
@@ -145,6 +160,8 @@ class Conn:
             return self.commit(q)
         if q[:1] == b"P":
             return self.command(q)
+        if q[:1] == b"E":
+            return self.monitor(q)
         p.fault("unknown packet %r" % q[:2])
         self.send(reply(1))
         return True
@@ -314,6 +331,68 @@ class Conn:
         self.send(reply(1))
         return True
 
+    def monitor(self, q):
+        p = self.p
+        sub = q[1] if len(q) > 1 else -1
+        if sub == 1:
+            if len(q) != 12:
+                p.fault("full monitoring request of %d bytes" % len(q))
+                self.send(reply(1))
+                return True
+            look = {"sub": 1, "cell": q[2], "cells": q[3], "width": int.from_bytes(q[4:6], "big"),
+                    "height": int.from_bytes(q[6:8], "big"), "normal": q[8], "full": q[9], "colour": q[10],
+                    "quality": q[11]}
+            if look["cells"] > 5 or look["colour"] > 2 or look["quality"] > 4 or look["normal"] > 1:
+                p.fault("monitoring settings %r" % look)
+            if not (1 <= look["width"] <= 8192 and 1 <= look["height"] <= 8192):
+                p.fault("monitoring size %dx%d" % (look["width"], look["height"]))
+            p.look = look
+            p.rep["looks"].append(look)
+        elif sub in (2, 22):
+            if len(q) != 3:
+                p.fault("short monitoring request of %d bytes" % len(q))
+            p.rep["looks"].append({"sub": sub, "cell": q[2] if len(q) > 2 else -1})
+            if p.look is None:
+                p.fault("a short monitoring request before any full one")
+        else:
+            p.rep["looks"].append({"sub": sub})
+        self.send(reply(1))
+        if sub == 22 or p.look is None or not (1 <= p.look["width"] <= 8192 and 1 <= p.look["height"] <= 8192):
+            return True
+        rgb = list(p.cfg.get("colour", [255, 0, 0]))
+        if p.look["colour"] == 2:
+            v = sum(rgb) // 3
+            rgb = [v, v, v]
+        data = bmp(p.look["width"], p.look["height"], rgb)
+        digits = str(len(data)).encode()
+        packets = [b"FF\x00" + bytes([len(digits)]) + digits]
+        step = self.chunk
+        for at in range(0, len(data), step):
+            part = data[at:at + step]
+            last = at + step >= len(data)
+            pct = round((at + len(part)) * 100 / len(data))
+            packets.append(b"FF" + bytes([2 if last else 1, pct, pct]) + part)
+        self.picture = packets[1:]
+        self.picture_out = True
+        p.rep["frames"] += 1
+        self.send(packets[0], answer=False)
+        return True
+
+
+    def picture_answer(self, q):
+        if len(q) < 3 or q[2] != 1:
+            self.p.fault("picture packet answered %r" % q[:3])
+            self.picture = []
+            self.picture_out = False
+            return True
+        if not self.picture_out:
+            self.p.fault("an answer to nothing: %r" % q)
+            return True
+        self.picture_out = bool(self.picture)
+        if self.picture:
+            self.send(self.picture.pop(0), answer=False)
+        return True
+
     def command(self, q):
         p = self.p
         if len(q) not in (6, 13):
@@ -325,6 +404,18 @@ class Conn:
         p.rep["commands"].append(entry)
         self.send(reply(1))
         return True
+
+
+def bmp(width, height, rgb):
+    """A 24-bit BMP of one colour."""
+    row = bytes([rgb[2], rgb[1], rgb[0]]) * width
+    row += bytes((4 - len(row) % 4) % 4)
+    data = row * height
+    head = b"BM" + (54 + len(data)).to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little")
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little") + \
+        (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(4) + len(data).to_bytes(4, "little") + \
+        bytes(16)
+    return head + info + data
 
 
 def main():
