@@ -35,6 +35,7 @@
 #include "net/controller/netwin.h"
 #include "net/controller/lookgrid.h"
 #include "net/controller/menus.h"
+#include "net/controller/placement.h"
 #include "net/controller/remote.h"
 #include "net/controller/run.h"
 #include "net/controller/schedule.h"
@@ -349,6 +350,7 @@ int main(int argc, char **argv)
         NetLook_Restart();
         LIST_Init_Draw(full);
     };
+    znetPlaceHooks().LIST_Init_Draw = [](int16_t mark) { LIST_Init_Draw(mark); };
     Choices_Install();
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");
