@@ -27,7 +27,7 @@ endif()
 # (monitored ones on virtual X displays painted by xsetroot).
 qm_test(netctl_remote_e2e_tests
   SOURCES tests/remote_e2e_test.cpp
-  DEPS qm_netctl_remote qm_netctl_run)
+  DEPS qm_netctl_remote qm_netctl_run Qt6::DBus)
 if(TARGET netctl_remote_e2e_tests)
   add_dependencies(netctl_remote_e2e_tests qmnet qmnetnet)
   target_compile_definitions(netctl_remote_e2e_tests PRIVATE

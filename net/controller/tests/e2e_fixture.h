@@ -97,6 +97,7 @@ struct Receiver {
     uint16_t port = 0;
     QString password = s("pw");
     QProcess proc;
+    QStringList envExtra; // "NAME=value" for the receiver's environment
 
     void writeList()
     {
@@ -134,6 +135,8 @@ struct Receiver {
         QFile::remove(root + s("/ready"));
         QProcessEnvironment env = programEnv(root);
         env.insert(s("QM_NETNET_READY"), root + s("/ready"));
+        for (const QString &e : envExtra)
+            env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         proc.setProcessEnvironment(env);
         proc.setWorkingDirectory(root);
         proc.setProcessChannelMode(QProcess::MergedChannels);

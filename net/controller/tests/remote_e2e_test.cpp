@@ -8,6 +8,7 @@
 
 #include "net/controller/netcfg.h"
 #include "net/link/commands.h"
+#include "net/link/tests/privatebus.h"
 #include "tests/support/virtualdisplay.h"
 
 #include <QImage>
@@ -109,6 +110,54 @@ TEST_F(RemotePrograms, CommandsReachTheLiveReceiversAndTheDownOneFailsInItsBlock
             EXPECT_EQ(uint8_t(block[netblock::Code]), c.code) << r;
             EXPECT_EQ(uint8_t(block[netblock::Screen]), 1) << r;
         }
+    }
+    endController();
+    for (int r : {0, 2})
+        rx[size_t(r)]->stop();
+}
+
+// The clock command: each live receiver asks the system's time service to
+// set the controller's time. The receivers' system bus is a private one of
+// the test, with a fake timedated on it, so the machine's clock stays as it
+// is; a missing dbus-daemon fails the test (the set-up installs it).
+TEST_F(RemotePrograms, TheClockCommandSetsTheLiveReceiversClocksAndTheDownOneFails)
+{
+    net::test::PrivateBus bus;
+    ASSERT_TRUE(bus.start()) << "dbus-daemon is needed for this test";
+    QDBusConnection service = bus.connect(s("fake-timedated"));
+    ASSERT_TRUE(service.isConnected());
+    net::test::FakeTimedate fake;
+    ASSERT_TRUE(service.registerVirtualObject(QString::fromLatin1(net::TimeSet_Path), &fake));
+    ASSERT_TRUE(service.registerService(QString::fromLatin1(net::TimeSet_Service)));
+    for (int r : {0, 2}) {
+        rx[size_t(r)]->envExtra << s("DBUS_SYSTEM_BUS_ADDRESS=") + bus.address();
+        rx[size_t(r)]->start();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    writeRemote(s("003010001010102"), s("00000"));
+    ASSERT_FALSE(HasFatalFailure());
+    startController(s("look:20"));
+    ASSERT_FALSE(HasFatalFailure());
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    choose();
+    ASSERT_TRUE(waitLines(t(1083), 1, 60000)) << logText().toStdString();
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const QString caption = u'[' + net::NetCmd_Label(10) + u']';
+    EXPECT_EQ(count(caption + u' ' + t(1078)), 2) << logText().toStdString();
+    EXPECT_EQ(count(caption + s(" X ") + t(1077)), 1);
+    EXPECT_EQ(count(t(1084) + s("3, ") + t(1083) + s("2, ") + t(1082) + s("1")), 1);
+    // Both live receivers asked, each for the controller's time (to the
+    // second, as the command carries it).
+    EXPECT_EQ(fake.calls, 2);
+    ASSERT_TRUE(fake.got.has_value());
+    const qint64 asked = fake.got->arguments().value(0).toLongLong() / 1000;
+    EXPECT_GE(asked, before - 60000);
+    EXPECT_LE(asked, after + 2000);
+    for (int r : {0, 2}) {
+        const QByteArray block = rx[size_t(r)]->takeBlock();
+        ASSERT_GT(block.size(), netblock::Count) << r;
+        EXPECT_EQ(uint8_t(block[netblock::Kind]), 1) << r;
+        EXPECT_EQ(uint8_t(block[netblock::Code]), 10) << r;
     }
     endController();
     for (int r : {0, 2})
