@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t count = -1;
     if (Counter_Parse(all, count) && (count < 0 || count > 0xFFFFFF))
         __builtin_trap();
-    (void)qm::QM_Program_Dbcs_To_Text(all);
+    (void)QM_Program_Dbcs_To_Text(all);
     return 0;
 }
