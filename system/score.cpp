@@ -115,7 +115,7 @@ void scorePass(int n, QByteArray bytes)
 bool counterAsk(ComDevice &dev, uint8_t d, bool clear, QByteArray &reply)
 {
     reply.clear();
-    dev.exchange(Counter_Request(d, clear), clear ? 5 : 15, 50, reply, 64);
+    dev.exchange(Counter_Request(d, clear), clear ? 5 : 15, uint32_t(scoreState().Counter_WaitMs), reply, 64);
     return mainwin::playControl().Score_StopFlag != 1;
 }
 

@@ -29,6 +29,7 @@ struct ScoreState {
     std::array<int16_t, 101> Counter_Miss{}; // devices with 3 or more are not polled
     std::array<QByteArray, 3> Job_Pending;  // the start of a score frame cut by the end of a read
     bool Score_Busy = false;                // a pass is running
+    int32_t Counter_WaitMs = 50;            // how long a counting device's reply is awaited
     // The first panel of the status bar (the counting devices' report).
     std::function<void(const QString &text)> Status_Show;
 };

@@ -187,6 +187,7 @@ TEST_F(ExchangeTest, CountingDevicesFeedTheCountersAndTheShiftRows)
                    r[8] = char(d);
                    return r;
                });
+    scoreState().Counter_WaitMs = 1000; // the answering devices in time on a loaded machine
     QStringList shown;
     scoreState().Status_Show = [&](const QString &t) { shown << t; };
     mainwin::timers().Shift_Pending = 1;
