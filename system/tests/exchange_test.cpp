@@ -10,6 +10,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
+#include "mainwin/playcontrol.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
 #include "platform/paths.h"
@@ -206,6 +207,28 @@ TEST_F(ExchangeTest, CountingDevicesFeedTheCountersAndTheShiftRows)
     // 1..48 without 3, device 1 counting 65537.
     EXPECT_EQ(q.value(0).toLongLong(), 48 * 49 / 2 - 3 - 1 + 65537);
     EXPECT_EQ(textFields().Day_Sum[0], QString::number(48 * 49 / 2 - 3 - 1 + 65537));
+}
+
+// The stop command, run from the event loop during a wait, ends the pass.
+TEST_F(ExchangeTest, TheStopEndsACountingPassWhileItWaits)
+{
+    sys().Sys_Variant = 24;
+    mainwin::startup().Com_SlotMax = 48;
+    peer.start([](const QByteArray &b) { return b.size() >= 15 ? 15 : 0; },
+               [](const QByteArray &) { return QByteArray(); });
+    scoreState().Counter_WaitMs = 10;
+    bool shown = false;
+    scoreState().Status_Show = [&](const QString &) { shown = true; };
+    pass(); // opens the port: 49 silent devices
+    ASSERT_TRUE(shown);
+    shown = false;
+    scoreState().Counter_WaitMs = 200;
+    const size_t before = peer.packets().size();
+    QTimer::singleShot(300, [] { mainwin::playControl().Score_StopFlag = 1; });
+    pass();
+    EXPECT_LT(peer.packets().size() - before, size_t(10));
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(scoreState().Score_Busy);
 }
 
 TEST_F(ExchangeTest, SerialOutputAsksTheControllerOnBothSlotsOfJob1)
