@@ -2,8 +2,11 @@
 
 #include "engine/playstate.h"
 #include "mainwin/startup.h"
+#include "system/comout.h"
 #include "system/ledlink.h"
+#include "system/score.h"
 #include "system/serialport.h"
+#include "system/shift.h"
 
 namespace qm::system {
 
@@ -15,6 +18,9 @@ void Sys_Serial_Install()
         ledLink().device.close();
     };
     Sys_LedLink_Install();
+    Sys_Shift_Install();
+    Sys_ComOut_Install();
+    Sys_Score_Install();
 }
 
 } // namespace qm::system
