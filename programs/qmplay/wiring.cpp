@@ -52,6 +52,7 @@
 #include "mainwin/startup.h"
 #include "screens/itemchooser.h"
 #include "screens/playwindow.h"
+#include "system/install.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -118,6 +119,8 @@ void Wire(QM__MDI &mdi)
     };
     // The play-control block of the network receiver and the play log.
     PlayClock_Install();
+    // Serial ports and the LED controller link.
+    qm::system::Sys_Serial_Install();
     playClockHooks().Playing_Raise = [w](int16_t s) {
         if (!w)
             return;
