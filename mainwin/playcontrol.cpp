@@ -311,7 +311,7 @@ void Screen_Playing()
         pc.Play_PlaceKept = 1;
         switch (g.Sys_WorkMode) {
         case 1:
-            if (pc.Test_Running == 0 && c.Opt_PlayShow[0] == 0) {
+            if (timers().Sys_TestOpen != 1 && c.Opt_PlayShow[0] == 0) {
                 cfg().Opt_PlayShow[0] = 1;
                 call(h.PlayBar_Show);
             }
@@ -339,7 +339,7 @@ void Screen_Playing()
         }
         if (Sys_EditMode() == 1)
             call(h.Main_Hide);
-        if (pc.Test_Running == 0) {
+        if (timers().Sys_TestOpen != 1) {
             timers().Play_MousePointer = 99;
             if (h.Pointer_Pos)
                 pc.Play_PointerPos = h.Pointer_Pos();

@@ -108,7 +108,6 @@ PlayControlHooks &playControlHooks();
 struct PlayControlState {
     int16_t Play_PlaceKept = 0;   // 1 once the play-out windows were placed; later placements keep them
     int16_t Play_SavedScreen = 1; // Cur_Screen when all screens started from the editor
-    int16_t Test_Running = 0;     // 1 while the screen test runs: no play bar, no pointer change
     int16_t Play_HideMark = 0;    // work mode 2: the play menu hides the player
     int16_t Score_StopFlag = 0;   // 1 ends the score exchange's waits (set at a stop)
     QPoint Play_PointerPos;       // pointer position when the windows were shown

@@ -75,6 +75,11 @@ struct ScreensState {
     // The hidden work window, created when first used.
     QPointer<Form_Play_Use> workWindow;
 
+    // ---- the screen test's colour view ----
+    // -1 while the colour view of the hidden work window runs (set by the
+    // screen test, cleared by the view at a press), else 0.
+    int16_t Sys_MouseColor = 0;
+
     // ---- hooks of the main window ----------------------------------------
     // Play menu command by entry (0 play or stop, 6 screen show or exit).
     std::function<void(int16_t index)> I_PLAY_Click;

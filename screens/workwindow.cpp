@@ -1,15 +1,36 @@
 #include "screens/workwindow.h"
 
+#include "screens/screens.h"
 #include "services/msgbox.h"
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
 
 namespace qm::screens {
+
+QString ColorView_Text(QPoint at, QRgb colour)
+{
+    return QStringLiteral("(%1,%2)\r\nRGB(%3,%4,%5)")
+        .arg(at.x())
+        .arg(at.y())
+        .arg(qRed(colour))
+        .arg(qGreen(colour))
+        .arg(qBlue(colour));
+}
+
+QPoint ColorView_LabelPlace(QPoint at, QSize label, QSize client)
+{
+    const int left = at.x() + label.width() > client.width() ? at.x() - 5 - label.width() : at.x() + 5;
+    const int top = at.y() + label.height() > client.height() ? at.y() - 5 - label.height() : at.y() + 5;
+    return {left, top};
+}
 
 QMessageBox::Icon MsgBox_Icon(int32_t style)
 {
@@ -42,6 +63,19 @@ Form_Play_Use::Form_Play_Use(QWidget *parent)
     // Kept over the primary screen, so that the boxes it owns appear in its middle.
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
+
+    // The colour view's label: white on blue, centred, hidden.
+    labShow_ = new QLabel(QStringLiteral("RGB(255,255,255)"), this);
+    labShow_->setObjectName(QStringLiteral("LabShow_0"));
+    labShow_->setAlignment(Qt::AlignCenter);
+    labShow_->setAutoFillBackground(true);
+    QPalette lp = labShow_->palette();
+    lp.setColor(QPalette::Window, QColor(0, 0, 192));
+    lp.setColor(QPalette::WindowText, Qt::white);
+    labShow_->setPalette(lp);
+    labShow_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labShow_->hide();
+    setMouseTracking(true);
 
     timerMsgBox_ = new QTimer(this);
     timerMsgBox_->setObjectName(QStringLiteral("TimerMsgBox"));
@@ -122,6 +156,76 @@ QList<QMessageBox *> Form_Play_Use::MsgBox_Open() const
             open.append(b.data());
     }
     return open;
+}
+
+} // namespace qm::screens
+
+namespace qm::screens {
+
+void Form_Play_Use::ColorView_Start(const QRect &place, const QImage &desktop)
+{
+    setGeometry(place);
+    picture_ = desktop.convertToFormat(QImage::Format_RGB32);
+    lineTest_ = true;
+    labShow_->show();
+    show();
+    raise();
+    update();
+}
+
+void Form_Play_Use::ColorView_Renew(const QImage &desktop)
+{
+    picture_ = desktop.convertToFormat(QImage::Format_RGB32);
+    update();
+}
+
+void Form_Play_Use::ColorView_MouseMove(QPoint at)
+{
+    if (screens().Sys_MouseColor != -1)
+        return;
+    crossAt_ = at;
+    const QRgb colour = picture_.valid(at) ? picture_.pixel(at) : qRgb(0, 0, 0);
+    // The label is sized to its text before it is placed.
+    labShow_->setText(ColorView_Text(at, colour).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    labShow_->adjustSize();
+    labShow_->move(ColorView_LabelPlace(at, labShow_->size(), size()));
+    update();
+}
+
+void Form_Play_Use::ColorView_MouseDown()
+{
+    if (screens().Sys_MouseColor != -1)
+        return;
+    screens().Sys_MouseColor = 0;
+    lineTest_ = false;
+    labShow_->hide();
+    hide();
+}
+
+void Form_Play_Use::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (picture_.isNull())
+        p.fillRect(rect(), palette().color(QPalette::Window));
+    else
+        p.drawImage(0, 0, picture_);
+    if (lineTest_) {
+        // White lines that invert what lies under them.
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.setPen(QPen(Qt::white, 1));
+        p.drawLine(0, crossAt_.y(), width(), crossAt_.y());
+        p.drawLine(crossAt_.x(), 0, crossAt_.x(), height());
+    }
+}
+
+void Form_Play_Use::mouseMoveEvent(QMouseEvent *e)
+{
+    ColorView_MouseMove(e->position().toPoint());
+}
+
+void Form_Play_Use::mousePressEvent(QMouseEvent *)
+{
+    ColorView_MouseDown();
 }
 
 } // namespace qm::screens

@@ -14,7 +14,14 @@
 // - when TimerMsgBox fires, the newest open box whose title equals
 //   MsgBox_Caption is closed as if its button were pressed; older boxes stay
 //   until their button is pressed. Only this window's boxes are looked at.
+//
+// The colour view of the screen test: the window covers the primary screen
+// with a still picture of the desktop; a white cross-hair (drawn inverting)
+// follows the pointer and the label LabShow(0) gives the pointer's position
+// and the colour of the picture's pixel under it. A press with any button
+// ends the view (ScreensState::Sys_MouseColor back to 0) and hides the window.
 
+#include <QImage>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -22,12 +29,20 @@
 
 #include <cstdint>
 
+class QLabel;
 class QTimer;
 
 namespace qm::screens {
 
 // The icon of a message-box style number (its icon bits, 16 to 64).
 QMessageBox::Icon MsgBox_Icon(int32_t style);
+
+// The colour view's text at a point: "(120,45)", a line break (carriage
+// return and line feed), "RGB(255,0,0)".
+QString ColorView_Text(QPoint at, QRgb colour);
+// The label's place: 5 pixels right of and below the point, or left of and
+// above it where the label would pass the client's right or bottom edge.
+QPoint ColorView_LabelPlace(QPoint at, QSize label, QSize client);
 
 class Form_Play_Use : public QWidget {
     Q_OBJECT
@@ -54,9 +69,32 @@ public:
     // Makes this window the message box's presenter and closing timer.
     void MsgBox_Install();
 
+    // ---- the colour view ----
+    // Starts the view over `place` with the desktop's picture: the window is
+    // shown with the cross-hair and the label.
+    void ColorView_Start(const QRect &place, const QImage &desktop);
+    // Takes a fresh picture of the desktop (the view stays as it is).
+    void ColorView_Renew(const QImage &desktop);
+    // What a move and a press to a point of the window do (pixels).
+    void ColorView_MouseMove(QPoint at);
+    void ColorView_MouseDown();
+    bool LineTest_Visible() const { return lineTest_; }
+    QPoint LineTest_At() const { return crossAt_; }
+    QLabel *LabShow() const { return labShow_; }
+    const QImage &ColorView_Picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
 private:
     QTimer *timerMsgBox_ = nullptr;
     QList<QPointer<QMessageBox>> boxes_; // open boxes, oldest first
+    QImage picture_;                     // the still picture of the colour view
+    QLabel *labShow_ = nullptr;
+    bool lineTest_ = false;              // the cross-hair shown
+    QPoint crossAt_;
 };
 
 } // namespace qm::screens

@@ -53,6 +53,7 @@
 #include "screens/itemchooser.h"
 #include "screens/playwindow.h"
 #include "system/install.h"
+#include "system/screentest_ui.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -174,6 +175,13 @@ void Modules_Install(QM__MDI &mdi)
     // The page template gallery (page menu entry 7, new pages, the canvas's line drag).
     qm::editor::templates::ModePage_Install(
         mdi, [](int32_t text) { qm::admin::Help_Info(text); }, qm::editor::color::QM_Edit_Color_Pick);
+    // The screen test (system menu entry 13) and its work menu on the play-out windows.
+    qm::system::SysTest_Install(
+        mdi, [](int32_t text) { qm::admin::Help_Info(text); },
+        [](int32_t &colour) {
+            int32_t mode = 0, show = 0, check = 0;
+            return qm::editor::color::QM_Edit_Color_Pick(colour, mode, show, check, 1);
+        });
     // The tree editor: its hooks and menu entries, in front of the play control's.
     qm::editor::OptTools_Install(mdi);
     // Video and music items, their checks on the refresh timer and the timed
