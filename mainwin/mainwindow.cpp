@@ -1188,7 +1188,11 @@ bool passUser(int16_t level, int16_t action)
 
 void QM__MDI::IDD_QM_WorkInfo()
 {
-    if (passUser(1, 0))
+    if (!passUser(1, 0))
+        return;
+    if (const auto show = laterHooks().WorkInfo_Show)
+        show();
+    else
         Command_NotYet("IDD_QM_WorkInfo", 0);
 }
 

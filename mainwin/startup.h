@@ -109,6 +109,10 @@ struct LaterHooks {
     // the console's play mode, and the refresh of its document list. Nothing yet.
     std::function<void()> TextConsole_New;
     std::function<void()> TextConsole_FileList_Refresh;
+    // ---- LED display functions ----
+    // The display-function dialog QM_SysInfo (system menu entry 14), shown
+    // modally. Not yet: the command is one that comes later.
+    std::function<void()> WorkInfo_Show;
 };
 
 LaterHooks &laterHooks();

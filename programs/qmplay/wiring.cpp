@@ -53,6 +53,7 @@
 #include "screens/itemchooser.h"
 #include "screens/playwindow.h"
 #include "system/install.h"
+#include "system/led_ui.h"
 #include "system/screentest_ui.h"
 
 #include <QAction>
@@ -122,6 +123,7 @@ void Wire(QM__MDI &mdi)
     PlayClock_Install();
     // Serial ports and the LED controller link.
     qm::system::Sys_Serial_Install();
+    qm::system::Sys_Led_Install();
     playClockHooks().Playing_Raise = [w](int16_t s) {
         if (!w)
             return;
