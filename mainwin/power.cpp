@@ -174,6 +174,12 @@ bool QM_ProPlay_LedCard_Usb_Do(int16_t action)
     return false;
 }
 
+bool Bright_RowCovers(const QString &start, const QString &end, const QString &hhmm)
+{
+    const QString to = end == u"00:00" ? QStringLiteral("24:00") : end;
+    return start < to && start <= hhmm && hhmm < to;
+}
+
 void QM__MDI_Bright_Timer()
 {
     const SysGlobals &g = sys();
@@ -188,11 +194,7 @@ void QM__MDI_Bright_Timer()
         const int at = 15 + 15 * r;
         if (col::get(m, at + 13, 1) != u"1")
             continue;
-        const QString start = col::get(m, at, 5);
-        QString end = col::get(m, at + 5, 5);
-        if (end == u"00:00")
-            end = QStringLiteral("24:00");
-        if (start == end || !(start <= now && now < end))
+        if (!Bright_RowCovers(col::get(m, at, 5), col::get(m, at + 5, 5), now))
             continue;
         // The first row that covers the minute holds; sent already, it stays.
         if (p.Bright_RowSent[size_t(r)] == 1)

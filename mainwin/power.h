@@ -95,6 +95,10 @@ inline PowerState &powerState()
 // One tick of each job (the system timer's step 6, in play-out mode).
 void QM__MDI_Power_Timer();
 void QM__MDI_Bright_Timer();
+// Whether a brightness row from start to end ("HH:MM", an end of "00:00" read
+// as "24:00") covers the minute hhmm: start <= hhmm < end. A row that would
+// run across midnight (22:00-02:00) or whose start is its end never does.
+bool Bright_RowCovers(const QString &start, const QString &end, const QString &hhmm);
 // The LED controller link; false while none is installed.
 bool QM_ProPlay_LedCard_Usb_Do(int16_t action);
 // The monitor of a screen's play-out window: -1 on, 1 low power, 2 off.

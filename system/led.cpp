@@ -2,6 +2,7 @@
 
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
+#include "mainwin/power.h"
 #include "mainwin/variant.h"
 #include "platform/context.h"
 #include "services/globals.h"
@@ -61,10 +62,7 @@ LedSensorRow Led_SensorRow(const QString &m, int i)
 
 bool Led_TimeRowApplies(const LedTimeRow &row, const QString &hhmm)
 {
-    if (!row.ticked)
-        return false;
-    const QString end = row.end == u"00:00" ? QStringLiteral("24:00") : row.end;
-    return row.start < end && row.start <= hhmm && hhmm < end;
+    return row.ticked && mainwin::Bright_RowCovers(row.start, row.end, hhmm);
 }
 
 void Led_TimeDefaults(QString &m)
