@@ -55,6 +55,7 @@
 #include "system/install.h"
 #include "system/led_ui.h"
 #include "system/screentest_ui.h"
+#include "system/settings_ui.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -146,6 +147,8 @@ void Modules_Install(QM__MDI &mdi)
     qm::editor::apply().hooks.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
     // The file chooser, the help window and the workspace background.
     qm::admin::Admin_Install(mdi);
+    // The system settings dialog, its help in the help window.
+    qm::system::Sys_Settings_Install(mdi, [](int32_t text) { qm::admin::Help_Info(text); });
     // The colour picker of the workspace background dialog.
     qm::editor::color::QM_Edit_Color_Install(qm::mainwin::playBack().LIST_Show);
     // The workspace background goes behind the canvas with it.
