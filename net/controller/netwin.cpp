@@ -542,6 +542,8 @@ QStringList QM_ZNet::Report() const
             if (cell.isValid() && GridNet->viewport()->rect().intersects(cell))
                 line(QStringLiteral("GridNet_Row_%1").arg(r + 1),
                      QRect(GridNet->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+            if (const QTableWidgetItem *run = GridNet->item(r, 1); run && !run->text().isEmpty())
+                out << QStringLiteral("GridNet_Run_%1 %2").arg(r + 1).arg(run->text());
         }
     return out;
 }

@@ -109,6 +109,10 @@ TEST_F(WindowDriven, ARowClickMakesTheTaskCurrentAndItsSendReachesTheReceivers)
     choose();
     ASSERT_TRUE(waitLines(t(2823), 1)) << logText().toStdString();
     EXPECT_TRUE(waitLines(s("G1 ") + t(2889), 1, 20000)) << logText().toStdString();
+    // The mark stands in the sent task's own row on screen.
+    EXPECT_TRUE(waitFor([this] { return line(s("GridNet_Run_1")).mid(1).join(u' ') == t(2889); }, 20000))
+        << QString::fromUtf8(readAll(report)).toStdString();
+    EXPECT_TRUE(line(s("GridNet_Run_2")).isEmpty());
     for (size_t i = 0; i < rx.size(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_FALSE(rx[i]->received(s("show.zpp")).isEmpty());
