@@ -186,6 +186,12 @@ TEST(NetTaskPanelWindow, BuildATaskFromThePanel)
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(w.NetList_0->count(), 0);
     EXPECT_EQ(Net_TaskAt(2).TaskPlayers, u("00201000101")); // showing task 1 wrote nothing into 2
+    // And back to task 2: its players are shown and kept.
+    QTest::mouseClick(w.GridNet->viewport(), Qt::LeftButton, {},
+                      w.GridNet->visualItemRect(w.GridNet->item(1, 0)).center());
+    EXPECT_EQ(netCtl().Net_TaskCur, 2);
+    EXPECT_EQ(w.NetList_0->count(), 2);
+    EXPECT_EQ(Net_TaskAt(2).TaskPlayers, u("00201000101"));
 }
 
 TEST(NetTaskPanelWindow, RefusedTextsAndCodeTicksReachNoHandler)
