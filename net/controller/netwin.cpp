@@ -118,11 +118,7 @@ QM_ZNet::QM_ZNet()
         Net_TabChange(int16_t(tab));
         Form_Resize();
     });
-    connect(ComboScreen, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        const ScreenChoiceEffect e = ZNet_ComboScreen_Click(i, int32_t(ComboScreen->count()));
-        if (e.fileBoxClear)
-            ComboNet[3]->setEditText(QString());
-    });
+    // ComboScreen's click belongs to the task panel (ZNet_InstallTaskPanel).
     connect(ComboScreenShow, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         if (ZNet_ComboScreenShow_Click(i, int32_t(ComboScreenShow->count())).focusBack)
             ComboScreenShow->setFocus();
@@ -200,7 +196,8 @@ void QM_ZNet::Controls_Create()
     ToolbarNet->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     buttons(ToolbarNet, ToolbarNet_Button, 18, {6, 7, 8, 12, 17});
     GridNet = place<QTableWidget>(t0, "GridNet", twips(3090, 630, 10245, 3435));
-    GridNet->setRowCount(11);
+    // Grid row 0, the titles, is the table's header: ten task rows under it.
+    GridNet->setRowCount(Net_GridRows - 1);
     GridNet->setColumnCount(10);
     GridNet->verticalHeader()->hide();
     GridNet->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -538,6 +535,16 @@ QStringList QM_ZNet::Report() const
             continue;
         line(w->objectName(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
     }
+    // The task grid's rows on screen, numbered as the tasks.
+    if (GridNet->isVisible())
+        for (int r = 0; r < GridNet->rowCount(); ++r) {
+            const QRect cell = GridNet->visualRect(GridNet->model()->index(r, 0));
+            if (cell.isValid() && GridNet->viewport()->rect().intersects(cell))
+                line(QStringLiteral("GridNet_Row_%1").arg(r + 1),
+                     QRect(GridNet->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+            if (const QTableWidgetItem *run = GridNet->item(r, 1); run && !run->text().isEmpty())
+                out << QStringLiteral("GridNet_Run_%1 %2").arg(r + 1).arg(run->text());
+        }
     return out;
 }
 
@@ -546,7 +553,7 @@ void QM_ZNet::Hooks_Install()
     QM_ZNet *w = this;
     NetStartHooks &h = netStartHooks();
     h.Grid_Init = [w] {
-        w->GridNet->setRowCount(11);
+        w->GridNet->setRowCount(Net_GridRows - 1);
         w->GridNet->setColumnCount(10);
     };
     h.Captions_Set = [w] {

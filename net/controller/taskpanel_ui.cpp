@@ -1,4 +1,5 @@
 #include "net/controller/taskpanel_ui.h"
+#include "net/controller/captions.h"
 
 #include "net/controller/ctlstate.h"
 #include "net/controller/netwin.h"
@@ -313,10 +314,23 @@ void install(QM_ZNet &w)
             TaskPanel_Mode(int16_t(i));
             ZNet_TaskPanelShow();
         });
+    // The screen choice: the window's screen list (Screen_Add fills the
+    // entries); a new screen empties the task's file and ticks every player
+    // of the tab's tree, so the tree, the file list and the row are shown
+    // again.
     QObject::connect(w.ComboScreen, &QComboBox::activated, &w, [&w](int i) {
-        TaskPanel_Screen(i + 1);
+        const ScreenChoiceEffect e = ZNet_ComboScreen_Click(i, int32_t(w.ComboScreen->count()));
+        if (!e.acted)
+            return;
+        taskPanel().screen = i + 1;
+        if (e.fileBoxClear)
+            w.ComboNet[3]->setEditText(QString());
+        const int16_t tab = netCtl().Net_Tab;
+        if (tab == 0 || tab == 1)
+            ZNet_TreeRefresh(tab);
         NetOpenBox_Refresh();
         fileListShow(w);
+        QM_ZNet_Team_Row(netCtl().Net_TaskCur);
     });
 
     // The layout chooser and the file list.

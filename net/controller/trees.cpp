@@ -145,7 +145,8 @@ void NetOpenBox_Refresh()
     if (fl.folder.isEmpty())
         return;
     QDir dir(path::toNative(fl.folder));
-    dir.setNameFilters({fl.pattern});
+    // "*.zpp;*.zpb": each part is a pattern of its own.
+    dir.setNameFilters(fl.pattern.split(u';', Qt::SkipEmptyParts));
     dir.setFilter(QDir::Files);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     fl.files = dir.entryList();

@@ -283,11 +283,12 @@ void Hooks_Fill(QM_ZNet *window, NetClock *clock)
     netRun().hooks.Grid_Cell = [window, cellBefore](int32_t row, const QString &cell) {
         if (cellBefore)
             cellBefore(row, cell);
-        else if (row >= 1 && row < window->GridNet->rowCount()) {
-            auto *item = window->GridNet->item(row, 1);
+        else if (row >= 1 && row <= window->GridNet->rowCount()) {
+            // Task n stands in the table's row n - 1, under the titles' header.
+            auto *item = window->GridNet->item(row - 1, 1);
             if (!item) {
                 item = new QTableWidgetItem;
-                window->GridNet->setItem(row, 1, item);
+                window->GridNet->setItem(row - 1, 1, item);
             }
             item->setText(cell);
         }

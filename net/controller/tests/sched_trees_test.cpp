@@ -163,6 +163,9 @@ TEST(NetTrees, FileList)
     EXPECT_EQ(fileList().files, (QStringList{u("A.zpa"), u("b.zp1")}));
     NetOpenBox_SetPattern(u("*.zp1"));
     EXPECT_EQ(fileList().files, QStringList{u("b.zp1")});
+    // A screen's pattern of two parts lists what either part matches.
+    NetOpenBox_SetPattern(u("*.zpa;*.zp1"));
+    EXPECT_EQ(fileList().files, (QStringList{u("A.zpa"), u("b.zp1")}));
     NetOpenBox_SetPattern(u("*.zp?"));
 
     struct Case {

@@ -87,8 +87,10 @@ struct Window {
         test::table({{"North", {{"East"}, {"West"}, {"Off", true}}}, {"South", {{"Pier"}}}});
         Net_Task_Reset();
         QM_ZNet_Team_Row(1);
+        qm::layout().Screen_Count = 2;
         w = std::make_unique<QM_ZNet>();
-        w->ComboScreen->addItems({u("Hall"), u("Door"), u("Gate")});
+        int16_t refill = 0;
+        w->Screen_Add(refill); // the window's own screen list
         netCtlHooks().Team_GridFill();
         QM_ZNet_NameList_Fill();
         netCtlHooks().Team_Edit();
@@ -121,6 +123,15 @@ TEST(NetTaskPanelWindow, BuildATaskFromThePanel)
     // A listed name.
     ASSERT_EQ(w.ComboNet[1]->count(), 5);
     w.ComboNet[1]->setCurrentIndex(2);
+    // Screen 2 of 2: every player of the tree is ticked, the file box
+    // emptied.
+    ASSERT_EQ(w.ComboScreen->count(), 2);
+    w.ComboScreen->setFocus();
+    QTest::keyClick(w.ComboScreen, Qt::Key_Down);
+    EXPECT_EQ(w.ComboScreen->currentIndex(), 1);
+    EXPECT_EQ(w.NetList_0->count(), 3);
+    EXPECT_EQ(tree->topLevelItem(2)->checkState(0), Qt::Checked);
+    EXPECT_EQ(w.ComboNet[3]->currentText(), QString());
     // A layout through the chooser; Cancel first changes nothing.
     answerDialog(QString());
     w.SSCmdMode[2]->click();
@@ -138,13 +149,12 @@ TEST(NetTaskPanelWindow, BuildATaskFromThePanel)
     QTest::keyClick(w.NetOpenBox_0, Qt::Key_Return);
     EXPECT_EQ(qm::path::toNative(Net_TaskAt(2).TaskPath), layoutFile);
     EXPECT_EQ(qm::path::toNative(w.ComboNet[3]->currentText()), layoutFile);
-    // A screen.
-    w.ComboScreen->setFocus();
-    QTest::keyClick(w.ComboScreen, Qt::Key_Down);
-    // Players: ticking a group ticks its available players.
-    tree->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    // Players: the first group's available players, the second group
+    // unticked.
+    tree->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(tree->topLevelItem(1)->child(2)->checkState(0), Qt::Unchecked); // disabled
+    EXPECT_EQ(tree->topLevelItem(2)->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(w.NetList_0->count(), 2);
     // Play by time, for 00:02:00.
     w.OptMode[1]->click();
@@ -176,6 +186,12 @@ TEST(NetTaskPanelWindow, BuildATaskFromThePanel)
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(w.NetList_0->count(), 0);
     EXPECT_EQ(Net_TaskAt(2).TaskPlayers, u("00201000101")); // showing task 1 wrote nothing into 2
+    // And back to task 2: its players are shown and kept.
+    QTest::mouseClick(w.GridNet->viewport(), Qt::LeftButton, {},
+                      w.GridNet->visualItemRect(w.GridNet->item(1, 0)).center());
+    EXPECT_EQ(netCtl().Net_TaskCur, 2);
+    EXPECT_EQ(w.NetList_0->count(), 2);
+    EXPECT_EQ(Net_TaskAt(2).TaskPlayers, u("00201000101"));
 }
 
 TEST(NetTaskPanelWindow, RefusedTextsAndCodeTicksReachNoHandler)

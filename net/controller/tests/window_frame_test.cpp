@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -82,7 +83,9 @@ TEST(NetWindowFrame, EveryControlByNameAtItsDesignPlace)
     EXPECT_FALSE(w.ComboScreenShow->isVisibleTo(&w));
     EXPECT_EQ(w.LabTime->text(), u("00:00:00"));
     EXPECT_EQ(w.LabLook->text(), u("0.0s"));
-    EXPECT_EQ(w.GridNet->rowCount(), 11);
+    // Eleven grid rows: the titles in the header, ten tasks under it.
+    EXPECT_FALSE(w.GridNet->horizontalHeader()->isHidden());
+    EXPECT_EQ(w.GridNet->rowCount(), Net_GridRows - 1);
     EXPECT_EQ(w.GridNet->columnCount(), 10);
     // Tool bar buttons by number; separators where no button is named.
     EXPECT_EQ(w.ToolbarNet_Button[14]->objectName(), u("ToolbarNet_14"));
