@@ -17,23 +17,35 @@ const char kCrLf[] = "\r\n";
 // Code-page bytes of a text; plain ASCII without the converter.
 QByteArray bytes(const QString &s)
 {
-    bool ascii = true;
     for (QChar c : s) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
+        if (c.unicode() >= 0x80)
+            return cp::toAnsi(s);
     }
-    return ascii ? s.toLatin1() : cp::toAnsi(s);
+    return s.toLatin1();
 }
 
 // Appends a text filled with blanks to width bytes (a longer text stays whole).
 void fill(QByteArray &out, const QString &s, int width)
 {
-    const QByteArray b = bytes(s);
-    out += b;
-    if (b.size() < width)
-        out.append(width - b.size(), ' ');
+    const qsizetype n = s.size();
+    const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
+    qsizetype i = 0;
+    while (i < n && u[i] < 0x80)
+        ++i;
+    qsizetype length = n;
+    if (i == n) {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char *d = out.data() + at;
+        for (qsizetype k = 0; k < n; ++k)
+            d[k] = char(u[k]);
+    } else {
+        const QByteArray b = cp::toAnsi(s);
+        out += b;
+        length = b.size();
+    }
+    if (length < width)
+        out.append(width - length, ' ');
 }
 
 void rule(QByteArray &out)
@@ -121,8 +133,17 @@ ReportTexts PlayReport_Texts()
 
 double PlayLog_Amount(const QString &text)
 {
-    qsizetype i = 0;
     const qsizetype n = text.size();
+    if (n > 0 && n < 16) {
+        // The usual cell: digits alone.
+        qint64 v = 0;
+        qsizetype k = 0;
+        while (k < n && text[k].unicode() >= '0' && text[k].unicode() <= '9')
+            v = v * 10 + (text[k++].unicode() - '0');
+        if (k == n)
+            return double(v);
+    }
+    qsizetype i = 0;
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
     const qsizetype start = i;
@@ -150,10 +171,21 @@ QString PlayLog_Time(qint64 s)
     if (s < 0)
         s = 0;
     const qint64 h = s / 3600, m = (s % 3600) / 60, sec = s % 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(h, 2, 10, QLatin1Char('0'))
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(sec, 2, 10, QLatin1Char('0'));
+    char buf[32];
+    int at = 0;
+    char hours[24];
+    int hn = 0;
+    for (qint64 v = h; v > 0 || hn < 2; v /= 10)
+        hours[hn++] = char('0' + v % 10);
+    while (hn > 0)
+        buf[at++] = hours[--hn];
+    buf[at++] = ':';
+    buf[at++] = char('0' + m / 10);
+    buf[at++] = char('0' + m % 10);
+    buf[at++] = ':';
+    buf[at++] = char('0' + sec / 10);
+    buf[at++] = char('0' + sec % 10);
+    return QString::fromLatin1(buf, at);
 }
 
 LogGrid PlayLog_Grid(std::vector<LogCells> records, const ReportTexts &t, const QString &markPlay)
