@@ -120,6 +120,25 @@ TEST(PlayReport, GoldenWithDoubleByteTextsAndNetMarks)
     EXPECT_EQ(got, want) << got.toStdString();
 }
 
+TEST(PlayReport, ARowCountsOnceUnderItsOwnMark)
+{
+    // A command whose label equals a layout's path joins no play group, and
+    // the play joins no command group.
+    const ReportTexts t = texts();
+    ReportChoices c = choices();
+    c.sections = {false, true, true};
+    const LogGrid g = PlayLog_Grid({rec(2, "0", "2024-03-05 10:00:00", "Work", QStringLiteral("same"), "1"),
+                                    rec(1, "40", "2024-03-05 09:00:00", "Play", QStringLiteral("same"), "5")},
+                                   t);
+    const QByteArray got = PlayLog_Report(g, c, t);
+    const QByteArray play = "1.same" + sp(34) + "play times: 5" + sp(7) + "play time: 00:00:40" + sp(1) + "\r\n" +
+                            kRule + "total      Play";
+    const QByteArray work = "1.same" + sp(34) + "play times: 1" + sp(7) + "play time: 00:00:00" + sp(1) + "\r\n" +
+                            kRule + "total      Work";
+    EXPECT_TRUE(got.contains(play)) << got.toStdString();
+    EXPECT_TRUE(got.contains(work)) << got.toStdString();
+}
+
 TEST(PlayReport, HundredHoursAndRangeSummary)
 {
     const ReportTexts t = texts();
