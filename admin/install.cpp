@@ -2,6 +2,7 @@
 
 #include "admin/filechoose.h"
 #include "admin/help.h"
+#include "admin/playlog_ui.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/playback.h"
@@ -19,6 +20,7 @@ void Admin_Install(QM__MDI &mdi)
     };
     help().parent = &mdi;
     mainwin::PlayBack_Install(mdi);
+    PlayLog_Install(mdi);
 }
 
 } // namespace qm::admin

@@ -1,0 +1,133 @@
+#include "admin/playlog.h"
+
+#include "platform/paths.h"
+#include "services/lang.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace qm::admin {
+
+namespace {
+
+// A LIKE pattern that finds text anywhere, with the wildcards of the text
+// taken literally (escape character "\").
+QString containing(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    out += QLatin1Char('%');
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('%');
+    return out;
+}
+
+} // namespace
+
+LogSql SysLog_Query(const LogQuery &q)
+{
+    LogSql s;
+    s.text = QStringLiteral("select id,timeplay,timebegin,mark,info,timeone,timeplay,timeend,user,screen,netplayer "
+                            "from play ");
+    bool first = true;
+    auto cond = [&](const QString &c) {
+        s.text += first ? QStringLiteral(" where ") : QStringLiteral(" and ");
+        s.text += c;
+        first = false;
+    };
+    const QString like = QStringLiteral(" like ? escape '\\' ");
+    if (q.kind == LogKind::Mark) {
+        cond(QStringLiteral("mark") + like);
+        s.values << containing(q.mark);
+    }
+    if (!q.keyword.isEmpty()) {
+        cond((q.kind == LogKind::Mark ? QStringLiteral("mark") : QStringLiteral("info")) + like);
+        s.values << containing(q.keyword);
+    }
+    const QDate today = q.today.isValid() ? q.today : QDate::currentDate();
+    switch (q.date) {
+    case LogDate::All:
+        break;
+    case LogDate::Year:
+    case LogDate::Month:
+    case LogDate::Day: {
+        const char *form = q.date == LogDate::Year ? "yyyy" : q.date == LogDate::Month ? "yyyy-MM" : "yyyy-MM-dd";
+        cond(QStringLiteral("timebegin") + like);
+        s.values << containing(today.toString(QLatin1String(form)));
+        break;
+    }
+    case LogDate::Range: {
+        cond(QStringLiteral("timebegin >= ? and timebegin <= ? "));
+        const QDate from = q.from.isValid() ? q.from : QDate(2000, 1, 1);
+        const QDate to = q.to.isValid() ? q.to : today;
+        s.values << from.toString(QStringLiteral("yyyy-MM-dd ")) << to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"));
+        break;
+    }
+    }
+    s.text += QStringLiteral(" order by ID desc ");
+    return s;
+}
+
+QString SysLog_Path()
+{
+    return path::appPath() + QStringLiteral("qmdata/qmlog.db");
+}
+
+LogSearch SysLog_Search(const LogQuery &q, const QString &dbPath)
+{
+    LogSearch r;
+    const QString file = dbPath.isEmpty() ? SysLog_Path() : dbPath;
+    if (!QFileInfo(file).isFile()) {
+        r.error = QM_ProPlay_Lang_Text(32650).arg(file);
+        return r;
+    }
+    const QString name = QStringLiteral("qm_syslog_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!db.open()) {
+            r.error = db.lastError().text();
+        } else {
+            const LogSql s = SysLog_Query(q);
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            bool ok = query.prepare(s.text);
+            for (qsizetype i = 0; ok && i < s.values.size(); ++i)
+                query.bindValue(int(i), s.values[i]);
+            if (ok)
+                ok = query.exec();
+            if (!ok) {
+                r.error = query.lastError().text();
+            } else {
+                while (query.next()) {
+                    LogCells c;
+                    for (int k = 0; k < 11; ++k)
+                        c[std::size_t(k) + 1] = query.value(k).toString();
+                    r.rows.push_back(std::move(c));
+                }
+                if (query.lastError().isValid()) {
+                    r.error = query.lastError().text();
+                    r.rows.clear();
+                } else {
+                    r.ok = true;
+                }
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!r.ok && r.error.isEmpty())
+        r.error = QM_ProPlay_Lang_Text(32650).arg(file);
+    return r;
+}
+
+} // namespace qm::admin

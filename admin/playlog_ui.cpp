@@ -1,0 +1,414 @@
+#include "admin/playlog_ui.h"
+
+#include "mainwin/config.h"
+#include "mainwin/exteditors.h"
+#include "mainwin/startup.h"
+#include "mainwin/mainwindow.h"
+#include "platform/codepage.h"
+#include "platform/context.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace qm::admin {
+
+namespace {
+
+QString T(int n)
+{
+    return QM_ProPlay_Lang_Text(n);
+}
+
+// The stored tick run at 1-based column `from` of the view settings, `count`
+// entries; a run without a "1" ticks every entry.
+template <std::size_t N> std::array<bool, N> ticks(const QString &s, int from)
+{
+    std::array<bool, N> out{};
+    bool any = false;
+    for (std::size_t k = 0; k < N; ++k) {
+        const qsizetype i = from - 1 + qsizetype(k); // entry k: character k + 1 of the run
+        out[k] = i < s.size() && s[i] == u'1';
+        any = any || out[k];
+    }
+    if (!any)
+        out.fill(true);
+    return out;
+}
+
+// The report title: the text between the first two characters 1.
+QString storedTitle(const QString &s)
+{
+    const qsizetype a = s.indexOf(QChar(1));
+    const qsizetype b = a < 0 ? -1 : s.indexOf(QChar(1), a + 1);
+    return b < 0 ? QString() : s.mid(a + 1, b - a - 1);
+}
+
+} // namespace
+
+SysLogState &sysLog()
+{
+    return ctx().get<SysLogState>();
+}
+
+// ---- Grid model ------------------------------------------------------------
+
+void LogGridModel::setGrid(const LogGrid *grid)
+{
+    beginResetModel();
+    grid_ = grid;
+    endResetModel();
+}
+
+int LogGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !grid_ || grid_->rows.empty() ? 0 : int(grid_->rows.size()) - 1;
+}
+
+int LogGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 12;
+}
+
+QVariant LogGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!grid_ || !index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    return grid_->rows[std::size_t(index.row()) + 1][std::size_t(index.column())];
+}
+
+QVariant LogGridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || !grid_ || grid_->rows.empty() || section < 0 ||
+        section >= 12)
+        return {};
+    return grid_->rows[0][std::size_t(section)];
+}
+
+// ---- Window ----------------------------------------------------------------
+
+QM_SysLog::QM_SysLog(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("QM_SysLog"));
+    auto *box = new QVBoxLayout(this);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("ToolbarLog"));
+    box->addWidget(toolbar_);
+
+    auto *query = new QWidget(this);
+    query->setObjectName(QStringLiteral("FrameMode_0"));
+    auto *g = new QGridLayout(query);
+    for (int i = 0; i < 6; ++i) {
+        labNo_[i] = new QLabel(this);
+        labNo_[i]->setObjectName(QStringLiteral("LabNo_%1").arg(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        comboNo_[i] = new QComboBox(query);
+        comboNo_[i]->setObjectName(QStringLiteral("ComboNo_%1").arg(i));
+        connect(comboNo_[i], &QComboBox::activated, this, [this, i](int) { ComboNo_Click(i); });
+    }
+    textNo_ = new QLineEdit(query);
+    textNo_->setObjectName(QStringLiteral("TextNo_0"));
+    connect(textNo_, &QLineEdit::returnPressed, this, [this] { Search(); });
+    for (int i = 0; i < 2; ++i) {
+        cmdOk_[i] = new QPushButton(query);
+        cmdOk_[i]->setObjectName(QStringLiteral("SSCmdOk_%1").arg(i));
+    }
+    connect(cmdOk_[0], &QPushButton::clicked, this, [this] { Search(); });
+    connect(cmdOk_[1], &QPushButton::clicked, textNo_, &QLineEdit::clear);
+    g->addWidget(labNo_[0], 0, 0);
+    g->addWidget(comboNo_[0], 0, 1);
+    g->addWidget(labNo_[2], 0, 2);
+    g->addWidget(comboNo_[2], 0, 3);
+    g->addWidget(labNo_[1], 1, 0);
+    g->addWidget(comboNo_[1], 1, 1);
+    g->addWidget(labNo_[3], 1, 2);
+    g->addWidget(textNo_, 1, 3);
+    g->addWidget(cmdOk_[0], 0, 4, 2, 1);
+    g->addWidget(cmdOk_[1], 0, 5, 2, 1);
+
+    frameRange_ = new QWidget(this);
+    frameRange_->setObjectName(QStringLiteral("FrameMode_1"));
+    auto *r = new QGridLayout(frameRange_);
+    for (int i = 0; i < 2; ++i) {
+        picker_[i] = new QDateEdit(QDate::currentDate(), frameRange_);
+        picker_[i]->setObjectName(QStringLiteral("DTPickerMode_%1").arg(i));
+        picker_[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker_[i]->setCalendarPopup(true);
+        r->addWidget(labNo_[4 + i], i, 0);
+        r->addWidget(picker_[i], i, 1);
+    }
+    frameRange_->hide();
+    auto *row = new QHBoxLayout;
+    row->addWidget(query);
+    row->addWidget(frameRange_);
+    row->addStretch(1);
+    box->addLayout(row);
+
+    model_ = new LogGridModel(this);
+    gridView_ = new QTableView(this);
+    gridView_->setObjectName(QStringLiteral("GridList"));
+    gridView_->setModel(model_);
+    gridView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridView_->verticalHeader()->hide();
+    box->addWidget(gridView_, 2);
+    textLook_ = new QPlainTextEdit(this);
+    textLook_->setObjectName(QStringLiteral("TextLook_0"));
+    textLook_->setReadOnly(true);
+    textLook_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textLook_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box->addWidget(textLook_, 1);
+
+    pageNo_ = new QLabel(this);
+    pageNo_->setObjectName(QStringLiteral("SSpPageNo"));
+    connect(gridView_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { rowChanged(); });
+
+    exportName_ = QStringLiteral("qmlog") + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // Before the first search: twenty empty rows.
+    grid_ = PlayLog_Grid(std::vector<LogCells>(20), PlayReport_Texts());
+    StatusBarList_Info();
+    resize(1000, 600);
+    QM_ProPlay_Window_Register(
+        this, QStringLiteral("QM_SysLog"), [this] { StatusBarList_Info(); }, [] {});
+}
+
+QM_SysLog::~QM_SysLog()
+{
+    QM_ProPlay_Window_Unregister(this);
+}
+
+void QM_SysLog::StatusBarList_Info()
+{
+    loading_ = true;
+    setWindowTitle(T(1551));
+    toolbar_->clear();
+    struct Button {
+        int text;
+        int mark;
+    };
+    const Button buttons[] = {{281, 2}, {282, 3}, {1531, 5}, {1534, 6}, {304, 11}};
+    for (const Button &b : buttons) {
+        QAction *a = toolbar_->addAction(T(b.text));
+        a->setObjectName(QStringLiteral("ToolbarLog_%1").arg(b.mark));
+        const int mark = b.mark;
+        connect(a, &QAction::triggered, this, [this, mark] {
+            if (mark == 2 || mark == 3)
+                OpenFile_Do(int(mark));
+            else if (mark == 5)
+                PrintReport();
+            else if (mark == 6)
+                textLook_->setVisible(!textLook_->isVisible());
+            else
+                hide();
+        });
+    }
+    toolbar_->addWidget(pageNo_);
+    pageNo_->setToolTip(T(1558));
+    const int labels[6] = {1553, 1554, 1572, 1555, 1559, 1562};
+    for (int i = 0; i < 6; ++i)
+        labNo_[i]->setText(T(labels[i]));
+    comboNo_[0]->clear();
+    comboNo_[0]->addItems({T(1568), T(2761), T(2764)});
+    comboNo_[1]->clear();
+    comboNo_[1]->addItem(T(1568));
+    comboNo_[2]->clear();
+    comboNo_[2]->addItems({T(1568), T(1569), T(1570), T(1571), T(2772)});
+    comboNo_[2]->setCurrentIndex(3);
+    frameRange_->setVisible(false);
+    cmdOk_[0]->setText(T(1556));
+    cmdOk_[0]->setToolTip(T(1556));
+    cmdOk_[1]->setText(T(1557));
+    cmdOk_[1]->setToolTip(T(1557));
+    loading_ = false;
+    InitMode_GridList();
+}
+
+void QM_SysLog::ComboNo_Click(int index)
+{
+    if (loading_)
+        return;
+    loading_ = true;
+    if (index == 0) {
+        comboNo_[1]->clear();
+        if (comboNo_[0]->currentIndex() == 1) {
+            const auto &marks = mainwin::startup().Log_Mark;
+            comboNo_[1]->addItem(marks[0].isEmpty() ? QStringLiteral("Play") : marks[0]);
+            comboNo_[1]->addItem(marks[1].isEmpty() ? QStringLiteral("Work") : marks[1]);
+        } else {
+            comboNo_[1]->addItem(T(1568));
+        }
+        comboNo_[1]->setCurrentIndex(0);
+    }
+    if (index == 2)
+        frameRange_->setVisible(comboNo_[2]->currentIndex() == 4);
+    textNo_->clear();
+    loading_ = false;
+}
+
+LogQuery QM_SysLog::query() const
+{
+    LogQuery q;
+    q.kind = LogKind(std::max(0, comboNo_[0]->currentIndex()));
+    q.mark = comboNo_[1]->currentText();
+    q.keyword = textNo_->text();
+    q.date = LogDate(std::max(0, comboNo_[2]->currentIndex()));
+    q.from = picker_[0]->date();
+    q.to = picker_[1]->date();
+    return q;
+}
+
+bool QM_SysLog::Search()
+{
+    cmdOk_[0]->setEnabled(false);
+    const LogSearch r = SysLog_Search(query(), dbPath);
+    bool ok = r.ok;
+    if (ok) {
+        model_->setGrid(nullptr);
+        const QString &play = mainwin::startup().Log_Mark[0];
+        grid_ = PlayLog_Grid(r.rows, PlayReport_Texts(), play.isEmpty() ? QStringLiteral("Play") : play);
+        InitMode_GridList();
+    } else {
+        QM_ProPlay_MsgBox_Error(T(32653).arg(r.error));
+    }
+    cmdOk_[0]->setEnabled(true);
+    cmdOk_[0]->setFocus();
+    return ok;
+}
+
+void QM_SysLog::InitMode_GridList()
+{
+    model_->setGrid(&grid_);
+    const QString &settings = mainwin::cfg().Opt_ModeText;
+    ReportChoices c;
+    c.title = storedTitle(settings);
+    const QLocale loc = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    c.dateText = loc.toString(now.date(), QLocale::LongFormat);
+    c.timeText = loc.toString(now.time(), QLocale::LongFormat);
+    for (int i = 0; i < 6; ++i)
+        c.labels[std::size_t(i)] = labNo_[i]->text();
+    c.kindText = comboNo_[0]->currentText();
+    c.rangeText = comboNo_[1]->currentText();
+    c.dateModeText = comboNo_[2]->currentText();
+    c.keyword = textNo_->text();
+    c.rangeMode = comboNo_[2]->currentIndex() == 4;
+    c.from = picker_[0]->date();
+    c.to = picker_[1]->date();
+    c.fields = ticks<9>(settings, 30);
+    c.sections = ticks<3>(settings, 20);
+    const auto &marks = mainwin::startup().Log_Mark;
+    if (!marks[0].isEmpty())
+        c.markPlay = marks[0];
+    if (!marks[1].isEmpty())
+        c.markWork = marks[1];
+    for (int k = 0; k < 12; ++k)
+        gridView_->setColumnHidden(k, k == 1 || k == 2 || (k >= 3 && !c.fields[std::size_t(k) - 3]));
+    report_ = PlayLog_Report(grid_, c, PlayReport_Texts());
+    textLook_->setPlainText(cp::fromAnsi(report_));
+    if (model_->rowCount() > 1)
+        gridView_->setCurrentIndex(model_->index(1, 0));
+    rowChanged();
+}
+
+void QM_SysLog::rowChanged()
+{
+    const int current = gridView_->currentIndex().isValid() ? gridView_->currentIndex().row() : 0;
+    pageNo_->setText(QStringLiteral("%1/%2").arg(std::max(0, current)).arg(grid_.records()));
+}
+
+bool QM_SysLog::SaveReport(const QString &path)
+{
+    exportName_ = path;
+    const QString error = PlayLog_Save(path, report_);
+    if (!error.isEmpty()) {
+        QM_ProPlay_MsgBox_Error(error);
+        return false;
+    }
+    return true;
+}
+
+void QM_SysLog::OpenFile_Do(int mark)
+{
+    const QString filter = T(728) + QStringLiteral(" (*.txt)");
+    if (mark == 3) {
+        const QString path = QFileDialog::getSaveFileName(this, T(727), exportName_, filter);
+        if (!path.isEmpty())
+            SaveReport(path);
+    } else if (mark == 2) {
+        const QString path = QFileDialog::getOpenFileName(this, T(726), exportName_, filter);
+        if (!path.isEmpty())
+            mainwin::MyText_List(path);
+    }
+}
+
+void QM_SysLog::PrintReport()
+{
+    const QByteArray pdf = qgetenv("QM_TEST_PRINT_PDF");
+    QPrinter printer(QPrinter::HighResolution);
+    if (!pdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromLocal8Bit(pdf));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        QM_ProPlay_MsgBox_Error(T(32652));
+        return;
+    }
+    QTextDocument doc;
+    doc.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    doc.setPlainText(textLook_->toPlainText());
+    doc.print(&printer);
+}
+
+void QM_SysLog::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    hide();
+}
+
+QM_SysLog &SysLog_Show()
+{
+    SysLogState &s = sysLog();
+    if (!s.window)
+        s.window = new QM_SysLog;
+    s.window->show();
+    s.window->raise();
+    return *s.window;
+}
+
+void PlayLog_Install(QM__MDI &mdi)
+{
+    auto previous = mdi.Command_Later;
+    mdi.Command_Later = [previous](const char *array, int16_t index) {
+        if (std::strcmp(array, "IDD_QM_SysLog") == 0) {
+            SysLog_Show();
+            return true;
+        }
+        return previous ? previous(array, index) : false;
+    };
+}
+
+} // namespace qm::admin

@@ -1,0 +1,97 @@
+#pragma once
+// The play-log browser window (QM_SysLog): query fields, the result grid, the
+// report view and its save and print. The window is made once, on the main
+// window's log command after the first-level password, and hidden on close.
+
+#include "admin/playreport.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QToolBar;
+class QM__MDI;
+
+namespace qm::admin {
+
+// The grid's rows below the headings (totals, records), columns 0 to 11.
+class LogGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setGrid(const LogGrid *grid);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+private:
+    const LogGrid *grid_ = nullptr;
+};
+
+class QM_SysLog : public QWidget {
+public:
+    explicit QM_SysLog(QWidget *parent = nullptr);
+    ~QM_SysLog() override;
+
+    // Captions from the current language, then the report of the grid.
+    void StatusBarList_Info();
+    // Search with the window's choices; false (after the error box) when the
+    // log cannot be read, the grid then keeps what it held.
+    bool Search();
+    // Writes the report to path (code page, CR LF); false after the error box.
+    bool SaveReport(const QString &path);
+    // Prints the report: to the PDF file QM_TEST_PRINT_PDF names when set,
+    // else on the default printer; without a printer a message says so.
+    void PrintReport();
+
+    const LogGrid &grid() const { return grid_; }
+    const QByteArray &report() const { return report_; }
+    QString exportName() const { return exportName_; }
+    QString dbPath; // empty: "qmdata/qmlog.db" below the program folder
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void InitMode_GridList();
+    void ComboNo_Click(int index);
+    void OpenFile_Do(int mark);
+    void rowChanged();
+    LogQuery query() const;
+
+    QToolBar *toolbar_ = nullptr;
+    QLabel *pageNo_ = nullptr;
+    QLabel *labNo_[6] = {};
+    QComboBox *comboNo_[3] = {};
+    QLineEdit *textNo_ = nullptr;
+    QPushButton *cmdOk_[2] = {};
+    QWidget *frameRange_ = nullptr;
+    QDateEdit *picker_[2] = {};
+    QTableView *gridView_ = nullptr;
+    QPlainTextEdit *textLook_ = nullptr;
+    LogGridModel *model_ = nullptr;
+    LogGrid grid_;
+    QByteArray report_;
+    QString exportName_;
+    bool loading_ = false;
+};
+
+struct SysLogState {
+    QPointer<QM_SysLog> window;
+};
+SysLogState &sysLog();
+
+// Shows the browser (made on first use).
+QM_SysLog &SysLog_Show();
+
+// The main window's log command opens the browser.
+void PlayLog_Install(QM__MDI &mdi);
+
+} // namespace qm::admin

@@ -1,0 +1,143 @@
+// The play-log browser as an operator uses it: opened by the main window's
+// log command, a search, the report saved and printed to a PDF read back.
+#include "admin/install.h"
+#include "admin/playlog_ui.h"
+
+#include "admin/tests/playlog_rows.h"
+#include "mainwin/mainwindow.h"
+#include "platform/codepage.h"
+#include "services/lang.h"
+#include "services/msgbox.h"
+#include "tests/support/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qm;
+using namespace qm::admin;
+using qm::admin::test::LogItem;
+
+class SysLogWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        lang().Sys_Lang[0] = 1033;
+        lang().Sys_LangNo = 1;
+        const QDateTime now = QDateTime::currentDateTime();
+        qm::admin::test::writeLog(dir.path() + u'/', {
+            {now.addSecs(-7200), false, QStringLiteral("/shows/plain.zpp"), 0, 2, 90},
+            {now.addSecs(-3600), false, QStringLiteral("/shows/it's 100%.zpp"), 0, 1, 30, true},
+            {now.addSecs(-60), true, QString(), 2},
+        });
+        msgBox().show = [this](const QString &text, const QString &, int32_t) { boxes << text; };
+    }
+    void TearDown() override
+    {
+        delete sysLog().window;
+        msgBox().show = nullptr;
+    }
+    template <class W> W *child(QWidget &w, const char *name)
+    {
+        W *c = w.findChild<W *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QTemporaryDir dir;
+    QStringList boxes;
+};
+
+TEST_F(SysLogWindow, OpenedByTheLogCommandSearchesSavesAndPrints)
+{
+    msgBox().PassUser_Ask = nullptr;
+    msgBox().PassUser_NoPassword = true;
+    auto mdi = std::make_unique<QM__MDI>();
+    admin::Admin_Install(*mdi);
+    mdi->IDD_QM_SysLog();
+    ASSERT_TRUE(sysLog().window);
+    QM_SysLog &w = *sysLog().window;
+    EXPECT_TRUE(w.isVisible());
+    // Before the first search: twenty empty rows.
+    EXPECT_EQ(w.grid().records(), 20);
+
+    // Every date; a keyword with a quote and a percent sign, Enter runs it.
+    auto *dates = child<QComboBox>(w, "ComboNo_2");
+    dates->setCurrentIndex(0);
+    QMetaObject::invokeMethod(dates, "activated", Q_ARG(int, 0));
+    auto *key = child<QLineEdit>(w, "TextNo_0");
+    ASSERT_NE(key, nullptr);
+    key->setText(QStringLiteral("it's 100%"));
+    QMetaObject::invokeMethod(key, "returnPressed");
+    ASSERT_EQ(w.grid().records(), 1);
+    EXPECT_EQ(w.grid().rows[2][4], QStringLiteral("Play Net"));
+    EXPECT_EQ(w.grid().rows[2][7], QStringLiteral("00:00:30"));
+    EXPECT_EQ(child<QLabel>(w, "SSpPageNo")->text(), QStringLiteral("1/1"));
+
+    // A choice of kind empties the keyword; "state" / "Play" finds both plays.
+    auto *kind = child<QComboBox>(w, "ComboNo_0");
+    kind->setCurrentIndex(1);
+    QMetaObject::invokeMethod(kind, "activated", Q_ARG(int, 1));
+    EXPECT_TRUE(key->text().isEmpty());
+    auto *range = child<QComboBox>(w, "ComboNo_1");
+    ASSERT_EQ(range->count(), 2);
+    EXPECT_EQ(range->currentText(), QStringLiteral("Play"));
+    child<QPushButton>(w, "SSCmdOk_0")->click();
+    ASSERT_EQ(w.grid().records(), 2);
+    EXPECT_EQ(w.grid().rows[1][6], QStringLiteral("3")); // a play and its Net form
+    const QByteArray report = w.report();
+    EXPECT_TRUE(report.contains("/shows/plain.zpp")) << report.toStdString();
+    EXPECT_TRUE(report.contains("  records 2\r\n"));
+
+    // Save: the report, code page and CR LF.
+    const QString saved = dir.filePath(QStringLiteral("report.txt"));
+    ASSERT_TRUE(w.SaveReport(saved));
+    EXPECT_EQ(qm::test::readFile(saved), report + "\r\n");
+    EXPECT_EQ(w.exportName(), saved);
+
+    // Print to a PDF, read back by pdftotext.
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    qputenv("QM_TEST_PRINT_PDF", pdf.toLocal8Bit());
+    w.PrintReport();
+    qunsetenv("QM_TEST_PRINT_PDF");
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForStarted(10000)) << "pdftotext (poppler-utils) is needed";
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("/shows/it's 100%.zpp"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("records 2"))) << text.toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+
+    // The close box hides; the next command shows the same window.
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    mdi->IDD_QM_SysLog();
+    EXPECT_EQ(sysLog().window.data(), &w);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(SysLogWindow, UnreadableLogKeepsTheGridAndSays)
+{
+    QM_SysLog &w = SysLog_Show();
+    w.dbPath = dir.filePath(QStringLiteral("missing.db"));
+    EXPECT_FALSE(w.Search());
+    EXPECT_EQ(w.grid().records(), 20);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(w.dbPath)) << boxes[0].toStdString();
+    EXPECT_TRUE(child<QPushButton>(w, "SSCmdOk_0")->isEnabled());
+    // A report that cannot be written: the box, nothing created.
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/r.txt"));
+    EXPECT_FALSE(w.SaveReport(nowhere));
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+} // namespace
