@@ -1,0 +1,28 @@
+# Operators: the users file, the password hashes and the password prompt.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QM_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+
+qm_library(qm_users
+  SOURCES
+    users.cpp
+    passprompt.cpp
+  DEPS qm_mainwin qm_layout qm_services qm_platform PkgConfig::QM_SODIUM Qt6::Core)
+
+# The prompt's dialog goes with the other windows of this room.
+target_sources(qm_admin PRIVATE passprompt_ui.cpp)
+target_link_libraries(qm_admin PUBLIC qm_users)
+
+qm_test(admin_users_tests
+  SOURCES
+    tests/users_test.cpp
+  DEPS qm_users)
+
+qm_test(admin_passprompt_tests WIDGETS
+  SOURCES
+    tests/passprompt_test.cpp
+  DEPS qm_admin)
+
+qm_fuzzer(users_file_fuzz
+  SOURCES fuzz/users_file_fuzz.cpp
+  DEPS qm_users
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/users_corpus)
