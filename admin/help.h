@@ -1,7 +1,9 @@
 #pragma once
 // The help window QM_HelpInfo: Help_Info puts a text into its text box and
 // shows it modally; it returns when the operator closes it, which only hides
-// the window (it is kept for the next help).
+// the window (it is kept for the next help, at the size and place it had).
+// The close button and the close box fade the window out before it hides; a
+// press on its background moves it.
 
 #include <QDialog>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace qm::admin {
 
@@ -18,12 +21,22 @@ class QM_HelpInfo : public QDialog {
 public:
     explicit QM_HelpInfo(QWidget *parent = nullptr);
     QPlainTextEdit *TextHelp() const { return text_; }
+    QPushButton *SSCmdOk() const { return close_; }
+    // Caption (program title and text 49), button text and font of the
+    // current language.
+    void StatusBarList_Info();
+    // Fades out over 500 ms, then hides.
+    void FadeHide();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     QPlainTextEdit *text_ = nullptr;
+    QPushButton *close_ = nullptr;
+    bool fading_ = false;
 };
 
 struct HelpState {

@@ -1,5 +1,6 @@
 #include "admin/install.h"
 
+#include "admin/about_install.h"
 #include "admin/filechoose.h"
 #include "admin/help.h"
 #include "admin/playlog_ui.h"
@@ -21,6 +22,7 @@ void Admin_Install(QM__MDI &mdi)
     help().parent = &mdi;
     mainwin::PlayBack_Install(mdi);
     PlayLog_Install(mdi);
+    About_Install(mdi);
 }
 
 } // namespace qm::admin

@@ -1,7 +1,8 @@
 #pragma once
 // What the logs, users and help room gives the main window at start: the
 // program's file chooser behind the menus' and dialogs' chooser hook, the
-// help window's parent, and the workspace background with its dialog
+// help window's parent, the about box (its menu entry and the start-up
+// splash), and the workspace background with its dialog
 // (mainwin/playback.h), whose picture button uses the chooser.
 
 class QM__MDI;

@@ -33,21 +33,23 @@ bool isDoubleByteCodePage(int cp)
     return cp == 932 || cp == 936 || cp == 949 || cp == 950;
 }
 
-// Reads the count of a counted list: the first three characters as a positive
-// decimal number. Returns 0 when they do not read as one (no count).
+// Reads the count of a counted list: three digits, then the items separated
+// by character 1. Returns 0 when the text is no counted list: its first three
+// characters are not all digits, or it counts more than one item but holds
+// no separator (a plain path such as "12 x.bmp" or "123.jpg").
 int32_t listCount(const QString &list)
 {
+    if (list.size() < 3)
+        return 0;
     int32_t n = 0;
-    const qsizetype end = std::min<qsizetype>(3, list.size());
-    qsizetype i = 0;
-    while (i < end && list.at(i) == u' ')
-        ++i;
-    for (; i < end; ++i) {
+    for (qsizetype i = 0; i < 3; ++i) {
         const QChar c = list.at(i);
         if (c < u'0' || c > u'9')
-            break;
+            return 0;
         n = n * 10 + (c.unicode() - u'0');
     }
+    if (n > 1 && !list.contains(kListSep))
+        return 0;
     return n;
 }
 

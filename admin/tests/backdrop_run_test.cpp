@@ -96,7 +96,7 @@ TEST(BackdropRun, OperatorSetsPictureModeAndColour)
     const QString file = QDir::cleanPath(dir.filePath(QStringLiteral("green.png")));
     ASSERT_TRUE(pic.save(file, "PNG"));
     QString title;
-    admin::fileChoose().Dialog_Answer = [&](QFileDialog &d) -> std::optional<QStringList> {
+    admin::fileChoose().Dialog_Answer = [&](admin::QM_FileChooseWin &d) -> std::optional<QStringList> {
         title = d.windowTitle();
         return QStringList{file};
     };

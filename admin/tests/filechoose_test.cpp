@@ -7,11 +7,10 @@
 #include "services/lang.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QPushButton>
+#include "tests/support/testsupport.h"
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -91,36 +90,35 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(FileChooseDialog, PreparesTitleFiltersAndStartFile)
+TEST_F(FileChooseDialog, PreparesTitleTypesAndStartFolder)
 {
     QM_FileChoose c;
     c.Filter = QStringLiteral("picture file|*.jpg;*.bmp|text|*.txt");
     c.DialogTitle = QStringLiteral("fold picture file");
     c.FileName = QStringLiteral("002") + file("b.jpg") + kSep + file("a.jpg");
     c.LIST_UpDn();
-    QFileDialog *d = c.dialog();
+    QM_FileChooseWin *d = c.dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), c.DialogTitle);
-    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(d->nameFilters(),
-              (QStringList{QStringLiteral("picture file (*.jpg *.bmp)"), QStringLiteral("text (*.txt)")}));
-    EXPECT_FALSE(d->filter() & QDir::CaseSensitive);
-    EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
-    ASSERT_FALSE(d->selectedFiles().isEmpty());
-    EXPECT_TRUE(d->selectedFiles().first().endsWith(QStringLiteral("/b.jpg")));
+    EXPECT_EQ(d->typePatterns(), (QStringList{QStringLiteral("*.jpg;*.bmp"), QStringLiteral("*.txt")}));
+    EXPECT_EQ(QDir(d->pathNow()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    ASSERT_EQ(d->chosen().entries().size(), 2);
+    EXPECT_EQ(d->chosen().entries().at(0).full(), file("b.jpg"));
 
-    // Without a usable name the dialog starts in the program folder.
+    // A start folder that is gone: the program folder.
+    fileChoose().InitDir = QStringLiteral("/nowhere/at/all/");
     QM_FileChoose e;
     e.FileName = QStringLiteral("001C:\\nowhere\\x.jpg");
     e.LIST_UpDn();
-    EXPECT_EQ(QDir(e.dialog()->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(QDir(e.dialog()->pathNow()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    delete fileChoose().window;
 }
 
 TEST_F(FileChooseDialog, AnswersThroughTheSeam)
 {
     std::optional<QStringList> answer;
     int asked = 0;
-    fileChoose().Dialog_Answer = [&](QFileDialog &) {
+    fileChoose().Dialog_Answer = [&](QM_FileChooseWin &) {
         ++asked;
         return answer;
     };
@@ -136,40 +134,35 @@ TEST_F(FileChooseDialog, AnswersThroughTheSeam)
     EXPECT_EQ(asked, 3);
 }
 
-// The real dialog, answered by a timer as an operator would: a cancel, then
-// one file confirmed.
-TEST_F(FileChooseDialog, RealDialogCancelAndConfirm)
+// The real window, answered by a timer as an operator would: a cancel, then
+// one file opened.
+TEST_F(FileChooseDialog, RealDialogCancelAndOpen)
 {
     const QString old = QStringLiteral("001") + file("a.jpg");
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *d = dynamic_cast<QM_FileChooseWin *>(QApplication::activeModalWidget());
         seen = d != nullptr;
         if (d)
-            d->reject();
+            d->CmdOk(QM_FileChooseWin::Cmd_Cancel)->click();
     });
     EXPECT_EQ(QM_FileChoose_Run(nullptr, QStringLiteral("p|*.jpg"), QStringLiteral("t"), old), old);
     EXPECT_TRUE(seen);
 
     seen = false;
     QTimer::singleShot(0, [&] {
-        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *d = dynamic_cast<QM_FileChooseWin *>(QApplication::activeModalWidget());
         seen = d != nullptr;
-        if (d) {
-            d->selectFile(QStringLiteral("b.jpg"));
-            // The operator presses Open.
-            auto *buttons = d->findChild<QDialogButtonBox *>();
-            QPushButton *open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-            EXPECT_NE(open, nullptr);
-            if (open)
-                open->click();
-            else
-                d->reject();
-        }
+        if (!d)
+            return;
+        EXPECT_TRUE(qm::test::waitFor([d] { return d->fileNames().size() == 2; }, 20000, 5));
+        d->selectFiles({QStringLiteral("b.jpg")});
+        d->CmdOk(QM_FileChooseWin::Cmd_Open)->click();
     });
     EXPECT_EQ(QM_FileChoose_Run(nullptr, QStringLiteral("p|*.jpg"), QStringLiteral("t"), old),
               QStringLiteral("001") + file("b.jpg"));
     EXPECT_TRUE(seen);
+    delete fileChoose().window;
 }
 
 } // namespace

@@ -170,6 +170,9 @@ TEST(TextLists, ItemOfCountedList)
         {"FewerItemsThanCountGivesLast", list({"003a", "b"}), 3, "b"},
         {"NoCountWholeText", "movie.avi", 1, "movie.avi"},
         {"NoCountAnyIndex", "movie.avi", 5, "movie.avi"},
+        {"TwoDigitsAreAPath", "12 x.bmp", 1, "12 x.bmp"},
+        {"ThreeDigitsWithoutSeparatorAreAPath", "123.jpg", 1, "123.jpg"},
+        {"CountOneWithoutSeparator", "001/p/a.jpg", 1, "/p/a.jpg"},
         {"ChineseItems", list({"002中.jpg", "文.jpg"}), 2, QStringLiteral("文.jpg")},
         {"Empty", QString(), 1, QString()},
     };
