@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 namespace qm::admin {
@@ -208,6 +209,17 @@ UpdateDecision Update_DecideArchive(const UpdateSettings &settings, const Update
     d.step = UpdateStep::Ask;
     d.text = Update_Text_Question;
     return d;
+}
+
+int Update_Reject(const QString &path, MinisignCheck why)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".minisig"));
+    QFile::remove(path + QStringLiteral(".part"));
+    if (const auto &log = updateHooks().log)
+        log(QM_ProPlay_Lang_Text(Update_Text_Logged) + QLatin1Char(' ') + QFileInfo(path).fileName()
+            + QLatin1Char(' ') + QM_ProPlay_Lang_Text(Update_Text_WhyBase + int(why)));
+    return Update_Text_Unverified;
 }
 
 UpdateHooks &updateHooks()

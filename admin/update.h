@@ -107,6 +107,11 @@ UpdateDecision Update_DecideArchive(const UpdateSettings &settings, const Update
                                     const QString &archiveName, const QByteArray &archive,
                                     const QByteArray &archiveSig);
 
+// A fetched file that failed its check: it and its signature file are
+// deleted and the rejection is logged. Returns the (red) status text.
+int Update_Reject(const QString &path, MinisignCheck why);
+constexpr int Update_Text_WhyBase = 32728; // + the MinisignCheck value
+
 // Filled by the program: the desktop's opener and the program's end.
 struct UpdateHooks {
     std::function<bool(const QString &path)> openFile;

@@ -1,6 +1,11 @@
 #include "admin/update.h"
 #include "admin/tests/update_signer.h"
 #include "platform/context.h"
+#include "services/lang.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -187,5 +192,23 @@ TEST(UpdateDecisions, OpenedOnlyOnYesThenExitCauseTwo)
     opens = false; // the desktop could not open it: the program keeps running
     EXPECT_EQ(Update_Answer(true, "/t/eqmplay.rar"), Update_Text_NoOpen);
     EXPECT_EQ(exits, QList<int>{2});
+    qm::ctx().reset();
+}
+
+TEST(UpdateDecisions, RejectedFileDeletedAndLogged)
+{
+    qm::ctx().reset();
+    QStringList log;
+    updateHooks().log = [&](const QString &line) { log << line; };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("eqmplay.rar");
+    for (const QString &p : {path, path + ".minisig", path + ".part"})
+        ASSERT_TRUE(qm::test::writeFile(p, "x"));
+    EXPECT_EQ(Update_Reject(path, MinisignCheck::WrongKey), Update_Text_Unverified);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains("eqmplay.rar"));
+    EXPECT_TRUE(log[0].contains(QM_ProPlay_Lang_Text(Update_Text_WhyBase + int(MinisignCheck::WrongKey))));
     qm::ctx().reset();
 }
