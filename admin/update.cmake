@@ -1,0 +1,28 @@
+# The verified remote update: minisign signatures by libsodium, the update
+# decisions and the download into the temporary folder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QM_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(Qt6 REQUIRED COMPONENTS Network)
+
+qm_library(qm_admin_update
+  SOURCES
+    minisig.cpp
+    update.cpp
+  DEPS qm_services qm_platform Qt6::Network PkgConfig::QM_SODIUM)
+
+qm_test(admin_update_tests
+  SOURCES
+    tests/minisig_test.cpp
+    tests/update_test.cpp
+    tests/update_fetch_test.cpp
+  DEPS qm_admin_update)
+if(TARGET admin_update_tests)
+  target_compile_definitions(admin_update_tests PRIVATE
+    QM_UPDATE_SERVER_PY="${CMAKE_CURRENT_SOURCE_DIR}/tests/https_server.py")
+endif()
+
+# Update text, signature file and key bytes through their readers.
+qm_fuzzer(admin_update_fuzz
+  SOURCES fuzz/update_fuzz.cpp
+  DEPS qm_admin_update
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus_update)
