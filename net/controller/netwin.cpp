@@ -665,6 +665,11 @@ void QM_ZNet::closeEvent(QCloseEvent *e)
         return;
     }
     e->ignore();
+    Close_Requested();
+}
+
+void QM_ZNet::Close_Requested()
+{
     QTimer::singleShot(0, this, [] { QM_ZNet_IDD_EXIT_Click(false); });
 }
 

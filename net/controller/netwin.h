@@ -143,6 +143,8 @@ public:
     QObject *control(const QString &name) const;
     // Each control's name and its place on the desktop (visible ones).
     QStringList Report() const;
+    // What the close box asks for: the exit command, with its questions.
+    void Close_Requested();
     // The places as last computed.
     const ZNetLayout &places() const { return layout_; }
 

@@ -9,7 +9,8 @@
 //   choice (the last one again when they run out): "net:n" the distribution
 //   menu's item n (1 test, 2 send, 3 stop, 4 timed on/off), "tool:n" the
 //   task tool bar's button n, "look:n" the remote-control choice n, "exit"
-//   the exit with its questions, "min" the window minimised, "screens" every
+//   the exit with its questions, "close" what the close box asks for, "min"
+//   the window minimised, "screens" every
 //   screen's play-out window shown, "lang:n" the language switch to language n.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
 //   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
@@ -205,6 +206,8 @@ void Choice_Run()
         NetLook_PlayChoose(c.mid(5).toInt());
     else if (c == QStringLiteral("exit"))
         QM_ZNet_IDD_EXIT_Click(false);
+    else if (c == QStringLiteral("close") && znet())
+        znet()->Close_Requested();
     else if (c == QStringLiteral("min") && znet())
         znet()->showMinimized();
     else if (c == QStringLiteral("screens")) {
