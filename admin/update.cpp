@@ -278,6 +278,9 @@ void UpdateFetch::start(const QUrl &url, const QString &tempDir, const QString &
     }
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A server that stops sending (a body cut short on a connection it keeps
+    // open) must not hold the update forever: no byte for this long ends it.
+    req.setTransferTimeout(Update_TransferTimeoutMs);
     if (hasSsl_)
         req.setSslConfiguration(ssl_);
     reply_ = nam_.get(req);

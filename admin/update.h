@@ -16,6 +16,7 @@ namespace qm::admin {
 
 constexpr qint64 Update_MaxTextBytes = 64 * 1024;
 constexpr qint64 Update_MaxArchiveBytes = qint64(512) * 1024 * 1024;
+constexpr int Update_TransferTimeoutMs = 30000; // no byte for this long ends a download
 
 // Texts of ours.
 constexpr int Update_Text_NoKey = 32720;     // no update key installed: nothing fetched
