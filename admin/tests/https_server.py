@@ -45,11 +45,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind == "short":
             self.send_response(200)
             self.send_header("Content-Length", str(len(data) + 1))
-            self.send_header("Connection", "close")
             self.end_headers()
             self.wfile.write(data)
             self.wfile.flush()
-            self.close_connection = True
+            # The connection stays open with the last byte never sent: the
+            # download must end by its own time-out.
+            time.sleep(40)
             return
         self.send_response(200)
         self.send_header("Content-Length", str(len(data)))
