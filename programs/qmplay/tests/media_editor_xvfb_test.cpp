@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -146,9 +147,22 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
 
     // Open files: the folder typed into Qt's dialog, then the three names.
     bool typed = false;
+    int tries = 0;
+    QString other; // a window that asked instead of the file dialog
     std::function<void()> type = [&] {
-        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QWidget *m = QApplication::activeModalWidget();
+        auto *d = qobject_cast<QFileDialog *>(m);
         if (!d) {
+            // Another box that asks instead would hold the click for ever:
+            // after 20 s it is named and closed, and the test fails.
+            if (m && ++tries > 200) {
+                other = QString::fromLatin1(m->metaObject()->className()) + u' ' + m->windowTitle();
+                if (auto *dlg = qobject_cast<QDialog *>(m))
+                    dlg->reject();
+                else
+                    m->close();
+                return;
+            }
             QTimer::singleShot(100, type);
             return;
         }
@@ -170,7 +184,7 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
     ASSERT_NE(button(w, 3), nullptr);
     QTest::mouseClick(button(w, 3), Qt::LeftButton);
     settle();
-    ASSERT_TRUE(typed) << "Qt's file dialog did not come up";
+    ASSERT_TRUE(typed) << "Qt's file dialog did not come up" << (other.isEmpty() ? std::string() : ": " + other.toStdString() + " asked instead");
     const QChar sep(1);
     const QString list = QStringLiteral("003") + clipDir + names.at(0) + sep + clipDir + names.at(1) + sep +
                          clipDir + names.at(2);
