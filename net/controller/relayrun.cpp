@@ -32,47 +32,11 @@ const QString CRLF = QStringLiteral("\r\n");
 constexpr int32_t kTextWaiting = 32220; // "waiting for the players' answers ..."
 constexpr int32_t kTextNoRelayStep = 32221;
 
+using namespace runshare;
+
 QString text(int32_t n)
 {
     return QM_ProPlay_Lang_Text(n);
-}
-
-QString clockTag()
-{
-    return QLatin1Char('(') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ");
-}
-
-void logLine(int16_t kind, const QString &line)
-{
-    RunState &r = netRun();
-    r.Net_Message = line;
-    if (r.hooks.Log)
-        r.hooks.Log(kind, line);
-    else
-        mainwin::QM_Net_Info(0, kind, line);
-}
-
-void progress(float f, const QString &t)
-{
-    RunState &r = netRun();
-    if (r.hooks.Progress)
-        r.hooks.Progress(f, t);
-    else
-        net::QM_Net_Progress(f, t);
-}
-
-void gridCell(const QString &t)
-{
-    RunState &r = netRun();
-    if (r.hooks.Grid_Cell)
-        r.hooks.Grid_Cell(r.Net_RunTask, t);
-}
-
-void status(int panel, const QString &t)
-{
-    RunState &r = netRun();
-    if (r.hooks.Status)
-        r.hooks.Status(panel, t);
 }
 
 void timerFtp(bool on)
@@ -80,35 +44,6 @@ void timerFtp(bool on)
     const auto &h = net::relayCtl().hooks.TimerFTP_Enable;
     if (h)
         h(on);
-}
-
-QString kb(qint64 bytes)
-{
-    return Fmt_Grouped(double(bytes) / 1024.0) + QStringLiteral(" KB");
-}
-
-QString stationOf(int16_t group, int16_t entry)
-{
-    const net::GroupState &g = net::groups();
-    if (group < 1 || size_t(group) >= g.Net_Group.size() || entry < 0 ||
-        entry >= g.Net_Group[size_t(group)].Count ||
-        size_t(entry) >= g.Net_Group[size_t(group)].StationInfo.size())
-        return QString(net::StationInfo_Width, u' ');
-    return net::Net_Fixed(g.Net_Group[size_t(group)].StationInfo[size_t(entry)], net::StationInfo_Width);
-}
-
-net::NetEntryRef entryRef(int16_t group, int16_t entry, const QString &station)
-{
-    net::NetEntryRef e;
-    e.group = group;
-    e.entry = entry;
-    e.name = net::Net_Field(station, net::station_col::Name);
-    e.address = net::Net_Field(station, net::station_col::Address);
-    const net::GroupState &g = net::groups();
-    if (group >= 1 && size_t(group) < g.Net_Group.size())
-        e.groupAddress = net::Net_Field(g.Net_Group[size_t(group)].GroupInfo, net::group_col::Address);
-    e.port = net::Net_Field(station, net::station_col::Port).trimmed().toInt();
-    return e;
 }
 
 bool stopped()

@@ -36,6 +36,10 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 constexpr int Look_TickMs = 5;
 
+using runshare::entryRef;
+using runshare::hostPortOf;
+using runshare::stationOf;
+
 QString text(int32_t n)
 {
     return QM_ProPlay_Lang_Text(n);
@@ -66,38 +70,6 @@ void status(int panel, const QString &t)
     RemoteState &r = netRemote();
     if (r.hooks.Status)
         r.hooks.Status(panel, t);
-}
-
-QString stationOf(int16_t group, int16_t entry)
-{
-    const net::GroupState &g = net::groups();
-    if (group < 1 || size_t(group) >= g.Net_Group.size() || entry < 0 ||
-        entry >= g.Net_Group[size_t(group)].Count ||
-        size_t(entry) >= g.Net_Group[size_t(group)].StationInfo.size())
-        return QString(net::StationInfo_Width, u' ');
-    return net::Net_Fixed(g.Net_Group[size_t(group)].StationInfo[size_t(entry)], net::StationInfo_Width);
-}
-
-net::NetEntryRef entryRef(int16_t group, int16_t entry, const QString &station)
-{
-    net::NetEntryRef e;
-    e.group = group;
-    e.entry = entry;
-    e.name = net::Net_Field(station, net::station_col::Name);
-    e.address = net::Net_Field(station, net::station_col::Address);
-    const net::GroupState &g = net::groups();
-    if (group >= 1 && size_t(group) < g.Net_Group.size())
-        e.groupAddress = net::Net_Field(g.Net_Group[size_t(group)].GroupInfo, net::group_col::Address);
-    e.port = net::Net_Field(station, net::station_col::Port).trimmed().toInt();
-    return e;
-}
-
-QString hostPortOf(const net::NetEntryRef &e)
-{
-    QString host = e.address.trimmed();
-    if (host.isEmpty())
-        host = e.groupAddress.trimmed();
-    return host.toLower() + u':' + QString::number(e.port);
 }
 
 // The entries of a selection text ("ccc" + "GGEE" each); empty when its

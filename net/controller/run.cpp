@@ -27,30 +27,11 @@
 
 namespace qm::netctl {
 
-namespace {
-
-using net::NetFileEntry;
-
-const QString CRLF = QStringLiteral("\r\n");
-
-QString text(int32_t n)
-{
-    return QM_ProPlay_Lang_Text(n);
-}
-
-QString clock()
-{
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-}
+namespace runshare {
 
 QString clockTag()
 {
-    return QLatin1Char('(') + clock() + QStringLiteral(") ");
-}
-
-qint64 nowMs()
-{
-    return net::Net_NowMs();
+    return QLatin1Char('(') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ");
 }
 
 void logLine(int16_t kind, const QString &line)
@@ -91,31 +72,6 @@ QString kb(qint64 bytes)
     return Fmt_Grouped(double(bytes) / 1024.0) + QStringLiteral(" KB");
 }
 
-QString counts3(const RunState &r, int32_t third)
-{
-    return QStringLiteral("%1/%2/%3").arg(r.Send_Count[1]).arg(r.Send_Count[2]).arg(third);
-}
-
-int32_t defaultFilesList(int16_t screen, const QString &path, int16_t copyMode,
-                         std::vector<NetFileEntry> &out)
-{
-    queue::FilesListState &fl = queue::filesList();
-    fl.Files_Count = 0;
-    fl.Files_MissCount = 0;
-    QM_ProPlay_Page_Files_List(0, screen, path, copyMode);
-    for (int32_t i = 0; i < fl.Files_Count && size_t(i) < fl.Files_List.size(); ++i) {
-        const queue::FileListRecord &f = fl.Files_List[size_t(i)];
-        NetFileEntry e;
-        e.Mark = f.Mark;
-        e.Path = f.Path;
-        e.Size = f.Size;
-        e.FileDate = f.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        out.push_back(e);
-    }
-    return fl.Files_MissCount;
-}
-
-// The entry's 200 columns, its address and port.
 QString stationOf(int16_t group, int16_t entry)
 {
     const net::GroupState &g = net::groups();
@@ -148,6 +104,56 @@ QString hostPortOf(const net::NetEntryRef &e)
     return host.toLower() + u':' + QString::number(e.port);
 }
 
+} // namespace runshare
+
+namespace {
+
+using namespace runshare;
+
+using net::NetFileEntry;
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString text(int32_t n)
+{
+    return QM_ProPlay_Lang_Text(n);
+}
+
+QString clock()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+qint64 nowMs()
+{
+    return net::Net_NowMs();
+}
+
+QString counts3(const RunState &r, int32_t third)
+{
+    return QStringLiteral("%1/%2/%3").arg(r.Send_Count[1]).arg(r.Send_Count[2]).arg(third);
+}
+
+int32_t defaultFilesList(int16_t screen, const QString &path, int16_t copyMode,
+                         std::vector<NetFileEntry> &out)
+{
+    queue::FilesListState &fl = queue::filesList();
+    fl.Files_Count = 0;
+    fl.Files_MissCount = 0;
+    QM_ProPlay_Page_Files_List(0, screen, path, copyMode);
+    for (int32_t i = 0; i < fl.Files_Count && size_t(i) < fl.Files_List.size(); ++i) {
+        const queue::FileListRecord &f = fl.Files_List[size_t(i)];
+        NetFileEntry e;
+        e.Mark = f.Mark;
+        e.Path = f.Path;
+        e.Size = f.Size;
+        e.FileDate = f.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        out.push_back(e);
+    }
+    return fl.Files_MissCount;
+}
+
+// The entry's 200 columns, its address and port.
 bool current(uint64_t gen, size_t i)
 {
     RunState &r = netRun();

@@ -19,6 +19,7 @@
 // through the relay server (relayrun.h).
 
 #include "net/link/files.h"
+#include "net/link/slots.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -152,5 +153,21 @@ void NetSend_CloseDo(int16_t fromRun);
 
 // The play-command entries of the task panel ("0." + play ... "5." + next page).
 QString Send_CommandText(int32_t n);
+
+// Small pieces the run's branches (direct, relay) and the remote-control run
+// share: the entry's 200 columns, its reference and "host:port", the log's
+// clock tag, and the run's log, progress, grid cell and status panel through
+// the run's hooks.
+namespace runshare {
+QString stationOf(int16_t group, int16_t entry);
+net::NetEntryRef entryRef(int16_t group, int16_t entry, const QString &station);
+QString hostPortOf(const net::NetEntryRef &e);
+QString clockTag();
+void logLine(int16_t kind, const QString &line);
+void progress(float f, const QString &t);
+void gridCell(const QString &t);
+void status(int panel, const QString &t);
+QString kb(qint64 bytes);
+} // namespace runshare
 
 } // namespace qm::netctl
