@@ -14,17 +14,20 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -642,15 +645,31 @@ bool QM_Net_SendFile(const QString &command, const QString &source)
 
 namespace {
 
+void chunkFileOpened(const QString &path);
+void chunkFileClosed(const QString &path);
+
 struct SendRun {
     NetSendJob job;
     QFile file;
+    qint64 fileTime = 0; // the source's modification time when opened (ms)
     NetSendOutcome out;
     qint64 sent = 0;
     std::function<void(const NetSendOutcome &)> done;
 
+    bool counted = false; // registered with the shared chunk frames
+
+    ~SendRun()
+    {
+        if (counted)
+            chunkFileClosed(file.fileName());
+    }
+
     void finish(bool ok)
     {
+        if (counted) {
+            counted = false;
+            chunkFileClosed(file.fileName());
+        }
         file.close();
         out.ok = ok;
         auto d = std::move(done);
@@ -674,6 +693,88 @@ void sendFileTime(const std::shared_ptr<SendRun> &r)
     QM_Net_SendPacket(r->job.slot, Net_ModeCommand, t, [r](int16_t code) { r->finish(code == 1); });
 }
 
+// The sealed frames of the chunks sent last. A run that sends one file to
+// several players at once sends each of them the same frames (the same
+// bytes, the same percentages): the file is read and scrambled once for all
+// of them. The file's path, size and time, the chunk's place and its header
+// bytes name a frame; the oldest go first beyond the budget. A file's frames
+// live only while a send of it runs: a file rewritten within the clock's
+// grain (same size and time) is never answered from an earlier send.
+class ChunkFrames {
+public:
+    void opened(const QString &path) { ++active_[path]; }
+
+    void closed(const QString &path)
+    {
+        auto it = active_.find(path);
+        if (it == active_.end() || --it->second > 0)
+            return;
+        active_.erase(it);
+        for (auto f = frames_.begin(); f != frames_.end();) {
+            if (f->first.path == path) {
+                bytes_ -= f->second.size();
+                f = frames_.erase(f);
+            } else {
+                ++f;
+            }
+        }
+    }
+
+    struct Key {
+        QString path;
+        qint64 fileTime = 0;
+        qint64 fileSize = 0;
+        qint64 offset = 0;
+        qint64 len = 0;
+        char head[3] = {0, 0, 0};
+        bool operator==(const Key &o) const
+        {
+            return offset == o.offset && len == o.len && fileSize == o.fileSize && fileTime == o.fileTime &&
+                   std::memcmp(head, o.head, 3) == 0 && path == o.path;
+        }
+    };
+
+    const QByteArray *find(const Key &k) const
+    {
+        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+            if (it->first == k)
+                return &it->second;
+        return nullptr;
+    }
+
+    void add(const Key &k, const QByteArray &frame)
+    {
+        bytes_ += frame.size();
+        frames_.emplace_back(k, frame);
+        while (bytes_ > Budget && !frames_.empty()) {
+            bytes_ -= frames_.front().second.size();
+            frames_.pop_front();
+        }
+    }
+
+private:
+    static constexpr qint64 Budget = 16 << 20;
+    std::deque<std::pair<Key, QByteArray>> frames_;
+    qint64 bytes_ = 0;
+    std::map<QString, int> active_; // sends running per file
+};
+
+ChunkFrames &chunkFrames()
+{
+    static ChunkFrames c;
+    return c;
+}
+
+void chunkFileOpened(const QString &path)
+{
+    chunkFrames().opened(path);
+}
+
+void chunkFileClosed(const QString &path)
+{
+    chunkFrames().closed(path);
+}
+
 void sendChunk(const std::shared_ptr<SendRun> &r)
 {
     const qint64 size = r->out.size;
@@ -684,14 +785,35 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
     const qint64 chunkLen = std::clamp<qint64>(r->job.chunkLen, 1, Net_MaxPayload - 5);
     const bool last = r->sent + chunkLen >= size;
     const qint64 len = last ? size - r->sent : chunkLen;
-    // The chunk is read straight into its frame behind its five header
-    // bytes and scrambled there: no copy of its own.
-    QByteArray frame(qsizetype(len) + 5 + Net_FrameOverhead, Qt::Uninitialized);
-    char *pk = frame.data() + Net_FrameHeader;
-    if (r->file.read(pk + 5, len) != len) {
-        r->out.error = r->file.errorString();
-        r->finish(false);
-        return;
+    const int filePct = percent(r->sent + len, size);
+    const int runPct = percent(r->job.runSent + r->sent + len, r->job.runSize);
+    ChunkFrames::Key key;
+    key.path = r->file.fileName();
+    key.fileTime = r->fileTime;
+    key.fileSize = size;
+    key.offset = r->sent;
+    key.len = len;
+    key.head[0] = char(last ? 2 : 1);
+    key.head[1] = char(filePct);
+    key.head[2] = char(runPct);
+    QByteArray frame;
+    if (const QByteArray *known = chunkFrames().find(key)) {
+        frame = *known;
+    } else {
+        // The chunk is read straight into its frame behind its five header
+        // bytes and scrambled there: no copy of its own.
+        frame = QByteArray(qsizetype(len) + 5 + Net_FrameOverhead, Qt::Uninitialized);
+        char *pk = frame.data() + Net_FrameHeader;
+        if ((r->file.pos() != r->sent && !r->file.seek(r->sent)) || r->file.read(pk + 5, len) != len) {
+            r->out.error = r->file.errorString();
+            r->finish(false);
+            return;
+        }
+        pk[0] = 'F';
+        pk[1] = 'G';
+        std::memcpy(pk + 2, key.head, 3);
+        Net_FrameSeal(frame);
+        chunkFrames().add(key, frame);
     }
     if (!sendGoesOn(*r)) {
         r->finish(false);
@@ -699,16 +821,8 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
     }
     r->sent += len;
     r->out.sentBytes += len;
-    const int filePct = percent(r->sent, size);
-    const int runPct = percent(r->job.runSent + r->sent, r->job.runSize);
-    pk[0] = 'F';
-    pk[1] = 'G';
-    pk[2] = char(last ? 2 : 1);
-    pk[3] = char(filePct);
-    pk[4] = char(runPct);
     if (r->job.progress)
         r->job.progress(r->sent, size, filePct, runPct);
-    Net_FrameSeal(frame);
     QM_Net_SendFrame(r->job.slot, Net_ModeCommand, frame, [r](int16_t code) {
         if (code == 0) {
             r->finish(false);
@@ -731,11 +845,14 @@ void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOu
         return;
     }
     r->file.setFileName(job.source);
+    r->fileTime = QFileInfo(job.source).lastModified().toMSecsSinceEpoch();
     if (!r->file.open(QIODevice::ReadOnly)) {
         r->out.error = r->file.errorString();
         r->finish(false);
         return;
     }
+    r->counted = true;
+    chunkFileOpened(r->file.fileName());
     const qint64 size = r->out.size;
     QByteArray h("FG");
     h += '\0';

@@ -16,6 +16,7 @@ qm_test(net_frame_tests
     tests/frame_netlog_test.cpp
     tests/frame_tcp_test.cpp
     tests/frame_reconnect_test.cpp
+    tests/transport_writer_test.cpp
   DEPS qm_net_frame)
 
 qm_fuzzer(net_frame_fuzz

@@ -64,9 +64,24 @@ uint8_t unscramble(const uint8_t *b, uint8_t *p, qsizetype n, uint8_t start)
 {
     if (n < 1)
         return start;
-    p[0] = b[0] ^ start;
-    for (qsizetype k = 1; k < n; ++k)
-        p[k] = b[k] ^ b[k - 1];
+    qsizetype k = 0;
+    uint8_t prev = start;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes at a time: each byte XOR the word shifted by one byte,
+    // the last byte of the word before coming in at the bottom.
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + k, 8);
+        const uint64_t out = w ^ ((w << 8) | prev);
+        std::memcpy(p + k, &out, 8);
+        prev = uint8_t(w >> 56);
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint8_t c = b[k];
+        p[k] = c ^ prev;
+        prev = c;
+    }
     return b[n - 1];
 }
 

@@ -5,10 +5,19 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace qm::net {
 
@@ -18,10 +27,127 @@ namespace {
 // flood of connects keeps no memory.
 constexpr int MaxPendingRequests = 64;
 
+// Packets of at least this many bytes (file chunks, pictures) go into the
+// kernel on a thread of the connection's own.
+constexpr qsizetype WriterFrom = 8192;
+
+// A connection's writer: a thread that puts its packets into the kernel in
+// order. A controller feeding many players at once spreads the cost of the
+// sends (on loopback the whole way through TCP) over the cores instead of
+// paying it all on the event loop. It writes through a descriptor of its own
+// (a duplicate), so the socket's object may go while it works; closing it
+// shuts the connection down, which also wakes a send that waits for room.
+class SocketWriter {
+public:
+    explicit SocketWriter(int fd) : fd_(::dup(fd))
+    {
+        if (fd_ >= 0)
+            thread_ = std::thread([this] { run(); });
+    }
+
+    ~SocketWriter()
+    {
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            stopping_ = true;
+        }
+        cv_.notify_one();
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    bool ok() const { return fd_ >= 0; }
+
+    // Nothing queued and nothing on its way: the caller may write itself.
+    bool idle()
+    {
+        std::lock_guard<std::mutex> lk(m_);
+        return queue_.empty();
+    }
+
+    // False once a send failed: the connection is gone (its close event follows).
+    bool push(QByteArray bytes)
+    {
+        {
+            std::lock_guard<std::mutex> lk(m_);
+            if (failed_)
+                return false;
+            queue_.push_back(std::move(bytes));
+        }
+        cv_.notify_one();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        pthread_setname_np(pthread_self(), "qm-net-writer");
+        for (;;) {
+            QByteArray b;
+            {
+                std::unique_lock<std::mutex> lk(m_);
+                cv_.wait(lk, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_)
+                    return;
+                b = queue_.front();
+            }
+            const bool sent = sendAll(b);
+            std::lock_guard<std::mutex> lk(m_);
+            if (!sent) {
+                failed_ = true;
+                queue_.clear();
+                return;
+            }
+            queue_.pop_front();
+        }
+    }
+
+    bool sendAll(const QByteArray &b)
+    {
+        const char *p = b.constData();
+        size_t left = size_t(b.size());
+        while (left > 0) {
+            const ssize_t w = ::send(fd_, p, left, MSG_NOSIGNAL);
+            if (w > 0) {
+                p += w;
+                left -= size_t(w);
+                continue;
+            }
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // The socket does not block: wait for room, looking up now
+                // and then for a stop.
+                pollfd pf{fd_, POLLOUT, 0};
+                ::poll(&pf, 1, 200);
+                std::lock_guard<std::mutex> lk(m_);
+                if (stopping_)
+                    return false;
+                continue;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    int fd_ = -1;
+    std::thread thread_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<QByteArray> queue_; // the front is the one being sent
+    bool stopping_ = false;
+    bool failed_ = false;
+};
+
 class TcpTransport final : public Transport {
 public:
     ~TcpTransport() override
     {
+        writers_.clear();
         for (auto &[slot, s] : sockets_)
             if (s) {
                 s->disconnect();
@@ -183,6 +309,22 @@ public:
         if (it == sockets_.end() || !it->second || it->second->state() != QAbstractSocket::ConnectedState)
             return false;
         QTcpSocket *s = it->second;
+        const qintptr fd = s->socketDescriptor();
+        // Behind what the connection's writer still holds, in order.
+        auto w = writers_.find(slot);
+        if (w != writers_.end() && w->second.socket != s)
+            writers_.erase(w), w = writers_.end();
+        if (w != writers_.end() && !w->second.writer->idle())
+            return w->second.writer->push(bytes);
+        if (fd >= 0 && s->bytesToWrite() == 0 && bytes.size() >= WriterFrom && othersCarryLarge(slot)) {
+            if (w == writers_.end()) {
+                auto writer = std::make_unique<SocketWriter>(int(fd));
+                if (writer->ok())
+                    w = writers_.emplace(slot, Writer{s, std::move(writer)}).first;
+            }
+            if (w != writers_.end())
+                return w->second.writer->push(bytes);
+        }
         const char *p = bytes.constData();
         qsizetype left = bytes.size();
         // Out now, not at the next turn of the event loop: the peer answers
@@ -190,7 +332,6 @@ public:
         // while nothing waits in the socket's buffer (its write notifier
         // would wake the event loop twice per packet); what the kernel does
         // not take at once follows through the buffer, in order.
-        const qintptr fd = s->socketDescriptor();
         if (fd >= 0 && s->bytesToWrite() == 0) {
             while (left > 0) {
                 const ssize_t w = ::send(int(fd), p, size_t(left), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -215,6 +356,7 @@ public:
 
     void close(int slot) override
     {
+        writers_.erase(slot);
         auto it = sockets_.find(slot);
         if (it == sockets_.end())
             return;
@@ -242,18 +384,42 @@ public:
     }
 
 private:
+    // Whether other connections carry large packets at this time too (one
+    // within the last few milliseconds). One transfer alone writes straight
+    // into the kernel: a hand-over to a thread would only add a wake-up to
+    // each of its packets.
+    bool othersCarryLarge(int slot)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        bool others = false;
+        for (auto it = lastLarge_.begin(); it != lastLarge_.end();) {
+            if (now - it->second > LargeRecent) {
+                it = lastLarge_.erase(it);
+                continue;
+            }
+            others = others || it->first != slot;
+            ++it;
+        }
+        lastLarge_[slot] = now;
+        return others;
+    }
+    static constexpr std::chrono::milliseconds LargeRecent{20};
+
     // One request, one answer: a small packet must not wait for the ACK of
     // the one before it (Nagle).
     static void lowDelay(QTcpSocket *s) { s->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
 
     void attach(int slot, QTcpSocket *s)
     {
+        writers_.erase(slot);
         sockets_[slot] = s;
         QObject::connect(s, &QTcpSocket::readyRead, s, [this, slot, s] { readAll(slot, s); });
         auto gone = [this, slot, s] {
             auto it = sockets_.find(slot);
             if (it == sockets_.end() || it->second != s)
                 return;
+            // The writer's duplicate would keep the connection half open.
+            writers_.erase(slot);
             if (events_.closed)
                 events_.closed(slot);
         };
@@ -283,7 +449,14 @@ private:
         }
     }
 
+    struct Writer {
+        QTcpSocket *socket = nullptr; // the connection it writes for
+        std::unique_ptr<SocketWriter> writer;
+    };
+
     std::map<uint16_t, QTcpServer *> servers_;
+    std::map<int, Writer> writers_;
+    std::map<int, std::chrono::steady_clock::time_point> lastLarge_;
     std::map<int, QPointer<QTcpSocket>> sockets_;
     std::map<int, QPointer<QTcpSocket>> pending_;
     int nextId_ = 1;

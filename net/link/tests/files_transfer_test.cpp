@@ -3,6 +3,8 @@
 // sides run as they do on the wire.
 #include "net/link/files.h"
 
+#include <QCoreApplication>
+
 #include "net/link/dispatcher.h"
 #include "net/link/frame.h"
 #include "net/link/handshake.h"
@@ -615,4 +617,45 @@ TEST_F(FilesTransfer, ReceiveFileClosesWhenItsConnectionEnds)
         EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("open.bin")));
         receiverSent();
     }
+}
+
+TEST_F(FilesTransfer, ARewrittenSourceOfTheSameSizeAndTimeSendsItsNewBytes)
+{
+    // Chunks sent at once to several players are read and sealed once; an
+    // earlier send of the file must never answer a later one.
+    const QString name = QStringLiteral("loop.mp4");
+    const QString path = source(name, pattern(512 * 3 + 100, 5));
+    const QDateTime when = QFileInfo(path).lastModified();
+    auto sendAsync = [&](const QString &time) {
+        NetSendJob job;
+        job.slot = 0;
+        job.source = path;
+        job.target = name;
+        job.fileDate = time;
+        job.chunkLen = 512;
+        job.runSize = QFileInfo(path).size();
+        bool finished = false, ok = false;
+        Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
+            finished = true;
+            ok = o.ok;
+        });
+        for (int k = 0; !finished && k < 2000; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return finished && ok;
+    };
+    ASSERT_TRUE(sendAsync(kTime));
+    EXPECT_EQ(chunkPackets(), 4);
+    const QByteArray second = pattern(512 * 3 + 100, 6);
+    source(name, second);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    ASSERT_EQ(QFileInfo(path).lastModified(), when);
+    newRun();
+    fromController.clear();
+    ASSERT_TRUE(sendAsync(QStringLiteral("2026-03-04 09:00:00")));
+    EXPECT_EQ(chunkPackets(), 4);
+    EXPECT_EQ(test::readFile(root + name), second);
 }

@@ -1,0 +1,167 @@
+// Large packets of connections that carry them at the same time go into the
+// kernel on writer threads: every byte arrives in order, small packets after
+// large ones included, and a close never waits for a peer that stopped
+// reading, nor leaves its connection half open.
+#include "net/link/transport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+using namespace qm::net;
+
+namespace {
+
+template <class Pred>
+bool waitFor(Pred pred, int maxMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > maxMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QByteArray pattern(int slot, int k, int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    uint32_t x = uint32_t(slot * 7919 + k * 104729 + 1);
+    for (char &c : b) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    return b;
+}
+
+struct Peer {
+    QTcpServer server;
+    QTcpSocket *socket = nullptr;
+    QByteArray got;
+    bool reading = true;
+    bool closed = false;
+
+    Peer()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            socket = server.nextPendingConnection();
+            socket->setReadBufferSize(reading ? 0 : 4096);
+            QObject::connect(socket, &QTcpSocket::readyRead, [this] {
+                if (reading)
+                    got += socket->readAll();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        });
+    }
+};
+
+struct Link {
+    std::unique_ptr<Transport> t = makeTcpTransport();
+    std::vector<int> up;
+    std::vector<int> gone;
+
+    Link()
+    {
+        TransportEvents e;
+        e.connected = [this](int slot) { up.push_back(slot); };
+        e.closed = [this](int slot) { gone.push_back(slot); };
+        t->setEvents(e);
+    }
+};
+
+} // namespace
+
+TEST(TransportWriter, LargePacketsOfSeveralConnectionsArriveWholeAndInOrder)
+{
+    Link link;
+    std::vector<std::unique_ptr<Peer>> peers;
+    constexpr int kSlots = 4;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        peers.push_back(std::make_unique<Peer>());
+        link.t->connectTo(slot, QStringLiteral("127.0.0.1"), peers.back()->server.serverPort());
+    }
+    ASSERT_TRUE(waitFor([&] { return int(link.up.size()) == kSlots; }));
+    std::vector<QByteArray> expected(kSlots + 1);
+    // Round after round, as a run feeds its players: large packets, then a
+    // small one right behind the last large one of each connection.
+    for (int k = 0; k < 40; ++k)
+        for (int slot = 1; slot <= kSlots; ++slot) {
+            const QByteArray p = pattern(slot, k, k % 5 == 4 ? 300 : 65000 + k);
+            expected[size_t(slot)] += p;
+            ASSERT_TRUE(link.t->send(slot, p));
+        }
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const QByteArray tail("end", 3);
+        expected[size_t(slot)] += tail;
+        ASSERT_TRUE(link.t->send(slot, tail));
+    }
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        Peer &p = *peers[size_t(slot - 1)];
+        ASSERT_TRUE(waitFor([&] { return p.got.size() >= expected[size_t(slot)].size(); })) << slot;
+        EXPECT_TRUE(p.got == expected[size_t(slot)]) << "slot " << slot;
+    }
+    link.t->close(2);
+    EXPECT_TRUE(waitFor([&] { return peers[1]->closed; }, 5000));
+    EXPECT_FALSE(peers[0]->closed);
+}
+
+TEST(TransportWriter, ACloseEndsASendThatWaitsForAPeerThatStoppedReading)
+{
+    Link link;
+    Peer busy, idle;
+    busy.reading = false;
+    link.t->connectTo(1, QStringLiteral("127.0.0.1"), busy.server.serverPort());
+    link.t->connectTo(2, QStringLiteral("127.0.0.1"), idle.server.serverPort());
+    ASSERT_TRUE(waitFor([&] { return link.up.size() == 2 && busy.socket && idle.socket; }));
+    // Far more than the socket buffers hold: the rest waits in the writer.
+    const QByteArray chunk = pattern(1, 0, 65000);
+    for (int k = 0; k < 400; ++k) {
+        ASSERT_TRUE(link.t->send(1, chunk));
+        ASSERT_TRUE(link.t->send(2, chunk));
+    }
+    QElapsedTimer t;
+    t.start();
+    link.t->close(1);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(link.t->state(1), Net_StateClosed);
+    // The peer sees the end of the connection, not a half-open one.
+    busy.reading = true;
+    EXPECT_TRUE(waitFor([&] {
+        if (busy.socket)
+            busy.socket->readAll();
+        return busy.closed;
+    }, 10000));
+    // The other connection goes on untouched.
+    ASSERT_TRUE(waitFor([&] { return idle.got.size() >= 400 * chunk.size(); }, 30000));
+    EXPECT_EQ(idle.got.left(chunk.size()), chunk);
+    EXPECT_FALSE(idle.closed);
+}
+
+TEST(TransportWriter, APeerThatLeavesIsReportedAndLaterSendsFail)
+{
+    Link link;
+    Peer a, b;
+    link.t->connectTo(1, QStringLiteral("127.0.0.1"), a.server.serverPort());
+    link.t->connectTo(2, QStringLiteral("127.0.0.1"), b.server.serverPort());
+    ASSERT_TRUE(waitFor([&] { return link.up.size() == 2 && a.socket && b.socket; }));
+    const QByteArray chunk = pattern(2, 1, 65000);
+    ASSERT_TRUE(link.t->send(1, chunk));
+    ASSERT_TRUE(link.t->send(2, chunk));
+    ASSERT_TRUE(waitFor([&] { return a.got.size() == chunk.size(); }));
+    a.socket->abort();
+    ASSERT_TRUE(waitFor([&] { return !link.gone.empty(); }));
+    EXPECT_EQ(link.gone.front(), 1);
+    EXPECT_FALSE(link.t->send(1, chunk));
+    EXPECT_TRUE(link.t->send(2, chunk));
+    EXPECT_TRUE(waitFor([&] { return b.got.size() == 2 * chunk.size(); }));
+}
