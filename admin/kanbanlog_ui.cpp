@@ -223,6 +223,7 @@ QM_SysLog_Lib::QM_SysLog_Lib(QWidget *parent) : QWidget(parent, Qt::Window)
     s->addWidget(labName_[1], 1, 0);
     s->addWidget(listName_, 1, 1, 1, 2);
     frameSet_->resize(437, 273);
+    frameSet_->installEventFilter(this);
     frameSet_->hide();
 
     // The shape of LOG; a closed connection leaves the grid without headings.
@@ -505,6 +506,13 @@ void QM_SysLog_Lib::resizeEvent(QResizeEvent *e)
 
 bool QM_SysLog_Lib::eventFilter(QObject *o, QEvent *e)
 {
+    // The settings frame comes to the front on a click; a double click closes it.
+    if (o == frameSet_ && e->type() == QEvent::MouseButtonPress)
+        frameSet_->raise();
+    if (o == frameSet_ && e->type() == QEvent::MouseButtonDblClick) {
+        frameSet_->hide();
+        return true;
+    }
     if (o == gridView_ && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -5,9 +5,13 @@
 // widths).
 #include "admin/kanbanlog_ui.h"
 
+#include "admin/install.h"
+#include "mainwin/mainwindow.h"
+
 #include "hosted/office/officebridge_real.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
+#include "mainwin/exteditors.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
 #include "platform/clock.h"
@@ -144,6 +148,62 @@ TEST_F(KanbanWindow, OpensSearchesKeepsListsAndDeletes)
 std::string cell(QString line)
 {
     return line.trimmed().remove(u'"').toStdString();
+}
+
+TEST_F(KanbanWindow, OpenHandsTheWorkbookToTheSpreadsheetAndAFailedExportSaysSo)
+{
+    std::vector<std::pair<int, QString>> opened;
+    mainwin::extEditorHooks().Office_Open = [&](mainwin::ExtEditor kind, const QString &file) {
+        opened.emplace_back(int(kind), file);
+    };
+    const QString xls = dir.filePath(QStringLiteral("old.xls"));
+    QFile f(xls);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(w->PlayKanban_SysLog_EXCEL(0, xls));
+    mainwin::extEditorHooks().Office_Open = nullptr;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(int(mainwin::ExtEditor::Excel), xls));
+
+    // A bridge that cannot write: the error box, no "OK!".
+    struct NoWriter : hosted::office::OfficeBridge {
+        hosted::office::BridgeExport Word_Export(const QString &, const QString &, double, double) override { return {}; }
+        hosted::office::ExcelInfo Excel_Info(const QString &) override { return {}; }
+        hosted::office::BridgeExport Excel_Export(const QString &, const QString &, int32_t, int32_t,
+                                                  const std::vector<hosted::office::CellRange> &) override
+        {
+            return {};
+        }
+        hosted::office::BridgeExport Point_Export(const QString &, const QString &) override { return {}; }
+        void Quit() override {}
+    };
+    hosted::office::Office_SetBridge(std::make_shared<NoWriter>());
+    boxes.clear();
+    EXPECT_FALSE(w->PlayKanban_SysLog_EXCEL(1, dir.filePath(QStringLiteral("new.xls"))));
+    hosted::office::Office_SetBridge(nullptr);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(boxes.value(0).endsWith(QStringLiteral(" OK!")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.xls"))));
+}
+
+TEST_F(KanbanWindow, TheHelpMenusLogEntryOpensItInVariant24)
+{
+    w.reset();
+    auto mdi = std::make_unique<QM__MDI>();
+    admin::Admin_Install(*mdi);
+    mdi->I_HELP_Click(7);
+    ASSERT_TRUE(kanbanLog().window);
+    QM_SysLog_Lib &lib = *kanbanLog().window;
+    EXPECT_TRUE(lib.isVisible());
+    EXPECT_EQ(lib.grid().rows.size(), 22u);
+    // Closing hides it; the next opening starts empty again.
+    lib.close();
+    EXPECT_FALSE(lib.isVisible());
+    lib.Search();
+    mdi->I_HELP_Click(7);
+    EXPECT_EQ(kanbanLog().window.data(), &lib);
+    EXPECT_EQ(lib.grid().rows.size(), 22u);
+    delete kanbanLog().window.data();
 }
 
 QByteArray readAll(const QString &path)
