@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -215,7 +216,7 @@ QM_SysLog_Lib::QM_SysLog_Lib(QWidget *parent) : QWidget(parent, Qt::Window)
     listName_->setObjectName(QStringLiteral("ListName_0"));
     connect(listName_, &QListWidget::itemChanged, this, [this] { ListName_Click(); });
     cmdOk_[2]->setParent(frameSet_);
-    cmdOk_[2]->setText(QStringLiteral("X"));
+    cmdOk_[2]->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     connect(cmdOk_[2], &QPushButton::clicked, frameSet_, &QWidget::hide);
     s->addWidget(labName_[0], 0, 0);
     s->addWidget(textName_, 0, 1);
@@ -482,6 +483,9 @@ bool QM_SysLog_Lib::PlayKanban_SysLog_EXCEL(int mode, const QString &file)
     const hosted::office::WorkbookPlan plan =
         Kanban_Workbook(grid_, Kanban_Widths(grid_.columns(), Lib_ShowFlags), rowHeight, textName_->text(),
                         queryLine(), sys().Sys_Variant);
+    // The position panel ends at the last record written, until the grid moves.
+    const int records = int(grid_.rows.size()) - 2;
+    pageNo_->setText(QStringLiteral("%1 /%2").arg(records).arg(records));
     const hosted::office::BridgeExport e = hosted::office::officeBridge()->Excel_Write(plan, file);
     if (!e.ok()) {
         errorBox(e.error);
