@@ -24,3 +24,14 @@ if(TARGET admin_kanban_ui_tests)
   target_compile_definitions(admin_kanban_ui_tests PRIVATE
     QM_OFFICEBRIDGE_SCRIPT="${CMAKE_BINARY_DIR}/programs/officebridge.py")
 endif()
+
+# The real editor program of variant 24 on a virtual X display, driven as an
+# operator (xdotool): the help menu's log entry, a search, a typed keyword.
+qm_test(admin_kanban_xvfb_tests
+  SOURCES tests/kanban_xvfb_test.cpp
+  DEPS qm_mainwin)
+if(TARGET admin_kanban_xvfb_tests)
+  add_dependencies(admin_kanban_xvfb_tests qmplay)
+  target_compile_definitions(admin_kanban_xvfb_tests PRIVATE
+    QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+endif()
