@@ -3,6 +3,7 @@
 #include "admin/about_install.h"
 #include "admin/filechoose.h"
 #include "admin/help.h"
+#include "admin/kanbanlog_ui.h"
 #include "admin/playlog_ui.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
@@ -23,6 +24,7 @@ void Admin_Install(QM__MDI &mdi)
     mainwin::PlayBack_Install(mdi);
     PlayLog_Install(mdi);
     About_Install(mdi);
+    KanbanLog_Install(mdi);
 }
 
 } // namespace qm::admin

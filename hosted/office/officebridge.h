@@ -79,6 +79,42 @@ inline constexpr int32_t kMaxRows = 1048576;
 inline constexpr int32_t kMaxColumns = 16384;
 inline constexpr int32_t kMaxRanges = 9999;
 
+// A new one-sheet workbook to write (rows and columns from 0). Widths are in
+// characters of the standard font, heights and sizes in points; 0 keeps
+// LibreOffice's own.
+struct WorkbookBlock {
+    int32_t row = 0;
+    int32_t column = 0;
+    std::vector<std::vector<QString>> texts; // rows of cells from (row, column)
+    bool centred = false;
+};
+struct WorkbookFont {
+    CellRange range;
+    bool bold = false;
+    double size = 0;
+};
+struct WorkbookPlan {
+    double rowHeight = 0;   // every row
+    double columnWidth = 0; // every column
+    double fontSize = 0;    // every cell
+    std::vector<double> columnWidths;                // columns 0.. (after the sheet-wide width)
+    std::vector<std::pair<int32_t, double>> rowHeights; // row, height
+    std::vector<WorkbookBlock> blocks;
+    std::vector<WorkbookFont> fonts; // in order, after the blocks
+};
+
+// The texts and bold marks of a block of a sheet, row by row.
+struct ExcelCells {
+    BridgeStatus status = BridgeStatus::Error;
+    QString error;
+    std::vector<std::vector<QString>> texts;
+    std::vector<std::vector<bool>> bold;
+    bool ok() const { return status == BridgeStatus::Ok; }
+};
+
+// The most cells a workbook written or read at once may hold.
+inline constexpr int64_t kMaxWriteCells = 2000000;
+
 class OfficeBridge {
 public:
     virtual ~OfficeBridge() = default;
@@ -96,6 +132,12 @@ public:
                                       int32_t titleRows, const std::vector<CellRange> &ranges) = 0;
     // Exports a presentation; pages is the slide count, with advance times.
     virtual BridgeExport Point_Export(const QString &path, const QString &pdfPath) = 0;
+    // Writes plan as a new workbook at path, in the format its extension
+    // names (.xls, and any other or none: "MS Excel 97"; .xlsx; .ods; .csv),
+    // replacing a file there. Bridges that cannot write say so.
+    virtual BridgeExport Excel_Write(const WorkbookPlan &plan, const QString &path);
+    // Reads back the texts and bold marks of range of sheet (from 0).
+    virtual ExcelCells Excel_Cells(const QString &path, int32_t sheet, const CellRange &range);
     // Ends our LibreOffice and the script (never another one); the next
     // request starts them again.
     virtual void Quit() = 0;

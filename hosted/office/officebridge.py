@@ -4,7 +4,8 @@
 # and answers one JSON request a line on stdin with one JSON reply a line on
 # stdout.
 #
-# Requests: {"id": n, "op": "word"|"excel_info"|"excel"|"point"|"quit", ...}.
+# Requests: {"id": n, "op": "word"|"excel_info"|"excel"|"point"|"excel_write"|
+#           "excel_cells"|"quit", ...}.
 # Replies:  {"id": n, "ok": true, ...} or
 #           {"id": n, "ok": false, "code": "...", "detail": "...", "restart": bool}
 # codes: missing, unreadable, encrypted, failed, lost (LibreOffice went away:
@@ -13,7 +14,8 @@
 # Every document is loaded hidden, read-only, with no macros, no link
 # updates and an empty password (so an encrypted file fails at once and no
 # dialog waits), and closed unsaved: the source is never written. Lengths are
-# in 1/100 mm.
+# in 1/100 mm. Only excel_write writes: a new workbook of its own at the path
+# the player names.
 #
 # Run by Debian's /usr/bin/python3, which has python3-uno.
 
@@ -441,7 +443,128 @@ def do_point(b, req):
         close(doc)
 
 
-OPS = {"word": do_word, "excel_info": do_excel_info, "excel": do_excel, "point": do_point}
+# Writing a new workbook: the format by the name's extension (none or any
+# other: the binary Excel 97 format).
+WRITE_FILTERS = {
+    ".xls": ("MS Excel 97", None),
+    ".xlsx": ("Calc MS Excel 2007 XML", None),
+    ".ods": ("calc8", None),
+    ".csv": ("Text - txt - csv (StarCalc)", "44,34,76,1"),
+}
+# One character of the standard font across, 1/100 mm.
+CHAR_WIDTH = 190
+POINT = 2540.0 / 72.0
+
+
+def number(v, top=1000.0):
+    if isinstance(v, bool) or not isinstance(v, (int, float)) or v != v:
+        return 0.0
+    return max(0.0, min(float(v), top))
+
+
+def set_props(obj, pairs):
+    for name, value in pairs:
+        obj.setPropertyValue(name, value)
+
+
+def do_excel_write(b, req):
+    from com.sun.star.table.CellHoriJustify import CENTER
+    path = req["path"]
+    folder = os.path.dirname(path)
+    if not folder or not os.path.isdir(folder):
+        raise Failure("failed", path)
+    filt, options = WRITE_FILTERS.get(os.path.splitext(path)[1].lower(), WRITE_FILTERS[".xls"])
+    doc = b.desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0, (prop("Hidden", True),))
+    try:
+        sh = doc.getSheets().getByIndex(0)
+        size = number(req.get("font_size"))
+        if size > 0:
+            style = doc.getStyleFamilies().getByName("CellStyles").getByName("Default")
+            set_props(style, (("CharHeight", size), ("CharHeightAsian", size), ("CharHeightComplex", size)))
+        blocks = req.get("blocks", [])
+        last_row, last_col = 0, 0
+        for bl in blocks:
+            texts = bl["texts"]
+            r0, c0 = int(bl["row"]), int(bl["column"])
+            last_row = max(last_row, r0 + len(texts) - 1)
+            last_col = max(last_col, c0 + len(texts[0]) - 1)
+        widths = req.get("column_widths", [])
+        last_col = max(last_col, len(widths) - 1, 25)
+        width = number(req.get("column_width"))
+        cols = sh.getColumns()
+        if width > 0:
+            for c in range(min(last_col, MAX_COLUMNS - 1) + 1):
+                cols.getByIndex(c).Width = int(round(width * CHAR_WIDTH))
+        for c, w in enumerate(widths[:MAX_COLUMNS]):
+            w = number(w)
+            if w > 0:
+                cols.getByIndex(c).Width = int(round(w * CHAR_WIDTH))
+        height = number(req.get("row_height"))
+        rows = sh.getRows()
+        if height > 0:
+            for r in range(min(last_row, MAX_ROWS - 1) + 1):
+                rows.getByIndex(r).Height = int(round(height * POINT))
+        for rh in req.get("row_heights", []):
+            r, h = int(rh[0]), number(rh[1])
+            if 0 <= r < MAX_ROWS and h > 0:
+                rows.getByIndex(r).Height = int(round(h * POINT))
+        for bl in blocks:
+            texts = bl["texts"]
+            r0, c0 = int(bl["row"]), int(bl["column"])
+            # Every value goes in as text: nothing from the data becomes a formula.
+            data = tuple(tuple(str(t) for t in row) for row in texts)
+            rg = sh.getCellRangeByPosition(c0, r0, c0 + len(texts[0]) - 1, r0 + len(texts) - 1)
+            rg.setDataArray(data)
+            if bl.get("centred"):
+                rg.HoriJustify = CENTER
+        for f in req.get("fonts", []):
+            c0, r0, c1, r1 = (int(v) for v in f["range"])
+            rg = sh.getCellRangeByPosition(c0, r0, c1, r1)
+            if f.get("bold"):
+                set_props(rg, (("CharWeight", 150.0), ("CharWeightAsian", 150.0), ("CharWeightComplex", 150.0)))
+            fs = number(f.get("size"))
+            if fs > 0:
+                set_props(rg, (("CharHeight", fs), ("CharHeightAsian", fs), ("CharHeightComplex", fs)))
+        tmp = path + ".part"
+        args = [prop("FilterName", filt), prop("Overwrite", True)]
+        if options:
+            args.append(prop("FilterOptions", options))
+        try:
+            doc.storeToURL(file_url(tmp), tuple(args))
+            os.replace(tmp, path)
+        finally:
+            if os.path.exists(tmp):
+                os.remove(tmp)
+        return {}
+    finally:
+        close(doc)
+
+
+def do_excel_cells(b, req):
+    doc = b.load(req["path"], "com.sun.star.sheet.SpreadsheetDocument")
+    try:
+        sheets = doc.getSheets()
+        index = int(req.get("sheet", 0))
+        if index < 0 or index >= sheets.getCount():
+            raise Failure("failed", "sheet %d" % index)
+        sh = sheets.getByIndex(index)
+        c0, r0, c1, r1 = (int(v) for v in req["range"])
+        texts, bold = [], []
+        for r in range(r0, r1 + 1):
+            tr, br = [], []
+            for c in range(c0, c1 + 1):
+                cell = sh.getCellByPosition(c, r)
+                tr.append(cell.getString())
+                br.append(float(cell.CharWeight) >= 150.0)
+            texts.append(tr)
+            bold.append(br)
+        return {"cells": texts, "bold": bold}
+    finally:
+        close(doc)
+
+
+OPS = {"word": do_word, "excel_info": do_excel_info, "excel": do_excel, "point": do_point,
+       "excel_write": do_excel_write, "excel_cells": do_excel_cells}
 
 
 def reply(obj):

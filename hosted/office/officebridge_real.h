@@ -55,6 +55,8 @@ public:
     BridgeExport Excel_Export(const QString &path, const QString &pdfPath, int32_t sheet, int32_t titleRows,
                               const std::vector<CellRange> &ranges) override;
     BridgeExport Point_Export(const QString &path, const QString &pdfPath) override;
+    BridgeExport Excel_Write(const WorkbookPlan &plan, const QString &path) override;
+    ExcelCells Excel_Cells(const QString &path, int32_t sheet, const CellRange &range) override;
     void Quit() override;
 
     // The process group of our LibreOffice while it runs, else 0.

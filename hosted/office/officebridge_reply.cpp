@@ -183,6 +183,33 @@ BridgeReply Bridge_ReadReply(const QByteArray &line)
             r.sheets.push_back(std::move(sheet));
         }
     }
+    if (o.contains(QLatin1String("cells"))) {
+        const QJsonValue t = o.value(QLatin1String("cells"));
+        const QJsonValue b = o.value(QLatin1String("bold"));
+        if (!t.isArray() || !b.isArray() || t.toArray().size() != b.toArray().size())
+            return bad(QStringLiteral("bad cells"));
+        const QJsonArray rows = t.toArray(), marks = b.toArray();
+        int64_t cells = 0;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (!rows[i].isArray() || !marks[i].isArray())
+                return bad(QStringLiteral("bad cell row"));
+            const QJsonArray row = rows[i].toArray(), mark = marks[i].toArray();
+            cells += row.size();
+            if (row.size() != mark.size() || cells > kMaxWriteCells ||
+                (i > 0 && row.size() != qsizetype(r.cellTexts[0].size())))
+                return bad(QStringLiteral("bad cell row"));
+            std::vector<QString> texts;
+            std::vector<bool> bold;
+            for (qsizetype k = 0; k < row.size(); ++k) {
+                if (!row[k].isString() || !mark[k].isBool())
+                    return bad(QStringLiteral("bad cell"));
+                texts.push_back(boundedText(row[k]));
+                bold.push_back(mark[k].toBool());
+            }
+            r.cellTexts.push_back(std::move(texts));
+            r.cellBold.push_back(std::move(bold));
+        }
+    }
     r.valid = true;
     return r;
 }

@@ -44,6 +44,9 @@ struct BridgeReply {
     int32_t pageHeight = 0;
     std::vector<double> advance;
     std::vector<ExcelSheet> sheets;
+    // A read-back block: texts and bold marks, rows of equal length.
+    std::vector<std::vector<QString>> cellTexts;
+    std::vector<std::vector<bool>> cellBold;
 };
 
 // Reads one reply line (without or with its line break).

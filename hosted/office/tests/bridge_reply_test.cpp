@@ -57,6 +57,13 @@ TEST(BridgeReply, KeepsWhatAGoodReplySays)
     const BridgeReply point = Bridge_ReadReply(R"({"id":1,"ok":true,"pages":3,"advance":[2.5,0]})");
     ASSERT_TRUE(point.valid);
     EXPECT_EQ(point.advance, (std::vector<double>{2.5, 0, 0}));
+
+    // A block read back: texts and bold marks row by row.
+    const BridgeReply cells =
+        Bridge_ReadReply(R"({"id":1,"ok":true,"cells":[["a","\u751f"],["",""]],"bold":[[true,false],[false,false]]})");
+    ASSERT_TRUE(cells.valid) << cells.problem.toStdString();
+    EXPECT_EQ(cells.cellTexts, (std::vector<std::vector<QString>>{{"a", QStringLiteral("生")}, {"", ""}}));
+    EXPECT_EQ(cells.cellBold, (std::vector<std::vector<bool>>{{true, false}, {false, false}}));
 }
 
 TEST(BridgeReply, FailuresKeepTheirKindAndALostOfficeRestarts)
@@ -134,6 +141,11 @@ TEST(BridgeReply, RefusesBadLines)
          sheetLine(R"({"first_row":4,"first_column":0,"last_row":2,"last_column":0,"row_heights":[1,1,1],"column_widths":[1]})")},
         {"half empty",
          sheetLine(R"({"first_row":0,"first_column":0,"last_row":-1,"last_column":3,"row_heights":[],"column_widths":[1,1,1,1]})")},
+        {"cells without bold", R"({"id":1,"ok":true,"cells":[["a"]]})"},
+        {"cell rows of two widths", R"({"id":1,"ok":true,"cells":[["a"],["b","c"]],"bold":[[true],[true,true]]})"},
+        {"bold of another shape", R"({"id":1,"ok":true,"cells":[["a","b"]],"bold":[[true]]})"},
+        {"a cell as a number", R"({"id":1,"ok":true,"cells":[[1]],"bold":[[true]]})"},
+        {"bold as a number", R"({"id":1,"ok":true,"cells":[["a"]],"bold":[[1]]})"},
         {"too long", R"({"id":1,"ok":true,"detail":")" + QByteArray(kMaxReplyBytes, 'x') + "\"}"},
     };
     for (const BadCase &c : cases) {
@@ -141,5 +153,6 @@ TEST(BridgeReply, RefusesBadLines)
         EXPECT_FALSE(r.valid) << c.name;
         EXPECT_FALSE(r.problem.isEmpty()) << c.name;
         EXPECT_TRUE(r.sheets.empty()) << c.name;
+        EXPECT_TRUE(r.cellTexts.empty()) << c.name;
     }
 }
