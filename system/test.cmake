@@ -4,6 +4,7 @@ qm_library(qm_system_test
     painter.cpp
     screentest.cpp
     screentest_ui.cpp
+    screentest_art.cpp
   DEPS qm_mainwin_ui qm_playctl qm_screens qm_mainwin qm_layout qm_services qm_platform Qt6::Widgets)
 
 qm_test(system_painter_tests WIDGETS
