@@ -8,10 +8,14 @@
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
 #include "mainwin/startup.h"
+#include "mainwin/timers.h"
 #include "programs/qmplay/tests/inprocess.h"
+#include "screens/screens.h"
 #include "services/lang.h"
 #include "system/ledlink.h"
 #include "system/score.h"
+#include "system/screentable.h"
+#include "system/screentest.h"
 #include "system/serialport.h"
 #include "system/tests/ptypeer.h"
 
@@ -185,4 +189,31 @@ TEST_F(SystemInTheProgram, DisplayFunctionsFromTheSystemMenuOnAControllerPeer)
     // Closed: polling ended, the brightness mode taken from the mode string.
     EXPECT_EQ(mainwin::cfg().Opt_BrightMode, 1);
     EXPECT_EQ(shownTopLevel("QM_SysInfo"), nullptr);
+}
+
+// The screen test's frames take a copy of the screen table, but leave the
+// settings dialog's copy alone while that dialog is open with its edits.
+TEST_F(SystemInTheProgram, ScreenTestTakesTheScreenTableUnlessTheSettingsAreOpen)
+{
+    ASSERT_TRUE(bool(screenTestHooks().RecEdit_Take));
+    const int stored = mainwin::cfg().Screen_Rec[1].Left;
+    for (int16_t settingsOpen : {int16_t(1), int16_t(0)}) {
+        SCOPED_TRACE(settingsOpen);
+        ScreenTableState &st = screenTable();
+        st.Screen_CountEdit = 1;
+        st.Screen_RecEdit = mainwin::cfg().Screen_Rec;
+        st.Screen_RecEdit[1].Left = stored + 77; // an edit not yet saved
+        mainwin::timers().Sys_SettingsOpen = settingsOpen;
+        screenTestHooks().RecEdit_Take();
+        EXPECT_EQ(st.Screen_RecEdit[1].Left, settingsOpen ? stored + 77 : stored);
+        if (!settingsOpen) {
+            // What the play-out windows' frames read.
+            QRect place;
+            QString info;
+            ASSERT_TRUE(screens::screens().setting.RecEdit_Get);
+            ASSERT_TRUE(screens::screens().setting.RecEdit_Get(1, place, info));
+            EXPECT_EQ(place.x(), stored);
+        }
+    }
+    mainwin::timers().Sys_SettingsOpen = 0;
 }
