@@ -39,7 +39,8 @@ void Sys_MainHooks_Install(QM__MDI &mdi)
         st.Screen_RecEdit = mainwin::cfg().Screen_Rec;
         if (st.Screen_RecEdit.size() <= st.Screen_CountEdit)
             st.Screen_RecEdit.resize(st.Screen_CountEdit + 1);
-        st.Screen_CurEdit = std::clamp<int16_t>(st.Screen_CurEdit, 1, std::max<int16_t>(1, st.Screen_CountEdit));
+        st.Screen_CurEdit =
+            std::clamp<int16_t>(st.Screen_CurEdit, 1, std::max<int16_t>(1, st.Screen_CountEdit));
         ScreenTable_HooksInstall();
     };
 }

@@ -38,12 +38,17 @@ std::vector<QColor> stops(int sequence)
 {
     const QColor c(255, 0, 0), black(0, 0, 0), white(255, 255, 255);
     switch (sequence) {
-    case 0: return {c, black};
-    case 1: return {white, c};
-    case 2: return {white, c, black};
-    case 3: return {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0)};
+    case 0:
+        return {c, black};
+    case 1:
+        return {white, c};
+    case 2:
+        return {white, c, black};
+    case 3:
+        return {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0)};
     default:
-        return {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 0, 255), QColor(255, 0, 255)};
+        return {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 0, 255),
+                QColor(255, 0, 255)};
     }
 }
 

@@ -19,11 +19,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -85,7 +85,8 @@ QM_SysTest::QM_SysTest(QWidget *parent)
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("ToolbarNo"));
     for (int i = 1; i <= 8; ++i) {
-        QAction *a = toolbar_->addAction(QIcon(QPixmap::fromImage(SysTest_ToolPicture(i))), QString::number(i));
+        QAction *a =
+            toolbar_->addAction(QIcon(QPixmap::fromImage(SysTest_ToolPicture(i))), QString::number(i));
         a->setObjectName(QStringLiteral("ToolbarNo_%1").arg(i));
         tools_[size_t(i)] = a;
         connect(a, &QAction::triggered, this, [this, i] { ToolbarNo_ButtonClick(i); });

@@ -43,10 +43,9 @@ protected:
     {
         ASSERT_TRUE(peer.ok());
         msgBox().PassUser_Ask = [](int16_t, int16_t) -> int16_t { return 1; };
-        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmplay.ini"),
-                                    QStringLiteral("[About]\r\nAbout Show=1\r\n[Linux]\r\nCOM5=%1\r\n")
-                                        .arg(peer.path())
-                                        .toUtf8()));
+        ASSERT_TRUE(test::writeFile(
+            folder + QStringLiteral("qmplay.ini"),
+            QStringLiteral("[About]\r\nAbout Show=1\r\n[Linux]\r\nCOM5=%1\r\n").arg(peer.path()).toUtf8()));
     }
     void TearDown() override
     {
@@ -94,7 +93,8 @@ QWidget *shownTopLevel(const char *name)
 int inked(QWidget *w)
 {
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
     int n = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)

@@ -146,9 +146,8 @@ TEST(ScreenTest, WorkMenuPlacesMinimiseAndColourView)
         testState().Test_Running = 0;
     };
     SysTest_Repaint();
-    EXPECT_EQ(f.take(),
-              (Log{"dialog hidden", "view hidden", "yield", "icon 1", "view renewed", "view shown",
-                   "dialog shown"}));
+    EXPECT_EQ(f.take(), (Log{"dialog hidden", "view hidden", "yield", "icon 1", "view renewed", "view shown",
+                             "dialog shown"}));
     EXPECT_FALSE(testState().Test_Painting);
 }
 
