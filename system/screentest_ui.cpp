@@ -445,7 +445,14 @@ void SysTest_Install(QM__MDI &mdi, std::function<void(int32_t text)> helpInfo,
         }
     };
     h.Scale_Size = [](int16_t s) { return playing(s) ? playing(s)->size() : QSize(); };
-    h.Label_Size = [](int16_t s) { return playing(s) ? playing(s)->LabTest()->size() : QSize(); };
+    // The label fits its text before it is placed, so that none of it is cut.
+    h.Label_Size = [](int16_t s) {
+        screens::Form_Playing *f = playing(s);
+        if (!f)
+            return QSize();
+        f->LabTest()->adjustSize();
+        return f->LabTest()->size();
+    };
     h.Label_Place = [](int16_t s, bool on, QPoint at) {
         if (screens::Form_Playing *f = playing(s)) {
             f->LabTest()->move(at);

@@ -22,5 +22,6 @@ qm_test(system_screentest_xvfb_tests XVFB
   DEPS qm_qmplay_app qm_system_test Qt6::Test)
 if(TARGET system_screentest_xvfb_tests)
   add_dependencies(system_screentest_xvfb_tests qm_language_library)
-  target_compile_definitions(system_screentest_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+  target_compile_definitions(system_screentest_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing")
 endif()

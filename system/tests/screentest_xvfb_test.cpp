@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -73,6 +74,9 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(waitFor([&] { return win->isVisible() && win->WinBoxPlaying()->isVisible(); }));
     EXPECT_TRUE(win->LabTest()->isVisible());
+    // The label at the top right corner, its whole text inside the window.
+    EXPECT_GE(win->LabTest()->width(), win->LabTest()->sizeHint().width());
+    EXPECT_EQ(win->LabTest()->geometry().topRight(), QPoint(win->width() - 6, 5));
     const QPoint at = win->geometry().topLeft();
     const QSize size = win->size();
 
@@ -97,6 +101,10 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
         for (int dy = -12; dy <= 12; dy += 2)
             white += shown(at.x() + x, at.y() + size.height() / 2 + dy) == 0xFFFFFFu;
     EXPECT_GT(white, 20) << "the screen's number, place and size";
+    QDir().mkpath(QStringLiteral(QM_SHOT_DIR));
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), size.width(), size.height())
+        .save(QStringLiteral(QM_SHOT_DIR "/screen_test_identification.png"));
     // The tool bar shows its pictures, button 8 the start picture.
     for (int b : {1, 2, 3, 5, 6, 7})
         EXPECT_FALSE(dlg->ToolbarNo(b)->icon().isNull()) << b;
