@@ -69,6 +69,7 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *top = new QVBoxLayout(this);
     SSTabInfo = named(new QTabWidget(this), QStringLiteral("SSTabInfo"));
+    SSTabInfo->setUsesScrollButtons(false); // all four tabs in view
     top->addWidget(SSTabInfo);
 
     // Tab 0: status and power.
@@ -160,8 +161,10 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
     TimerShow = named(new QTimer(this), QStringLiteral("TimerShow"));
     TimerShow->setInterval(3000);
 
-    // Form_Load.
+    // Form_Load. The language switch captions the dialog again while it is
+    // open; it is unloaded when it closes.
     StatusBarList_Info();
+    QM_ProPlay_Window_Register(this, QStringLiteral("QM_SysInfo"), [this] { StatusBarList_Info(); }, {});
     d_.load();
     {
         const QSignalBlocker b0(ComboMode[0]), b1(ComboMode[1]), b2(ComboTime[0]), b3(ComboTime[1]),
@@ -245,6 +248,11 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
         d_.setSensorLevel(entry);
         setCell(GridAuto, d_.editRow, 2, d_.sensorCell(d_.editRow, 2));
     });
+}
+
+QM_SysInfo::~QM_SysInfo()
+{
+    QM_ProPlay_Window_Unregister(this);
 }
 
 void QM_SysInfo::StatusBarList_Info()

@@ -28,6 +28,7 @@ namespace qm::system {
 class QM_SysInfo : public QDialog {
 public:
     explicit QM_SysInfo(QWidget *parent = nullptr);
+    ~QM_SysInfo() override;
 
     LedDialog &presenter() { return d_; }
     // The texts of the current language.

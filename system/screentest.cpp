@@ -81,6 +81,7 @@ void LIST_UpDn_Init()
     mainwin::timers().Sys_TestOpen = 1;
     call(h.Yield);
     call(h.Screen_Playing);
+    call(h.RecEdit_Take);
     const int16_t n = screenCount();
     for (int16_t s = 1; s <= n; ++s)
         call(h.Surface_Show, s, true);
@@ -122,14 +123,17 @@ void SysTest_Test_Switch()
     QM_SysTest_Test_Switch(t);
     if (t.Test_Running == 1)
         call(h.Timer_Start, screenTest().Test_Interval);
-    else
+    else {
         call(h.Timer_Stop);
+        call(h.Icon_Show, 1);
+    }
     call(h.Running_Shown, t.Test_Running == 1);
 }
 
 void TimerTest_Timer()
 {
     ScreenTestState &s = screenTest();
+    call(screenTestHooks().Icon_Show, s.Test_IconPhase + 1);
     s.Test_IconPhase = s.Test_IconPhase >= 1 ? 0 : int16_t(s.Test_IconPhase + 1);
     if (testState().Test_Running == 1)
         SysTest_Repaint();

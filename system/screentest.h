@@ -60,6 +60,11 @@ struct ScreenTestHooks {
     std::function<void(const QString &text)> Error_Box;
     // Start or stop shown on the dialog (tool bar button 8, icon).
     std::function<void(bool running)> Running_Shown;
+    // The dialog's icon: image 1 or 2 of its list (the blink of a running test).
+    std::function<void(int image)> Icon_Show;
+    // The settings dialog's working copy of the screen table becomes a copy
+    // of the screen table, so that the identification frames show it.
+    std::function<void()> RecEdit_Take;
     // The help window with a numbered help text; the colour picker on its
     // plain colour page (false: no choice, the colour left as it was).
     std::function<void(int32_t text)> Help_Info;

@@ -11,6 +11,7 @@
 #include "services/lang.h"
 #include "services/msgbox.h"
 #include "system/screentest.h"
+#include "system/screentest_art.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,8 +20,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -82,7 +85,8 @@ QM_SysTest::QM_SysTest(QWidget *parent)
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("ToolbarNo"));
     for (int i = 1; i <= 8; ++i) {
-        QAction *a = toolbar_->addAction(QString::number(i));
+        QAction *a =
+            toolbar_->addAction(QIcon(QPixmap::fromImage(SysTest_ToolPicture(i))), QString::number(i));
         a->setObjectName(QStringLiteral("ToolbarNo_%1").arg(i));
         tools_[size_t(i)] = a;
         connect(a, &QAction::triggered, this, [this, i] { ToolbarNo_ButtonClick(i); });
@@ -91,7 +95,10 @@ QM_SysTest::QM_SysTest(QWidget *parent)
     comboTime_->setObjectName(QStringLiteral("ComboTime"));
     comboTime_->setEditable(true);
     toolbar_->addWidget(comboTime_);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    toolbar_->setIconSize(QSize(SysTest_PictureSize, SysTest_PictureSize));
     top->addWidget(toolbar_);
+    setWindowIcon(QIcon(QPixmap::fromImage(SysTest_ListImage(1))));
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("TimerTest"));
@@ -145,6 +152,7 @@ QM_SysTest::QM_SysTest(QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         auto *r = new QRadioButton(sspMode);
         r->setObjectName(QStringLiteral("OptMode_%1").arg(i));
+        r->setIcon(QIcon(QPixmap::fromImage(SysTest_ModePicture(i))));
         optMode_[size_t(i)] = r;
         ml->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this, i] {
@@ -164,6 +172,7 @@ QM_SysTest::QM_SysTest(QWidget *parent)
     for (int i = 0; i < 5; ++i) {
         auto *r = new QRadioButton(sspShow_);
         r->setObjectName(QStringLiteral("OptShow_%1").arg(i));
+        r->setIcon(QIcon(QPixmap::fromImage(SysTest_SequencePicture(i))));
         optShow_[size_t(i)] = r;
         sl->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this, i] {
@@ -246,8 +255,10 @@ QM_SysTest::QM_SysTest(QWidget *parent)
         connect(a, &QAction::triggered, this, [i] { IDD_WORK_Click(int16_t(i)); });
     }
 
-    // The first load: lists, then the settings of the presenter.
+    // The first load: lists, then the settings of the presenter. The
+    // language switch captions the dialog again while it is loaded.
     StatusBarList_Info();
+    QM_ProPlay_Window_Register(this, QStringLiteral("QM_SysTest"), [this] { StatusBarList_Info(); }, {});
     for (int v : {1, 10, 100, 500})
         comboTime_->addItem(QString::number(v));
     for (int v = 1000; v <= 10000; v += 1000)
@@ -274,7 +285,10 @@ QM_SysTest::QM_SysTest(QWidget *parent)
     tab_->setCurrentIndex(0);
 }
 
-QM_SysTest::~QM_SysTest() = default;
+QM_SysTest::~QM_SysTest()
+{
+    QM_ProPlay_Window_Unregister(this);
+}
 
 void QM_SysTest::StatusBarList_Info()
 {
@@ -431,7 +445,14 @@ void SysTest_Install(QM__MDI &mdi, std::function<void(int32_t text)> helpInfo,
         }
     };
     h.Scale_Size = [](int16_t s) { return playing(s) ? playing(s)->size() : QSize(); };
-    h.Label_Size = [](int16_t s) { return playing(s) ? playing(s)->LabTest()->size() : QSize(); };
+    // The label fits its text before it is placed, so that none of it is cut.
+    h.Label_Size = [](int16_t s) {
+        screens::Form_Playing *f = playing(s);
+        if (!f)
+            return QSize();
+        f->LabTest()->adjustSize();
+        return f->LabTest()->size();
+    };
     h.Label_Place = [](int16_t s, bool on, QPoint at) {
         if (screens::Form_Playing *f = playing(s)) {
             f->LabTest()->move(at);
@@ -486,8 +507,14 @@ void SysTest_Install(QM__MDI &mdi, std::function<void(int32_t text)> helpInfo,
     };
     h.Error_Box = [](const QString &t) { QM_ProPlay_MsgBox_Info(t, MB_Warning, text(1)); };
     h.Running_Shown = [](bool running) {
-        if (QM_SysTest *w = sysTestWindow())
+        if (QM_SysTest *w = sysTestWindow()) {
             w->ToolbarNo(8)->setChecked(running);
+            w->ToolbarNo(8)->setIcon(QIcon(QPixmap::fromImage(SysTest_ListImage(running ? 4 : 3))));
+        }
+    };
+    h.Icon_Show = [](int image) {
+        if (QM_SysTest *w = sysTestWindow())
+            w->setWindowIcon(QIcon(QPixmap::fromImage(SysTest_ListImage(image))));
     };
 
     // The work menu pops up on a right press on a play-out window.

@@ -4,6 +4,7 @@ qm_library(qm_system_test
     painter.cpp
     screentest.cpp
     screentest_ui.cpp
+    screentest_art.cpp
   DEPS qm_mainwin_ui qm_playctl qm_screens qm_mainwin qm_layout qm_services qm_platform Qt6::Widgets)
 
 qm_test(system_painter_tests WIDGETS
@@ -21,5 +22,6 @@ qm_test(system_screentest_xvfb_tests XVFB
   DEPS qm_qmplay_app qm_system_test Qt6::Test)
 if(TARGET system_screentest_xvfb_tests)
   add_dependencies(system_screentest_xvfb_tests qm_language_library)
-  target_compile_definitions(system_screentest_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs")
+  target_compile_definitions(system_screentest_xvfb_tests PRIVATE QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
+    QM_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing")
 endif()

@@ -54,6 +54,7 @@
 #include "screens/playwindow.h"
 #include "system/install.h"
 #include "system/led_ui.h"
+#include "system/mainhooks.h"
 #include "system/screentest_ui.h"
 #include "system/settings_ui.h"
 
@@ -187,6 +188,9 @@ void Modules_Install(QM__MDI &mdi)
             int32_t mode = 0, show = 0, check = 0;
             return qm::editor::color::QM_Edit_Color_Pick(colour, mode, show, check, 1);
         });
+    // The status bar's counting report, the match console's serial slot and
+    // the screen test's frames.
+    qm::system::Sys_MainHooks_Install(mdi);
     // The tree editor: its hooks and menu entries, in front of the play control's.
     qm::editor::OptTools_Install(mdi);
     // Video and music items, their checks on the refresh timer and the timed

@@ -1,6 +1,7 @@
 // The screen test's presenter on recorded hooks, and the colour view of the
 // hidden work window.
 #include "system/screentest.h"
+#include "system/screentest_art.h"
 
 #include "mainwin/timers.h"
 #include "screens/screens.h"
@@ -57,6 +58,8 @@ struct Fake {
         };
         h.ColorView_Show = [this](bool on) { add(on ? "view shown" : "view hidden"); };
         h.ColorView_Renew = [this](const QImage &) { add("view renewed"); };
+        h.RecEdit_Take = [this] { add("working copy"); };
+        h.Icon_Show = [this](int image) { add("icon " + std::to_string(image)); };
     }
     void add(const std::string &s) { log.push_back(s); }
     std::vector<std::string> take()
@@ -76,7 +79,8 @@ TEST(ScreenTest, OpenStartTickCloseHandsTheScreensBack)
     Fake f;
     LIST_UpDn_Init();
     EXPECT_EQ(mainwin::timers().Sys_TestOpen, 1);
-    EXPECT_EQ(f.take(), (Log{"yield", "playing", "show 1", "show 2"}));
+    // The frames show the working copy taken as the screens come up.
+    EXPECT_EQ(f.take(), (Log{"yield", "playing", "working copy", "show 1", "show 2"}));
     // Labels at the top right of each screen.
     EXPECT_EQ(f.places[1], std::make_pair(true, QPoint(23, 5)));
     EXPECT_EQ(f.places[2], std::make_pair(true, QPoint(13, 5)));
@@ -86,15 +90,18 @@ TEST(ScreenTest, OpenStartTickCloseHandsTheScreensBack)
     EXPECT_EQ(f.take(), Log{"timer 10"});
     TimerTest_Timer();
     TimerTest_Timer();
+    TimerTest_Timer();
+    // The icon blinks between its two images.
+    EXPECT_EQ(f.take(), (Log{"icon 1", "icon 2", "icon 1"}));
     // One step per tick, the same on both screens.
-    EXPECT_EQ(f.labels[1], QStringLiteral("R=254 G=0 B=0"));
+    EXPECT_EQ(f.labels[1], QStringLiteral("R=253 G=0 B=0"));
     EXPECT_EQ(f.labels[2], f.labels[1]);
-    EXPECT_EQ(f.pictures[1].pixel(3, 3) & 0xFFFFFF, 0xFE0000u);
+    EXPECT_EQ(f.pictures[1].pixel(3, 3) & 0xFFFFFF, 0xFD0000u);
 
     IDD_WORK_Click(5); // exit
     EXPECT_EQ(mainwin::timers().Sys_TestOpen, 0);
     EXPECT_EQ(testState().Test_Running, 0);
-    EXPECT_EQ(f.take(), (Log{"hide 1", "hide 2", "timer stop", "dialog hidden", "play 6"}));
+    EXPECT_EQ(f.take(), (Log{"hide 1", "hide 2", "timer stop", "icon 1", "dialog hidden", "play 6"}));
     // The settings stay for the next open.
     testState().Test_Color = 0x00FF00;
     LIST_UpDn_Init();
@@ -139,8 +146,8 @@ TEST(ScreenTest, WorkMenuPlacesMinimiseAndColourView)
         testState().Test_Running = 0;
     };
     SysTest_Repaint();
-    EXPECT_EQ(f.take(),
-              (Log{"dialog hidden", "view hidden", "yield", "view renewed", "view shown", "dialog shown"}));
+    EXPECT_EQ(f.take(), (Log{"dialog hidden", "view hidden", "yield", "icon 1", "view renewed", "view shown",
+                             "dialog shown"}));
     EXPECT_FALSE(testState().Test_Painting);
 }
 
@@ -215,4 +222,38 @@ TEST(ColourView, ReadsTheStillPictureAndEndsOnAPress)
     const QString before = w.LabShow()->text();
     w.ColorView_MouseMove({10, 12});
     EXPECT_EQ(w.LabShow()->text(), before);
+}
+
+// Every picture of the dialog is drawn, and none of a group looks like another.
+TEST(ScreenTest, PicturesAreDrawnAndTellApart)
+{
+    struct Group {
+        const char *name;
+        std::vector<QImage> pictures;
+    };
+    std::vector<Group> groups = {{"tool bar", {}}, {"image list", {}}, {"modes", {}}, {"sequences", {}}};
+    for (int b : {1, 2, 3, 4, 5, 6, 7, 8})
+        groups[0].pictures.push_back(SysTest_ToolPicture(b));
+    for (int i = 1; i <= 4; ++i)
+        groups[1].pictures.push_back(SysTest_ListImage(i));
+    for (int i = 0; i <= 4; ++i) {
+        groups[2].pictures.push_back(SysTest_ModePicture(i));
+        groups[3].pictures.push_back(SysTest_SequencePicture(i));
+    }
+    for (const Group &g : groups) {
+        SCOPED_TRACE(g.name);
+        for (size_t i = 0; i < g.pictures.size(); ++i) {
+            const QImage &p = g.pictures[i];
+            EXPECT_EQ(p.size(), QSize(SysTest_PictureSize, SysTest_PictureSize)) << i;
+            int drawn = 0;
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x)
+                    drawn += qAlpha(p.pixel(x, y)) != 0;
+            EXPECT_GT(drawn, 30) << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(p, g.pictures[j]) << i << " " << j;
+        }
+    }
+    // Button 8 shows the start picture of the list.
+    EXPECT_EQ(SysTest_ToolPicture(8), SysTest_ListImage(3));
 }

@@ -9,11 +9,15 @@
 #include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "screens/workwindow.h"
+#include "services/lang.h"
 #include "system/painter.h"
+#include "system/screentest_art.h"
 #include "system/screentest_ui.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -70,7 +74,46 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(waitFor([&] { return win->isVisible() && win->WinBoxPlaying()->isVisible(); }));
     EXPECT_TRUE(win->LabTest()->isVisible());
+    // The label at the top right corner, its whole text inside the window.
+    EXPECT_GE(win->LabTest()->width(), win->LabTest()->sizeHint().width());
+    EXPECT_EQ(win->LabTest()->geometry().topRight(), QPoint(win->width() - 6, 5));
     const QPoint at = win->geometry().topLeft();
+    const QSize size = win->size();
+
+    // Each screen first shows its identification from the copy of the screen
+    // table: a red, a green and a navy outline, white text on navy.
+    const struct {
+        int x, y;
+        QRgb colour;
+    } frame[] = {
+        {0, 0, 0xFF0000u},
+        {size.width() - 1, size.height() - 1, 0xFF0000u},
+        {1, 1, 0x00FF00u},
+        {size.width() - 2, 40, 0x00FF00u},
+        {2, 2, 0x000080u},
+        {10, size.height() / 4, 0x000080u},
+    };
+    for (const auto &p : frame)
+        EXPECT_TRUE(waitFor([&] { return shown(at.x() + p.x, at.y() + p.y) == p.colour; }, 3000))
+            << p.x << "," << p.y << " " << std::hex << shown(at.x() + p.x, at.y() + p.y);
+    int white = 0;
+    for (int x = 0; x < size.width(); ++x)
+        for (int dy = -12; dy <= 12; dy += 2)
+            white += shown(at.x() + x, at.y() + size.height() / 2 + dy) == 0xFFFFFFu;
+    EXPECT_GT(white, 20) << "the screen's number, place and size";
+    QDir().mkpath(QStringLiteral(QM_SHOT_DIR));
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), size.width(), size.height())
+        .save(QStringLiteral(QM_SHOT_DIR "/screen_test_identification.png"));
+    // The tool bar shows its pictures, button 8 the start picture.
+    for (int b : {1, 2, 3, 5, 6, 7})
+        EXPECT_FALSE(dlg->ToolbarNo(b)->icon().isNull()) << b;
+    const auto picture = [](const QIcon &icon) {
+        return icon.pixmap(system::SysTest_PictureSize, system::SysTest_PictureSize)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    EXPECT_EQ(picture(dlg->ToolbarNo(8)->icon()), system::SysTest_ListImage(3));
 
     // Dots of the chosen red.
     auto *dots = dlg->findChild<QCheckBox *>(QStringLiteral("CheckMode_1"));
@@ -90,6 +133,7 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
     // Started, the lines move on.
     dlg->ToolbarNo(8)->trigger();
     EXPECT_TRUE(dlg->TimerTest()->isActive());
+    EXPECT_EQ(picture(dlg->ToolbarNo(8)->icon()), system::SysTest_ListImage(4));
     ASSERT_TRUE(waitFor([] { return system::testState().Test_Phase != 0; }));
 
     // The work menu on a right press on the play-out window.
@@ -100,6 +144,7 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
     // Stopped from the menu's entry, the grid stands at offset 0 again.
     dlg->CM_MENU()->findChild<QAction *>(QStringLiteral("IDD_WORK_3"))->trigger();
     EXPECT_FALSE(dlg->TimerTest()->isActive());
+    EXPECT_EQ(picture(dlg->ToolbarNo(8)->icon()), system::SysTest_ListImage(3));
 
     // A plain red screen and the colour view over it.
     dots->click();
@@ -123,6 +168,16 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(waitFor([&] { return !view->isVisible(); }));
     EXPECT_EQ(screens::screens().Sys_MouseColor, 0);
+
+    // The language switch captions the open dialog again and changes nothing else.
+    const int32_t colour = system::testState().Test_Color;
+    QM_ProPlay_Lang_Set(2);
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("屏幕测试"));
+    EXPECT_EQ(dlg->ToolbarNo(1)->toolTip(), QM_ProPlay_Lang_Text(2631));
+    EXPECT_EQ(system::testState().Test_Color, colour);
+    EXPECT_TRUE(dlg->isVisible());
+    QM_ProPlay_Lang_Set(1);
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Screen Test"));
 
     // The close hands the screen back.
     dlg->close();
