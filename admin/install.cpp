@@ -4,6 +4,7 @@
 #include "admin/filechoose.h"
 #include "admin/help.h"
 #include "admin/playlog_ui.h"
+#include "admin/update_install.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/playback.h"
@@ -23,6 +24,7 @@ void Admin_Install(QM__MDI &mdi)
     mainwin::PlayBack_Install(mdi);
     PlayLog_Install(mdi);
     About_Install(mdi);
+    Update_Install(mdi);
 }
 
 } // namespace qm::admin
