@@ -45,3 +45,8 @@ if(TARGET admin_update_xvfb_tests)
   target_compile_definitions(admin_update_xvfb_tests PRIVATE
     QM_UPDATE_SERVER_PY="${CMAKE_CURRENT_SOURCE_DIR}/tests/https_server.py")
 endif()
+
+# The network controller's openers of the advertising window.
+qm_library(qm_admin_update_ctl
+  SOURCES update_ctl.cpp
+  DEPS qm_admin qm_netctl_menus qm_netctl_status)
