@@ -5,6 +5,7 @@
 #include "admin/help.h"
 #include "admin/kanbanlog_ui.h"
 #include "admin/playlog_ui.h"
+#include "admin/update_install.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/playback.h"
@@ -25,6 +26,7 @@ void Admin_Install(QM__MDI &mdi)
     PlayLog_Install(mdi);
     About_Install(mdi);
     KanbanLog_Install(mdi);
+    Update_Install(mdi);
 }
 
 } // namespace qm::admin

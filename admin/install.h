@@ -2,8 +2,9 @@
 // What the logs, users and help room gives the main window at start: the
 // program's file chooser behind the menus' and dialogs' chooser hook, the
 // help window's parent, the about box (its menu entry and the start-up
-// splash), and the workspace background with its dialog
-// (mainwin/playback.h), whose picture button uses the chooser.
+// splash), the remote update and advertising windows (admin/update_install.h),
+// and the workspace background with its dialog (mainwin/playback.h), whose
+// picture button uses the chooser.
 
 class QM__MDI;
 

@@ -368,6 +368,7 @@ void UpdateFetch::onFinished()
     r.ok = true;
     r.httpStatus = status;
     r.bytes = received_;
+    r.lastModified = QString::fromLatin1(reply->rawHeader("Last-Modified")).left(100);
     emit finished(r);
 }
 

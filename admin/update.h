@@ -143,6 +143,7 @@ struct UpdateFetchResult {
     int text = 0;        // status text number when not ok
     int httpStatus = 0;
     qint64 bytes = 0;
+    QString lastModified; // the answer's "Last-Modified", as sent
 };
 
 // One download into "<temp>/<name>.part", renamed to "<temp>/<name>" only

@@ -704,7 +704,7 @@ void QM__MDI::Command_NotYet(const char *array, int16_t index)
     //   logs and users (user manager, logs, about, update): IDD_QM_PassUser
     //     0 (I_SYS 10), IDD_QM_SysLog 0 (I_HELP 7 but variant 24),
     //     I_HELP 7 (variant 24), IDD_QM_About 0 (I_HELP 1, PicAbout, status
-    //     panel 5), IDD_QM_Update 0 (I_HELP 5, status panel 4),
+    //     panel 5), IDD_QM_Update 0 (I_HELP 5), 1 (status panel 4),
     //     StatusBarList 5 (the advertising window of variant 2);
     //   layout editor, page tree: I_WIN_Place 11-14 (layer order, after
     //     the selection marks are set); table editors: IDD_FILE_TABLE 0,
@@ -1440,7 +1440,7 @@ void QM__MDI::StatusBarList_PanelClick(int panel)
         if (var.Sys_VariantFlags[6] == 1)
             I_HELP_Click(8);
         else
-            Command_NotYet("IDD_QM_Update", 0); // shown without waiting
+            Command_NotYet("IDD_QM_Update", 1); // shown without waiting
         break;
     case 5:
         if (var.Sys_VariantFlags[5] == 1 || sys().Sys_Variant != 2)

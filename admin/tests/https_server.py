@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Loopback HTTPS server for the update tests.
 
-Usage: https_server.py ROOT CERT KEY. Serves files of ROOT, prints the port on
-its first line. Special paths: /short/<name> announces one byte more than it
-sends, /slow/<name> sends the file in small pieces with pauses, /moved
-redirects to /led/tools/qmplay_update.txt, /fail answers 500.
+Usage: https_server.py ROOT CERT KEY [LOG]. Serves files of ROOT, prints the
+port on its first line; with LOG, appends each request's path to that file.
+Special paths: /short/<name> announces one byte more than it sends,
+/slow/<name> sends the file in small pieces with pauses (every file, while a
+file named "slow" is in ROOT), /moved redirects to
+/led/tools/qmplay_update.txt, /fail answers 500.
 """
 import http.server
 import os
@@ -13,6 +15,7 @@ import sys
 import time
 
 ROOT, CERT, KEY = sys.argv[1], sys.argv[2], sys.argv[3]
+LOG = sys.argv[4] if len(sys.argv) > 4 else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -30,6 +33,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         p = self.path
+        if LOG:
+            with open(LOG, "a") as f:
+                f.write(p + "\n")
         if p == "/fail":
             return self.plain(500, b"no")
         if p == "/moved":
@@ -55,7 +61,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        if kind == "slow":
+        if kind == "slow" or os.path.exists(os.path.join(ROOT, "slow")):
             for i in range(0, len(data), 1024):
                 try:
                     self.wfile.write(data[i:i + 1024])

@@ -351,7 +351,7 @@ const Row kRows[] = {
     {"Status", 1, "NotYet IDD_QM_Sys 0"},
     {"Status", 2, "TreeCmd I_WIN_LIST 0"},
     {"Status", 3, "NotYet IDD_QM_Opt_Mode 0"},
-    {"Status", 4, "NotYet IDD_QM_Update 0"},
+    {"Status", 4, "NotYet IDD_QM_Update 1"},
     {"Status", 5, "NotYet IDD_QM_About 0"},
     {"PicAbout", 0, "NotYet IDD_QM_About 0"},
 };
@@ -378,7 +378,7 @@ std::set<std::string> documented()
         "I_OPT_MODE 7",    "I_OPT_MODE 8",      "I_TOOLS 1",      "IDD_QM_Opt_Mode 0", "IDD_QM_Apply 0",
         "I_TOOLS 3",       "I_TOOLS 4",         "I_TOOLS 5",      "I_SYS 0",           "IDD_QM_Sys 0",
         "IDD_QM_Test 0",   "IDD_QM_WorkInfo 0", "I_SYS 15",       "IDD_QM_PassUser 0",
-        "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0", "IDD_QM_Update 0",   "StatusBarList 5",
+        "IDD_QM_SysLog 0", "I_HELP 7",          "IDD_QM_About 0", "IDD_QM_Update 0",   "IDD_QM_Update 1", "StatusBarList 5",
         "I_TOOLS_Point 2", "SSCmdPic 0",
     };
     for (int b = 1; b <= 20; ++b)

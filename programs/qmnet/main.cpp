@@ -24,6 +24,7 @@
 //   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
 //   while a message box asks, "Modal <its title>".
 
+#include "admin/update_ctl.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
@@ -356,6 +357,7 @@ int main(int argc, char **argv)
     };
     znetPlaceHooks().LIST_Init_Draw = [](int16_t mark) { LIST_Init_Draw(mark); };
     Choices_Install();
+    qm::admin::Update_Controller_Install();
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");
         if (!ready.isEmpty())

@@ -3,6 +3,7 @@
 // process environment before the application object, and the main window
 // with the modules, the web and Flash views and the test switches.
 
+#include "admin/update_pages.h"
 #include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
 #include "mainwin/mainwindow.h"
@@ -25,7 +26,8 @@ inline void Program_Environment()
 }
 
 // The main window with its own hooks, the program's wiring and modules, the
-// web and Flash views and the test switches (programs/qmplay/testhooks.h).
+// web and Flash views, the update window's pages and the test switches
+// (programs/qmplay/testhooks.h).
 inline QM__MDI *Program_MainWindow()
 {
     auto *mdi = new QM__MDI;
@@ -34,6 +36,7 @@ inline QM__MDI *Program_MainWindow()
     Modules_Install(*mdi);
     qm::hosted::web::Web_View_Install();
     qm::hosted::flash::Flash_View_Install();
+    qm::admin::Update_Pages_Install();
     TestHooks_Install(*mdi);
     return mdi;
 }
