@@ -3,6 +3,7 @@
 #include "admin/about_install.h"
 #include "admin/filechoose.h"
 #include "admin/help.h"
+#include "admin/userswin.h"
 #include "admin/playlog_ui.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
@@ -23,6 +24,9 @@ void Admin_Install(QM__MDI &mdi)
     mainwin::PlayBack_Install(mdi);
     PlayLog_Install(mdi);
     About_Install(mdi);
+    // The operators: the users file read at start, the password prompt
+    // behind every operator check, and the users window behind it.
+    users::Users_Install(mdi);
 }
 
 } // namespace qm::admin

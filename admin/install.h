@@ -2,7 +2,8 @@
 // What the logs, users and help room gives the main window at start: the
 // program's file chooser behind the menus' and dialogs' chooser hook, the
 // help window's parent, the about box (its menu entry and the start-up
-// splash), and the workspace background with its dialog
+// splash), the users file with the password prompt and the users window
+// (the start and exit checks included), and the workspace background with its dialog
 // (mainwin/playback.h), whose picture button uses the chooser.
 
 class QM__MDI;
