@@ -10,6 +10,7 @@
 #include "mainwin/startup.h"
 #include "platform/context.h"
 #include "services/lang.h"
+#include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -230,6 +231,45 @@ TEST_F(UsersWindow, PromptUserButtonOpensTheWindow)
     });
     EXPECT_EQ(LIST_PassUser(0, 0), 0) << "the users window answers 0";
     EXPECT_TRUE(opened);
+}
+
+// The start and exit checks (action 2) ask only where a password of the
+// level is set; every other action shows the prompt also in a fresh table.
+TEST_F(UsersWindow, StartAndExitAskOnlyWhereAPasswordIsSet)
+{
+    PassPrompt_Ui_Install(nullptr);
+    prompt().notice = [](const QString &, int32_t) {};
+    struct Case {
+        const char *name;
+        const char *password1, *password2; // of user 0; empty: none
+        int16_t level, action;
+        bool asks;
+    } cases[] = {
+        {"fresh, start", "", "", 0, 2, false},
+        {"fresh, settings", "", "", 0, 0, true},
+        {"first level set, start", "9", "", 0, 2, true},
+        {"second level only, start", "", "9", 0, 2, false},
+        {"second level only, level 1", "", "9", 1, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UsersState &u = userState();
+        u.User_Rec.resize(1);
+        u.User_Rec[0].UserInfo = QString(Info_Width, QLatin1Char(' '));
+        // As an older file holds them, in clear columns.
+        setField(u.User_Rec[0], 11, 10, QString::fromLatin1(c.password1));
+        setField(u.User_Rec[0], 21, 10, QString::fromLatin1(c.password2));
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            shown = passWordWindow().isVisible();
+            passWordWindow().SSCmdOk_Click(1); // Cancel
+        });
+        const int16_t answer = msgBox().PassUser_Ask(c.level, c.action);
+        EXPECT_EQ(shown, c.asks);
+        EXPECT_EQ(answer, c.asks ? 0 : 1);
+        // The timer left over when nothing was shown.
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
