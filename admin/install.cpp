@@ -4,6 +4,7 @@
 #include "admin/filechoose.h"
 #include "admin/help.h"
 #include "admin/kanbanlog_ui.h"
+#include "admin/userswin.h"
 #include "admin/playlog_ui.h"
 #include "admin/update_install.h"
 #include "mainwin/mainwindow.h"
@@ -27,6 +28,9 @@ void Admin_Install(QM__MDI &mdi)
     About_Install(mdi);
     KanbanLog_Install(mdi);
     Update_Install(mdi);
+    // The operators: the users file read at start, the password prompt
+    // behind every operator check, and the users window behind it.
+    users::Users_Install(mdi);
 }
 
 } // namespace qm::admin

@@ -87,7 +87,7 @@ int16_t LIST_PassUser(int16_t level, int16_t action)
         q.PassUserOpen = 0;
         if (q.LIST_UpDn_User) {
             auto users = q.LIST_UpDn_User;
-            userState();
+            users();
         }
     }
     const int16_t answer = prompt().PassCode;
@@ -102,6 +102,11 @@ int16_t LIST_PassUser(int16_t level, int16_t action)
 void PassPrompt_Install()
 {
     msgBox().PassUser_Ask = [](int16_t level, int16_t action) -> int16_t {
+        // The start and exit checks ask only where a password of the level is
+        // set: with none, empty boxes would pass, so a fresh installation (and
+        // a program that nobody protected) starts and ends without a box.
+        if (action == 2 && !passwordSet(level))
+            return 1;
         return LIST_PassUser(level, action) == Code_Ok ? 1 : 0;
     };
     mainwin::laterHooks().Users_Read_File_CFG = [] { Read_File_CFG(); };

@@ -51,7 +51,8 @@ void noteCheck(int16_t code);
 QString todayText();
 
 // Fills the message box's password hooks and the start-up's reading of the
-// users file.
+// users file. The start and exit checks (action 2) pass without the dialog
+// while no user holds a password of the level.
 void PassPrompt_Install();
 
 } // namespace qm::users

@@ -4,6 +4,7 @@
 #include "admin/help.h"
 #include "admin/passprompt.h"
 #include "admin/users.h"
+#include "admin/userswin.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -33,7 +34,10 @@ namespace {
 
 struct PassWordUi {
     QPointer<QWidget> parent;
-    std::unique_ptr<QM_PassWord> window;
+    // Owned by its parent when it has one (the main window deletes it),
+    // else by this state.
+    QPointer<QM_PassWord> window;
+    ~PassWordUi() { delete window.data(); }
 };
 
 PassWordUi &ui()
@@ -361,7 +365,7 @@ QM_PassWord &passWordWindow()
 {
     PassWordUi &u = ui();
     if (!u.window)
-        u.window = std::make_unique<QM_PassWord>(u.parent);
+        u.window = new QM_PassWord(u.parent);
     return *u.window;
 }
 
@@ -371,9 +375,14 @@ void PassPrompt_Ui_Install(QWidget *parent)
     ui().parent = parent;
     PassPromptState &p = prompt();
     p.showDialog = [] { passWordWindow().runRequest(); };
+    p.LIST_UpDn_User = [] { LIST_UpDn_User(); };
+    msgBox().PassUser_ToolbarOn = [] {
+        if (ui().window)
+            ui().window->ToolbarNo->setEnabled(true);
+    };
     if (!p.notice)
         p.notice = [](const QString &text, int32_t style) {
-            QWidget *w = ui().window.get();
+            QWidget *w = ui().window.data();
             if (style == MB_Information)
                 QMessageBox::information(w, QM_ProPlay_Lang_Text(7), text);
             else

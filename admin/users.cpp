@@ -371,7 +371,9 @@ void Read_File_CFG()
         }
     }
     if (!failure.isEmpty()) {
-        QM_ProPlay_MsgBox_Info(failure + QStringLiteral("\r\n") + path, MB_Stop, QM_ProPlay_Lang_Text(223));
+        // A missing file is a fresh installation, not a failure to report.
+        if (!missing)
+            QM_ProPlay_MsgBox_Info(failure + QStringLiteral("\r\n") + path, MB_Stop, QM_ProPlay_Lang_Text(223));
         while (int(u.User_Rec.size()) < u.User_Last + 1)
             u.User_Rec.push_back(unreadRecord(u));
         u.User_Rec.resize(size_t(u.User_Last) + 1);
@@ -576,6 +578,22 @@ int16_t checkUser(const QString &name, const QString &password, int16_t level, i
     return finishCheck(job);
 }
 
+bool passwordSet(int16_t level)
+{
+    const UsersState &u = userState();
+    for (const UserRecord &r : u.User_Rec) {
+        if (r.Unread)
+            return true;
+        if (tagged(r)) {
+            if (!trimRight(field(r, level == 1 ? Hash2_Column : Hash1_Column, Hash_Width)).isEmpty())
+                return true;
+        } else if (!trimRight(field(r, level == 1 ? 21 : 11, 10)).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void setPassword(int index, int16_t level, const QString &password)
 {
     UsersState &u = userState();
@@ -663,6 +681,91 @@ bool nameAcceptable(int index, const QString &name)
         if (int(i) != index && !u.User_Rec[i].Unread && userName(u.User_Rec[i]) == n)
             return false;
     return true;
+}
+
+QString userEntryText(int index)
+{
+    const UsersState &u = userState();
+    const QString number = QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0'));
+    if (index == 0)
+        return number + QM_ProPlay_Lang_Text(3227);
+    if (index < 0 || index >= int(u.User_Rec.size()))
+        return number;
+    return number + userName(u.User_Rec[size_t(index)]);
+}
+
+QStringList rightsCodes(const QString &work)
+{
+    QStringList out;
+    if (leadingNumber(work.left(3)) <= 0)
+        return out;
+    for (qsizetype p = 3; p + 4 <= work.size(); p += 4)
+        out << work.mid(p, 4);
+    return out;
+}
+
+bool setUserText(int box, const QString &text)
+{
+    UsersState &u = userState();
+    const int i = u.EditUser;
+    if (i < 0 || i >= int(u.User_Rec.size()))
+        return false;
+    UserRecord &r = u.User_Rec[size_t(i)];
+    QString value = trimRight(text);
+    switch (box) {
+    case 0:
+        if (value.isEmpty() && i > 0)
+            value = QStringLiteral("user%1").arg(i);
+        if (!nameAcceptable(i, value))
+            return false;
+        setField(r, 1, 10, value);
+        break;
+    case 3:
+        setField(r, 31, 20, value);
+        break;
+    case 4:
+        for (QChar &ch : value)
+            if (ch.unicode() < 32 && ch != QLatin1Char('\r') && ch != QLatin1Char('\n'))
+                ch = QLatin1Char(' ');
+        setField(r, 51, 30, value);
+        break;
+    default:
+        return false;
+    }
+    r.Unread = false;
+    u.User_Modified = -1;
+    return true;
+}
+
+void setUseDate(const QString &date)
+{
+    UsersState &u = userState();
+    if (u.EditUser <= 0 || u.EditUser >= int(u.User_Rec.size()))
+        return;
+    setField(u.User_Rec[size_t(u.EditUser)], 81, 10, date);
+    u.User_Modified = -1;
+}
+
+void setUserClass(int cls)
+{
+    UsersState &u = userState();
+    if (u.EditUser <= 0 || u.EditUser >= int(u.User_Rec.size()) || cls < 0 || cls > 2)
+        return;
+    setField(u.User_Rec[size_t(u.EditUser)], 91, 2, QStringLiteral("0%1").arg(cls));
+    u.User_Modified = -1;
+}
+
+bool userZeroOpen()
+{
+    const UsersState &u = userState();
+    if (u.User_Rec.empty())
+        return true;
+    const UserRecord &r = u.User_Rec[0];
+    if (r.Unread || !userName(r).isEmpty())
+        return false;
+    if (tagged(r))
+        return trimRight(field(r, Hash1_Column, Hash_Width)).isEmpty();
+    return trimRight(field(r, 11, 10)).isEmpty();
 }
 
 } // namespace qm::users

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -48,8 +49,9 @@ UsersState &userState();
 // The file's full path: the program folder + "qmuser.cfg".
 QString usersFilePath();
 
-// Reads the users file (the start-up calls it once). A missing file writes a
-// fresh one holding user 0 with blank fields.
+// Reads the users file (the start-up calls it once). A missing file is a
+// fresh installation: it writes a fresh one holding user 0 with blank fields,
+// without a box.
 void Read_File_CFG();
 // Writes users 0 to EditLast; true when the file was replaced. On failure
 // User_Modified keeps its value and the old file stays whole.
@@ -96,6 +98,12 @@ CheckJob prepareCheck(const QString &name, const QString &password, int16_t leve
 void runCheck(CheckJob &job);        // any thread
 int16_t finishCheck(const CheckJob &job); // user interface thread
 
+// True when some record holds a password of the level (1: second, else
+// first): a hash, or a clear password of an older file. Records the reader
+// could not read count as holding one. Where none does, an empty name and
+// password pass the prompt.
+bool passwordSet(int16_t level);
+
 // Sets the password of the level of user index (the operator's change);
 // writes nothing. The password is kept whole (not cut).
 void setPassword(int index, int16_t level, const QString &password);
@@ -115,5 +123,23 @@ bool moveUser(int direction);
 // A name the window may store for user index: not longer than ten
 // characters and not the name of another user.
 bool nameAcceptable(int index, const QString &name);
+
+// The users window's fields, without the window.
+// The user tree's entry of user index: the index as two digits and the name
+// (user 0: "00" + its caption, whatever its name).
+QString userEntryText(int index);
+// The rights codes of a rights string ("0101", ...), as far as it reaches.
+QStringList rightsCodes(const QString &work);
+// A field edit of user EditUser, fitted to the field: 1 name (refused unless
+// nameAcceptable; an empty name of a user above 0 is stored as "user" + its
+// index), 3 name, 4 memo (control characters but CR LF become blanks);
+// false when refused. Sets User_Modified.
+bool setUserText(int box, const QString &text);
+// The use date ("YYYY-MM-DD", empty: none) and the class (0-2) of EditUser.
+void setUseDate(const QString &date);
+void setUserClass(int cls);
+// True while user 0 has no name and no first-level password: anyone passes
+// the prompt with empty boxes.
+bool userZeroOpen();
 
 } // namespace qm::users

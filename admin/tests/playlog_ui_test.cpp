@@ -1,7 +1,9 @@
 // The play-log browser as an operator uses it: opened by the main window's
 // log command, a search, the report saved and printed to a PDF read back.
 #include "admin/install.h"
+#include "admin/passprompt_ui.h"
 #include "admin/playlog_ui.h"
+#include "admin/users.h"
 
 #include "admin/tests/playlog_rows.h"
 #include "mainwin/mainwindow.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,7 +65,16 @@ TEST_F(SysLogWindow, OpenedByTheLogCommandSearchesSavesAndPrints)
     msgBox().PassUser_NoPassword = true;
     auto mdi = std::make_unique<QM__MDI>();
     admin::Admin_Install(*mdi);
+    // A fresh installation: user 0 has no password, and the operator
+    // confirms the password prompt's empty boxes.
+    users::Read_File_CFG();
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        asked = users::passWordWindow().isVisible();
+        users::passWordWindow().SSCmdOk_Click(0);
+    });
     mdi->IDD_QM_SysLog();
+    EXPECT_TRUE(asked) << "the log command asked no password";
     ASSERT_TRUE(sysLog().window);
     QM_SysLog &w = *sysLog().window;
     EXPECT_TRUE(w.isVisible());
@@ -120,6 +132,8 @@ TEST_F(SysLogWindow, OpenedByTheLogCommandSearchesSavesAndPrints)
     // The close box hides; the next command shows the same window.
     w.close();
     EXPECT_FALSE(w.isVisible());
+    // The remembered grant: the untouched empty box confirms it.
+    QTimer::singleShot(0, [] { users::passWordWindow().SSCmdOk_Click(0); });
     mdi->IDD_QM_SysLog();
     EXPECT_EQ(sysLog().window.data(), &w);
     EXPECT_TRUE(w.isVisible());

@@ -165,14 +165,16 @@ TEST_F(UsersFile, ReaderCases)
         bool rewritten;
         int readable;       // records that read
         int16_t emptyLogin; // an empty name and password
+        bool passwordSet;   // the start and exit checks ask
     } cases[] = {
-        {"missing", {}, 0, true, true, 1, Code_Ok},
-        {"good", twoUsers, 1, false, false, 2, Code_NoUser},
-        {"announces five, holds two", fiveAnnounced, 5, true, false, 2, Code_NoUser},
-        {"short line 1", "\"ab\"" + twoUsers.mid(twoUsers.indexOf("\r\n")), 1, false, false, 2, Code_NoUser},
-        {"cut inside line 2", twoUsers.left(twoUsers.indexOf("\r\n") + 10), 0, true, false, 0, Code_NoUser},
+        // A missing file is a fresh installation: no box, a fresh file.
+        {"missing", {}, 0, false, true, 1, Code_Ok, false},
+        {"good", twoUsers, 1, false, false, 2, Code_NoUser, true},
+        {"announces five, holds two", fiveAnnounced, 5, true, false, 2, Code_NoUser, true},
+        {"short line 1", "\"ab\"" + twoUsers.mid(twoUsers.indexOf("\r\n")), 1, false, false, 2, Code_NoUser, true},
+        {"cut inside line 2", twoUsers.left(twoUsers.indexOf("\r\n") + 10), 0, true, false, 0, Code_NoUser, true},
         {"lines after the last user", twoUsers + twoUsers.mid(twoUsers.indexOf("\r\n") + 2), 1, false, false, 2,
-         Code_NoUser},
+         Code_NoUser, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +199,8 @@ TEST_F(UsersFile, ReaderCases)
             EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("16 ")) && boxes[0].contains(file()));
         }
         EXPECT_EQ(u.EditLast, u.User_Last);
+        EXPECT_EQ(passwordSet(0), c.passwordSet);
+        EXPECT_EQ(userZeroOpen(), !c.passwordSet);
         int readable = 0;
         for (const UserRecord &r : u.User_Rec)
             readable += r.Unread ? 0 : 1;

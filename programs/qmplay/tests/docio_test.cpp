@@ -130,22 +130,21 @@ protected:
 
 } // namespace
 
-// The start-password switch names itself (box and run-log line) and the
-// program starts; the exit-password switch names itself and the program
-// ends, through the file menu and through the close box.
-TEST_F(QmplayRun, PasswordSwitchesWithoutAPromptNameThemselvesAndTheProgramStartsAndEnds)
+// A fresh installation (no users file) holds no password: with the start or
+// the exit password switch on, the program starts and ends without a box or
+// a prompt, and writes the fresh users file. (The start and exit with a
+// password set run in password_xvfb_test.cpp.)
+TEST_F(QmplayRun, PasswordSwitchesOfAFreshInstallationAskNothing)
 {
     struct Case {
         const char *name;
         int column;      // OptionString column of the switch
         const char *key; // QM_TEST_KEYS after the start; none: the start mark ends it
-        int message;     // its text
-        int switchText;  // the switch's menu caption
     };
     const Case cases[] = {
-        {"start password", 190, nullptr, 30020, 3204},
-        {"exit password, File, Exit", 191, "13", 30021, 3205},
-        {"exit password, close box", 191, "close", 30021, 3205},
+        {"start password", 190, nullptr},
+        {"exit password, File, Exit", 191, "13"},
+        {"exit password, close box", 191, "close"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,16 +167,17 @@ TEST_F(QmplayRun, PasswordSwitchesWithoutAPromptNameThemselvesAndTheProgramStart
         ASSERT_TRUE(ends()) << "the program did not end; log:\n" << log().join(u'\n').toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        const QString msg = text(c.message).arg(text(c.switchText));
         const QStringList lines = log();
-        EXPECT_EQ(lines.filter(QStringLiteral("box\t")).filter(msg).size(), 1)
-            << lines.join(u'\n').toStdString();
+        const QStringList boxes = lines.filter(QStringLiteral("box\t"));
+        for (const QString &unwanted : {QStringLiteral("qmuser.cfg"), text(30020).section(u'%', 0, 0),
+                                        text(30021).section(u'%', 0, 0)})
+            EXPECT_TRUE(boxes.filter(unwanted).isEmpty()) << boxes.join(u'\n').toStdString();
         if (c.key) {
-            // The exit's own question came first and was answered.
+            // The exit's own question came and was answered.
             EXPECT_EQ(lines.filter(QStringLiteral("question\t")).filter(text(216)).size(), 1)
                 << lines.join(u'\n').toStdString();
         }
-        EXPECT_TRUE(runLog().contains(msg)) << runLog().toStdString();
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("qmuser.cfg")).isFile()) << "no fresh users file";
     }
 }
 

@@ -1,0 +1,204 @@
+// The real qmplay with a start or an exit password in its users file, on a
+// virtual X display, the operator typing into the password prompt (xdotool):
+// a wrong answer and Cancel end the start with the restart block cleared, the
+// right one starts the program; an older file's clear password is hashed
+// after the good login; the exit asks the same way.
+#include "admin/users.h"
+#include "mainwin/columns.h"
+#include "mainwin/startup.h"
+#include "platform/context.h"
+#include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
+#include "services/restart.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace qm;
+using namespace qm::users;
+
+namespace {
+
+// One screen; the option string with the switches at the columns given on.
+QByteArray config(std::initializer_list<int> switchesOn)
+{
+    QStringList lines = QString::fromLatin1(test::screensConfig({QRect(0, 0, 320, 240)}))
+                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QString o(400, u' ');
+    col::put(o, 120, 1, QStringLiteral("2"));
+    for (int c : switchesOn)
+        col::put(o, c, 1, QStringLiteral("1"));
+    lines[2] = test::quoted(o);
+    lines[7] = test::quoted(QStringLiteral("Noname.zpp")) + QStringLiteral(",\"\",\"\"");
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit();
+}
+
+class PasswordRun : public test::QmplayOnXvfb {
+protected:
+    void SetUp() override
+    {
+        // The program's restart block apart from every other program's.
+        prefix = QStringLiteral("qmpw%1_").arg(QCoreApplication::applicationPid());
+        qputenv("QM_SHM_PREFIX", prefix.toLatin1());
+        prepare();
+        if (HasFatalFailure())
+            return;
+        env.insert(QStringLiteral("QM_SHM_PREFIX"), prefix);
+    }
+    void TearDown() override
+    {
+        QmplayOnXvfb::TearDown();
+        shm::Block::unlink(RestartBlockName(1));
+    }
+
+    // The users file: user 0 (no name) with the first-level password, in
+    // clear columns as an older file has it, or hashed.
+    void writeUsers(const QString &password, bool clear)
+    {
+        ctx().reset();
+        mainwin::startup().Sys_AppPath = folder;
+        UsersState &u = userState();
+        u.hashOps = 1;
+        u.hashMem = 8192;
+        UserRecord r;
+        r.UserInfo = QString(Info_Width, QLatin1Char(' '));
+        r.Identity = u.nextIdentity++;
+        if (clear)
+            setField(r, 11, 10, password);
+        u.User_Rec = {r};
+        u.User_Last = u.EditLast = 0;
+        if (!clear)
+            setPassword(0, 0, password);
+        ASSERT_TRUE(Write_File_CFG());
+    }
+    // The users file read back: user 0's record.
+    UserRecord readUsers()
+    {
+        ctx().reset();
+        mainwin::startup().Sys_AppPath = folder;
+        Read_File_CFG();
+        return userState().User_Rec.at(0);
+    }
+
+    // xdotool with these arguments; its output, empty with a failure added
+    // when it failed.
+    QString xdo(const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(xdotool, args);
+        const bool ok = p.waitForFinished(30000) && p.exitCode() == 0;
+        if (!ok) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "xdotool " << args.join(u' ').toStdString() << ": "
+                          << p.readAllStandardError().toStdString();
+            return {};
+        }
+        const QString out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        return out.isEmpty() ? QStringLiteral("ok") : out;
+    }
+    // Types into the window titled `title` once it shows, then presses keys.
+    bool typeInto(const QString &title, const QString &typed, const QStringList &keys)
+    {
+        const QString ids = xdo({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+        if (ids.isEmpty())
+            return false;
+        const QString id = ids.split(u'\n').last().trimmed();
+        if (xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}).isEmpty())
+            return false;
+        QThread::msleep(200);
+        if (!typed.isEmpty() &&
+            xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), typed}).isEmpty())
+            return false;
+        return !xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200")} + keys)
+                    .isEmpty();
+    }
+    // The restart block of work mode 1: its active flag, -1 when unreadable.
+    int runFlag()
+    {
+        if (!QM_ProPlay_ShareRun_Do(5, 1))
+            return -1;
+        return restart().Run_Block.at(kRunFlag);
+    }
+    bool ends(int ms = 30000) { return qmplay.waitForFinished(ms); }
+
+    QString prefix;
+};
+
+// The start password: refusals and Cancel end the start before the main
+// window, the block cleared; the right password starts the program.
+TEST_F(PasswordRun, StartPasswordDecidesTheStart)
+{
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char *name;
+        bool clear;         // the older file's clear password
+        const char *typed;  // typed into the password box, then Return
+        bool refusalBox;    // a refusal box comes, closed by Return
+        bool starts;
+    } cases[] = {
+        {"Cancel", false, "", false, false},
+        {"wrong, then Cancel", false, "1111", true, false},
+        {"right", false, "2468", false, true},
+        {"right, older file", true, "2468", false, true},
+    };
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config({190})));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QmplayOnXvfb::TearDown();
+        QFile::remove(test::reportFile(folder));
+        writeUsers(QStringLiteral("2468"), c.clear);
+        ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+        if (*c.typed) {
+            ASSERT_TRUE(typeInto(QStringLiteral("password"), QString::fromLatin1(c.typed), {QStringLiteral("Return")}));
+        }
+        if (c.refusalBox) {
+            ASSERT_TRUE(typeInto(QStringLiteral("Prompt Window"), QString(), {QStringLiteral("Return")}));
+        }
+        if (!c.starts) {
+            ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Escape")}));
+            ASSERT_TRUE(ends()) << "the refused start did not end";
+            EXPECT_EQ(qmplay.exitStatus(), QProcess::NormalExit);
+            EXPECT_FALSE(QFile::exists(test::reportFile(folder))) << "the main window came up";
+            EXPECT_EQ(runFlag(), 0) << "the restart block was not cleared";
+            continue;
+        }
+        const QStringList report = test::waitForReport(test::reportFile(folder), qmplay);
+        ASSERT_FALSE(report.isEmpty()) << "the program did not come up";
+        EXPECT_EQ(runFlag(), 1);
+        const UserRecord r = readUsers();
+        EXPECT_EQ(field(r, 11, 20), QString(20, QLatin1Char(' '))) << "clear columns left";
+        EXPECT_EQ(field(r, 93, 1), QStringLiteral("A")) << "no hash";
+        EXPECT_TRUE(verifyColumn(field(r, 93, 48), QStringLiteral("2468")));
+    }
+}
+
+// The exit password: Cancel keeps the program, the right password ends it.
+TEST_F(PasswordRun, ExitPasswordDecidesTheExit)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config({191})));
+    writeUsers(QStringLiteral("97"), false);
+    env.insert(QStringLiteral("QM_TEST_KEYS"), QStringLiteral("13,13"));
+    env.insert(QStringLiteral("QM_TEST_ANSWERS"), QStringLiteral("yes,yes"));
+    env.insert(QStringLiteral("QM_TEST_LOG"), folder + QStringLiteral("testlog.txt"));
+    ASSERT_FALSE(launch().isEmpty()) << "the exit password asked at the start";
+    ::kill(pid_t(qmplay.processId()), SIGUSR2);
+    ASSERT_FALSE(ends(1000)) << "the exit asked no password";
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Escape")}));
+    EXPECT_FALSE(ends(3000)) << "Cancel ended the program";
+    ::kill(pid_t(qmplay.processId()), SIGUSR2);
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("97"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(ends()) << "the right exit password did not end the program";
+    EXPECT_EQ(qmplay.exitCode(), 0);
+    EXPECT_EQ(runFlag(), 0);
+}
+
+} // namespace
