@@ -22,16 +22,20 @@
 //   line: "<name> <left> <top> <width> <height>" on the desktop (the first
 //   line the window itself, its client area); then "Screen_<n> <1 shown or
 //   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
-//   while a message box asks, "Modal <its title>".
+//   while a message box asks, "Modal <its title>"; then the places of tool
+//   bar buttons, tab heads, menu titles and open menus' items
+//   (net/controller/clickplaces.h).
 
 #include "admin/update_ctl.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/playcontrol_ui.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
 #include "mainwin/variant.h"
+#include "net/controller/clickplaces.h"
 #include "net/controller/ctlstate.h"
 #include "net/controller/linkhooks.h"
 #include "net/controller/netwin.h"
@@ -174,6 +178,7 @@ void Report_Write()
     lines << QStringLiteral("WinId %1").arg(w->winId());
     if (const QWidget *m = QApplication::activeModalWidget())
         lines << QStringLiteral("Modal ") + m->windowTitle();
+    lines << ZNet_ClickPlaces(*w);
     writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
@@ -337,6 +342,9 @@ int main(int argc, char **argv)
     int rc = 0;
     auto *mdi = new QM__MDI;
     mdi->Hooks_Install();
+    // The play-out windows placed and shown by the play control (the
+    // display scale re-places them through it).
+    qm::mainwin::PlayControl_Window_Install(*mdi);
     // The main window stays hidden: it is the engine of the controller.
     qm::mainwin::startupHooks().Window_Show = [] {};
     qm::mainwin::startupHooks().Window_Minimise = [] {};

@@ -6,7 +6,6 @@
 #include "net/controller/tasks.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 
-#include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -29,7 +28,11 @@ QString u8(const char *t)
 }
 
 // The close box: the window manager's close request (WM_DELETE_WINDOW)
-// sent to the window, as a window manager sends it.
+// sent to the window, as a window manager sends it. The round trip before
+// the disconnect is needed: a client that writes a request and hangs up at
+// once may find the X server closing it on the hang-up before it reads the
+// request, and the request is lost (Xlib's XCloseDisplay syncs for this
+// reason; xcb_disconnect does not).
 bool closeBox(const QString &display, uint32_t window)
 {
     const QByteArray d = display.toLatin1();
@@ -51,9 +54,11 @@ bool closeBox(const QString &display, uint32_t window)
     ev.data.data32[0] = atom("WM_DELETE_WINDOW");
     ev.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
-    xcb_flush(c);
+    xcb_get_input_focus_reply_t *sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool sent = sync != nullptr && !xcb_connection_has_error(c);
+    free(sync);
     xcb_disconnect(c);
-    return true;
+    return sent;
 }
 
 struct NetWindowXvfb : ::testing::Test {
@@ -138,25 +143,12 @@ struct NetWindowXvfb : ::testing::Test {
         xdo.start(xdotool, {u8("key"), u8(k)});
         EXPECT_TRUE(xdo.waitForFinished(20000) && xdo.exitCode() == 0) << "xdotool key " << k;
     }
-    // The close box pressed; waits until the first question asks. Under
-    // Xvfb without a window manager the close box's request
-    // (WM_DELETE_WINDOW) sometimes reaches no close event in the program for
-    // a minute or more; the cause is not found. After three requests
-    // unanswered the test asks through the program's "close" choice, which
-    // runs what the close box runs, so the questions are tested either way
-    // (the choices list ends with "close").
+    // The close box pressed once; waits until the first question asks.
     void closeAndWaitForQuestion()
     {
-        bool asked = false;
-        for (int i = 0; i < 3 && !asked && ctl.state() == QProcess::Running; ++i) {
-            ASSERT_TRUE(closeBox(x.display(), winId()));
-            asked = waitUntil([this] { return !line(u8("Modal")).isEmpty(); }, 5000);
-        }
-        if (!asked && ctl.state() == QProcess::Running) {
-            std::fprintf(stderr, "the close box's request went unanswered: the close choice instead\n");
-            choose();
-            asked = waitUntil([this] { return !line(u8("Modal")).isEmpty(); }, 20000);
-        }
+        ASSERT_EQ(ctl.state(), QProcess::Running);
+        ASSERT_TRUE(closeBox(x.display(), winId())) << "the close request did not reach the X server";
+        const bool asked = waitUntil([this] { return !line(u8("Modal")).isEmpty(); });
         ASSERT_TRUE(asked) << "no question came; the program "
                            << (ctl.state() == QProcess::Running ? "runs" : "ended with ")
                            << (ctl.state() == QProcess::Running ? 0 : ctl.exitCode());
@@ -205,7 +197,7 @@ TEST_F(NetWindowXvfb, ShowsItsControlsAndSnapsBackBelowTheMinimum)
 TEST_F(NetWindowXvfb, TheCloseBoxAsksAndTheSaveQuestionDecides)
 {
     // A task added: the table has unsaved changes.
-    start(u8("tool:13,close"));
+    start(u8("tool:13"));
     choose();
     ASSERT_TRUE(waitUntil([this] { return stateText().contains(u8("modified -1")); })) << stateText().toStdString();
 
@@ -235,7 +227,7 @@ TEST_F(NetWindowXvfb, TheCloseBoxAsksAndTheSaveQuestionDecides)
 
 TEST_F(NetWindowXvfb, NoAtTheSaveQuestionEndsWithoutSaving)
 {
-    start(u8("tool:13,close"));
+    start(u8("tool:13"));
     choose();
     ASSERT_TRUE(waitUntil([this] { return stateText().contains(u8("modified -1")); }));
     closeAndWaitForQuestion();
