@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <memory>
+
 namespace qm::admin {
 
 namespace {
@@ -107,12 +109,29 @@ LogSearch SysLog_Search(const LogQuery &q, const QString &dbPath)
             if (!ok) {
                 r.error = query.lastError().text();
             } else {
+                // Rows go into blocks first, so that no row moves while the
+                // result grows; the result is then made once, with room for
+                // the grid's two head rows.
+                constexpr std::size_t Block = 4096;
+                std::vector<std::unique_ptr<LogCells[]>> blocks;
+                std::size_t n = 0;
                 while (query.next()) {
-                    LogCells c;
-                    for (int k = 0; k < 11; ++k)
-                        c[std::size_t(k) + 1] = query.value(k).toString();
-                    r.rows.push_back(std::move(c));
+                    if (n % Block == 0)
+                        blocks.push_back(std::make_unique<LogCells[]>(Block));
+                    LogCells &c = blocks.back()[n % Block];
+                    for (int k = 0; k < 11; ++k) {
+                        // The second timeplay (grid column 7) is the first one again.
+                        if (k == 6)
+                            c[7] = c[2];
+                        else
+                            c[std::size_t(k) + 1] = query.value(k).toString();
+                    }
+                    ++n;
                 }
+                r.rows.reserve(n + 2);
+                for (std::size_t i = 0; i < n; ++i)
+                    r.rows.push_back(std::move(blocks[i / Block][i % Block]));
+                blocks.clear();
                 if (query.lastError().isValid()) {
                     r.error = query.lastError().text();
                     r.rows.clear();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm::admin {
@@ -46,6 +47,50 @@ void fill(QByteArray &out, const QString &s, int width)
     }
     if (length < width)
         out.append(width - length, ' ');
+}
+
+// Appends one line of the detail list: each shown cell filled to its width
+// and two blanks. A line of plain ASCII is written in place at once.
+void detailLine(QByteArray &out, const LogCells &cells, const std::array<bool, 12> &shown,
+                const std::array<int, 12> &widths)
+{
+    qsizetype need = 2;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!shown[k])
+            continue;
+        const QString &s = cells[k];
+        const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (u[i] >= 0x80) {
+                for (std::size_t j = 0; j < cells.size(); ++j) {
+                    if (shown[j]) {
+                        fill(out, cells[j], widths[j]);
+                        out += "  ";
+                    }
+                }
+                out += kCrLf;
+                return;
+            }
+        }
+        need += std::max<qsizetype>(s.size(), widths[k]) + 2;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + need);
+    char *d = out.data() + at;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!shown[k])
+            continue;
+        const QString &s = cells[k];
+        const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i)
+            *d++ = char(u[i]);
+        const qsizetype blanks = std::max<qsizetype>(widths[k] - n, 0) + 2;
+        for (qsizetype i = 0; i < blanks; ++i)
+            *d++ = ' ';
+    }
+    *d++ = '\r';
+    *d++ = '\n';
 }
 
 void rule(QByteArray &out)
@@ -191,17 +236,19 @@ QString PlayLog_Time(qint64 s)
 LogGrid PlayLog_Grid(std::vector<LogCells> records, const ReportTexts &t, const QString &markPlay)
 {
     LogGrid g;
-    g.rows.reserve(records.size() + 2);
-    LogCells head, totals;
+    // The records stay where they are (a search leaves room for the two head
+    // rows); the head rows go in front of them.
+    g.rows = std::move(records);
+    g.rows.insert(g.rows.begin(), 2, LogCells{});
+    LogCells &head = g.rows[0];
     head[0] = t.no;
     for (std::size_t k = 0; k < 9; ++k)
         head[k + 3] = t.headings[k];
-    totals[0] = t.total;
-    g.rows.push_back(std::move(head));
-    g.rows.push_back(std::move(totals));
+    g.rows[1][0] = t.total;
     double count = 0, seconds = 0;
     qint64 number = 1;
-    for (LogCells &c : records) {
+    for (auto it = g.rows.begin() + 2; it != g.rows.end(); ++it) {
+        LogCells &c = *it;
         c[0] = QString::number(number++);
         const double played = PlayLog_Amount(c[2]);
         if (isMark(c[4], markPlay)) {
@@ -212,7 +259,6 @@ LogGrid PlayLog_Grid(std::vector<LogCells> records, const ReportTexts &t, const 
         const qint64 s = std::llround(played);
         if (s > 0)
             c[7] = PlayLog_Time(s);
-        g.rows.push_back(std::move(c));
     }
     g.rows[1][6] = whole(count);
     g.rows[1][7] = PlayLog_Time(std::llround(seconds));
@@ -254,15 +300,11 @@ QByteArray PlayLog_Report(const LogGrid &g, const ReportChoices &c, const Report
         statistics(out, g, c.markWork, false, t);
 
     if (c.sections[0]) {
+        std::array<bool, 12> shown{};
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            shown[k] = k == 0 || (k >= 3 && c.fields[k - 3]);
         for (std::size_t r = 0; r < g.rows.size(); ++r) {
-            const LogCells &cells = g.rows[r];
-            for (std::size_t k = 0; k < cells.size(); ++k) {
-                if (k == 1 || k == 2 || (k >= 3 && !c.fields[k - 3]))
-                    continue;
-                fill(out, cells[k], c.widths[k]);
-                out += "  ";
-            }
-            out += kCrLf;
+            detailLine(out, g.rows[r], shown, c.widths);
             if (r == 1)
                 dashes(out);
         }
