@@ -232,15 +232,21 @@ QM_FileChooseWin::QM_FileChooseWin(QWidget *parent)
     });
     connect(tools_[3], &QToolButton::clicked, this, &QM_FileChooseWin::moveUp);
     connect(tools_[4], &QToolButton::clicked, this, &QM_FileChooseWin::moveDown);
-    combo_[2]->lineEdit()->installEventFilter(new EnterFilter(this, [this] { goTo(combo_[2]->currentText()); }));
-    combo_[0]->lineEdit()->installEventFilter(new EnterFilter(this, [this] {
+    // The keys typed into an editable combo box reach the combo box itself
+    // (which hands them to its line edit past any filter), so both watch.
+    auto *address = new EnterFilter(this, [this] { goTo(combo_[2]->currentText()); });
+    combo_[2]->installEventFilter(address);
+    combo_[2]->lineEdit()->installEventFilter(address);
+    auto *name = new EnterFilter(this, [this] {
         const QString t = combo_[0]->currentText();
         QString dir = slashed(t);
         if (QFileInfo(dir).isRelative())
             dir = pathNow_ + dir;
         if (!goTo(dir) && !t.trimmed().isEmpty())
             files_->setNameFilters(FileChoose_Patterns(t));
-    }));
+    });
+    combo_[0]->installEventFilter(name);
+    combo_[0]->lineEdit()->installEventFilter(name);
     fileView_->installEventFilter(new EnterFilter(this, [this] { CmdOk_Click(Cmd_Add); }));
 
     StatusBarList_Info();
@@ -530,11 +536,14 @@ void QM_FileChooseWin::File_Show(int which)
         rtf_->show();
     } else {
         QImage img;
-        if (QM_Picture_Read(full, img) != PictureRead::Loaded || img.isNull())
-            return;
-        picWidth_ = img.width();
-        picHeight_ = img.height();
         const QSize boxSize(box_->width() - 4, box_->height() - 4);
+        // Stretched: decoded straight to the box, never whole first.
+        QSize natural;
+        const QSize target = st.Show_Normal == 1 ? QSize() : boxSize;
+        if (QM_Picture_Read(full, img, target, natural) != PictureRead::Loaded || img.isNull())
+            return;
+        picWidth_ = natural.width();
+        picHeight_ = natural.height();
         if (st.Show_Normal == 1) {
             // Natural size, cut off by the box.
             pic_->setScaledContents(false);
@@ -543,8 +552,7 @@ void QM_FileChooseWin::File_Show(int which)
             pic_->setGeometry(0, 0, std::min(img.width(), boxSize.width()), std::min(img.height(), boxSize.height()));
         } else {
             pic_->setScaledContents(true);
-            pic_->setPixmap(QPixmap::fromImage(
-                img.scaled(boxSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+            pic_->setPixmap(QPixmap::fromImage(img));
             pic_->setGeometry(0, 0, boxSize.width(), boxSize.height());
         }
         pic_->show();

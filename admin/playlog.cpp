@@ -7,7 +7,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHash>
 #include <QUuid>
+
+#include <memory>
 
 namespace qm::admin {
 
@@ -28,6 +31,24 @@ QString containing(const QString &text)
     out += QLatin1Char('%');
     return out;
 }
+
+// The texts that recur from record to record (marks, documents, users,
+// screens, counts) are kept once: a record takes the copy already held, so
+// that a large result holds few strings of its own.
+class Repeats {
+public:
+    QString shared(std::size_t column, QString &&text)
+    {
+        QString &slot = slots_[column][qHash(text) % Slots];
+        if (slot != text)
+            slot = std::move(text);
+        return slot;
+    }
+
+private:
+    static constexpr std::size_t Slots = 512;
+    std::array<std::array<QString, Slots>, 12> slots_;
+};
 
 } // namespace
 
@@ -107,12 +128,35 @@ LogSearch SysLog_Search(const LogQuery &q, const QString &dbPath)
             if (!ok) {
                 r.error = query.lastError().text();
             } else {
+                // Rows go into blocks first, so that no row moves while the
+                // result grows; the result is then made once, with room for
+                // the grid's two head rows.
+                constexpr std::size_t Block = 4096;
+                std::vector<std::unique_ptr<LogCells[]>> blocks;
+                std::size_t n = 0;
+                Repeats repeats;
                 while (query.next()) {
-                    LogCells c;
-                    for (int k = 0; k < 11; ++k)
-                        c[std::size_t(k) + 1] = query.value(k).toString();
-                    r.rows.push_back(std::move(c));
+                    if (n % Block == 0)
+                        blocks.push_back(std::make_unique<LogCells[]>(Block));
+                    LogCells &c = blocks.back()[n % Block];
+                    for (int k = 0; k < 11; ++k) {
+                        const std::size_t col = std::size_t(k) + 1;
+                        if (k == 6) {
+                            // The second timeplay (grid column 7) is the first one again.
+                            c[7] = c[2];
+                        } else if (col == 1 || col == 3 || col == 8) {
+                            // ID and the two times: different in every record.
+                            c[col] = query.value(k).toString();
+                        } else {
+                            c[col] = repeats.shared(col, query.value(k).toString());
+                        }
+                    }
+                    ++n;
                 }
+                r.rows.reserve(n + 2);
+                for (std::size_t i = 0; i < n; ++i)
+                    r.rows.push_back(std::move(blocks[i / Block][i % Block]));
+                blocks.clear();
                 if (query.lastError().isValid()) {
                     r.error = query.lastError().text();
                     r.rows.clear();

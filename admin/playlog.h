@@ -42,7 +42,7 @@ using LogCells = std::array<QString, 12>;
 struct LogSearch {
     bool ok = false;
     QString error;               // the database's message when !ok
-    std::vector<LogCells> rows;  // newest first; cell 0 empty
+    std::vector<LogCells> rows;  // newest first; cell 0 empty (room for two more rows reserved)
 };
 
 // Runs the search on "qmdata/qmlog.db" below the program folder, or on

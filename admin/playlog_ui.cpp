@@ -1,5 +1,7 @@
 #include "admin/playlog_ui.h"
 
+#include "admin/help.h"
+
 #include "mainwin/config.h"
 #include "mainwin/exteditors.h"
 #include "mainwin/startup.h"
@@ -211,7 +213,7 @@ void QM_SysLog::StatusBarList_Info()
         int text;
         int mark;
     };
-    const Button buttons[] = {{281, 2}, {282, 3}, {1531, 5}, {1534, 6}, {304, 11}};
+    const Button buttons[] = {{281, 2}, {282, 3}, {1531, 5}, {1534, 6}, {2731, 10}, {304, 11}};
     for (const Button &b : buttons) {
         QAction *a = toolbar_->addAction(T(b.text));
         a->setObjectName(QStringLiteral("ToolbarLog_%1").arg(b.mark));
@@ -223,6 +225,8 @@ void QM_SysLog::StatusBarList_Info()
                 PrintReport();
             else if (mark == 6)
                 textLook_->setVisible(!textLook_->isVisible());
+            else if (mark == 10)
+                Help_Info(10057);
             else
                 hide();
         });

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm::admin {
@@ -48,6 +49,50 @@ void fill(QByteArray &out, const QString &s, int width)
         out.append(width - length, ' ');
 }
 
+// Appends one line of the detail list: each shown cell filled to its width
+// and two blanks. A line of plain ASCII is written in place at once.
+void detailLine(QByteArray &out, const LogCells &cells, const std::array<bool, 12> &shown,
+                const std::array<int, 12> &widths)
+{
+    qsizetype need = 2;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (shown[k])
+            need += std::max<qsizetype>(cells[k].size(), widths[k]) + 2;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + need);
+    char *d = out.data() + at;
+    char16_t wide = 0;
+    for (std::size_t k = 0; k < cells.size() && wide < 0x80; ++k) {
+        if (!shown[k])
+            continue;
+        const QString &s = cells[k];
+        const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            wide |= u[i];
+            *d++ = char(u[i]);
+        }
+        const qsizetype blanks = std::max<qsizetype>(widths[k] - n, 0) + 2;
+        for (qsizetype i = 0; i < blanks; ++i)
+            *d++ = ' ';
+    }
+    if (wide < 0x80) {
+        *d++ = '\r';
+        *d++ = '\n';
+        return;
+    }
+    // Double-byte text: filled by its code-page bytes.
+    out.truncate(at);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (shown[k]) {
+            fill(out, cells[k], widths[k]);
+            out += "  ";
+        }
+    }
+    out += kCrLf;
+}
+
 void rule(QByteArray &out)
 {
     out.append(80, '=');
@@ -82,15 +127,28 @@ void statistics(QByteArray &out, const LogGrid &g, const QString &m, bool play, 
     };
     std::vector<Group> groups;
     QHash<QString, std::size_t> byKey;
+    // Records of a search share the texts that recur, so a text's storage
+    // finds its group before its characters are hashed.
+    QHash<std::pair<const void *, qsizetype>, std::size_t> byStorage;
     for (std::size_t r = 2; r < g.rows.size(); ++r) {
         const LogCells &c = g.rows[r];
         if (!isMark(c[4], m))
             continue;
+        const std::pair<const void *, qsizetype> storage(c[5].constData(), c[5].size());
+        auto known = byStorage.constFind(storage);
+        if (known != byStorage.constEnd()) {
+            Group &gr = groups[*known];
+            gr.count += play ? PlayLog_Amount(c[6]) : 1.0;
+            gr.seconds += PlayLog_Amount(c[2]);
+            continue;
+        }
         auto it = byKey.find(c[5]);
         if (it == byKey.end()) {
+            byStorage.insert(storage, groups.size());
             byKey.insert(c[5], groups.size());
             groups.push_back({c[5], PlayLog_Amount(c[6]), PlayLog_Amount(c[2])});
         } else {
+            byStorage.insert(storage, *it);
             Group &gr = groups[*it];
             gr.count += play ? PlayLog_Amount(c[6]) : 1.0;
             gr.seconds += PlayLog_Amount(c[2]);
@@ -191,17 +249,21 @@ QString PlayLog_Time(qint64 s)
 LogGrid PlayLog_Grid(std::vector<LogCells> records, const ReportTexts &t, const QString &markPlay)
 {
     LogGrid g;
-    g.rows.reserve(records.size() + 2);
-    LogCells head, totals;
+    // The records stay where they are (a search leaves room for the two head
+    // rows); the head rows go in front of them.
+    g.rows = std::move(records);
+    g.rows.insert(g.rows.begin(), 2, LogCells{});
+    LogCells &head = g.rows[0];
     head[0] = t.no;
     for (std::size_t k = 0; k < 9; ++k)
         head[k + 3] = t.headings[k];
-    totals[0] = t.total;
-    g.rows.push_back(std::move(head));
-    g.rows.push_back(std::move(totals));
+    g.rows[1][0] = t.total;
     double count = 0, seconds = 0;
     qint64 number = 1;
-    for (LogCells &c : records) {
+    // Play times recur (a show of the same length): each text made once.
+    QHash<qint64, QString> times;
+    for (auto it = g.rows.begin() + 2; it != g.rows.end(); ++it) {
+        LogCells &c = *it;
         c[0] = QString::number(number++);
         const double played = PlayLog_Amount(c[2]);
         if (isMark(c[4], markPlay)) {
@@ -210,9 +272,12 @@ LogGrid PlayLog_Grid(std::vector<LogCells> records, const ReportTexts &t, const 
                 seconds += played;
         }
         const qint64 s = std::llround(played);
-        if (s > 0)
-            c[7] = PlayLog_Time(s);
-        g.rows.push_back(std::move(c));
+        if (s > 0) {
+            auto t = times.constFind(s);
+            if (t == times.constEnd() && times.size() < 4096)
+                t = times.insert(s, PlayLog_Time(s));
+            c[7] = t == times.constEnd() ? PlayLog_Time(s) : *t;
+        }
     }
     g.rows[1][6] = whole(count);
     g.rows[1][7] = PlayLog_Time(std::llround(seconds));
@@ -254,15 +319,11 @@ QByteArray PlayLog_Report(const LogGrid &g, const ReportChoices &c, const Report
         statistics(out, g, c.markWork, false, t);
 
     if (c.sections[0]) {
+        std::array<bool, 12> shown{};
+        for (std::size_t k = 0; k < shown.size(); ++k)
+            shown[k] = k == 0 || (k >= 3 && c.fields[k - 3]);
         for (std::size_t r = 0; r < g.rows.size(); ++r) {
-            const LogCells &cells = g.rows[r];
-            for (std::size_t k = 0; k < cells.size(); ++k) {
-                if (k == 1 || k == 2 || (k >= 3 && !c.fields[k - 3]))
-                    continue;
-                fill(out, cells[k], c.widths[k]);
-                out += "  ";
-            }
-            out += kCrLf;
+            detailLine(out, g.rows[r], shown, c.widths);
             if (r == 1)
                 dashes(out);
         }

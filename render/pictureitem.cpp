@@ -54,7 +54,15 @@ bool Picture_IsMetafile(const QByteArray &head)
 
 PictureRead QM_Picture_Read(const QString &file, QImage &img)
 {
+    QSize natural;
+    return QM_Picture_Read(file, img, QSize(), natural);
+}
+
+PictureRead QM_Picture_Read(const QString &file, QImage &img, QSize box, QSize &natural)
+{
     img = QImage();
+    natural = QSize();
+    const bool scale = box.isValid() && !box.isEmpty();
     // Only a regular file (anything else counts as missing), within its cap.
     QFile f;
     switch (file::openRegular(file, Picture_MaxFileBytes, f).status) {
@@ -83,7 +91,12 @@ PictureRead QM_Picture_Read(const QString &file, QImage &img)
         }
         if (img.isNull())
             return PictureRead::Damaged;
-        return sizeAllowed(img.size()) ? PictureRead::Loaded : PictureRead::TooLarge;
+        if (!sizeAllowed(img.size()))
+            return PictureRead::TooLarge;
+        natural = img.size();
+        if (scale && img.size() != box)
+            img = img.scaled(box, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return PictureRead::Loaded;
     }
     // The format comes from the content: pictures are often saved under
     // another format's extension.
@@ -95,13 +108,19 @@ PictureRead QM_Picture_Read(const QString &file, QImage &img)
     const QSize declared = reader.size();
     if (declared.isValid() && !sizeAllowed(declared))
         return PictureRead::TooLarge;
+    if (scale && declared.isValid())
+        reader.setScaledSize(box);
     img = reader.read();
     if (img.isNull())
         return PictureRead::Damaged;
-    if (!sizeAllowed(img.size())) {
+    natural = declared.isValid() ? declared : img.size();
+    if (!sizeAllowed(natural) || !sizeAllowed(img.size())) {
         img = QImage();
+        natural = QSize();
         return PictureRead::TooLarge;
     }
+    if (scale && img.size() != box)
+        img = img.scaled(box, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return PictureRead::Loaded;
 }
 

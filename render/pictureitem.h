@@ -34,6 +34,11 @@ bool Picture_IsMetafile(const QByteArray &head);
 
 // Reads a picture file into img (Format_RGB32 or the reader's format).
 PictureRead QM_Picture_Read(const QString &file, QImage &img);
+// Reads a picture file straight to the size `box` (a preview): a picture whose
+// reader knows its size is decoded at that size (JPEG scales while it
+// decodes), the others are decoded whole and scaled. natural gets the
+// picture's own size; an invalid box reads it as QM_Picture_Read does.
+PictureRead QM_Picture_Read(const QString &file, QImage &img, QSize box, QSize &natural);
 
 // State of the picture reading (reached through qm::ctx()).
 struct PictureItemState {

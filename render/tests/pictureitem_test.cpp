@@ -83,6 +83,38 @@ TEST_F(PictureFiles, EveryFormatAUserDropsInLoads)
     EXPECT_EQ(gif.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
 }
 
+// A preview reads the picture straight to its box and tells its own size,
+// whatever decoder reads it.
+TEST_F(PictureFiles, ReadToABoxKeepsTheNaturalSize)
+{
+    struct Case {
+        const char *format, *name;
+        QSize natural, box, read;
+    };
+    const Case cases[] = {
+        {"JPEG", "big.jpg", {1600, 1200}, {160, 90}, {160, 90}},  // scaled while decoding
+        {"PNG", "big.png", {400, 300}, {100, 100}, {100, 100}},   // decoded, then scaled
+        {"BMP", "small.bmp", {16, 12}, {64, 48}, {64, 48}},       // up as well
+        {"JPEG", "whole.jpg", {320, 200}, {}, {320, 200}},        // no box: the whole picture
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImageWriter w(path(QString::fromLatin1(c.name)), c.format);
+        ASSERT_TRUE(w.write(marked(c.natural.width(), c.natural.height())));
+        QImage img;
+        QSize natural;
+        ASSERT_EQ(QM_Picture_Read(path(QString::fromLatin1(c.name)), img, c.box, natural), PictureRead::Loaded);
+        EXPECT_EQ(natural, c.natural);
+        EXPECT_EQ(img.size(), c.read);
+        EXPECT_TRUE(nearColour(img.pixel(img.width() / 2, img.height() / 2), qRgb(255, 0, 0), 40));
+    }
+    QImage img;
+    QSize natural(1, 1);
+    EXPECT_EQ(QM_Picture_Read(path(QStringLiteral("none.jpg")), img, QSize(10, 10), natural), PictureRead::Missing);
+    EXPECT_FALSE(natural.isValid());
+    EXPECT_TRUE(img.isNull());
+}
+
 // A placeable metafile that stretches a 2 x 2 red bitmap.
 QByteArray redMetafile()
 {
