@@ -2,13 +2,15 @@
 // modules installed as qmplay installs them, on a virtual X display) from
 // each front end: the front end's window hides while the dialog is open and
 // comes back on Close with its system menu's auto-play and power marks; the
-// hidden main window of the queue player and the controller stays hidden.
+// hidden main window of the queue player and the controller stays hidden; a
+// top-most play-out window stops being top-most.
 #include "mainwin/config.h"
 #include "mainwin/menus.h"
 #include "mainwin/timers.h"
 #include "net/controller/netwin.h"
 #include "programs/qmplay/tests/inprocess.h"
 #include "queue/playfile_ui.h"
+#include "screens/playwindow.h"
 #include "system/settings_ui.h"
 
 #include <QAction>
@@ -64,6 +66,11 @@ TEST_F(SettingsFrontEnds, TheFrontEndHidesWhileTheDialogIsOpen)
         auto &cfg = mainwin::cfg();
         cfg.Opt_AutoPlay[size_t(c.workMode)] = 1;
         cfg.Opt_Power = 0;
+        // A top-most play-out window steps back for the dialog.
+        cfg.Opt_TopMost = 1;
+        screens::Form_Playing *out = mdi->Form_Playing(1);
+        ASSERT_NE(out, nullptr);
+        out->setTopMost(true);
 
         mdi->IDD_QM_Sys();
         system::QM_Sys *d = system::sysDialog();
@@ -71,6 +78,7 @@ TEST_F(SettingsFrontEnds, TheFrontEndHidesWhileTheDialogIsOpen)
         ASSERT_TRUE(waitFor([&] { return d->isVisible(); }));
         EXPECT_EQ(mainwin::timers().Sys_SettingsOpen, 1);
         EXPECT_TRUE(waitFor([&] { return !front->isVisible(); }));
+        EXPECT_FALSE(out->topMost());
 
         cfg.Opt_Power = 1; // the marks follow the flags as Close finds them
         d->findChild<QPushButton *>(QStringLiteral("SSCmdOk_0"))->click();
@@ -94,6 +102,7 @@ TEST_F(SettingsFrontEnds, TheFrontEndHidesWhileTheDialogIsOpen)
         front->hide();
     }
     sys().Sys_WorkMode = 1;
+    mainwin::cfg().Opt_TopMost = 0;
 }
 
 } // namespace
