@@ -9,6 +9,7 @@
 #include "screens/screens.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "system/ledlink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,8 +370,12 @@ void ScreenTable_End(bool save)
             st.Screen_EditMark[1] = 0;
             call(st.hooks.Screen_Add, int16_t(1));
         }
-        if (st.Scr_Mark == 1)
+        if (st.Scr_Mark == 1) {
             call(st.hooks.Main_Screen_List);
+            // The controller behind the USB bridge takes screen 1's new origin.
+            if (sys().Sys_Variant == 20)
+                QM_ProPlay_LedCard_Usb_Do(7);
+        }
     }
     const int editMode = Sys_EditMode();
     if (save && m > 0 && editMode != 1 && editMode != 5)

@@ -101,7 +101,9 @@ bool Screen_AddNew();
 void Screen_Delete();
 // The shown screen back to its stored record.
 void Screen_Restore();
-// Close (save false) or Save: ends the editing.
+// Close (save false) or Save: ends the editing. A Save that changed the
+// table sends, in customer variant 20, screen 1's origin to the LED
+// controller (link mode 7).
 void ScreenTable_End(bool save);
 
 // Fills the play-out windows' setting hooks (screens/screens.h) with this

@@ -1,6 +1,7 @@
 #include "system/settings_ui.h"
 
 #include "layout/docfile.h"
+#include "layout/layoutmodel.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
@@ -16,6 +17,7 @@
 #include "system/serialport.h"
 #include "system/settings.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -115,6 +117,43 @@ void installTableHooks()
         if (auto &f = mainwin::startupHooks().Screen_Playing)
             f();
     };
+}
+
+// The window of the front end that opens the dialog: the main window in the
+// editor, the queue manager in the queue player, the controller window in the
+// network controller (both found by their names: they are made by their own
+// programs). It hides while the dialog is open.
+QWidget *frontWindow(::QM__MDI *mdi)
+{
+    const int mode = Sys_EditMode();
+    if (mode == 1)
+        return mdi;
+    const QString name = mode == 3   ? QStringLiteral("QM__PlayFile")
+                         : mode == 4 ? QStringLiteral("QM_ZNet")
+                                     : QString();
+    if (name.isEmpty())
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+// The auto-play and power marks of the front end's system menu.
+void frontMarks(::QM__MDI *mdi, QWidget *front)
+{
+    const auto &c = mainwin::cfg();
+    const int wm = std::clamp(sys().Sys_WorkMode, 0, 20);
+    const bool autoPlay = c.Opt_AutoPlay[size_t(wm)] == 1, power = c.Opt_Power == 1;
+    if (Sys_EditMode() == 1 && mdi) {
+        mdi->menus().setChecked(QStringLiteral("I_SYS_Play"), 5, autoPlay);
+        mdi->menus().setChecked(QStringLiteral("I_SYS_Play"), 6, power);
+    } else if (Sys_EditMode() == 3 && front) {
+        if (auto *a = front->findChild<QAction *>(QStringLiteral("I_SYS_Play_5")))
+            a->setChecked(autoPlay);
+        if (auto *a = front->findChild<QAction *>(QStringLiteral("I_SYS_Play_6")))
+            a->setChecked(power);
+    }
 }
 
 } // namespace
@@ -507,20 +546,22 @@ void Sys_Settings_Install(::QM__MDI &mdi, std::function<void(int32_t)> help)
             mainwin::QM_Playing(1, 0);
             QThread::msleep(100);
         }
-        if (m && Sys_EditMode() == 1)
-            m->hide();
+        QPointer<QWidget> front(frontWindow(m));
+        if (front)
+            front->hide();
+        // Top-most play-out windows would cover the dialog.
+        if (mainwin::cfg().Opt_TopMost == 1)
+            for (int16_t s = 1; s <= layout().Screen_Count; ++s)
+                if (screens::Form_Playing *f = screens::Screen_FormPlaying_Find(s))
+                    f->setTopMost(false);
         QM_Sys *d = sysDialog();
         if (!d)
             return true;
         d->Help_Info = help;
-        d->Front_Show = [m] {
-            if (!m)
-                return;
-            m->show();
-            const auto &c = mainwin::cfg();
-            const int wm = std::clamp(sys().Sys_WorkMode, 0, 20);
-            m->menus().setChecked(QStringLiteral("I_SYS_Play"), 5, c.Opt_AutoPlay[size_t(wm)] == 1);
-            m->menus().setChecked(QStringLiteral("I_SYS_Play"), 6, c.Opt_Power == 1);
+        d->Front_Show = [m, front] {
+            if (front)
+                front->show();
+            frontMarks(m, front);
         };
         d->show();
         d->LIST_UpDn_Init();

@@ -29,6 +29,7 @@
 #include "admin/update_ctl.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
+#include "mainwin/menus.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcontrol_ui.h"
 #include "mainwin/shutdown.h"
@@ -57,6 +58,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "system/settings_ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,6 +76,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -317,6 +320,26 @@ void Hooks_Fill(QM_ZNet *window, NetClock *clock)
     qm::mainwin::laterHooks().Net_Link_Dim = [] { qm::net::Net_Link_Dim(); };
 }
 
+// The system settings dialog of the work menu, through the main window's
+// command (its operator check, then the dialog hides the controller window
+// until Close or Save); its help in the controller's help window.
+void SysSettings_Install(QM__MDI *mdi)
+{
+    qm::system::Sys_Settings_Install(*mdi, [](int32_t text) {
+        if (const auto &help = netMenuHooks().Help_Info)
+            help(text);
+    });
+    NetMenuHooks &h = netMenuHooks();
+    h.NotYet = [mdi, before = h.NotYet](const char *array, int16_t index) {
+        if (std::strcmp(array, "IDD_QM_Sys") == 0 && index == 0)
+            mdi->IDD_QM_Sys();
+        else if (before)
+            before(array, index);
+        else if (const auto &seen = qm::mainwin::menuHooks().NotYet_Seen)
+            seen(array, index);
+    };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -351,6 +374,7 @@ int main(int argc, char **argv)
     auto *window = new QM_ZNet;
     auto *clock = new NetClock(window);
     Hooks_Fill(window, clock);
+    SysSettings_Install(mdi);
     qm::net::NetLog_Install();
     NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.

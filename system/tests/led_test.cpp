@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace qm;
@@ -142,6 +143,66 @@ TEST_F(LedDialogTest, OpeningShowsTheStoredSettingsByVariant)
         EXPECT_EQ(sys().Sys_Loading, -1);
         EXPECT_EQ(d.modes.size(), 23);
         EXPECT_EQ(d.bauds.at(10), QStringLiteral("921600"));
+    }
+}
+
+// Each control of the dialog, each default and the link's read of the table
+// writes exactly its own columns of the mode string; the rest stays.
+TEST_F(LedDialogTest, EachWriteTouchesOnlyItsColumns)
+{
+    using Write = std::function<void(LedDialog &)>;
+    struct Case {
+        const char *name;
+        int variant;
+        Write write;
+        int col;
+        const char *value;
+    };
+    // The spare columns keep what they hold ("xx") when the link writes the table.
+    QByteArray table(30, '\0');
+    table[2 * 3] = char(0x01); // row 4: reading 300, level 255 (100 %)
+    table[2 * 3 + 1] = char(0x2C);
+    table[20 + 3] = char(255);
+    const Case cases[] = {
+        {"port COM7", 18, [](LedDialog &d) { d.choosePort(1); }, 1, "07"},
+        {"baud 115200", 20, [](LedDialog &d) { d.chooseBaud(7); }, 3, "07"},
+        {"baud 921600", 20, [](LedDialog &d) { d.chooseBaud(10); }, 3, "10"},
+        {"by schedule", 18, [](LedDialog &d) { d.chooseMode(0); }, 11, "0"},
+        {"automatic", 18, [](LedDialog &d) { d.chooseMode(1); }, 11, "1"},
+        {"fixed 0 %", 18, [](LedDialog &d) { d.chooseMode(2); }, 11, "2000"},
+        {"fixed 100 %", 18, [](LedDialog &d) { d.chooseMode(22); }, 11, "2100"},
+        {"row 1 ticked", 18, [](LedDialog &d) { d.editRow = 0; d.tick(true); }, 28, "1"},
+        {"row 5 unticked", 18, [](LedDialog &d) { d.editRow = 4; d.tick(false); }, 88, "0"},
+        {"row 2 start", 18, [](LedDialog &d) { d.editRow = 1; d.setStart(QStringLiteral("06:30")); }, 30, "06:30"},
+        {"row 3 end", 18, [](LedDialog &d) { d.editRow = 2; d.setEnd(QStringLiteral("00:00")); }, 50, "00:00"},
+        {"row 4 level 35 %", 18, [](LedDialog &d) { d.enterTimeLevel(3); d.setTimeLevel(7); }, 70, "035"},
+        {"sensor row 1 reading", 18, [](LedDialog &d) { d.enterSensorLevel(0); d.typeReading(QStringLiteral("50")); }, 90, "00050"},
+        {"sensor row 10 reading held", 18,
+         [](LedDialog &d) { d.enterSensorLevel(9); d.typeReading(QStringLiteral("99999")); }, 180, "65535"},
+        {"sensor row 6 level", 18, [](LedDialog &d) { d.enterSensorLevel(5); d.setSensorLevel(12); }, 145, "060"},
+        {"time default", 18, [](LedDialog &d) { d.timeDefault(); }, 15,
+         "00:0006:000501 06:0009:000701 09:0012:000901 12:0018:001001 18:0000:000501 "},
+        {"sensor default", 18, [](LedDialog &d) { d.sensorDefault(); }, 90,
+         "00000030  00050035  00150040  00350045  00800050  01400060  02500070  04000080  07000090  10000100  "},
+        {"table read from the controller", 18,
+         [&table](LedDialog &) { Led_SensorStore(modeString(), table); }, 90,
+         "00000000xx00000000xx00000000xx00300100xx00000000xx00000000xx00000000xx00000000xx00000000xx00000000xx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sys().Sys_Variant = c.variant;
+        modeString() = QString(mainwin::Opt_ModeString_Width, u'x');
+        col::put(modeString(), 1, 2, QStringLiteral("03")); // a listed port: opening writes nothing
+        col::put(modeString(), 3, 2, QStringLiteral("02"));
+        LedDialog d;
+        d.load();
+        const QString opened = modeString();
+        c.write(d);
+        const QString want = QString::fromLatin1(c.value);
+        EXPECT_EQ(col::get(modeString(), c.col, int(want.size())), want);
+        QString rest = modeString();
+        rest.replace(c.col - 1, want.size(), opened.mid(c.col - 1, want.size()));
+        EXPECT_EQ(rest, opened) << "other columns changed";
     }
 }
 

@@ -8,6 +8,13 @@
 #include "mainwin/timers.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "system/ledlink.h"
+#include "system/tests/ptypeer.h"
+#include "platform/paths.h"
+#include "tests/support/testsupport.h"
+
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +254,61 @@ TEST_F(ScreenTableTest, CloseDropsTheCopySaveAppliesIt)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("add0"), QStringLiteral("list"), QStringLiteral("list"),
                                   QStringLiteral("replace")}));
     EXPECT_EQ(screenTable().Screen_EditMark[0], 0);
+}
+
+// Save in customer variant 20 hands screen 1's new origin to the controller
+// behind the USB bridge (identity byte, left, top as words, then the store
+// request); nothing goes out without a change, on Close or in other variants.
+TEST_F(ScreenTableTest, SaveSendsTheOriginOverTheBridgeInVariant20)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::PtyPeer usb;
+    ASSERT_TRUE(usb.ok());
+    path::setAppPath(dir.path() + u'/');
+    ASSERT_TRUE(test::writeFile(dir.path() + QStringLiteral("/qmplay.ini"),
+                                QStringLiteral("[Linux]\r\nUsbBridge=%1\r\n").arg(usb.path()).toUtf8()));
+    usb.start(test::usbFraming, [](const QByteArray &) { return QByteArray(1, '\0'); });
+    ledLink().LED_CardAddr = 0;
+
+    struct Case {
+        const char *name;
+        int variant;
+        bool change, save;
+        std::vector<QByteArray> sent;
+    };
+    const Case cases[] = {
+        {"variant 20, moved, Save", 20, true, true,
+         {Led_UsbPacket(8, QByteArray::fromHex("00012C0010")), Led_UsbPacket(13, {})}},
+        {"variant 20, unchanged, Save", 20, false, true, {}},
+        {"variant 20, moved, Close", 20, true, false, {}},
+        {"variant 18, moved, Save", 18, true, true, {}},
+    };
+    size_t before = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sys().Sys_Variant = c.variant;
+        ScreenTable_Open();
+        show(1);
+        if (c.change) {
+            Screen_XYChange(0, QStringLiteral("300"));
+            Screen_XYValidate(0);
+            Screen_XYChange(1, QStringLiteral("16"));
+            Screen_XYValidate(1);
+        }
+        ScreenTable_End(c.save);
+        ASSERT_TRUE(test::waitFor([&] { return usb.packets().size() >= before + c.sent.size(); }, 5000));
+        QThread::msleep(50); // nothing more follows
+        const auto p = usb.packets();
+        ASSERT_EQ(p.size(), before + c.sent.size());
+        for (size_t i = 0; i < c.sent.size(); ++i)
+            EXPECT_EQ(p[before + i].bytes.toHex(' '), c.sent[i].toHex(' '));
+        before = p.size();
+        // Back to the first place for the next case.
+        mainwin::cfg().Screen_Rec[1] = screen(QStringLiteral("A"), QRect(0, 0, 1024, 768), QStringLiteral("a.zpp"));
+    }
+    usb.stop();
+    sys().Sys_Variant = 0;
 }
 
 } // namespace
