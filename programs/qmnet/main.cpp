@@ -42,6 +42,7 @@
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
 #include "net/controller/status.h"
+#include "net/controller/statusbar_ui.h"
 #include "net/controller/taskops.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
@@ -266,15 +267,13 @@ void Hooks_Fill(QM_ZNet *window, NetClock *clock)
     NetCtlHooks &c = netCtlHooks();
     c.NetSend_Do = [](int16_t mode) { QM_ZNet_NetSend_Do(mode); };
     c.NetSend_CloseDo = [](int16_t fromRun) { NetSend_CloseDo(fromRun); };
-    // The link's log: the log tab's view (when it has one); kind 0 also into
-    // the distribution log box under the task grid.
+    // The link's log as the tests read it (the window's boxes take their
+    // lines through the controller's hooks).
     auto lineBefore = qm::net::netLog().hooks.Controller_Line;
     qm::net::netLog().hooks.Controller_Line = [window, lineBefore](int16_t kind, const QColor &colour,
                                                                    const QString &line, const QString &extra) {
         if (lineBefore)
             lineBefore(kind, colour, line, extra);
-        if (kind == 0)
-            window->TextNet->appendPlainText(line);
         int code = 0;
         for (int c = 1; c <= 3; ++c)
             if (qm::net::Net_InfoColour(int16_t(c)) == colour)
@@ -347,6 +346,7 @@ int main(int argc, char **argv)
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
     NetStatus_Install();
+    ZNet_InstallStatusBar(*window);
     NetRemote_Install();
     // The remote-control menus and tool bar start the command and monitoring runs.
     netMenuHooks().Look_Choose = [](int16_t choice) { NetLook_PlayChoose(choice); };
