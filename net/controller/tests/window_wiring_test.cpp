@@ -263,3 +263,18 @@ TEST(NetWindowWiring, TheLoadsScreenChoiceKeepsTheTasksPlayers)
     EXPECT_EQ(Net_TaskAt(1).TaskPlayers, u("0010100"));
     EXPECT_EQ(netCtl().Net_TaskModified, 0);
 }
+
+TEST(NetWindowWiring, AClickOnATickBoxTicksOnce)
+{
+    // A release on the tick box turns the tick, then reports the click on
+    // the same item: one toggle, not two.
+    Window f;
+    f.item(0, "p001001")->setCheckState(0, Qt::Checked);
+    emit f.w->TreeViewPage_0->itemClicked(f.item(0, "p001001"), 0);
+    EXPECT_EQ(Net_TaskAt(1).TaskPlayers, u("0010101"));
+    EXPECT_EQ(f.item(0, "p001001")->checkState(0), Qt::Checked);
+    // A later click on the text (after a new press) toggles it off.
+    mouse(f.w->TreeViewPage_0->viewport(), QEvent::MouseButtonPress, QPoint(1, 1));
+    emit f.w->TreeViewPage_0->itemClicked(f.item(0, "p001001"), 0);
+    EXPECT_EQ(Net_TaskAt(1).TaskPlayers, u("000"));
+}
