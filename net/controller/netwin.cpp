@@ -21,8 +21,6 @@
 #include "services/lang.h"
 
 #include <QAbstractButton>
-
-#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -50,6 +48,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace qm::netctl {
 

@@ -142,7 +142,9 @@ public:
     void Hooks_Install();
     // The control named so (a widget or a tool bar's or menu's action).
     QObject *control(const QString &name) const;
-    // Each control's name and its place on the desktop (visible ones).
+    // Each control's name and its place on the desktop (visible ones), the
+    // tool bars' buttons, the trees' nodes on screen with their ticks, the
+    // task grid's texts and rows.
     QStringList Report() const;
     // What the close box asks for: the exit command, with its questions.
     void Close_Requested();

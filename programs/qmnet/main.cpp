@@ -20,7 +20,10 @@
 // - QM_STARTUP_REPORT <file>: once the load is done, and again after each
 //   choice and each clock tick, each visible control of the window, one a
 //   line: "<name> <left> <top> <width> <height>" on the desktop (the first
-//   line the window itself, its client area); then "Screen_<n> <1 shown or
+//   line the window itself, its client area), each tool bar button by its
+//   name ("ToolbarNet_13"), each tree node on screen ("TreeViewPage_0_p001000")
+//   with its tick ("TreeViewPage_0_p001000_Tick 1"), the task grid's texts
+//   ("GridNet_Cell_<task>_<column> <text>") and rows; then "Screen_<n> <1 shown or
 //   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
 //   while a message box asks, "Modal <its title>".
 
