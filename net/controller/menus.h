@@ -126,6 +126,9 @@ struct NetMenuHooks {
     std::function<void(const std::exception &e)> Error_Show; // message box, title text 1
     // A check mark the commands changed (the window follows it).
     std::function<void(const char *array, int16_t index, bool on)> Check_Set;
+    // ---- status bar hot zones ----
+    // A left press on status panel 2 or 3; unset: the panel's command at once.
+    std::function<void(int16_t panel)> StatusPanel_Press;
 };
 NetMenuHooks &netMenuHooks();
 // The defaults above for the hooks that are unset.

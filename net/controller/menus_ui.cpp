@@ -4,6 +4,8 @@
 #include "net/controller/menus.h"
 #include "net/controller/netwin.h"
 #include "net/controller/panels.h"
+#include "net/controller/taskpanel.h"
+#include "net/controller/taskpanel_ui.h"
 #include "net/controller/trees.h"
 #include "net/link/grouplist.h"
 #include "net/link/grouplist_ui.h"
@@ -211,9 +213,9 @@ void installHooks(QM_ZNet &w)
         if (win && win->SSTabMode)
             win->SSTabMode->setCurrentIndex(tab);
     };
-    h.TaskPanel_Toggle = [win] {
-        if (win && win->PicModeShow_0)
-            win->PicModeShow_0->setVisible(!win->PicModeShow_0->isVisible());
+    h.TaskPanel_Toggle = [] {
+        TaskPanel_Toggle();
+        ZNet_TaskPanelShow();
     };
     h.TextNet_Clear = [win] {
         if (win && win->TextNet)
@@ -380,7 +382,11 @@ void ZNet_InstallMenus(QM_ZNet &w)
     // Status panels and the clock.
     for (int panel = 2; panel <= 3; ++panel)
         onPress(w.StatusBarList_Panel[size_t(panel)], [panel](Qt::MouseButton b, QPoint) {
-            if (b == Qt::LeftButton)
+            if (b != Qt::LeftButton)
+                return;
+            if (const auto &press = netMenuHooks().StatusPanel_Press)
+                press(int16_t(panel));
+            else
                 StatusBar_PanelRun(int16_t(panel));
         });
     onPress(w.LabTime, [](Qt::MouseButton b, QPoint) {

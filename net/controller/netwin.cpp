@@ -2,8 +2,14 @@
 
 #include "net/controller/captions.h"
 #include "net/controller/ctlstate.h"
+#include "net/controller/menus.h"
+#include "net/controller/panels.h"
+#include "net/controller/select.h"
 #include "net/controller/startstop.h"
+#include "net/controller/taskpanel.h"
+#include "net/controller/taskpanel_ui.h"
 #include "net/controller/trees.h"
+#include "net/controller/trees_ui.h"
 
 #include "layout/layoutmodel.h"
 #include "mainwin/screenlist.h"
@@ -37,9 +43,13 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace qm::netctl {
 
@@ -126,6 +136,14 @@ QM_ZNet::QM_ZNet()
     // The language switch captions the window again and reloads it.
     QM_ProPlay_Window_Register(this, QStringLiteral("QM_ZNet"), [this] { StatusBarList_Info(); },
                                [] { QM_ZNet_LIST_UpDn(); });
+    // Every placement of a working tab arranges its tree and list again,
+    // over the places just applied.
+    znetPlaceHooks().Show_Function = [this](int16_t mode) {
+        if (placing_)
+            arrangePending_ = mode;
+        else
+            Show_Function(mode);
+    };
     ZNet_InstallMenus(*this);
     ZNet_InstallTaskPanel(*this);
     ZNet_InstallLogTab(*this);
@@ -137,6 +155,7 @@ QM_ZNet::~QM_ZNet()
     if (theWindow == this)
         theWindow = nullptr;
     netCtlHooks().Look_Paint = nullptr;
+    znetPlaceHooks().Show_Function = nullptr;
 }
 
 void QM_ZNet::Controls_Create()
@@ -380,6 +399,7 @@ void QM_ZNet::Form_Resize()
             if (screens::Form_Playing *f = screens::Screen_FormPlaying(s); f && f->isVisible())
                 f->hide();
         placing_ = false;
+        arrangePending_ = -1;
         return;
     }
     if (r.sizeChanged)
@@ -387,6 +407,11 @@ void QM_ZNet::Form_Resize()
     Places_Apply();
     LIST_UpDn_Show();
     placing_ = false;
+    if (arrangePending_ >= 0) {
+        const int16_t mode = arrangePending_;
+        arrangePending_ = -1;
+        Show_Function(mode);
+    }
 }
 
 void QM_ZNet::LIST_UpDn_Show()
@@ -480,6 +505,8 @@ void QM_ZNet::StatusBarList_Info()
                 f.setFamily(fontName);
                 w->setFont(f);
             }
+    // The task panel's own choices follow the language too.
+    ZNet_TaskPanelCaptions();
 }
 
 void QM_ZNet::Screen_Add(int16_t &mode)
@@ -535,6 +562,36 @@ QStringList QM_ZNet::Report() const
             continue;
         line(w->objectName(), QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
     }
+    // The tool bars' buttons.
+    for (const QToolBar *bar : {ToolbarMenu, ToolbarNet, ToolbarLook, ToolbarLog}) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *a : bar->actions()) {
+            const QWidget *b = bar->widgetForAction(a);
+            if (a->objectName().isEmpty() || a->isSeparator() || !b || !b->isVisible())
+                continue;
+            line(a->objectName(), QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+        }
+    }
+    // The trees' nodes on screen by key, then their ticks.
+    for (int t = 0; t < 2; ++t) {
+        const QTreeWidget *tree = treeView(t);
+        if (!tree->isVisible())
+            continue;
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+            const QRect r = tree->visualItemRect(*it);
+            if (!r.isValid() || !tree->viewport()->rect().intersects(r))
+                continue;
+            const QString name = QStringLiteral("TreeViewPage_%1_%2").arg(t).arg((*it)->data(0, Qt::UserRole).toString());
+            line(name, QRect(tree->viewport()->mapToGlobal(r.topLeft()), r.size()));
+            out << QStringLiteral("%1_Tick %2").arg(name).arg((*it)->checkState(0) == Qt::Checked ? 1 : 0);
+        }
+    }
+    // The task grid's texts: "GridNet_Cell_<task>_<column> <text>".
+    for (int r = 0; r < GridNet->rowCount(); ++r)
+        for (int c = 0; c < GridNet->columnCount(); ++c)
+            if (const QTableWidgetItem *cell = GridNet->item(r, c); cell && !cell->text().isEmpty())
+                out << QStringLiteral("GridNet_Cell_%1_%2 %3").arg(r + 1).arg(c).arg(cell->text());
     // The task grid's rows on screen, numbered as the tasks.
     if (GridNet->isVisible())
         for (int r = 0; r < GridNet->rowCount(); ++r) {
@@ -591,16 +648,35 @@ void QM_ZNet::Hooks_Install()
             s.Net_WindowPlace = {g.x(), g.y(), g.width(), g.height()};
         }
     };
+    // The load's screen choice runs as on the play-list tab: on a working
+    // tab it would hand the root's tick to every player of the tree and so
+    // write the current task's players anew (none, or all of them).
     h.Screen_Show = [w] {
+        netCtl().Net_Tab = 2;
         screenChoice().loadFlag = -1;
         ZNet_ComboScreenShow_Click(0, int32_t(w->ComboScreenShow->count()));
         screenChoice().loadFlag = 0;
     };
     h.Tab_First = [w] {
         if (w->SSTabMode->currentIndex() != 0)
-            w->SSTabMode->setCurrentIndex(0);
+            w->SSTabMode->setCurrentIndex(0); // its change runs the tab change
         else
-            w->Form_Resize();
+            SSTabMode_Click(0);
+    };
+    h.Reload_Window = [] { ZNet_Reload(); };
+    h.Trees_Mode = [] {
+        Net_TreeModeApply();
+        ZNet_TreeRefresh(0);
+        ZNet_TreeRefresh(1);
+    };
+    // The load's fill of the name box writes nothing back into the task
+    // (the screen choices' fill has let the loading guard go by then).
+    h.NameList_Fill = [] {
+        const int16_t before = sys().Sys_Loading;
+        sys().Sys_Loading = 0;
+        QM_ZNet_NameList_Fill();
+        sys().Sys_Loading = before;
+        ZNet_TaskPanelShow();
     };
     h.Events_Process = [] { QCoreApplication::processEvents(); };
     h.Exit_Ask = [w] {
@@ -614,6 +690,18 @@ void QM_ZNet::Hooks_Install()
         return a == QMessageBox::Yes ? NetAnswer::Yes : a == QMessageBox::No ? NetAnswer::No : NetAnswer::Cancel;
     };
     NetCtlHooks &c = netCtlHooks();
+    c.Status_Panel = [w](int panel, const QString &t) {
+        if (panel >= 1 && panel <= 3)
+            w->StatusBarList_Panel[size_t(panel)]->setText(t);
+    };
+    c.TextNet_Add = [w](const QColor &colour, const QString &line) { w->TextNet_Add(colour, line); };
+    c.LabNet_Progress = [w](float fraction, const QString &t) { w->LabNet_Progress(fraction, t); };
+    c.LabNet_Caption = [w](int element, const QString &t) {
+        if (element == 0)
+            w->LabNet_0->setText(t);
+        else if (element == 1)
+            w->LabNet_1->setText(t);
+    };
     c.Caption_Set = [w](const QString &caption) { w->setWindowTitle(caption); };
     c.Window_Minimise = [w] { w->showMinimized(); };
     c.Question_YesNoCancel = [w](const QString &t, const QString &title) {
@@ -635,6 +723,49 @@ void QM_ZNet::Hooks_Install()
             z->Screen_Add(m);
         }
     };
+}
+
+void QM_ZNet::TextNet_Add(const QColor &colour, const QString &line)
+{
+    QString l = line;
+    while (l.endsWith(u'\n') || l.endsWith(u'\r'))
+        l.chop(1);
+    QTextCursor cur(TextNet->document());
+    cur.movePosition(QTextCursor::End);
+    if (!TextNet->document()->isEmpty())
+        cur.insertBlock();
+    QTextCharFormat f;
+    f.setForeground(colour);
+    cur.insertText(l, f);
+    TextNet->ensureCursorVisible();
+}
+
+void QM_ZNet::LabNet_Progress(float fraction, const QString &text)
+{
+    LabNet_0->setText(text);
+    if (fraction == 0.0f) {
+        LabNet_1->hide();
+        return;
+    }
+    const float f = std::clamp(fraction, 0.0f, 1.0f);
+    LabNet_1->resize(int(float(LabNet_0->width()) * f), LabNet_1->height());
+    LabNet_1->show();
+}
+
+void ZNet_Reload()
+{
+    // Both trees anew from the player-group table, each with its stored
+    // selection put back: a tree left unticked would let the next tick
+    // write a selection without the players it no longer shows.
+    for (int16_t i : {int16_t(0), int16_t(1)}) {
+        Tools_Add_TreePage(i);
+        LIST_UpDn_Page(i);
+        if (PlayerTreeView *v = ZNet_TreeView(i))
+            v->rebuild();
+    }
+    NetMenus_TicksFromState();
+    if (znetPlaceHooks().LIST_Init_Draw)
+        znetPlaceHooks().LIST_Init_Draw(0);
 }
 
 void QM_ZNet::resizeEvent(QResizeEvent *e)

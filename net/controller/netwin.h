@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class QAction;
+class QColor;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -141,10 +142,16 @@ public:
     void Hooks_Install();
     // The control named so (a widget or a tool bar's or menu's action).
     QObject *control(const QString &name) const;
-    // Each control's name and its place on the desktop (visible ones).
+    // Each control's name and its place on the desktop (visible ones), the
+    // tool bars' buttons, the trees' nodes on screen with their ticks, the
+    // task grid's texts and rows.
     QStringList Report() const;
     // What the close box asks for: the exit command, with its questions.
     void Close_Requested();
+    // A line of the information box in its colour.
+    void TextNet_Add(const QColor &colour, const QString &line);
+    // The progress pair: the caption, the bar at the fraction (0 hides it).
+    void LabNet_Progress(float fraction, const QString &text);
     // The places as last computed.
     const ZNetLayout &places() const { return layout_; }
 
@@ -161,7 +168,12 @@ private:
     void Places_Apply();
     ZNetLayout layout_;
     bool placing_ = false;
+    int16_t arrangePending_ = -1; // a tree/list arrangement asked for while placing
 };
+
+// The window's part of the reload: both trees rebuilt and re-ticked, the
+// menus' marks from the settings, the monitoring cells laid out.
+void ZNet_Reload();
 
 // The window, or nullptr while there is none.
 QM_ZNet *znet();

@@ -13,6 +13,7 @@
 #include "platform/context.h"
 #include "services/lang.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -271,6 +272,20 @@ void install(QM_ZNet &w)
         TaskPanel_Toggle();
         ZNet_TaskPanelShow();
     });
+
+    // The task tool bar (its help button is the menus'): each button's
+    // command, then the grid and the panel show what it did.
+    for (int b = 1; b <= 17; ++b) {
+        QAction *a = w.ToolbarNet_Button[size_t(b)];
+        if (!a || a->isSeparator())
+            continue;
+        QObject::connect(a, &QAction::triggered, &w, [&w, b] {
+            ToolbarNet_ButtonClick(int16_t(b));
+            gridFill(w);
+            ZNet_TaskPanelShow();
+            ZNet_TreeRefresh(0);
+        });
+    }
 
     // The panel from the current task.
     h.Team_Edit = [&w] {

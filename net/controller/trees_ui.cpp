@@ -6,6 +6,7 @@
 #include "net/controller/trees.h"
 
 #include "platform/context.h"
+#include "services/globals.h"
 
 #include <QEvent>
 #include <QListWidget>
@@ -27,6 +28,14 @@ TreeViews &views()
     return ctx().get<TreeViews>();
 }
 
+// A window is filling its controls (the shared loading guard) or the
+// selection routines are changing ticks: a tick or click that arrives now
+// is not the operator's choice for the current task.
+bool loading()
+{
+    return sys().Sys_Loading == 0 || trees().Sys_Loading == 0;
+}
+
 // Shows a flag while the view sets itself from the model.
 struct Showing {
     bool &flag;
@@ -46,6 +55,16 @@ PlayerTreeView::PlayerTreeView(int16_t index, QTreeWidget *tree, QListWidget *li
     connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) {
         if (showing_ || !it)
             return;
+        // A press on the tick box itself ticked the node already: the
+        // click on it is not a second toggle.
+        if (boxTicked_ == it) {
+            boxTicked_ = nullptr;
+            return;
+        }
+        if (loading()) {
+            sync();
+            return;
+        }
         TreeViewPage_NodeClick(index_, it->data(0, TreeItem_NodeRole).toInt());
         sync();
     });
@@ -63,6 +82,7 @@ PlayerTreeView::PlayerTreeView(int16_t index, QTreeWidget *tree, QListWidget *li
 bool PlayerTreeView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
+        boxTicked_ = nullptr;
         if (watched == tree_->viewport())
             Net_ListPress(0);
         else if (list_ && watched == list_->viewport() && index_ == 1)
@@ -74,6 +94,7 @@ bool PlayerTreeView::eventFilter(QObject *watched, QEvent *event)
 void PlayerTreeView::rebuild()
 {
     Showing show(showing_);
+    boxTicked_ = nullptr;
     const PlayerTree &model = trees().Net_Tree[size_t(index_)];
     tree_->setUpdatesEnabled(false);
     tree_->clear();
@@ -167,6 +188,11 @@ void PlayerTreeView::treeChanged(QTreeWidgetItem *it)
     const bool on = it->checkState(0) == Qt::Checked;
     if (model.nodes[size_t(node)].checked == on)
         return;
+    if (loading()) {
+        sync(); // the model's ticks stand
+        return;
+    }
+    boxTicked_ = it;
     model.nodes[size_t(node)].checked = on;
     TreeViewPage_NodeCheck(index_, node);
     sync();

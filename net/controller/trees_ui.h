@@ -46,6 +46,7 @@ private:
     QListWidget *list_;
     std::vector<QTreeWidgetItem *> items_; // parallel to the model's nodes
     bool showing_ = false;                 // the view is being set from the model
+    QTreeWidgetItem *boxTicked_ = nullptr; // the item whose tick box the press being released turned
 };
 
 class QM_ZNet;

@@ -20,7 +20,10 @@
 // - QM_STARTUP_REPORT <file>: once the load is done, and again after each
 //   choice and each clock tick, each visible control of the window, one a
 //   line: "<name> <left> <top> <width> <height>" on the desktop (the first
-//   line the window itself, its client area); then "Screen_<n> <1 shown or
+//   line the window itself, its client area), each tool bar button by its
+//   name ("ToolbarNet_13"), each tree node on screen ("TreeViewPage_0_p001000")
+//   with its tick ("TreeViewPage_0_p001000_Tick 1"), the task grid's texts
+//   ("GridNet_Cell_<task>_<column> <text>") and rows; then "Screen_<n> <1 shown or
 //   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
 //   while a message box asks, "Modal <its title>"; then the places of tool
 //   bar buttons, tab heads, menu titles and open menus' items
@@ -48,6 +51,7 @@
 #include "net/controller/schedule.h"
 #include "net/controller/startstop.h"
 #include "net/controller/status.h"
+#include "net/controller/statusbar_ui.h"
 #include "net/controller/taskops.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
@@ -275,15 +279,13 @@ void Hooks_Fill(QM_ZNet *window, NetClock *clock)
     NetCtlHooks &c = netCtlHooks();
     c.NetSend_Do = [](int16_t mode) { QM_ZNet_NetSend_Do(mode); };
     c.NetSend_CloseDo = [](int16_t fromRun) { NetSend_CloseDo(fromRun); };
-    // The link's log: the log tab's view (when it has one); kind 0 also into
-    // the distribution log box under the task grid.
+    // The link's log as the tests read it (the window's boxes take their
+    // lines through the controller's hooks).
     auto lineBefore = qm::net::netLog().hooks.Controller_Line;
     qm::net::netLog().hooks.Controller_Line = [window, lineBefore](int16_t kind, const QColor &colour,
                                                                    const QString &line, const QString &extra) {
         if (lineBefore)
             lineBefore(kind, colour, line, extra);
-        if (kind == 0)
-            window->TextNet->appendPlainText(line);
         int code = 0;
         for (int c = 1; c <= 3; ++c)
             if (qm::net::Net_InfoColour(int16_t(c)) == colour)
@@ -380,6 +382,7 @@ int main(int argc, char **argv)
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
     NetStatus_Install();
+    ZNet_InstallStatusBar(*window);
     NetRemote_Install();
     // The remote-control menus and tool bar start the command and monitoring runs.
     netMenuHooks().Look_Choose = [](int16_t choice) { NetLook_PlayChoose(choice); };

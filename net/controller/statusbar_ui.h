@@ -1,0 +1,15 @@
+#pragma once
+// The status bar's hot zones on the controller window: the pointer over the
+// bar picks the hot panel (status.h) and shows the hand pointer there; a
+// left press on panel 2 or 3 acts only inside its zone: panel 2 the
+// network parameters (the system menu's groups item, after the operator
+// check) or the update demo, panel 3 the about box. The panels' texts come
+// from the status model (Bar_PanelSet) as well as from the controller's
+// status hook.
+
+namespace qm::netctl {
+
+class QM_ZNet;
+void ZNet_InstallStatusBar(QM_ZNet &w);
+
+} // namespace qm::netctl
