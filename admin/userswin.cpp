@@ -448,4 +448,10 @@ void Users_Install(QM__MDI &mdi)
     };
 }
 
+void Users_Controller_Install(QWidget &window)
+{
+    PassPrompt_Ui_Install(&window);
+    ui().parent = &window;
+}
+
 } // namespace qm::users

@@ -80,4 +80,9 @@ void LIST_UpDn_User();
 // user-management command.
 void Users_Install(QM__MDI &mdi);
 
+// The same for the network controller, whose window is no main window: the
+// prompt and the users window over `window`, the users file read by the
+// engine's start. Its start and exit ask only where a password is set.
+void Users_Controller_Install(QWidget &window);
+
 } // namespace qm::users

@@ -30,6 +30,7 @@
 //   (net/controller/clickplaces.h).
 
 #include "admin/update_ctl.h"
+#include "admin/userswin.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/menus.h"
@@ -393,6 +394,9 @@ int main(int argc, char **argv)
     znetPlaceHooks().LIST_Init_Draw = [](int16_t mark) { LIST_Init_Draw(mark); };
     Choices_Install();
     qm::admin::Update_Controller_Install();
+    // The operators: the users file read at the engine's start, the password
+    // prompt behind the protected items (groups, configuration, settings).
+    qm::users::Users_Controller_Install(*window);
     if (QM_ZNet_Form_Load() == NetLoadResult::Loaded) {
         const QString ready = qEnvironmentVariable("QM_NET_READY");
         if (!ready.isEmpty())

@@ -352,13 +352,6 @@ void installLog()
     };
 }
 
-// The operator check passes without a prompt, as with no passwords set.
-void installPass()
-{
-    if (qEnvironmentVariable("QM_TEST_PASS") == QLatin1String("1"))
-        qm::msgBox().PassUser_NoPassword = true;
-}
-
 } // namespace
 
 void TestHooks_Install(QWidget &mainWindow)
@@ -366,7 +359,6 @@ void TestHooks_Install(QWidget &mainWindow)
     installPlayKey();
     installKeys(mainWindow);
     installLog();
-    installPass();
 }
 
 } // namespace qmplay

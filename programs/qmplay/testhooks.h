@@ -40,8 +40,6 @@
 //   then take the answers of QM_TEST_ANSWERS ("yes,no,cancel", in order; the
 //   default answer once they run out) and file dialogs are cancelled, so
 //   that nothing waits for a person; message boxes are shown as ever.
-// - QM_TEST_PASS "1": the operator check passes without a prompt, as it does
-//   with no passwords set (the check's own dialog is not installed then).
 // Without the variables nothing is installed and SIGUSR1 and SIGUSR2 keep
 // their default actions.
 

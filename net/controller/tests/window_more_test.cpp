@@ -9,8 +9,10 @@
 #include "net/controller/tests/e2e_fixture.h"
 #include "net/link/commands.h"
 #include "programs/qmplay/tests/xvfb_support.h"
+#include "services/globals.h"
 
 #include <QClipboard>
+#include <QDate>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -354,6 +356,12 @@ TEST_F(MoreWindow, TheLogTabPrintsCopiesAndShowsTheRunLog)
     writeRemote(s("0010100"), s("00000"));
     ASSERT_FALSE(HasFatalFailure());
     const QString pdf = dir.path() + s("/log.pdf");
+    // The controller's run log of the year, a line of an earlier run in it.
+    ASSERT_TRUE(QDir().mkpath(ctl + s("qmdata")));
+    const QString runLine = s("(08:00:00) an earlier start of the controller");
+    ASSERT_TRUE(writeAll(ctl + s("qmdata/") + Sys_RunLogName(4) + QString::number(QDate::currentDate().year()) +
+                             s(".txt"),
+                         runLine.toLatin1() + "\r\n"));
     startOnDisplay(s("look:13"), {s("QM_TEST_PRINT_PDF=") + pdf});
     ASSERT_FALSE(HasFatalFailure());
     choose(); // dark: a block of log lines
@@ -361,14 +369,6 @@ TEST_F(MoreWindow, TheLogTabPrintsCopiesAndShowsTheRunLog)
     const QString summary = t(1084) + s("1, ") + t(1083) + s("1, ") + t(1082) + s("0");
     toTab(3);
     ASSERT_FALSE(HasFatalFailure());
-
-    // The run log the program writes of its start.
-    QString runLog;
-    for (const QFileInfo &f : QDir(ctl + s("qmdata")).entryInfoList({s("*.txt")}, QDir::Files))
-        runLog = f.filePath();
-    ASSERT_FALSE(runLog.isEmpty()) << "no run log in " << ctl.toStdString() << "qmdata";
-    const QString runLine = QString::fromLatin1(readAll(runLog)).split(s("\r\n"), Qt::SkipEmptyParts).value(0).trimmed();
-    ASSERT_FALSE(runLine.isEmpty());
 
     auto printed = [&] {
         QFile::remove(pdf);

@@ -3,7 +3,9 @@
 // window hides, the play-out window shows its frame; Close brings the main
 // window back), the screen test (closed from its work menu on the play-out
 // window) and, in the LED controller's customer variant, the display
-// functions. Pictures of the display are kept in build/Testing/screenshots.
+// functions. Each entry asks the operator's password first, answered in the
+// prompt as an operator of a fresh installation answers it. Pictures of the
+// display are kept in build/Testing/screenshots.
 #include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "tests/support/testsupport.h"
@@ -49,7 +51,6 @@ protected:
                                             .toLatin1()));
         }
         env.insert(QStringLiteral("QM_TEST_LOG"), folder + QStringLiteral("log.txt"));
-        env.insert(QStringLiteral("QM_TEST_PASS"), QStringLiteral("1"));
         ASSERT_FALSE(launch().isEmpty());
         const Lines s = waitForState([](const Lines &l) { return bool(find(l, {QStringLiteral("menubar")})); });
         ASSERT_TRUE(find(s, {QStringLiteral("main"), QStringLiteral("1")})) << text(s).toStdString();
@@ -75,6 +76,10 @@ protected:
         ASSERT_TRUE(e) << "no system menu\n" << text(open).toStdString();
         ASSERT_EQ(e->mid(2, 2), (QStringList{QStringLiteral("1"), QStringLiteral("1")})) << "shown and enabled";
         clickAt(rectAt(*e, 4).center());
+        // The operator check: a fresh installation's user 0 has no password,
+        // so the empty prompt is confirmed with Enter.
+        ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Return")}))
+            << "no password prompt\n" << log();
     }
     // The state once window `name` is shown (or, with shown false, gone).
     Lines windowState(const QString &name, bool shown)

@@ -327,6 +327,41 @@ inline bool clickAt(const QString &xdotool, const QProcessEnvironment &env, cons
     return xdo.waitForFinished(20000) && xdo.exitCode() == 0;
 }
 
+// Answers the operator password prompt as an operator does: waits (up to
+// 20 s) for the visible window titled `title`, gives it the focus, types
+// `typed` into its password box and presses `keys`. False when the prompt did
+// not show or xdotool failed.
+inline bool answerPrompt(const QString &xdotool, const QProcessEnvironment &env, const QString &typed,
+                         const QStringList &keys, const QString &title = QStringLiteral("password"))
+{
+    auto xdo = [&](const QStringList &args, QString *out = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(xdotool, args);
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        if (out)
+            *out = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    QString ids;
+    if (!xdo({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+              QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+             &ids) ||
+        ids.isEmpty())
+        return false;
+    const QString id = ids.split(u'\n').last().trimmed();
+    if (!xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}))
+        return false;
+    QThread::msleep(200);
+    if (!typed.isEmpty() && !xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), typed}))
+        return false;
+    return keys.isEmpty() || xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200")} + keys);
+}
+
 // Ends a program the test started: asked to end, killed after 15 s.
 inline void endProgram(QProcess &program)
 {
