@@ -2,7 +2,7 @@
 // builds it: the real qmnetctl on a virtual X display of the test's own with
 // two screens, two real receivers beside it, every step a mouse click or a
 // key sent by xdotool to the places the program reports.
-#include "net/controller/tests/e2e_fixture.h"
+#include "net/controller/tests/window_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 
 #include "net/controller/taskpanel.h"
@@ -26,23 +26,7 @@ QString t(int n)
     return QM_ProPlay_Lang_Text(n);
 }
 
-struct BuiltInWindow : RealPrograms {
-    test::VirtualDisplay x;
-    QString xdotool, report, state;
-    QProcessEnvironment env;
-
-    void SetUp() override
-    {
-        RealPrograms::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(s("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) moves the mouse";
-        report = dir.path() + s("/ctl/report.txt");
-        state = dir.path() + s("/ctl/state.txt");
-    }
-
+struct BuiltInWindow : ControllerOnDisplay {
     // Settings, two screens, the player list of the first two receivers
     // and a task file of one task without players or file.
     void writeSetUp()

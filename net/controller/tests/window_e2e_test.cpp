@@ -1,7 +1,7 @@
 // The controller window as the operator drives it: the real qmnetctl on a
 // virtual X display of the test's own, real receivers beside it, the mouse
 // moved by xdotool to the places the program reports.
-#include "net/controller/tests/e2e_fixture.h"
+#include "net/controller/tests/window_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 
 #include <QStandardPaths>
@@ -19,23 +19,7 @@ QString t(int n)
     return QM_ProPlay_Lang_Text(n);
 }
 
-struct WindowDriven : RealPrograms {
-    test::VirtualDisplay x;
-    QString xdotool, report, state;
-    QProcessEnvironment env;
-
-    void SetUp() override
-    {
-        RealPrograms::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(s("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) moves the mouse";
-        report = dir.path() + s("/ctl/report.txt");
-        state = dir.path() + s("/ctl/state.txt");
-    }
-
+struct WindowDriven : ControllerOnDisplay {
     // The controller on the display, reporting its controls' places.
     void startOnDisplay(const QString &choices)
     {

@@ -6,7 +6,7 @@
 // re-places the play-out windows; the log tab prints, copies and shows the
 // run log.
 #include "net/controller/netcfg.h"
-#include "net/controller/tests/e2e_fixture.h"
+#include "net/controller/tests/window_fixture.h"
 #include "net/link/commands.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 #include "services/globals.h"
@@ -55,23 +55,7 @@ bool near(QRgb a, QRgb b, int by)
            std::abs(qBlue(a) - qBlue(b)) <= by;
 }
 
-struct MoreWindow : RealPrograms {
-    test::VirtualDisplay x;
-    QString xdotool, report, state;
-    QProcessEnvironment env;
-
-    void SetUp() override
-    {
-        RealPrograms::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(s("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) moves the mouse";
-        report = dir.path() + s("/ctl/report.txt");
-        state = dir.path() + s("/ctl/state.txt");
-    }
-
+struct MoreWindow : ControllerOnDisplay {
     // Settings whose remote-control selection ticks the given players
     // ("003" + group and player pairs), with the monitoring columns 4-8.
     void writeRemote(const QString &selection, const QString &look)

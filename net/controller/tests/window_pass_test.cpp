@@ -5,7 +5,7 @@
 // refused and nothing opens).
 #include "admin/users.h"
 #include "mainwin/startup.h"
-#include "net/controller/tests/e2e_fixture.h"
+#include "net/controller/tests/window_fixture.h"
 #include "platform/context.h"
 #include "programs/qmplay/tests/xvfb_support.h"
 
@@ -21,22 +21,7 @@ QString t(int n)
     return QM_ProPlay_Lang_Text(n);
 }
 
-struct ControllerPassword : RealPrograms {
-    test::VirtualDisplay x;
-    QString xdotool, report;
-    QProcessEnvironment env;
-
-    void SetUp() override
-    {
-        RealPrograms::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(x.start()) << "Xvfb (Debian package xvfb) did not start";
-        xdotool = QStandardPaths::findExecutable(s("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) answers the prompt";
-        report = dir.path() + s("/ctl/report.txt");
-    }
-
+struct ControllerPassword : ControllerOnDisplay {
     // The users file of the controller's folder: user 0 (no name) with the
     // first-level password (hashed with low limits, as they are stored).
     void writeUsers(const QString &password)

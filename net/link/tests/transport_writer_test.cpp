@@ -3,11 +3,13 @@
 // large ones included, and a close never waits for a peer that stopped
 // reading, nor leaves its connection half open.
 #include "net/link/transport.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -19,17 +21,9 @@ using namespace qm::net;
 
 namespace {
 
-template <class Pred>
-bool waitFor(Pred pred, int maxMs = 20000)
+bool waitFor(const std::function<bool()> &ok, int maxMs = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > maxMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return qm::test::waitFor(ok, maxMs);
 }
 
 QByteArray pattern(int slot, int k, int size)
