@@ -7,7 +7,7 @@ qm_library(qm_admin_playlog
   DEPS qm_services qm_platform Qt6::Sql)
 
 target_sources(qm_admin PRIVATE playlog_ui.cpp)
-target_link_libraries(qm_admin PUBLIC qm_admin_playlog Qt6::PrintSupport)
+target_link_libraries(qm_admin PUBLIC qm_admin_playlog qm_netctl_logtab Qt6::PrintSupport)
 
 # Searches over rows of the real play-log writer, and golden reports.
 qm_test(admin_playlog_tests

@@ -1,20 +1,26 @@
 #include "admin/playlog_ui.h"
 
 #include "admin/help.h"
+#include "admin/passprompt.h"
+#include "admin/users.h"
 
 #include "mainwin/config.h"
 #include "mainwin/exteditors.h"
 #include "mainwin/startup.h"
 #include "mainwin/mainwindow.h"
+#include "net/controller/logtab.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
+#include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QFrame>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -185,6 +191,28 @@ QM_SysLog::QM_SysLog(QWidget *parent) : QWidget(parent, Qt::Window)
     textLook_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textLook_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->addWidget(textLook_, 1);
+    textLog_ = new QPlainTextEdit(this);
+    textLog_->setObjectName(QStringLiteral("TextLook_1"));
+    textLog_->setReadOnly(true);
+    textLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textLog_->hide();
+    box->addWidget(textLog_, 1);
+
+    // The settings panel floats over the grid.
+    frameSet_ = new QFrame(this);
+    frameSet_->setObjectName(QStringLiteral("FrameSet"));
+    frameSet_->setFrameShape(QFrame::Panel);
+    frameSet_->setAutoFillBackground(true);
+    auto *set = new QHBoxLayout(frameSet_);
+    checkLog_ = new QCheckBox(frameSet_);
+    checkLog_->setObjectName(QStringLiteral("CheckNo_0"));
+    connect(checkLog_, &QCheckBox::clicked, this, [this] { CheckNo_Click(); });
+    cmdClose_ = new QPushButton(QStringLiteral("X"), frameSet_);
+    cmdClose_->setObjectName(QStringLiteral("SSCmdOk_2"));
+    connect(cmdClose_, &QPushButton::clicked, frameSet_, &QWidget::hide);
+    set->addWidget(checkLog_);
+    set->addWidget(cmdClose_);
+    frameSet_->hide();
 
     pageNo_ = new QLabel(this);
     pageNo_->setObjectName(QStringLiteral("SSpPageNo"));
@@ -213,7 +241,7 @@ void QM_SysLog::StatusBarList_Info()
         int text;
         int mark;
     };
-    const Button buttons[] = {{281, 2}, {282, 3}, {1531, 5}, {1534, 6}, {2731, 10}, {304, 11}};
+    const Button buttons[] = {{281, 2}, {282, 3}, {1531, 5}, {1534, 6}, {1533, 7}, {2718, 9}, {2731, 10}, {304, 11}};
     for (const Button &b : buttons) {
         QAction *a = toolbar_->addAction(T(b.text));
         a->setObjectName(QStringLiteral("ToolbarLog_%1").arg(b.mark));
@@ -223,8 +251,14 @@ void QM_SysLog::StatusBarList_Info()
                 OpenFile_Do(int(mark));
             else if (mark == 5)
                 PrintReport();
-            else if (mark == 6)
-                textLook_->setVisible(!textLook_->isVisible());
+            else if (mark == 6) {
+                const bool shown = textLook_->isVisible();
+                textLog_->hide();
+                textLook_->setVisible(!shown);
+            } else if (mark == 7)
+                RunLog_Toggle();
+            else if (mark == 9)
+                Settings_Toggle();
             else if (mark == 10)
                 Help_Info(10057);
             else
@@ -244,6 +278,8 @@ void QM_SysLog::StatusBarList_Info()
     comboNo_[2]->addItems({T(1568), T(1569), T(1570), T(1571), T(2772)});
     comboNo_[2]->setCurrentIndex(3);
     frameRange_->setVisible(false);
+    checkLog_->setText(T(1552));
+    cmdClose_->setToolTip(T(306));
     cmdOk_[0]->setText(T(1556));
     cmdOk_[0]->setToolTip(T(1556));
     cmdOk_[1]->setText(T(1557));
@@ -383,8 +419,49 @@ void QM_SysLog::PrintReport()
     }
     QTextDocument doc;
     doc.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    doc.setPlainText(textLook_->toPlainText());
+    doc.setPlainText((textLog_->isVisible() ? textLog_ : textLook_)->toPlainText());
     doc.print(&printer);
+}
+
+void QM_SysLog::RunLog_Toggle()
+{
+    if (textLog_->isVisible()) {
+        textLog_->hide();
+        return;
+    }
+    textLook_->hide();
+    textLog_->show();
+    const auto &files = mainwin::startup().Sys_LogFile;
+    const int mode = sys().Sys_WorkMode;
+    const QString path = mode >= 0 && mode < int(files.size()) ? files[size_t(mode)] : QString();
+    const netctl::LogLoad r = netctl::Log_Load(path);
+    // A run log that cannot be read leaves the view empty, never stale.
+    textLog_->setPlainText(r.ok ? r.text.plain() : QString());
+    if (!r.ok)
+        QM_ProPlay_MsgBox_Error(r.message);
+}
+
+void QM_SysLog::Settings_Toggle()
+{
+    if (users::LIST_PassUser(1, 0) != users::Code_Ok)
+        return;
+    if (frameSet_->isVisible()) {
+        frameSet_->hide();
+        return;
+    }
+    checkLog_->setChecked(mainwin::cfg().Opt_Log == 1);
+    frameSet_->adjustSize();
+    frameSet_->move(gridView_->geometry().topLeft());
+    frameSet_->show();
+    frameSet_->raise();
+}
+
+void QM_SysLog::CheckNo_Click()
+{
+    mainwin::ConfigState &c = mainwin::cfg();
+    c.Opt_Log = checkLog_->isChecked() ? 1 : 0;
+    if (c.OptionString.size() >= 18)
+        c.OptionString[17] = QLatin1Char(c.Opt_Log ? '1' : '0');
 }
 
 void QM_SysLog::closeEvent(QCloseEvent *e)

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,6 +52,12 @@ public:
     // Prints the report: to the PDF file QM_TEST_PRINT_PDF names when set,
     // else on the default printer; without a printer a message says so.
     void PrintReport();
+    // Tool bar button 7: shows the run log of the current work mode in place
+    // of the report, or hides it when it shows.
+    void RunLog_Toggle();
+    // Tool bar button 9: after the second-level password, shows or hides the
+    // settings panel.
+    void Settings_Toggle();
 
     const LogGrid &grid() const { return grid_; }
     const QByteArray &report() const { return report_; }
@@ -64,6 +72,7 @@ private:
     void ComboNo_Click(int index);
     void OpenFile_Do(int mark);
     void rowChanged();
+    void CheckNo_Click();
     LogQuery query() const;
 
     QToolBar *toolbar_ = nullptr;
@@ -75,7 +84,11 @@ private:
     QWidget *frameRange_ = nullptr;
     QDateEdit *picker_[2] = {};
     QTableView *gridView_ = nullptr;
-    QPlainTextEdit *textLook_ = nullptr;
+    QPlainTextEdit *textLook_ = nullptr; // report view
+    QPlainTextEdit *textLog_ = nullptr;  // run-log view
+    QFrame *frameSet_ = nullptr;         // settings panel
+    QCheckBox *checkLog_ = nullptr;      // logging switch
+    QPushButton *cmdClose_ = nullptr;
     LogGridModel *model_ = nullptr;
     LogGrid grid_;
     QByteArray report_;

@@ -34,6 +34,12 @@ qm_test(admin_userswin_xvfb_tests XVFB
     tests/userswin_xvfb_test.cpp
   DEPS qm_admin)
 
+# The password prompt under an operator's pointer and keys.
+qm_test(admin_passprompt_xvfb_tests XVFB
+  SOURCES
+    tests/passprompt_xvfb_test.cpp
+  DEPS qm_admin)
+
 qm_fuzzer(users_file_fuzz
   SOURCES fuzz/users_file_fuzz.cpp
   DEPS qm_users

@@ -457,6 +457,16 @@ QString hashColumn(const QString &password)
            QLatin1String(k64);
 }
 
+bool passwordColumn(const QString &password, QString &column)
+{
+    if (password.isEmpty()) {
+        column.clear();
+        return true;
+    }
+    column = hashColumn(password);
+    return !column.isEmpty();
+}
+
 bool verifyColumn(const QString &column, const QString &password)
 {
     if (column.size() != Hash_Width || column.at(0) != QLatin1Char('A') || sodium_init() < 0)
@@ -520,16 +530,18 @@ void runCheck(CheckJob &job)
         return;
     const UserRecord &r = job.record;
     if (tagged(r)) {
-        job.matched = verifyColumn(field(r, job.level == 1 ? Hash2_Column : Hash1_Column, Hash_Width),
-                                   job.password);
+        const QString column = field(r, job.level == 1 ? Hash2_Column : Hash1_Column, Hash_Width);
+        // A blank column is no password: only an empty one matches it.
+        job.matched = trimRight(column).isEmpty() ? job.password.isEmpty() : verifyColumn(column, job.password);
         return;
     }
     const QString clear = trimRight(field(r, job.level == 1 ? 21 : 11, 10));
     job.matched = sameClear(clear, job.password);
     if (job.matched) {
-        job.hash1 = hashColumn(trimRight(field(r, 11, 10)));
-        job.hash2 = hashColumn(trimRight(field(r, 21, 10)));
-        job.migrate = !job.hash1.isEmpty() && !job.hash2.isEmpty();
+        const QString clear1 = trimRight(field(r, 11, 10)), clear2 = trimRight(field(r, 21, 10));
+        // A record without any password has nothing to hash.
+        job.migrate = (!clear1.isEmpty() || !clear2.isEmpty()) && passwordColumn(clear1, job.hash1) &&
+                      passwordColumn(clear2, job.hash2);
     }
 }
 
@@ -600,13 +612,13 @@ void setPassword(int index, int16_t level, const QString &password)
     if (index < 0 || index >= int(u.User_Rec.size()))
         return;
     UserRecord &r = u.User_Rec[size_t(index)];
-    const QString h = hashColumn(trimRight(password));
-    if (h.isEmpty())
+    QString h;
+    if (!passwordColumn(trimRight(password), h))
         return;
     if (!tagged(r)) {
         // The other level leaves its clear column for a hash of its own.
-        const QString other = hashColumn(trimRight(field(r, level == 1 ? 11 : 21, 10)));
-        if (other.isEmpty())
+        QString other;
+        if (!passwordColumn(trimRight(field(r, level == 1 ? 11 : 21, 10)), other))
             return;
         setField(r, level == 1 ? Hash1_Column : Hash2_Column, Hash_Width, other);
         setField(r, 11, 20, QString());

@@ -105,10 +105,14 @@ int16_t finishCheck(const CheckJob &job); // user interface thread
 bool passwordSet(int16_t level);
 
 // Sets the password of the level of user index (the operator's change);
-// writes nothing. The password is kept whole (not cut).
+// writes nothing. The password is kept whole (not cut); an empty one is
+// stored blank, no password.
 void setPassword(int index, int16_t level, const QString &password);
 // A hash column value (48 characters) for the password; empty on failure.
 QString hashColumn(const QString &password);
+// The stored column of a password: blank (empty) for no password, else its
+// hash. False when hashing failed.
+bool passwordColumn(const QString &password, QString &column);
 // True when the password matches the hash column (constant-time compare).
 bool verifyColumn(const QString &column, const QString &password);
 

@@ -1,21 +1,28 @@
 // The play-log browser as an operator uses it: opened by the main window's
 // log command, a search, the report saved and printed to a PDF read back.
 #include "admin/install.h"
+#include "admin/passprompt.h"
 #include "admin/passprompt_ui.h"
 #include "admin/playlog_ui.h"
 #include "admin/users.h"
 
 #include "admin/tests/playlog_rows.h"
+#include "mainwin/config.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/startup.h"
 #include "platform/codepage.h"
+#include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -152,6 +159,90 @@ TEST_F(SysLogWindow, UnreadableLogKeepsTheGridAndSays)
     const QString nowhere = dir.filePath(QStringLiteral("no/such/r.txt"));
     EXPECT_FALSE(w.SaveReport(nowhere));
     EXPECT_EQ(boxes.size(), 2);
+}
+
+// Tool bar button 7 shows the run log of the work mode in place of the
+// report; button 9 opens the settings panel only after the second-level
+// password, and its switch turns logging on and off.
+TEST_F(SysLogWindow, RunLogAndSettingsButtons)
+{
+    mainwin::startup().Sys_AppPath = dir.path() + u'/';
+    sys().Sys_WorkMode = 1;
+    const QString runLog = dir.filePath(QStringLiteral("run.log"));
+    qm::test::writeFile(runLog, cp::toAnsi(QStringLiteral("09:00 start\r\n09:01 \u64ad\u653e\r\n")));
+    mainwin::startup().Sys_LogFile[1] = runLog;
+    QM_SysLog &w = SysLog_Show();
+    auto button = [&w](int mark) {
+        QAction *a = w.findChild<QAction *>(QStringLiteral("ToolbarLog_%1").arg(mark));
+        EXPECT_NE(a, nullptr) << mark;
+        if (a)
+            a->trigger();
+    };
+    auto *report = child<QPlainTextEdit>(w, "TextLook_0");
+    auto *log = child<QPlainTextEdit>(w, "TextLook_1");
+    ASSERT_TRUE(report && log);
+    button(7);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("09:01 \u64ad\u653e"))) << log->toPlainText().toStdString();
+    button(7);
+    EXPECT_FALSE(log->isVisible());
+    button(6);
+    EXPECT_TRUE(report->isVisible());
+    button(7);
+    EXPECT_FALSE(report->isVisible());
+    button(6);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_FALSE(log->isVisible());
+    // A run log that is not there: said, and the view shows nothing stale.
+    mainwin::startup().Sys_LogFile[1] = dir.filePath(QStringLiteral("none.log"));
+    button(7);
+    EXPECT_TRUE(log->toPlainText().isEmpty());
+    EXPECT_EQ(boxes.size(), 1);
+
+    users::UsersState &u = users::userState();
+    u.hashOps = 1;
+    u.hashMem = 8192;
+    users::Read_File_CFG();
+    users::setPassword(0, 1, QStringLiteral("2nd"));
+    users::PassPrompt_Ui_Install(nullptr);
+    QStringList notices;
+    users::prompt().notice = [&notices](const QString &text, int32_t) { notices << text; };
+    auto answer = [](const QString &pw) {
+        QTimer::singleShot(0, [pw] {
+            users::QM_PassWord &p = users::passWordWindow();
+            p.TextNo[0]->setText(pw);
+            p.SSCmdOk_Click(0);
+            if (p.isVisible())
+                p.SSCmdOk_Click(1);
+        });
+    };
+    auto *panel = child<QWidget>(w, "FrameSet");
+    ASSERT_NE(panel, nullptr);
+    answer(QStringLiteral("2nx"));
+    button(9);
+    EXPECT_FALSE(panel->isVisible()) << "a wrong password opens nothing";
+    EXPECT_EQ(notices.size(), 1);
+    answer(QStringLiteral("2nd"));
+    button(9);
+    ASSERT_TRUE(panel->isVisible());
+    auto *save = child<QCheckBox>(w, "CheckNo_0");
+    ASSERT_NE(save, nullptr);
+    mainwin::cfg().Opt_Log = 0;
+    save->click();
+    EXPECT_EQ(mainwin::cfg().Opt_Log, 1);
+    EXPECT_EQ(mainwin::cfg().OptionString.at(17), u'1');
+    save->click();
+    EXPECT_EQ(mainwin::cfg().Opt_Log, 0);
+    EXPECT_EQ(mainwin::cfg().OptionString.at(17), u'0');
+    answer(QString());
+    button(9);
+    EXPECT_FALSE(panel->isVisible()) << "the remembered grant closes it again";
+    answer(QString());
+    button(9);
+    ASSERT_TRUE(panel->isVisible());
+    child<QPushButton>(w, "SSCmdOk_2")->click();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 } // namespace

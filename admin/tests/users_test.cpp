@@ -1,6 +1,7 @@
 // The users file and the user table: what a file holds after writing and
 // reading, the check codes of the password prompt, the move from clear
 // passwords to hashes, and the users window's table operations.
+#include "admin/passprompt.h"
 #include "admin/users.h"
 
 #include "mainwin/config.h"
@@ -12,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -315,6 +317,45 @@ TEST_F(UsersFile, ChangedPasswordIsKeptWholeAndHashed)
     EXPECT_EQ(checkUser(QStringLiteral("tom"), QStringLiteral("old"), 0, 0, today()), Code_Wrong);
     EXPECT_EQ(checkUser(QStringLiteral("tom"), QString(), 1, 0, today()), Code_Ok) << "level 2 kept its blank";
     EXPECT_FALSE(userState().User_Rec[1].UserInfo.contains(QStringLiteral("twelve")));
+}
+
+// A password changed to empty is no password: stored blank, not as a hash,
+// so the start and exit checks stop asking once no password of the level is
+// left. A fresh file's first login hashes nothing either.
+TEST_F(UsersFile, EmptyPasswordIsStoredBlank)
+{
+    PassPrompt_Install();
+    setTable({user(QString(), QString(), QString()), user(QStringLiteral("tom"), QStringLiteral("123"), QStringLiteral("456"))});
+    setPassword(0, 0, QStringLiteral("900"));
+    EXPECT_EQ(msgBox().PassUser_Ask(0, 2), 0) << "a password of the level is set: the prompt asks";
+    for (int i : {0, 1}) {
+        setPassword(i, 0, QString());
+        EXPECT_EQ(field(userState().User_Rec[size_t(i)], 93, 48).trimmed(), QString()) << i;
+    }
+    EXPECT_TRUE(field(userState().User_Rec[1], 141, 48).startsWith(QLatin1Char('A')));
+    ASSERT_TRUE(Write_File_CFG());
+    userState().User_Rec.clear();
+    Read_File_CFG();
+    EXPECT_FALSE(passwordSet(0));
+    EXPECT_TRUE(passwordSet(1));
+    EXPECT_EQ(msgBox().PassUser_Ask(0, 2), 1) << "no first-level password left: start and exit pass";
+    EXPECT_EQ(checkUser(QStringLiteral("tom"), QString(), 0, 0, today()), Code_Ok);
+    EXPECT_EQ(checkUser(QStringLiteral("tom"), QStringLiteral("123"), 0, 0, today()), Code_Wrong);
+    EXPECT_EQ(checkUser(QStringLiteral("tom"), QString(), 1, 0, today()), Code_Wrong);
+    EXPECT_EQ(checkUser(QStringLiteral("tom"), QStringLiteral("456"), 1, 0, today()), Code_Ok);
+
+    ctx().reset();
+    mainwin::startup().Sys_AppPath = dir.path() + QLatin1Char('/');
+    userState().hashOps = 1;
+    userState().hashMem = 8192;
+    QFile::remove(file());
+    Read_File_CFG();
+    const QByteArray fresh = test::readFile(file());
+    EXPECT_EQ(checkUser(QString(), QString(), 0, 0, today()), Code_Ok);
+    EXPECT_FALSE(passwordSet(0));
+    EXPECT_FALSE(passwordSet(1));
+    EXPECT_EQ(userState().User_Modified, 0);
+    EXPECT_EQ(test::readFile(file()), fresh);
 }
 
 TEST_F(UsersFile, AddDeleteMoveKeepTheCurrentOperator)
