@@ -31,12 +31,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -155,8 +159,18 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
         if (!d) {
             // Another box that asks instead would hold the click for ever:
             // after 20 s it is named and closed, and the test fails.
-            if (m && ++tries > 200) {
-                other = QString::fromLatin1(m->metaObject()->className()) + u' ' + m->windowTitle();
+            if (++tries > 300) {
+                // Nothing modal at all, or a box that asks instead.
+                other = m ? QString::fromLatin1(m->metaObject()->className()) + u' ' + m->windowTitle()
+                          : QStringLiteral("no modal window");
+                if (!m) {
+                    for (QWidget *top : QApplication::topLevelWidgets())
+                        if (auto *fd = qobject_cast<QFileDialog *>(top); fd && fd->isVisible()) {
+                            other = QStringLiteral("a file dialog that is not the active modal window");
+                            fd->reject();
+                        }
+                    return;
+                }
                 if (auto *dlg = qobject_cast<QDialog *>(m))
                     dlg->reject();
                 else
@@ -173,18 +187,62 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
         }
         QTest::keyClicks(edit, clipDir);
         QTest::keyClick(edit, Qt::Key_Return);
+        // The dialog lists the folder on a thread of its own: the names go
+        // in once it stands in the folder (a slow first listing would
+        // otherwise take them in the folder before).
+        QElapsedTimer inFolder;
+        inFolder.start();
+        while (QDir(d->directory()).absolutePath() != QDir(clipDir).absolutePath() && inFolder.elapsed() < 20000)
+            QTest::qWait(50);
         settle();
-        edit->clear();
-        QTest::keyClicks(edit,
-                         QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(names.at(0), names.at(1), names.at(2)));
-        QTest::keyClick(edit, Qt::Key_Return);
+        // The names, then Return for the dialog: the completer's list, which
+        // pops up once the folder is read, would take the Return itself.
+        QPointer<QLineEdit> ep(edit);
+        auto enterNames = [ep, names] {
+            if (!ep)
+                return;
+            ep->clear();
+            QTest::keyClicks(ep, QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(names.at(0), names.at(1), names.at(2)));
+            if (QCompleter *c = ep->completer(); c && c->popup())
+                c->popup()->hide();
+            QTest::keyClick(ep, Qt::Key_Return);
+        };
+        enterNames();
         typed = true;
+        // Still open after 20 s (a box of its own that asks, or names it did
+        // not take): named and closed, and the test fails instead of hanging.
+        auto left = std::make_shared<int>(200);
+        auto stillOpen = std::make_shared<std::function<void()>>();
+        QPointer<QFileDialog> dp(d);
+        *stillOpen = [&, dp, left, stillOpen, enterNames] {
+            if (!dp || !dp->isVisible())
+                return;
+            if (--*left > 0) {
+                // Not taken yet (the list came up between the keys): again,
+                // every two seconds.
+                if (*left % 20 == 0 && QApplication::activeModalWidget() == dp.data())
+                    enterNames();
+                QTimer::singleShot(100, *stillOpen);
+                return;
+            }
+            QWidget *top = QApplication::activeModalWidget();
+            other = QStringLiteral("the file dialog stayed open in ") + QDir(dp->directory()).absolutePath();
+            if (top && top != dp.data()) {
+                other += QStringLiteral(" behind ") + QString::fromLatin1(top->metaObject()->className()) + u' ' +
+                         top->windowTitle();
+                if (auto *box = qobject_cast<QDialog *>(top))
+                    box->reject();
+            }
+            dp->reject();
+        };
+        QTimer::singleShot(100, *stillOpen);
     };
     QTimer::singleShot(100, type);
     ASSERT_NE(button(w, 3), nullptr);
     QTest::mouseClick(button(w, 3), Qt::LeftButton);
     settle();
     ASSERT_TRUE(typed) << "Qt's file dialog did not come up" << (other.isEmpty() ? std::string() : ": " + other.toStdString() + " asked instead");
+    ASSERT_TRUE(other.isEmpty()) << other.toStdString();
     const QChar sep(1);
     const QString list = QStringLiteral("003") + clipDir + names.at(0) + sep + clipDir + names.at(1) + sep +
                          clipDir + names.at(2);
