@@ -185,15 +185,23 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
             d->reject();
             return;
         }
-        QTest::keyClicks(edit, clipDir);
-        QTest::keyClick(edit, Qt::Key_Return);
-        // The dialog lists the folder on a thread of its own: the names go
-        // in once it stands in the folder (a slow first listing would
-        // otherwise take them in the folder before).
+        // The folder, then Return for the dialog: the completer's list, which
+        // pops up once the dialog has read the folder it is in, would take
+        // the Return itself; again until the dialog stands in the folder.
+        auto hideList = [](QLineEdit *e) {
+            if (QCompleter *c = e->completer(); c && c->popup())
+                c->popup()->hide();
+        };
         QElapsedTimer inFolder;
         inFolder.start();
-        while (QDir(d->directory()).absolutePath() != QDir(clipDir).absolutePath() && inFolder.elapsed() < 20000)
-            QTest::qWait(50);
+        do {
+            edit->clear();
+            QTest::keyClicks(edit, clipDir);
+            hideList(edit);
+            QTest::keyClick(edit, Qt::Key_Return);
+            for (int k = 0; k < 20 && QDir(d->directory()).absolutePath() != QDir(clipDir).absolutePath(); ++k)
+                QTest::qWait(50);
+        } while (QDir(d->directory()).absolutePath() != QDir(clipDir).absolutePath() && inFolder.elapsed() < 20000);
         settle();
         // The names, then Return for the dialog: the completer's list, which
         // pops up once the folder is read, would take the Return itself.
