@@ -653,7 +653,9 @@ struct SendRun {
     QFile file;
     qint64 fileTime = 0; // the source's modification time when opened (ms)
     NetSendOutcome out;
-    qint64 sent = 0;
+    qint64 sent = 0;    // bytes handed to the link
+    int inFlight = 0;   // chunks sent and not answered yet
+    bool failing = false; // the run failed; it ends once the chunks sent are answered
     std::function<void(const NetSendOutcome &)> done;
 
     bool counted = false; // registered with the shared chunk frames
@@ -662,6 +664,15 @@ struct SendRun {
     {
         if (counted)
             chunkFileClosed(file.fileName());
+    }
+
+    // The slot takes the next request only when nothing of this run is
+    // outstanding on it.
+    void fail()
+    {
+        failing = true;
+        if (inFlight == 0)
+            finish(false);
     }
 
     void finish(bool ok)
@@ -775,13 +786,36 @@ void chunkFileClosed(const QString &path)
     chunkFrames().closed(path);
 }
 
-void sendChunk(const std::shared_ptr<SendRun> &r)
+bool sendOneChunk(const std::shared_ptr<SendRun> &r);
+
+// An answer to one of the run's chunks. The file's time goes once every
+// chunk is answered.
+void chunkAnswered(const std::shared_ptr<SendRun> &r, int16_t code)
 {
-    const qint64 size = r->out.size;
-    if (r->sent >= size) {
-        sendFileTime(r);
+    --r->inFlight;
+    if (!r->done)
+        return; // the run ended on an earlier answer
+    if (code == 0 || r->failing) {
+        r->fail();
         return;
     }
+    if (r->sent >= r->out.size) {
+        if (r->inFlight == 0)
+            sendFileTime(r);
+        return;
+    }
+    // Our receivers answer in order: while they work on the chunks sent,
+    // the next ones are already on their way (an original takes one at a
+    // time).
+    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
+        if (!sendOneChunk(r))
+            return;
+}
+
+// The chunk at r->sent goes; false when the run ended instead.
+bool sendOneChunk(const std::shared_ptr<SendRun> &r)
+{
+    const qint64 size = r->out.size;
     const qint64 chunkLen = std::clamp<qint64>(r->job.chunkLen, 1, Net_MaxPayload - 5);
     const bool last = r->sent + chunkLen >= size;
     const qint64 len = last ? size - r->sent : chunkLen;
@@ -806,8 +840,8 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
         char *pk = frame.data() + Net_FrameHeader;
         if ((r->file.pos() != r->sent && !r->file.seek(r->sent)) || r->file.read(pk + 5, len) != len) {
             r->out.error = r->file.errorString();
-            r->finish(false);
-            return;
+            r->fail();
+            return false;
         }
         pk[0] = 'F';
         pk[1] = 'G';
@@ -816,20 +850,27 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
         chunkFrames().add(key, frame);
     }
     if (!sendGoesOn(*r)) {
-        r->finish(false);
-        return;
+        r->fail();
+        return false;
     }
     r->sent += len;
     r->out.sentBytes += len;
     if (r->job.progress)
         r->job.progress(r->sent, size, filePct, runPct);
-    QM_Net_SendFrame(r->job.slot, Net_ModeCommand, frame, [r](int16_t code) {
-        if (code == 0) {
-            r->finish(false);
+    ++r->inFlight;
+    QM_Net_SendFrameAhead(r->job.slot, frame, [r](int16_t code) { chunkAnswered(r, code); });
+    return r->done && !r->failing;
+}
+
+void sendChunk(const std::shared_ptr<SendRun> &r)
+{
+    if (r->sent >= r->out.size) {
+        sendFileTime(r);
+        return;
+    }
+    while (r->done && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
+        if (!sendOneChunk(r))
             return;
-        }
-        sendChunk(r);
-    });
 }
 
 } // namespace

@@ -32,7 +32,9 @@ constexpr int MaxResyncCandidates = 64;
 // The chained XOR of the payload: each scrambled byte is the running value
 // (the start XOR every payload byte so far, this one included). Eight bytes
 // at a time: the running value within a word by three shifts, the carry of
-// the word before in every byte. Returns the running value at the end.
+// the words before in every byte. Only the carry runs from word to word (one
+// XOR); the shifts of the next words need nothing of it. Returns the
+// running value at the end.
 uint8_t scramble(const uint8_t *p, uint8_t *o, qsizetype n, uint8_t start)
 {
     qsizetype k = 0;
@@ -45,9 +47,9 @@ uint8_t scramble(const uint8_t *p, uint8_t *o, qsizetype n, uint8_t start)
         w ^= w << 8;
         w ^= w << 16;
         w ^= w << 32;
-        w ^= carry * 0x0101010101010101ull;
-        std::memcpy(o + k, &w, 8);
-        carry = w >> 56;
+        const uint64_t out = w ^ (carry * 0x0101010101010101ull);
+        std::memcpy(o + k, &out, 8);
+        carry ^= w >> 56;
     }
     r = uint8_t(carry);
 #endif

@@ -105,6 +105,7 @@ void startWait(int slot, int kind, qint64 budgetMs, std::function<void(int16_t)>
     l.WaitKind = kind;
     l.WaitDeadlineMs = Net_NowMs() + budgetMs;
     l.WaitDone = std::move(done);
+    ++l.WaitSerial;
     if (!l.WaitTimer) {
         l.WaitTimer = std::make_shared<QTimer>();
         QObject::connect(l.WaitTimer.get(), &QTimer::timeout, [slot] { pollWait(slot); });
@@ -122,6 +123,31 @@ void finishWait(int slot, int16_t code)
         l.WaitTimer->stop();
     auto done = std::move(l.WaitDone);
     l.WaitDone = {};
+    std::deque<std::function<void(int16_t)>> dropped;
+    if (kind == 2 && !l.Ahead.empty()) {
+        if (code == 1 && l.Busy != 0 && Net_Transport().state(slot) == Net_StateConnected) {
+            // The next frame's answer is waited for from now; the answer
+            // just come is still the slot's while its caller looks at it.
+            auto next = std::move(l.Ahead.front());
+            l.Ahead.pop_front();
+            l.Waiting = true;
+            startWait(slot, 2, netLink().Net_TimeOut, std::move(next));
+            const uint32_t serial = l.WaitSerial;
+            netLink().Net_Failed = 0;
+            if (done)
+                done(code);
+            // Still the same wait: no answer of its own has come yet.
+            if (Net_SlotValid(slot)) {
+                NetLink &n = netLink().Net_Link[size_t(slot)];
+                if (n.WaitSerial == serial && n.WaitKind == 2) {
+                    n.Reply = 0;
+                    n.ReplyData.clear();
+                }
+            }
+            return;
+        }
+        dropped.swap(l.Ahead);
+    }
     if (kind == 2) {
         netLink().Net_Failed = code == 1 ? 0 : 1;
         // Original programs need a breath between two packets; ours do not.
@@ -133,6 +159,9 @@ void finishWait(int slot, int16_t code)
     }
     if (done)
         done(code);
+    for (auto &d : dropped)
+        if (d)
+            d(0);
 }
 
 // The end of an open: results into Net_Message and the log.
@@ -668,6 +697,44 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload, std::f
 void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame, std::function<void(int16_t)> done)
 {
     sendPacket(slot, mode, nullptr, &frame, std::move(done));
+}
+
+int Net_AheadRoom(int slot)
+{
+    if (!Net_SlotValid(slot))
+        return 0;
+    const NetLinkState &st = netLink();
+    const NetLink &l = st.Net_Link[size_t(slot)];
+    if (!l.Waiting && l.WaitKind == 0)
+        return 1;
+    if (l.WaitKind != 2 || l.OriginalPeer || st.Net_LinkMode == 2 || l.Busy == 0)
+        return 0;
+    return std::max(0, Net_AheadMax - int(l.Ahead.size()));
+}
+
+void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void(int16_t)> done)
+{
+    if (!Net_SlotValid(slot) || (netLink().Net_Link[size_t(slot)].WaitKind == 0 &&
+                                 !netLink().Net_Link[size_t(slot)].Waiting)) {
+        sendPacket(slot, Net_ModeCommand, nullptr, &frame, std::move(done));
+        return;
+    }
+    if (Net_AheadRoom(slot) <= 0) {
+        if (done)
+            done(0);
+        return;
+    }
+    NetLink &l = netLink().Net_Link[size_t(slot)];
+    Transport &t = Net_Transport();
+    // Nothing of the slot's reader is cleared: the answers of the frames
+    // before this one are on their way.
+    if (t.state(slot) != Net_StateConnected || !t.send(slot, frame)) {
+        sys().Net_Message = l.Name + text(30806);
+        if (done)
+            done(0);
+        return;
+    }
+    l.Ahead.push_back(std::move(done));
 }
 
 void QM_Net_SendText(int slot, int16_t mode, const QString &txt, std::function<void(int16_t)> done)

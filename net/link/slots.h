@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,6 +66,10 @@ struct NetLink {
     qint64 WaitDeadlineMs = 0;
     std::shared_ptr<QTimer> WaitTimer;
     std::function<void(int16_t)> WaitDone;     // reply code; for a connect 1 up, 0 not
+    uint32_t WaitSerial = 0;                   // counts the waits started on the slot
+    // Frames sent while the wait above still ran (our receivers only): their
+    // answers are waited for in turn, each once the one before it came.
+    std::deque<std::function<void(int16_t)>> Ahead;
 };
 
 // One entry to open a slot for: the caller reads it from the group list.
@@ -163,6 +168,20 @@ void QM_Net_SendPacket(int slot, int16_t mode, const QByteArray &payload,
 // The same for a packet already in its frame (Net_FrameSeal).
 void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame,
                       std::function<void(int16_t code)> done = {});
+// A command frame that may go while the slot still waits for an earlier
+// answer: our receivers answer each packet in the order it came, so the
+// frame goes at once and its answer is waited for after the earlier ones
+// (each with the whole time-out from the one before). An answer other than
+// 1, a time-out or a stop ends the frames sent ahead with code 0. With
+// nothing outstanding this is QM_Net_SendFrame; toward an original program,
+// or with Net_AheadMax frames ahead already, the call fails with 0 (the
+// caller sends one frame at a time there: see Net_AheadRoom).
+inline constexpr int Net_AheadMax = 8;
+void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void(int16_t code)> done);
+// How many frames the slot takes now: 1 while nothing is outstanding, 0
+// toward an original program with a wait running, else what is left of
+// Net_AheadMax.
+int Net_AheadRoom(int slot);
 void QM_Net_SendText(int slot, int16_t mode, const QString &text,
                      std::function<void(int16_t code)> done = {});
 // The same wait run to its end on a local event loop (other events run

@@ -143,9 +143,9 @@ struct Receivers {
 };
 
 // CPU seconds of a process so far (/proc), 0 when it cannot be read.
-double cpuOf(qint64 pid)
+double cpuOfStat(const QString &path)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray b = f.readAll();
@@ -153,6 +153,30 @@ double cpuOf(qint64 pid)
     if (fields.size() < 13)
         return 0;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double cpuOf(qint64 pid)
+{
+    return cpuOfStat(QStringLiteral("/proc/%1/stat").arg(pid));
+}
+
+// The controller's event-loop thread alone (the writers aside).
+double mainThreadCpu()
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    return cpuOfStat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+}
+
+// A profiler's control fifo (perf record --control=fifo:PATH -D -1): the
+// profile covers the eight-player run alone.
+void profilerControl(const char *command)
+{
+    const QByteArray path = qgetenv("QM_RUNBENCH_PERF_CTL");
+    if (path.isEmpty())
+        return;
+    QFile f(QString::fromLocal8Bit(path));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        f.write(command);
 }
 
 double receiversCpu(const Receivers &rx)
@@ -272,9 +296,12 @@ void BM_LayoutToEightPlayersAgainstOne(benchmark::State &state)
         const double one = runTo(kPlayers, 1, files.back().Path);
         const double rx1 = receiversCpu(rx), tx1 = ownCpu();
         rx.clear();
-        const double rx2 = receiversCpu(rx), tx2 = ownCpu();
+        const double rx2 = receiversCpu(rx), tx2 = ownCpu(), m2 = mainThreadCpu();
+        profilerControl("enable\n");
         const double eight = runTo(0, kPlayers, files.back().Path);
-        const double rx3 = receiversCpu(rx), tx3 = ownCpu();
+        profilerControl("disable\n");
+        const double rx3 = receiversCpu(rx), tx3 = ownCpu(), m3 = mainThreadCpu();
+        state.counters["eight_loop_cpu_s"] = m3 - m2;
         state.counters["one_rx_cpu_s"] = rx1 - rx0;
         state.counters["one_tx_cpu_s"] = tx1 - tx0;
         state.counters["eight_rx_cpu_s"] = rx3 - rx2;

@@ -23,12 +23,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -658,4 +660,58 @@ TEST_F(FilesTransfer, ARewrittenSourceOfTheSameSizeAndTimeSendsItsNewBytes)
     ASSERT_TRUE(sendAsync(QStringLiteral("2026-03-04 09:00:00")));
     EXPECT_EQ(chunkPackets(), 4);
     EXPECT_EQ(test::readFile(root + name), second);
+}
+
+TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
+{
+    // The wire holds what was sent until a timer lets it through: our
+    // receiver gets several chunks before it answered the first; an
+    // original one always one at a time. The file arrives whole either way.
+    const QString name = QStringLiteral("ahead.bin");
+    const QByteArray bytes = pattern(512 * 40 + 33, 9);
+    const QString path = source(name, bytes);
+    auto base = fake->onSend;
+    QList<QByteArray> held;
+    int most = 0;
+    fake->onSend = [&](int slot, const QByteArray &frame) {
+        if (slot != 0)
+            return base(slot, frame);
+        held << frame;
+        most = std::max<int>(most, int(held.size()));
+    };
+    QTimer wire;
+    QObject::connect(&wire, &QTimer::timeout, [&] {
+        const QList<QByteArray> now = std::exchange(held, {});
+        for (const QByteArray &f : now)
+            base(0, f);
+    });
+    wire.start(2);
+    for (const bool original : {false, true}) {
+        SCOPED_TRACE(original ? "original" : "ours");
+        QFile::remove(root + name);
+        newRun();
+        most = 0;
+        Net_LinkAt(0).OriginalPeer = original;
+        NetSendJob job;
+        job.slot = 0;
+        job.source = path;
+        job.target = name;
+        job.fileDate = kTime;
+        job.chunkLen = 512;
+        job.runSize = bytes.size();
+        bool finished = false, ok = false;
+        Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
+            finished = true;
+            ok = o.ok;
+        });
+        ASSERT_TRUE(test::waitFor([&] { return finished; }, 20000, 1));
+        ASSERT_TRUE(ok);
+        if (original)
+            EXPECT_EQ(most, 1);
+        else
+            EXPECT_GT(most, 4);
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        EXPECT_EQ(test::readFile(root + name), bytes);
+    }
 }

@@ -604,3 +604,79 @@ TEST_F(ControllerFixture, RepliesAreSentWithoutWaiting)
     EXPECT_EQ(fake->takeSent(0).size(), 1);
     EXPECT_FALSE(Net_LinkAt(0).Waiting);
 }
+
+TEST_F(ControllerFixture, FramesAheadToOurPlayerAreAnsweredInTurn)
+{
+    ASSERT_TRUE(open(player));
+    Net_LinkAt(0).OriginalPeer = false;
+    const QByteArray ok = Net_FrameBuild(bytes({'Q', 1, 1}));
+    std::vector<int16_t> codes;
+    EXPECT_EQ(Net_AheadRoom(0), 1);
+    for (int i = 0; i < 3; ++i)
+        QM_Net_SendFrameAhead(0, Net_FrameBuild(bytes({'F', 'G', 1, 0, 0, char('a' + i)})),
+                              [&codes](int16_t c) { codes.push_back(c); });
+    EXPECT_EQ(Net_AheadRoom(0), Net_AheadMax - 2);
+    // All three are on the wire before any answer.
+    auto sent = sentPayloads(*fake, 0);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2].back(), 'c');
+    // Two answers in one read: one each, in order.
+    fake->peerSends(0, ok + ok);
+    EXPECT_EQ(codes, (std::vector<int16_t>{1, 1}));
+    EXPECT_TRUE(Net_LinkAt(0).Waiting);
+    EXPECT_EQ(Net_LinkAt(0).Reply, 0); // the third has no answer yet
+    fake->peerSends(0, ok);
+    EXPECT_EQ(codes, (std::vector<int16_t>{1, 1, 1}));
+    EXPECT_FALSE(Net_LinkAt(0).Waiting);
+    EXPECT_EQ(Net_AheadRoom(0), 1);
+
+    // An original program takes one at a time: nothing goes ahead.
+    Net_LinkAt(0).OriginalPeer = true;
+    int16_t first = -1, second = -1;
+    QM_Net_SendFrameAhead(0, Net_FrameBuild(bytes({'F', 'G', 1, 0, 0, 'x'})), [&](int16_t c) { first = c; });
+    EXPECT_EQ(Net_AheadRoom(0), 0);
+    QM_Net_SendFrameAhead(0, Net_FrameBuild(bytes({'F', 'G', 1, 0, 0, 'y'})), [&](int16_t c) { second = c; });
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(fake->takeSent(0).size(), 1);
+    fake->peerSends(0, ok);
+    EXPECT_TRUE(waitFor([&] { return first >= 0; }));
+    EXPECT_EQ(first, 1);
+}
+
+TEST_F(ControllerFixture, AFailureEndsTheFramesAheadAndFreesTheSlot)
+{
+    ASSERT_TRUE(open(player));
+    Net_SetTimeOutSec(59);
+    struct Case {
+        const char *name;
+        std::function<void()> fail;
+        int16_t firstCode;
+    };
+    const std::vector<Case> cases = {
+        {"answer other than 1", [this] { fake->peerSends(0, Net_FrameBuild(bytes({'Q', 1, 2}))); }, 2},
+        {"stop", [] { Net_Cancel(0); }, 0},
+        {"peer gone", [this] { fake->peerCloses(0); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->conns[0].state = Net_StateConnected;
+        Net_LinkAt(0).OriginalPeer = false;
+        std::vector<int16_t> codes;
+        for (int i = 0; i < 4; ++i)
+            QM_Net_SendFrameAhead(0, Net_FrameBuild(bytes({'F', 'G', 1, 0, 0, char('a' + i)})),
+                                  [&codes](int16_t code) { codes.push_back(code); });
+        fake->takeSent(0);
+        c.fail();
+        EXPECT_TRUE(waitFor([&] { return codes.size() == 4; }, 10000));
+        EXPECT_EQ(codes, (std::vector<int16_t>{c.firstCode, 0, 0, 0}));
+        EXPECT_FALSE(Net_LinkAt(0).Waiting);
+        EXPECT_TRUE(Net_LinkAt(0).Ahead.empty());
+        // A late answer of a frame sent ahead answers nothing; the next request works.
+        fake->conns[0].state = Net_StateConnected;
+        Net_LinkAt(0).Busy = 1;
+        fake->peerSends(0, Net_FrameBuild(bytes({'Q', 1, 1})));
+        answerWith(bytes({'Q', 1, 4}));
+        EXPECT_EQ(send(bytes({'P', 0, 0, 0, 0, 0})), 4);
+        fake->onSend = nullptr;
+    }
+}
