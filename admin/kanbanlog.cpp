@@ -379,21 +379,6 @@ QString Kanban_SetFlags(const QString &flags, const std::vector<bool> &ticks)
     return out;
 }
 
-QString Kanban_Title(const QString &s)
-{
-    const qsizetype a = s.indexOf(QChar(1));
-    const qsizetype b = a < 0 ? -1 : s.indexOf(QChar(1), a + 1);
-    return b < 0 ? QString() : s.mid(a + 1, b - a - 1);
-}
-
-QString Kanban_WithTitle(const QString &modeText, const QString &title)
-{
-    // A character 1 in the title would end it early: it becomes a blank.
-    QString t = title;
-    t.replace(QChar(1), QLatin1Char(' '));
-    return modeText.left(100).leftJustified(100, QLatin1Char(' ')) + QChar(1) + t + QChar(1);
-}
-
 QString Kanban_ExportName(const QString &table, const QDate &today)
 {
     return table + today.toString(QStringLiteral("yyyy-MM-dd"));

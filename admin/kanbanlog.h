@@ -91,11 +91,6 @@ std::vector<int32_t> Kanban_Widths(int columns, const QString &flags);
 // The flags with the ticks of the column list written from character 20.
 QString Kanban_SetFlags(const QString &flags, const std::vector<bool> &ticks);
 
-// The report title kept in the log view settings (between the first two
-// characters 1), and the settings with a new title.
-QString Kanban_Title(const QString &modeText);
-QString Kanban_WithTitle(const QString &modeText, const QString &title);
-
 // The name the first export proposes: the table's name and the date.
 QString Kanban_ExportName(const QString &table, const QDate &today);
 // The query line of the export: "area: All   date: 2026-12-28".

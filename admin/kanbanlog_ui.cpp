@@ -1,5 +1,7 @@
 #include "admin/kanbanlog_ui.h"
 
+#include "admin/logtitle.h"
+
 #include "hosted/office/officebridge.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
@@ -311,7 +313,7 @@ void QM_SysLog_Lib::LIST_UpDn()
         comboNo_[0]->setCurrentIndex(0);
         comboNo_[1]->setCurrentIndex(0);
         comboNo_[2]->setCurrentIndex(3);
-        textName_->setText(Kanban_Title(mainwin::cfg().Opt_ModeText));
+        textName_->setText(Log_Title());
         Lib_ShowFlags = QString(200, QLatin1Char('1'));
         for (int k = 0; k < listName_->count(); ++k)
             listName_->item(k)->setCheckState(k < 80 ? Qt::Checked : Qt::Unchecked);
@@ -371,8 +373,7 @@ void QM_SysLog_Lib::TextName_Change()
 {
     if (loading())
         return;
-    QString &m = mainwin::cfg().Opt_ModeText;
-    m = Kanban_WithTitle(m, textName_->text());
+    Log_Title_Set(textName_->text());
 }
 
 KanbanQuery QM_SysLog_Lib::query() const

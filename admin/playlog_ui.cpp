@@ -1,6 +1,8 @@
 #include "admin/playlog_ui.h"
 
 #include "admin/help.h"
+#include "admin/logtitle.h"
+#include "admin/logview.h"
 #include "admin/passprompt.h"
 #include "admin/users.h"
 
@@ -28,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -49,29 +52,13 @@ QString T(int n)
     return QM_ProPlay_Lang_Text(n);
 }
 
-// The stored tick run at 1-based column `from` of the view settings, `count`
-// entries; a run without a "1" ticks every entry.
-template <std::size_t N> std::array<bool, N> ticks(const QString &s, int from)
-{
-    std::array<bool, N> out{};
-    bool any = false;
-    for (std::size_t k = 0; k < N; ++k) {
-        const qsizetype i = from - 1 + qsizetype(k); // entry k: character k + 1 of the run
-        out[k] = i < s.size() && s[i] == u'1';
-        any = any || out[k];
-    }
-    if (!any)
-        out.fill(true);
-    return out;
-}
+constexpr int kTwipsPerPixel = 15;
 
-// The report title: the text between the first two characters 1.
-QString storedTitle(const QString &s)
-{
-    const qsizetype a = s.indexOf(QChar(1));
-    const qsizetype b = a < 0 ? -1 : s.indexOf(QChar(1), a + 1);
-    return b < 0 ? QString() : s.mid(a + 1, b - a - 1);
-}
+// Default widths of the grid columns 0 to 11, in twips (1: hidden).
+constexpr int32_t kDefaultWidths[12] = {700, 1, 1, 2200, 2000, 5000, 1200, 1200, 2200, 1200, 2000, 2000};
+
+// Entries of the displayed-field list: grid columns 3 to 11.
+constexpr int kFieldTexts[9] = {1559, 2761, 2764, 1560, 1561, 1562, 51, 2763, 1564};
 
 } // namespace
 
@@ -203,15 +190,33 @@ QM_SysLog::QM_SysLog(QWidget *parent) : QWidget(parent, Qt::Window)
     frameSet_->setObjectName(QStringLiteral("FrameSet"));
     frameSet_->setFrameShape(QFrame::Panel);
     frameSet_->setAutoFillBackground(true);
-    auto *set = new QHBoxLayout(frameSet_);
+    auto *set = new QGridLayout(frameSet_);
+    for (int i = 0; i < 3; ++i) {
+        labName_[i] = new QLabel(frameSet_);
+        labName_[i]->setObjectName(QStringLiteral("LabName_%1").arg(i));
+    }
+    textName_ = new QLineEdit(frameSet_);
+    textName_->setObjectName(QStringLiteral("TextName_0"));
+    connect(textName_, &QLineEdit::textChanged, this, [this] { TextName_Change(); });
+    for (int i = 0; i < 2; ++i) {
+        listName_[i] = new QListWidget(frameSet_);
+        listName_[i]->setObjectName(QStringLiteral("ListName_%1").arg(i));
+        connect(listName_[i], &QListWidget::itemChanged, this, [this, i] { ListName_Click(i); });
+    }
     checkLog_ = new QCheckBox(frameSet_);
     checkLog_->setObjectName(QStringLiteral("CheckNo_0"));
     connect(checkLog_, &QCheckBox::clicked, this, [this] { CheckNo_Click(); });
     cmdClose_ = new QPushButton(QStringLiteral("X"), frameSet_);
     cmdClose_->setObjectName(QStringLiteral("SSCmdOk_2"));
     connect(cmdClose_, &QPushButton::clicked, frameSet_, &QWidget::hide);
-    set->addWidget(checkLog_);
-    set->addWidget(cmdClose_);
+    set->addWidget(labName_[0], 0, 0);
+    set->addWidget(textName_, 0, 1, 1, 2);
+    set->addWidget(cmdClose_, 0, 3);
+    set->addWidget(labName_[1], 1, 0, 1, 2);
+    set->addWidget(labName_[2], 1, 2, 1, 2);
+    set->addWidget(listName_[0], 2, 0, 1, 2);
+    set->addWidget(listName_[1], 2, 2, 1, 2);
+    set->addWidget(checkLog_, 3, 0, 1, 4);
     frameSet_->hide();
 
     pageNo_ = new QLabel(this);
@@ -222,14 +227,19 @@ QM_SysLog::QM_SysLog(QWidget *parent) : QWidget(parent, Qt::Window)
     // Before the first search: twenty empty rows.
     grid_ = PlayLog_Grid(std::vector<LogCells>(20), PlayReport_Texts());
     StatusBarList_Info();
+    LIST_UpDn_GridList();
+    LIST_UpDn();
     resize(1000, 600);
     QM_ProPlay_Window_Register(
-        this, QStringLiteral("QM_SysLog"), [this] { StatusBarList_Info(); }, [] {});
+        this, QStringLiteral("QM_SysLog"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
 }
 
 QM_SysLog::~QM_SysLog()
 {
     QM_ProPlay_Window_Unregister(this);
+    // The grid goes before the widgets that show it: the view must not
+    // read it while the window closes.
+    model_->setGrid(nullptr);
 }
 
 void QM_SysLog::StatusBarList_Info()
@@ -278,6 +288,31 @@ void QM_SysLog::StatusBarList_Info()
     comboNo_[2]->addItems({T(1568), T(1569), T(1570), T(1571), T(2772)});
     comboNo_[2]->setCurrentIndex(3);
     frameRange_->setVisible(false);
+    labName_[0]->setText(T(1574));
+    labName_[1]->setText(T(1575));
+    labName_[2]->setText(T(1631));
+    // The lists are refilled unticked; LIST_UpDn ticks them.
+    const QStringList fields = [] {
+        QStringList l;
+        for (int n : kFieldTexts)
+            l << T(n);
+        return l;
+    }();
+    const QStringList sections = {T(1577), T(1632) + QStringLiteral("Play"), T(1632) + QStringLiteral("Work")};
+    for (int i = 0; i < 2; ++i) {
+        listName_[i]->clear();
+        for (const QString &text : i == 0 ? fields : sections) {
+            auto *item = new QListWidgetItem(text, listName_[i]);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    QFont f = font();
+    if (!lang().Sys_FontName.isEmpty())
+        f.setFamily(lang().Sys_FontName);
+    for (QWidget *w : std::initializer_list<QWidget *>{gridView_, comboNo_[0], comboNo_[1], textNo_, pageNo_,
+                                                        textName_, listName_[0], listName_[1]})
+        w->setFont(f);
     checkLog_->setText(T(1552));
     cmdClose_->setToolTip(T(306));
     cmdOk_[0]->setText(T(1556));
@@ -286,6 +321,91 @@ void QM_SysLog::StatusBarList_Info()
     cmdOk_[1]->setToolTip(T(1557));
     loading_ = false;
     InitMode_GridList();
+}
+
+void QM_SysLog::LIST_UpDn()
+{
+    loading_ = true;
+    checkLog_->setChecked(mainwin::cfg().Opt_Log == 1);
+    comboNo_[0]->setCurrentIndex(0);
+    comboNo_[1]->setCurrentIndex(0);
+    comboNo_[2]->setCurrentIndex(3);
+    textName_->setText(Log_Title());
+    const QString &m = mainwin::cfg().Opt_ModeText;
+    const std::vector<bool> fields = LogView_Flags(m, LogView_FieldsFrom, listName_[0]->count());
+    for (int k = 0; k < listName_[0]->count(); ++k) {
+        listName_[0]->item(k)->setCheckState(fields[size_t(k)] ? Qt::Checked : Qt::Unchecked);
+        setColumnWidth(k + 3, fields[size_t(k)] ? widthDefault_[k + 3] : 1);
+    }
+    const std::vector<bool> sections = LogView_Flags(m, LogView_SectionsFrom, listName_[1]->count());
+    for (int k = 0; k < listName_[1]->count(); ++k)
+        listName_[1]->item(k)->setCheckState(sections[size_t(k)] ? Qt::Checked : Qt::Unchecked);
+    loading_ = false;
+    // The captioning before built the report over lists just refilled, with
+    // no ticks and no title: build it again with what is restored.
+    InitMode_GridList();
+}
+
+void QM_SysLog::LIST_UpDn_GridList()
+{
+    for (int k = 0; k < kGridSlots; ++k) {
+        widthDefault_[k] = k < 12 ? kDefaultWidths[k] : 1;
+        setColumnWidth(k, widthDefault_[k]);
+    }
+}
+
+void QM_SysLog::setColumnWidth(int k, int32_t twips)
+{
+    if (k < 0 || k >= kGridSlots)
+        return;
+    width_[k] = twips;
+    if (k >= model_->columnCount())
+        return;
+    gridView_->setColumnHidden(k, twips <= 1);
+    if (twips > 1)
+        gridView_->setColumnWidth(k, twips / kTwipsPerPixel);
+}
+
+std::array<bool, 9> QM_SysLog::fieldTicks() const
+{
+    std::array<bool, 9> out{};
+    for (int k = 0; k < 9 && k < listName_[0]->count(); ++k)
+        out[size_t(k)] = listName_[0]->item(k)->checkState() == Qt::Checked;
+    return out;
+}
+
+std::array<bool, 3> QM_SysLog::sectionTicks() const
+{
+    std::array<bool, 3> out{};
+    for (int k = 0; k < 3 && k < listName_[1]->count(); ++k)
+        out[size_t(k)] = listName_[1]->item(k)->checkState() == Qt::Checked;
+    return out;
+}
+
+void QM_SysLog::ListName_Click(int index)
+{
+    if (loading_)
+        return;
+    QListWidget *list = listName_[index];
+    std::vector<bool> ticks;
+    for (int k = 0; k < list->count(); ++k)
+        ticks.push_back(list->item(k)->checkState() == Qt::Checked);
+    QString &m = mainwin::cfg().Opt_ModeText;
+    if (index == 0) {
+        for (size_t k = 0; k < ticks.size(); ++k)
+            setColumnWidth(int(k) + 3, ticks[k] ? widthDefault_[k + 3] : 1);
+        m = LogView_WithFlags(m, LogView_FieldsFrom, ticks, LogView_FieldsMost);
+    } else {
+        // The report follows from its next build.
+        m = LogView_WithFlags(m, LogView_SectionsFrom, ticks, LogView_SectionsMost);
+    }
+}
+
+void QM_SysLog::TextName_Change()
+{
+    if (loading_)
+        return;
+    Log_Title_Set(textName_->text());
 }
 
 void QM_SysLog::ComboNo_Click(int index)
@@ -343,9 +463,10 @@ bool QM_SysLog::Search()
 void QM_SysLog::InitMode_GridList()
 {
     model_->setGrid(&grid_);
-    const QString &settings = mainwin::cfg().Opt_ModeText;
+    for (int k = 0; k < 12; ++k)
+        setColumnWidth(k, width_[k]);
     ReportChoices c;
-    c.title = storedTitle(settings);
+    c.title = textName_->text();
     const QLocale loc = QLocale::system();
     const QDateTime now = QDateTime::currentDateTime();
     c.dateText = loc.toString(now.date(), QLocale::LongFormat);
@@ -359,15 +480,13 @@ void QM_SysLog::InitMode_GridList()
     c.rangeMode = comboNo_[2]->currentIndex() == 4;
     c.from = picker_[0]->date();
     c.to = picker_[1]->date();
-    c.fields = ticks<9>(settings, 30);
-    c.sections = ticks<3>(settings, 20);
+    c.fields = fieldTicks();
+    c.sections = sectionTicks();
     const auto &marks = mainwin::startup().Log_Mark;
     if (!marks[0].isEmpty())
         c.markPlay = marks[0];
     if (!marks[1].isEmpty())
         c.markWork = marks[1];
-    for (int k = 0; k < 12; ++k)
-        gridView_->setColumnHidden(k, k == 1 || k == 2 || (k >= 3 && !c.fields[std::size_t(k) - 3]));
     report_ = PlayLog_Report(grid_, c, PlayReport_Texts());
     textLook_->setPlainText(cp::fromAnsi(report_));
     if (model_->rowCount() > 1)

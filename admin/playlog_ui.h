@@ -15,6 +15,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -44,6 +45,12 @@ public:
 
     // Captions from the current language, then the report of the grid.
     void StatusBarList_Info();
+    // Restores the controls from the shared settings (logging switch, query
+    // choices, title, the ticks of both check lists and the column widths),
+    // then rebuilds the report with them.
+    void LIST_UpDn();
+    // The default column widths, kept as the defaults and the current ones.
+    void LIST_UpDn_GridList();
     // Search with the window's choices; false (after the error box) when the
     // log cannot be read, the grid then keeps what it held.
     bool Search();
@@ -61,6 +68,8 @@ public:
 
     const LogGrid &grid() const { return grid_; }
     const QByteArray &report() const { return report_; }
+    // The current width of grid column k in twips (1: hidden).
+    int32_t columnWidth(int k) const { return k >= 0 && k < kGridSlots ? width_[k] : 0; }
     QString exportName() const { return exportName_; }
     QString dbPath; // empty: "qmdata/qmlog.db" below the program folder
 
@@ -73,7 +82,14 @@ private:
     void OpenFile_Do(int mark);
     void rowChanged();
     void CheckNo_Click();
+    void ListName_Click(int index);
+    void TextName_Change();
+    std::array<bool, 9> fieldTicks() const;
+    std::array<bool, 3> sectionTicks() const;
+    void setColumnWidth(int k, int32_t twips);
     LogQuery query() const;
+
+    static constexpr int kGridSlots = 21;
 
     QToolBar *toolbar_ = nullptr;
     QLabel *pageNo_ = nullptr;
@@ -88,11 +104,16 @@ private:
     QPlainTextEdit *textLog_ = nullptr;  // run-log view
     QFrame *frameSet_ = nullptr;         // settings panel
     QCheckBox *checkLog_ = nullptr;      // logging switch
+    QLabel *labName_[3] = {};
+    QLineEdit *textName_ = nullptr;      // report title
+    QListWidget *listName_[2] = {};      // displayed fields, report sections
     QPushButton *cmdClose_ = nullptr;
     LogGridModel *model_ = nullptr;
     LogGrid grid_;
     QByteArray report_;
     QString exportName_;
+    int32_t widthDefault_[kGridSlots] = {}; // twips
+    int32_t width_[kGridSlots] = {};        // twips
     bool loading_ = false;
 };
 

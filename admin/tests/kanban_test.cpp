@@ -230,13 +230,6 @@ TEST(KanbanColumns, WidthsFlagsAndTitle)
     EXPECT_EQ(wide[82], 1500);
     EXPECT_EQ(wide[83], 1);
 
-    const QString mode = QString(100, QLatin1Char('x')) + QChar(1) + QStringLiteral("old") + QChar(1);
-    EXPECT_EQ(Kanban_Title(mode), QStringLiteral("old"));
-    EXPECT_EQ(Kanban_Title(QStringLiteral("short")), QString());
-    const QString renamed = Kanban_WithTitle(mode, QStringLiteral("a") + QChar(1) + QStringLiteral("b"));
-    EXPECT_EQ(renamed.left(100), mode.left(100));
-    EXPECT_EQ(Kanban_Title(renamed), QStringLiteral("a b"));
-    EXPECT_EQ(Kanban_Title(Kanban_WithTitle(QStringLiteral("abc"), QStringLiteral("t"))), QStringLiteral("t"));
 }
 
 TEST(KanbanExport, NameQueryLineAndPlan)

@@ -1,6 +1,7 @@
 // The play-log browser as an operator uses it: opened by the main window's
 // log command, a search, the report saved and printed to a PDF read back.
 #include "admin/install.h"
+#include "admin/logtitle.h"
 #include "admin/passprompt.h"
 #include "admin/passprompt_ui.h"
 #include "admin/playlog_ui.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -55,6 +57,7 @@ protected:
     {
         delete sysLog().window;
         msgBox().show = nullptr;
+        mainwin::cfg().Opt_ModeText.clear();
     }
     template <class W> W *child(QWidget &w, const char *name)
     {
@@ -243,6 +246,66 @@ TEST_F(SysLogWindow, RunLogAndSettingsButtons)
     ASSERT_TRUE(panel->isVisible());
     child<QPushButton>(w, "SSCmdOk_2")->click();
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The settings panel: the ticks come from Opt_ModeText without firing the
+// click handlers; a field ticked off narrows its column to 1 and leaves the
+// report's detail list, a section ticked off leaves the report, and the title
+// goes to Opt_ModeText and the report's title line.
+TEST_F(SysLogWindow, SettingsPanelTitleFieldsAndSections)
+{
+    const QChar M(1);
+    const QString stored = QString(100, u' ') + M + QStringLiteral("Old title") + M;
+    mainwin::cfg().Opt_ModeText = stored;
+    QM_SysLog &w = SysLog_Show();
+    auto *title = child<QLineEdit>(w, "TextName_0");
+    auto *fields = child<QListWidget>(w, "ListName_0");
+    auto *sections = child<QListWidget>(w, "ListName_1");
+    ASSERT_TRUE(title && fields && sections);
+    ASSERT_EQ(fields->count(), 9);
+    ASSERT_EQ(sections->count(), 3);
+    EXPECT_EQ(fields->item(2)->text(), QStringLiteral("information"));
+    EXPECT_EQ(sections->item(1)->text(), QStringLiteral("statisticsPlay"));
+    EXPECT_EQ(title->text(), QStringLiteral("Old title"));
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(fields->item(k)->checkState(), Qt::Checked) << k;
+    EXPECT_EQ(w.columnWidth(5), 5000);
+    EXPECT_EQ(mainwin::cfg().Opt_ModeText, stored) << "loading the ticks wrote the settings";
+    EXPECT_TRUE(w.report().contains(QByteArray(20, ' ') + "Old title\r\n"));
+
+    fields->item(2)->setCheckState(Qt::Unchecked);
+    sections->item(1)->setCheckState(Qt::Unchecked);
+    const QString named = QStringLiteral("Week \u5468\u62a5");
+    title->setText(named);
+    const QString &m = mainwin::cfg().Opt_ModeText;
+    EXPECT_EQ(m.mid(29, 9), QStringLiteral("110111111"));
+    EXPECT_EQ(m.mid(19, 3), QStringLiteral("101"));
+    EXPECT_EQ(m.mid(100), M + named + M);
+    EXPECT_EQ(Log_Title(), named);
+    EXPECT_EQ(w.columnWidth(5), 1);
+    EXPECT_TRUE(child<QTableView>(w, "GridList")->isColumnHidden(5));
+    EXPECT_EQ(w.columnWidth(4), 2000);
+
+    auto *dates = child<QComboBox>(w, "ComboNo_2");
+    dates->setCurrentIndex(0);
+    ASSERT_TRUE(w.Search());
+    ASSERT_EQ(w.grid().records(), 3);
+    const QByteArray report = w.report();
+    EXPECT_TRUE(report.startsWith("\r\n" + QByteArray(20, ' ') + cp::toAnsi(named) + "\r\n")) << report.toStdString();
+    EXPECT_FALSE(report.contains("total      Play")) << report.toStdString();
+    EXPECT_TRUE(report.contains("total      Work")) << report.toStdString();
+    EXPECT_FALSE(report.contains("/shows/plain.zpp")) << "the information field is ticked off";
+    EXPECT_TRUE(report.contains("Play Net")) << report.toStdString();
+
+    // A language switch restores the same ticks from the settings.
+    w.StatusBarList_Info();
+    w.LIST_UpDn();
+    EXPECT_EQ(fields->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(sections->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(sections->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(title->text(), named);
+    EXPECT_EQ(w.columnWidth(5), 1);
+    EXPECT_EQ(m.mid(100), M + named + M);
 }
 
 } // namespace
