@@ -343,6 +343,10 @@ void copyNext(size_t i)
     job.chunkLen = net::Net_LinkAt(s.slot).OriginalPeer ? net::netSettings().Net_ChunkSize : Run_OwnPeerChunk;
     job.runSize = s.byteTotal;
     job.runSent = s.byteSent;
+    if (r.parallel > 1 && !r.heldFrames.contains(f.Path)) {
+        r.heldFrames.insert(f.Path);
+        net::Net_ChunkFramesHold(f.Path);
+    }
     const uint64_t gen = r.generation;
     job.goOn = [gen] { return netRun().generation == gen && !netRun().stopping; };
     const int count = int(s.sendList.size());
@@ -455,9 +459,17 @@ void endPlayer(size_t i)
     schedulePump();
 }
 
+void releaseFrames(RunState &r)
+{
+    for (const QString &path : std::as_const(r.heldFrames))
+        net::Net_ChunkFramesRelease(path);
+    r.heldFrames.clear();
+}
+
 void finishRun(bool result)
 {
     RunState &r = netRun();
+    releaseFrames(r);
     logLine(3, QString(68, u'=') + CRLF + CRLF);
     msgBox().MsgBox_Off = 0;
     net::netLink().Net_OpenQuiet = 0;
@@ -601,6 +613,7 @@ bool QM_ZNet_NetSend_Run(int16_t mode, const RunTask &task)
         return false;
     }
     ++r.generation;
+    releaseFrames(r);
     netCtl().Net_Running = 1;
     r.active = true;
     r.stopping = false;

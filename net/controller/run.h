@@ -131,6 +131,8 @@ struct RunState {
     bool result = false;
     QByteArray ShareNet_Buf; // the block image of the last completion (each starts from zeros)
     RunHooks hooks;
+    // Files whose sealed chunks the run keeps for all its players.
+    QSet<QString> heldFrames;
 };
 
 RunState &netRun();

@@ -2,12 +2,14 @@
 # folder, the commit's file moves and the controller's file send.
 qm_library(qm_net_files
   SOURCES
+    chunkframes.cpp
     files.cpp
     netpath.cpp
   DEPS qm_net_commands qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Core)
 
 qm_test(net_files_tests
   SOURCES
+    tests/chunkframes_test.cpp
     tests/files_path_test.cpp
     tests/files_transfer_test.cpp
   DEPS qm_net_files)

@@ -1,5 +1,6 @@
 #include "net/link/files.h"
 
+#include "net/link/chunkframes.h"
 #include "net/link/commands.h"
 #include "net/link/dispatcher.h"
 #include "net/link/frame.h"
@@ -651,7 +652,7 @@ void chunkFileClosed(const QString &path);
 struct SendRun {
     NetSendJob job;
     QFile file;
-    qint64 fileTime = 0; // the source's modification time when opened (ms)
+    struct stat st {};  // the source as opened: identity, size and time of the frames' keys
     NetSendOutcome out;
     qint64 sent = 0;    // bytes handed to the link
     int inFlight = 0;   // chunks sent and not answered yet
@@ -704,86 +705,14 @@ void sendFileTime(const std::shared_ptr<SendRun> &r)
     QM_Net_SendPacket(r->job.slot, Net_ModeCommand, t, [r](int16_t code) { r->finish(code == 1); });
 }
 
-// The sealed frames of the chunks sent last. A run that sends one file to
-// several players at once sends each of them the same frames (the same
-// bytes, the same percentages): the file is read and scrambled once for all
-// of them. The file's path, size and time, the chunk's place and its header
-// bytes name a frame; the oldest go first beyond the budget. A file's frames
-// live only while a send of it runs: a file rewritten within the clock's
-// grain (same size and time) is never answered from an earlier send.
-class ChunkFrames {
-public:
-    void opened(const QString &path) { ++active_[path]; }
-
-    void closed(const QString &path)
-    {
-        auto it = active_.find(path);
-        if (it == active_.end() || --it->second > 0)
-            return;
-        active_.erase(it);
-        for (auto f = frames_.begin(); f != frames_.end();) {
-            if (f->first.path == path) {
-                bytes_ -= f->second.size();
-                f = frames_.erase(f);
-            } else {
-                ++f;
-            }
-        }
-    }
-
-    struct Key {
-        QString path;
-        qint64 fileTime = 0;
-        qint64 fileSize = 0;
-        qint64 offset = 0;
-        qint64 len = 0;
-        char head[3] = {0, 0, 0};
-        bool operator==(const Key &o) const
-        {
-            return offset == o.offset && len == o.len && fileSize == o.fileSize && fileTime == o.fileTime &&
-                   std::memcmp(head, o.head, 3) == 0 && path == o.path;
-        }
-    };
-
-    const QByteArray *find(const Key &k) const
-    {
-        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (it->first == k)
-                return &it->second;
-        return nullptr;
-    }
-
-    void add(const Key &k, const QByteArray &frame)
-    {
-        bytes_ += frame.size();
-        frames_.emplace_back(k, frame);
-        while (bytes_ > Budget && !frames_.empty()) {
-            bytes_ -= frames_.front().second.size();
-            frames_.pop_front();
-        }
-    }
-
-private:
-    static constexpr qint64 Budget = 16 << 20;
-    std::deque<std::pair<Key, QByteArray>> frames_;
-    qint64 bytes_ = 0;
-    std::map<QString, int> active_; // sends running per file
-};
-
-ChunkFrames &chunkFrames()
-{
-    static ChunkFrames c;
-    return c;
-}
-
 void chunkFileOpened(const QString &path)
 {
-    chunkFrames().opened(path);
+    ChunkFrames_Opened(path);
 }
 
 void chunkFileClosed(const QString &path)
 {
-    chunkFrames().closed(path);
+    ChunkFrames_Closed(path);
 }
 
 bool sendOneChunk(const std::shared_ptr<SendRun> &r);
@@ -812,51 +741,63 @@ void chunkAnswered(const std::shared_ptr<SendRun> &r, int16_t code)
             return;
 }
 
+ChunkKey chunkKey(const SendRun &r, qint64 offset)
+{
+    const qint64 size = r.out.size;
+    const qint64 chunkLen = std::clamp<qint64>(r.job.chunkLen, 1, Net_MaxPayload - 5);
+    const bool last = offset + chunkLen >= size;
+    ChunkKey key;
+    key.path = r.file.fileName();
+    key.epoch = ChunkFrames_Epoch(key.path);
+    key.dev = r.st.st_dev;
+    key.ino = r.st.st_ino;
+    key.fileTimeNs = qint64(r.st.st_mtim.tv_sec) * 1000000000 + r.st.st_mtim.tv_nsec;
+    key.fileSize = size;
+    key.offset = offset;
+    key.len = last ? size - offset : chunkLen;
+    key.head[0] = char(last ? 2 : 1);
+    key.head[1] = char(percent(offset + key.len, size));
+    key.head[2] = char(percent(r.job.runSent + offset + key.len, r.job.runSize));
+    return key;
+}
+
+// Chunks the worker seals ahead of the one the event loop sends.
+constexpr int SealAhead = 6;
+
 // The chunk at r->sent goes; false when the run ended instead.
 bool sendOneChunk(const std::shared_ptr<SendRun> &r)
 {
     const qint64 size = r->out.size;
-    const qint64 chunkLen = std::clamp<qint64>(r->job.chunkLen, 1, Net_MaxPayload - 5);
-    const bool last = r->sent + chunkLen >= size;
-    const qint64 len = last ? size - r->sent : chunkLen;
-    const int filePct = percent(r->sent + len, size);
-    const int runPct = percent(r->job.runSent + r->sent + len, r->job.runSize);
-    ChunkFrames::Key key;
-    key.path = r->file.fileName();
-    key.fileTime = r->fileTime;
-    key.fileSize = size;
-    key.offset = r->sent;
-    key.len = len;
-    key.head[0] = char(last ? 2 : 1);
-    key.head[1] = char(filePct);
-    key.head[2] = char(runPct);
+    const ChunkKey key = chunkKey(*r, r->sent);
     QByteArray frame;
-    if (const QByteArray *known = chunkFrames().find(key)) {
-        frame = *known;
+    if (auto known = ChunkFrames_Find(key)) {
+        frame = std::move(*known);
     } else {
-        // The chunk is read straight into its frame behind its five header
-        // bytes and scrambled there: no copy of its own.
-        frame = QByteArray(qsizetype(len) + 5 + Net_FrameOverhead, Qt::Uninitialized);
-        char *pk = frame.data() + Net_FrameHeader;
-        if ((r->file.pos() != r->sent && !r->file.seek(r->sent)) || r->file.read(pk + 5, len) != len) {
-            r->out.error = r->file.errorString();
+        errno = 0;
+        frame = ChunkFrames_Seal(r->file.handle(), key);
+        if (frame.isEmpty()) {
+            r->out.error = errno != 0 ? errnoText() : QM_ProPlay_Lang_Text(33700).arg(r->file.fileName());
             r->fail();
             return false;
         }
-        pk[0] = 'F';
-        pk[1] = 'G';
-        std::memcpy(pk + 2, key.head, 3);
-        Net_FrameSeal(frame);
-        chunkFrames().add(key, frame);
+        ChunkFrames_Add(key, frame);
+        // The first to come to this place: the next chunks are sealed
+        // meanwhile, for it and for the players behind it.
+        for (int k = 1; k <= SealAhead; ++k) {
+            const qint64 at = r->sent + k * key.len;
+            if (key.head[0] == 2 || at >= size)
+                break;
+            ChunkFrames_Ask(chunkKey(*r, at));
+        }
     }
     if (!sendGoesOn(*r)) {
         r->fail();
         return false;
     }
-    r->sent += len;
-    r->out.sentBytes += len;
+    r->sent += key.len;
+    r->out.sentBytes += key.len;
     if (r->job.progress)
-        r->job.progress(r->sent, size, filePct, runPct);
+        r->job.progress(r->sent, size, uint8_t(key.head[1]), uint8_t(key.head[2]));
     ++r->inFlight;
     QM_Net_SendFrameAhead(r->job.slot, frame, [r](int16_t code) { chunkAnswered(r, code); });
     return r->done && !r->failing;
@@ -875,6 +816,16 @@ void sendChunk(const std::shared_ptr<SendRun> &r)
 
 } // namespace
 
+void Net_ChunkFramesHold(const QString &source)
+{
+    chunkFileOpened(source);
+}
+
+void Net_ChunkFramesRelease(const QString &source)
+{
+    chunkFileClosed(source);
+}
+
 void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOutcome &)> done)
 {
     auto r = std::make_shared<SendRun>();
@@ -886,9 +837,13 @@ void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOu
         return;
     }
     r->file.setFileName(job.source);
-    r->fileTime = QFileInfo(job.source).lastModified().toMSecsSinceEpoch();
     if (!r->file.open(QIODevice::ReadOnly)) {
         r->out.error = r->file.errorString();
+        r->finish(false);
+        return;
+    }
+    if (::fstat(r->file.handle(), &r->st) != 0) {
+        r->out.error = errnoText();
         r->finish(false);
         return;
     }

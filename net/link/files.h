@@ -127,6 +127,14 @@ struct NetSendOutcome {
 };
 void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOutcome &)> done);
 
+// A file's chunks sent to several players at once are read and sealed once
+// and live while a send of the file runs. A run that sends the same files to
+// several players holds them for its whole length: a player that comes to a
+// file after the others finished it still gets the frames sealed for them.
+// Every hold is released once.
+void Net_ChunkFramesHold(const QString &source);
+void Net_ChunkFramesRelease(const QString &source);
+
 // The progress line of the sending side.
 QString Net_SendProgressText(int index, int count, int filePercent, const QString &source, qint64 sent,
                              qint64 size, int runPercent);
