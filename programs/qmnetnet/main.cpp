@@ -44,9 +44,9 @@ void Signals_Install()
 }
 
 // The operators: the users file read at the engine's start, the password
-// prompt behind the protected menu items (groups, network configuration)
-// and the exit, which ask only where a password is set. While the prompt is
-// open the tray icon is ignored.
+// prompt behind the protected menu items (groups, network configuration);
+// the start and the exit ask only where a password of the level is set.
+// While the prompt is open the tray icon is ignored.
 void Operators_Install(qm::net::QM_ZNetNet &window)
 {
     qm::users::Users_Controller_Install(window);
