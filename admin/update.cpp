@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLocale>
 
 namespace qm::admin {
 
@@ -136,6 +137,24 @@ bool Update_LengthOk(qint64 announced, qint64 received, qint64 maxBytes)
     if (received < 0 || received > maxBytes)
         return false;
     return announced < 0 || announced == received;
+}
+
+qint64 Update_ContentLength(const QByteArray &value)
+{
+    const QByteArray v = value.trimmed();
+    if (v.isEmpty() || v.size() > 18)
+        return -1;
+    for (char c : v)
+        if (c < '0' || c > '9')
+            return -1;
+    return v.toLongLong();
+}
+
+QString Update_SizeText(const QString &name, qint64 bytes)
+{
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
+    return name + QStringLiteral(" (") + c.toString(double(bytes) / 1048576.0, 'f', 2) +
+           QStringLiteral(" MB) ");
 }
 
 QString Update_PartPath(const QString &tempDir, const QString &fileName)
@@ -276,6 +295,27 @@ void UpdateFetch::start(const QUrl &url, const QString &tempDir, const QString &
         fail(Update_Text_ServerError, 0);
         return;
     }
+    send(url, false);
+}
+
+void UpdateFetch::head(const QUrl &url, qint64 maxBytes)
+{
+    cancel();
+    maxBytes_ = maxBytes;
+    received_ = 0;
+    cancelled_ = false;
+    tooLarge_ = false;
+    finalPath_.clear();
+    if (url.scheme() != QLatin1String("https")) {
+        fail(Update_Text_ServerError, 0);
+        return;
+    }
+    send(url, true);
+}
+
+void UpdateFetch::send(const QUrl &url, bool head)
+{
+    head_ = head;
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // A server that stops sending (a body cut short on a connection it keeps
@@ -283,9 +323,11 @@ void UpdateFetch::start(const QUrl &url, const QString &tempDir, const QString &
     req.setTransferTimeout(Update_TransferTimeoutMs);
     if (hasSsl_)
         req.setSslConfiguration(ssl_);
-    reply_ = nam_.get(req);
-    connect(reply_, &QNetworkReply::readyRead, this, &UpdateFetch::onReadyRead);
+    reply_ = head ? nam_.head(req) : nam_.get(req);
     connect(reply_, &QNetworkReply::finished, this, &UpdateFetch::onFinished);
+    if (head)
+        return;
+    connect(reply_, &QNetworkReply::readyRead, this, &UpdateFetch::onReadyRead);
     connect(reply_, &QNetworkReply::downloadProgress, this, &UpdateFetch::progress);
 }
 
@@ -334,6 +376,8 @@ void UpdateFetch::onFinished()
     if (!reply)
         return;
     reply->deleteLater();
+    if (head_)
+        return onHeadFinished(reply);
     if (reply->error() == QNetworkReply::NoError && part_) {
         const QByteArray rest = reply->readAll();
         received_ += rest.size();
@@ -368,6 +412,32 @@ void UpdateFetch::onFinished()
     r.ok = true;
     r.httpStatus = status;
     r.bytes = received_;
+    r.length = known ? announced : -1;
+    r.lastModified = QString::fromLatin1(reply->rawHeader("Last-Modified")).left(100);
+    emit finished(r);
+}
+
+void UpdateFetch::onHeadFinished(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (cancelled_)
+        return fail(Update_Text_Aborted, status);
+    if (status == 0)
+        return fail(Update_Text_ServerError, status);
+    if (const int t = Update_StatusText(status))
+        return fail(t, status);
+    // A good answer must say how long the file is: the download is checked
+    // against it.
+    const qint64 length =
+        reply->hasRawHeader("Content-Length") ? Update_ContentLength(reply->rawHeader("Content-Length")) : -1;
+    if (length < 0 || reply->error() != QNetworkReply::NoError)
+        return fail(Update_Text_NoLength, status);
+    if (length > maxBytes_)
+        return fail(Update_Text_TooLarge, status);
+    UpdateFetchResult r;
+    r.ok = true;
+    r.httpStatus = status;
+    r.length = length;
     r.lastModified = QString::fromLatin1(reply->rawHeader("Last-Modified")).left(100);
     emit finished(r);
 }

@@ -27,6 +27,7 @@ constexpr int Update_Text_BadText = 32724;    // the update text could not be re
 constexpr int Update_Text_TooLarge = 32725;   // the answer is larger than allowed
 constexpr int Update_Text_NoOpen = 32726;     // the desktop could not open the archive
 constexpr int Update_Text_Logged = 32727;     // log line: file name and reason follow
+constexpr int Update_Text_NoLength = 33600;   // a good answer without a numeric "Content-Length"
 
 // The site's own texts.
 constexpr int Update_Text_Done = 1789;
@@ -81,6 +82,13 @@ int Update_StatusText(int httpStatus);
 
 // The body's length against the announced Content-Length (-1: none announced).
 bool Update_LengthOk(qint64 announced, qint64 received, qint64 maxBytes);
+
+// A "Content-Length" value: its decimal digits (blanks around them allowed),
+// -1 when missing, empty, signed, not a number or beyond 64 bits.
+qint64 Update_ContentLength(const QByteArray &value);
+
+// The archive's size as the check shows it: "name (1,234.50 MB) ".
+QString Update_SizeText(const QString &name, qint64 bytes);
 
 // Local paths under the program's temporary folder.
 QString Update_PartPath(const QString &tempDir, const QString &fileName); // temp/<name>.part
@@ -143,6 +151,7 @@ struct UpdateFetchResult {
     int text = 0;        // status text number when not ok
     int httpStatus = 0;
     qint64 bytes = 0;
+    qint64 length = -1;   // the announced "Content-Length" (-1: none)
     QString lastModified; // the answer's "Last-Modified", as sent
 };
 
@@ -156,6 +165,10 @@ public:
     ~UpdateFetch() override;
     void setSslConfiguration(const QSslConfiguration &config) { ssl_ = config; hasSsl_ = true; }
     void start(const QUrl &url, const QString &tempDir, const QString &fileName, qint64 maxBytes);
+    // The answer's header only (a HEAD request): nothing is stored. Good
+    // only with a 2xx status and a numeric "Content-Length" of at most
+    // maxBytes, which comes back as the result's length.
+    void head(const QUrl &url, qint64 maxBytes);
     void cancel();
     bool busy() const { return reply_ != nullptr; }
 
@@ -166,6 +179,8 @@ signals:
 private:
     void onReadyRead();
     void onFinished();
+    void onHeadFinished(QNetworkReply *reply);
+    void send(const QUrl &url, bool head);
     void fail(int text, int status);
 
     QNetworkAccessManager &nam_;
@@ -178,6 +193,7 @@ private:
     qint64 received_ = 0;
     bool cancelled_ = false;
     bool tooLarge_ = false;
+    bool head_ = false;
 };
 
 } // namespace qm::admin

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/msgbox.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -357,6 +358,12 @@ void QM_Update::Update_Do(int16_t mode)
             setStatus(r.text, true);
             return endRun();
         }
+        // The archive must be the one the check announced.
+        if (checkedLength_ >= 0 && r.bytes != checkedLength_) {
+            QFile::remove(Update_FinalPath(tempDir(), archive));
+            setStatus(Update_Text_BadLength, true);
+            return endRun();
+        }
         if (!r.lastModified.isEmpty())
             labNet_[2]->setText(QM_ProPlay_Lang_Text(1788) + r.lastModified);
         fetchThen(archive + QStringLiteral(".minisig"), Minisign_MaxSigBytes, [this](const UpdateFetchResult &sig) {
@@ -381,19 +388,36 @@ void QM_Update::checkText()
     case UpdateStep::Unverified:
         Update_Reject(path, Minisign_VerifyNamed(text, sig, Minisign_ReadKey(s.key), Update_TextName()));
         break;
-    case UpdateStep::Ask: {
+    case UpdateStep::Ask:
         offered_ = d.offered;
-        haveOffer_ = true;
-        actions_[2]->setEnabled(true);
-        showProgress(1, Update_ArchiveName(lang_, sys().Sys_Variant));
-        setStatus(Update_Text_Checking, false);
-        return endRun();
-    }
+        return checkArchiveSize();
     default:
         break;
     }
     setStatus(d.text, d.red);
     endRun();
+}
+
+void QM_Update::checkArchiveSize()
+{
+    // Only the archive's header: its size and date; the body waits for Update.
+    const QString name = Update_ArchiveName(lang_, sys().Sys_Variant);
+    next_ = [this, name](const UpdateFetchResult &r) {
+        if (!r.ok) {
+            if (r.text == Update_Text_NoLength)
+                QM_ProPlay_MsgBox_Info(QM_ProPlay_Lang_Text(r.text), MB_Warning, QM_ProPlay_Lang_Text(1));
+            setStatus(r.text, true);
+            return endRun();
+        }
+        checkedLength_ = r.length;
+        haveOffer_ = true;
+        actions_[2]->setEnabled(true);
+        showProgress(1, Update_SizeText(name, r.length));
+        labNet_[2]->setText(QM_ProPlay_Lang_Text(1788) + r.lastModified);
+        setStatus(Update_Text_Checking, false);
+        endRun();
+    };
+    fetch_->head(Update_FileUrl(settings().site, name), Update_MaxArchiveBytes);
 }
 
 void QM_Update::checkArchive()

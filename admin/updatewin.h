@@ -92,6 +92,7 @@ private:
     void showProgress(double fraction, const QString &text);
     void fetchThen(const QString &name, qint64 max, std::function<void(const UpdateFetchResult &)> next);
     void checkText();
+    void checkArchiveSize();
     void checkArchive();
     void ask(const QString &archivePath);
     void answered(bool yes, const QString &archivePath);
@@ -116,6 +117,7 @@ private:
     QString progressName_;                                  // the file whose download shows progress
     UpdateMarks offered_;
     bool haveOffer_ = false;
+    qint64 checkedLength_ = -1; // the archive's length as the check found it
     int statusText_ = 0;
     bool statusRed_ = false;
     QString lang_;

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Loopback HTTPS server for the update tests.
 
-Usage: https_server.py ROOT CERT KEY [LOG]. Serves files of ROOT, prints the
-port on its first line; with LOG, appends each request's path to that file.
-Special paths: /short/<name> announces one byte more than it sends,
+Usage: https_server.py ROOT CERT KEY [LOG]. Serves files of ROOT (GET and
+HEAD, each with the file's Last-Modified), prints the port on its first line;
+with LOG, appends each request's method and path to that file. While a file
+named "headlength" is in ROOT, HEAD answers send its text as Content-Length
+(none at all when it is empty). Special paths: /short/<name> announces one byte more than it sends,
 /slow/<name> sends the file in small pieces with pauses (every file, while a
 file named "slow" is in ROOT), /moved redirects to
 /led/tools/qmplay_update.txt, /fail answers 500.
 """
+import email.utils
 import http.server
 import os
 import ssl
@@ -31,11 +34,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             return f.read()
 
-    def do_GET(self):
-        p = self.path
+    def logged(self):
         if LOG:
             with open(LOG, "a") as f:
-                f.write(p + "\n")
+                f.write(self.command + " " + self.path + "\n")
+
+    def modified(self, name):
+        path = os.path.join(ROOT, os.path.basename(name))
+        self.send_header("Last-Modified", email.utils.formatdate(os.path.getmtime(path), usegmt=True))
+
+    def do_HEAD(self):
+        self.logged()
+        data = self.body(self.path)
+        if data is None:
+            self.send_response(404)
+            self.send_header("Content-Length", "7")
+            self.end_headers()
+            return
+        self.send_response(200)
+        special = os.path.join(ROOT, "headlength")
+        if os.path.exists(special):
+            with open(special) as f:
+                length = f.read().strip()
+            if length:
+                self.send_header("Content-Length", length)
+        else:
+            self.send_header("Content-Length", str(len(data)))
+        self.modified(self.path)
+        self.end_headers()
+
+    def do_GET(self):
+        p = self.path
+        self.logged()
         if p == "/fail":
             return self.plain(500, b"no")
         if p == "/moved":
@@ -60,6 +90,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         self.send_response(200)
         self.send_header("Content-Length", str(len(data)))
+        self.modified(name if kind == "slow" else p)
         self.end_headers()
         if kind == "slow" or os.path.exists(os.path.join(ROOT, "slow")):
             for i in range(0, len(data), 1024):

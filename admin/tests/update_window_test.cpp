@@ -12,9 +12,12 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
+#include "services/msgbox.h"
 #include "tests/support/testsupport.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,7 +30,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QDesktopServices>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,97 @@ TEST_F(UpdateWindowTest, SignedArchiveOpenedOnlyOnYesThenTheProgramEnds)
             ASSERT_EQ(log_.size(), 1);
             EXPECT_TRUE(log_[0].contains("eqmplay.rar"));
         }
+        w->close();
+        ASSERT_TRUE(waitFor([&] { return !w; }, 10000, 10));
+    }
+}
+
+// Check asks only the archive's header: its size and date are shown, and
+// the body is fetched by Update alone, which must match that size.
+TEST_F(UpdateWindowTest, CheckAsksOnlyTheArchiveHeader)
+{
+    const QByteArray text = "[About]\r\nAbout Mark=1\r\neAbout MarkUpdate=2\r\n";
+    const QByteArray archive = QByteArray(100 * 1024, 'a');
+    const QDateTime when(QDate(2025, 11, 12), QTime(13, 14, 15), Qt::UTC);
+    const QString head = "HEAD /led/tools/eqmplay.rar", get = "GET /led/tools/eqmplay.rar";
+    struct Case {
+        const char *name;
+        bool served;           // the archive is on the site
+        const char *length;    // what HEAD sends as Content-Length (nullptr: the true length)
+        int status;            // the status line after the check
+        bool red, box, update; // red line, error box, Update enabled
+    } cases[] = {
+        {"good", true, nullptr, Update_Text_Checking, false, false, true},
+        {"no length", true, "", Update_Text_NoLength, true, true, false},
+        {"not a number", true, "12a", Update_Text_NoLength, true, true, false},
+        {"negative", true, "-5", Update_Text_NoLength, true, true, false},
+        {"larger than allowed", true, "999999999999", Update_Text_TooLarge, true, false, false},
+        {"missing", false, nullptr, Update_Text_NotFound, true, false, false},
+    };
+    QStringList boxes;
+    qm::msgBox().show = [&](const QString &t, const QString &title, int32_t style) {
+        boxes << QString("%1|%2|%3").arg(t, title).arg(style);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : tempFiles())
+            QFile::remove(temp_ + f);
+        for (const char *f :
+             {"requests.log", "site/headlength", "site/eqmplay.rar", "site/eqmplay.rar.minisig"})
+            QFile::remove(dir_.filePath(f));
+        boxes.clear();
+        ASSERT_TRUE(writeFile(
+            dir_.filePath("qmplay.ini"),
+            "[About]\r\nAbout Mark=1\r\neAbout MarkUpdate=1\r\n[Linux]\r\nMakerSite=https://localhost:" +
+                QByteArray::number(port_) + "\r\nUpdateKey=" + publicKey("maker") + "\r\n"));
+        serve("qmplay_update.txt", text, "maker", "file=qmplay_update.txt", text);
+        if (c.served) {
+            serve("eqmplay.rar", archive, "maker", "file=eqmplay.rar marks=1/2", archive);
+            QFile f(root_ + "/eqmplay.rar");
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        if (c.length)
+            ASSERT_TRUE(writeFile(root_ + "/headlength", c.length));
+
+        IDD_QM_Update_Show(false);
+        QPointer<QM_Update> w = updateWin().window;
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        press(*w, 1); // Check
+        ASSERT_TRUE(waitFor([&] { return !w->busy(); }, 60000, 10));
+
+        EXPECT_EQ(w->statusText(), c.status) << w->LabUpdate()->text().toStdString();
+        EXPECT_EQ(w->statusRed(), c.red);
+        EXPECT_EQ(w->Toolbar(2)->isEnabled(), c.update);
+        EXPECT_EQ(boxes, c.box ? QStringList{QM_ProPlay_Lang_Text(Update_Text_NoLength) + "|" +
+                                             QM_ProPlay_Lang_Text(1) + "|48"}
+                               : QStringList{});
+        EXPECT_TRUE(requests().contains(head)) << requests().join(' ').toStdString();
+        EXPECT_FALSE(requests().contains(get)) << "the check downloaded the archive";
+        EXPECT_FALSE(tempFiles().contains("eqmplay.rar"));
+        EXPECT_FALSE(tempFiles().contains("eqmplay.rar.part"));
+        if (!c.update) {
+            w->close();
+            ASSERT_TRUE(waitFor([&] { return !w; }, 10000, 10));
+            continue;
+        }
+        EXPECT_EQ(w->LabNet(0)->text(), "eqmplay.rar (0.10 MB) ");
+        EXPECT_TRUE(w->LabNet(1)->isVisible()); // a full bar
+        EXPECT_EQ(w->LabNet(1)->width(), w->LabNet(0)->width());
+        EXPECT_EQ(w->LabNet(2)->text(), QM_ProPlay_Lang_Text(1788) + "Wed, 12 Nov 2025 13:14:15 GMT");
+
+        // The archive grew on the site after the check: Update refuses it.
+        serve("eqmplay.rar", archive + "more", "maker", "file=eqmplay.rar marks=1/2", archive + "more");
+        press(*w, 2);
+        ASSERT_TRUE(waitFor([&] { return !w->busy(); }, 60000, 10));
+        EXPECT_TRUE(requests().contains(get));
+        EXPECT_EQ(w->statusText(), Update_Text_BadLength);
+        EXPECT_TRUE(w->statusRed());
+        EXPECT_FALSE(w->Question());
+        EXPECT_FALSE(QFile::exists(temp_ + "eqmplay.rar"));
+        EXPECT_FALSE(QFile::exists(temp_ + "eqmplay.rar.part"));
+        EXPECT_TRUE(opener_.opened.isEmpty());
         w->close();
         ASSERT_TRUE(waitFor([&] { return !w; }, 10000, 10));
     }

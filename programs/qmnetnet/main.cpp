@@ -6,6 +6,7 @@
 // Test switch: QM_NETNET_READY, a file into which the program writes
 // "ready" once the receiver has started (its sockets open).
 
+#include "admin/userswin.h"
 #include "consoles/install.h"
 #include "consoles/playbar.h"
 #include "mainwin/endsignals.h"
@@ -19,6 +20,7 @@
 #include "platform/context.h"
 #include "screens/screens.h"
 #include "services/globals.h"
+#include "services/msgbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +41,22 @@ void Signals_Install()
         qm::mainwin::exitState().Sys_ExitAction = 2;
         qm::net::Receiver_Exit();
     });
+}
+
+// The operators: the users file read at the engine's start, the password
+// prompt behind the protected menu items (groups, network configuration);
+// the start and the exit ask only where a password of the level is set.
+// While the prompt is open the tray icon is ignored.
+void Operators_Install(qm::net::QM_ZNetNet &window)
+{
+    qm::users::Users_Controller_Install(window);
+    qm::msgBox().PassUser_Ask = [ask = qm::msgBox().PassUser_Ask](int16_t level, int16_t action) -> int16_t {
+        const bool open = qm::net::receiver().PassUser_Open;
+        qm::net::receiver().PassUser_Open = true;
+        const int16_t answer = ask(level, action);
+        qm::net::receiver().PassUser_Open = open;
+        return answer;
+    };
 }
 
 QString lockPath()
@@ -92,6 +110,7 @@ int main(int argc, char **argv)
         qm::net::Receiver_Exit();
     };
     qm::net::GroupList_Ui_Install(window);
+    Operators_Install(*window);
     if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started) {
         qm::net::Receiver_Start();
         window->Form_Start();
