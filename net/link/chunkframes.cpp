@@ -198,14 +198,15 @@ public:
         if (it == active_.end() || --it->second.count > 0)
             return;
         active_.erase(it);
-        for (auto f = frames_.begin(); f != frames_.end();) {
-            if (f->first.path == path) {
-                bytes_ -= f->second.size();
-                f = frames_.erase(f);
+        for (auto f = byOffset_.begin(); f != byOffset_.end();) {
+            if (f->second.key.path == path) {
+                bytes_ -= f->second.frame.size();
+                f = byOffset_.erase(f);
             } else {
                 ++f;
             }
         }
+        std::erase_if(order_, [this](const std::pair<qint64, uint64_t> &o) { return !holds(o.first, o.second); });
         sealer_.forget(path);
     }
 
@@ -217,19 +218,22 @@ public:
 
     const QByteArray *find(const ChunkKey &k) const
     {
-        for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
-            if (it->first == k)
-                return &it->second;
+        auto [from, to] = byOffset_.equal_range(k.offset);
+        for (auto it = from; it != to; ++it)
+            if (it->second.key == k)
+                return &it->second.frame;
         return nullptr;
     }
 
     void add(const ChunkKey &k, const QByteArray &frame)
     {
         bytes_ += frame.size();
-        frames_.emplace_back(k, frame);
-        while (bytes_ > Budget && !frames_.empty()) {
-            bytes_ -= frames_.front().second.size();
-            frames_.pop_front();
+        const uint64_t serial = ++lastSerial_;
+        byOffset_.emplace(k.offset, Entry{k, frame, serial});
+        order_.emplace_back(k.offset, serial);
+        while (bytes_ > Budget && !order_.empty()) {
+            drop(order_.front().first, order_.front().second);
+            order_.pop_front();
         }
     }
 
@@ -240,8 +244,35 @@ private:
         int count = 0;
         uint64_t epoch = 0;
     };
+    struct Entry {
+        ChunkKey key;
+        QByteArray frame;
+        uint64_t serial = 0;
+    };
+
+    bool holds(qint64 offset, uint64_t serial) const
+    {
+        auto [from, to] = byOffset_.equal_range(offset);
+        return std::any_of(from, to, [&](const auto &e) { return e.second.serial == serial; });
+    }
+
+    void drop(qint64 offset, uint64_t serial)
+    {
+        auto [from, to] = byOffset_.equal_range(offset);
+        for (auto it = from; it != to; ++it)
+            if (it->second.serial == serial) {
+                bytes_ -= it->second.frame.size();
+                byOffset_.erase(it);
+                return;
+            }
+    }
+
     static constexpr qint64 Budget = 48 << 20; // eight players some files apart
-    std::deque<std::pair<ChunkKey, QByteArray>> frames_;
+    // The frames by their place in the file (the files of a run share the
+    // places), the order they came in for the budget.
+    std::multimap<qint64, Entry> byOffset_;
+    std::deque<std::pair<qint64, uint64_t>> order_;
+    uint64_t lastSerial_ = 0;
     qint64 bytes_ = 0;
     std::map<QString, Active> active_;
     uint64_t lastEpoch_ = 0;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <optional>
 
 using namespace qm;
 
@@ -138,4 +139,42 @@ TEST(Context, ResetSurvivesAStateThatReachesAnotherOnItsWayOut)
     qm::ctx().get<ClosesThroughTheClock>().open = true;
     qm::ctx().reset();
     EXPECT_FALSE(qm::ctx().get<ClosesThroughTheClock>().open);
+}
+
+namespace {
+struct Counted {
+    int value = 0;
+};
+// A state whose destructor makes another anew while the reset runs.
+struct RemakesOnItsWayOut {
+    bool armed = false;
+    ~RemakesOnItsWayOut()
+    {
+        if (armed)
+            qm::ctx().get<Counted>().value = 99;
+    }
+};
+} // namespace
+
+TEST(Context, AStateFoundBeforeAResetIsNeverGivenAfterIt)
+{
+    // Each thread keeps the state it found last: a reset, a state made
+    // while the reset runs and another context must not see it.
+    qm::ctx().reset();
+    qm::ctx().get<Counted>().value = 7;
+    EXPECT_EQ(qm::ctx().get<Counted>().value, 7);
+    qm::ctx().get<RemakesOnItsWayOut>().armed = true;
+    qm::ctx().reset();
+    EXPECT_EQ(qm::ctx().get<Counted>().value, 0);
+    for (int round = 0; round < 3; ++round) {
+        std::optional<qm::Context> other;
+        other.emplace();
+        EXPECT_EQ(other->get<Counted>().value, 0);
+        other->get<Counted>().value = 5 + round;
+        EXPECT_EQ(other->get<Counted>().value, 5 + round);
+        other.reset();
+        other.emplace(); // most likely at the same address
+        EXPECT_EQ(other->get<Counted>().value, 0);
+    }
+    EXPECT_EQ(qm::ctx().get<Counted>().value, 0);
 }

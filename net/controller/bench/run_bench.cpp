@@ -179,6 +179,23 @@ void profilerControl(const char *command)
         f.write(command);
 }
 
+// Time the threads of a process spent waiting for a CPU while runnable
+// (/proc/PID/task/*/schedstat), seconds.
+double runnableWaitOf(qint64 pid)
+{
+    double sum = 0;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + u'/' + tid + QStringLiteral("/schedstat"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> v = f.readAll().trimmed().split(' ');
+        if (v.size() >= 2)
+            sum += double(v[1].toLongLong()) / 1e9;
+    }
+    return sum;
+}
+
 double receiversCpu(const Receivers &rx)
 {
     double sum = 0;
@@ -296,12 +313,28 @@ void BM_LayoutToEightPlayersAgainstOne(benchmark::State &state)
         const double one = runTo(kPlayers, 1, files.back().Path);
         const double rx1 = receiversCpu(rx), tx1 = ownCpu();
         rx.clear();
+        auto waits = [&] {
+            double w = runnableWaitOf(QCoreApplication::applicationPid());
+            for (const auto &p : rx.procs)
+                w += runnableWaitOf(p->processId());
+            return w;
+        };
+        auto mainWait = [] {
+            QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(QCoreApplication::applicationPid()));
+            if (!f.open(QIODevice::ReadOnly))
+                return 0.0;
+            const QList<QByteArray> v = f.readAll().trimmed().split(' ');
+            return v.size() >= 2 ? double(v[1].toLongLong()) / 1e9 : 0.0;
+        };
+        const double w2 = waits(), mw2 = mainWait();
         const double rx2 = receiversCpu(rx), tx2 = ownCpu(), m2 = mainThreadCpu();
         profilerControl("enable\n");
         const double eight = runTo(0, kPlayers, files.back().Path);
         profilerControl("disable\n");
         const double rx3 = receiversCpu(rx), tx3 = ownCpu(), m3 = mainThreadCpu();
         state.counters["eight_loop_cpu_s"] = m3 - m2;
+        state.counters["eight_runnable_wait_s"] = waits() - w2;
+        state.counters["eight_loop_wait_s"] = mainWait() - mw2;
         state.counters["one_rx_cpu_s"] = rx1 - rx0;
         state.counters["one_tx_cpu_s"] = tx1 - tx0;
         state.counters["eight_rx_cpu_s"] = rx3 - rx2;
