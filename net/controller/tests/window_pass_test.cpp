@@ -4,6 +4,7 @@
 // dialog of the work menu opens only after the right answer (a wrong one is
 // refused and nothing opens).
 #include "admin/users.h"
+#include "admin/tests/userfile.h"
 #include "mainwin/startup.h"
 #include "net/controller/tests/window_fixture.h"
 #include "platform/context.h"
@@ -26,19 +27,7 @@ struct ControllerPassword : ControllerOnDisplay {
     // first-level password (hashed with low limits, as they are stored).
     void writeUsers(const QString &password)
     {
-        ctx().reset();
-        mainwin::startup().Sys_AppPath = ctl;
-        users::UsersState &u = users::userState();
-        u.hashOps = 1;
-        u.hashMem = 8192;
-        users::UserRecord r;
-        r.UserInfo = QString(users::Info_Width, QLatin1Char(' '));
-        r.Identity = u.nextIdentity++;
-        u.User_Rec = {r};
-        u.User_Last = u.EditLast = 0;
-        users::setPassword(0, 0, password);
-        ASSERT_TRUE(users::Write_File_CFG());
-        ctx().reset();
+        ASSERT_TRUE(test::writeUsersFile(ctl, password));
     }
 
     void startOnDisplay()

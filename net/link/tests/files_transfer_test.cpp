@@ -169,6 +169,25 @@ protected:
         return p;
     }
 
+    // One file sent by the asynchronous send, chunks of 512 bytes, the
+    // whole run this file; whether it ended well (false: no end in 20 s).
+    bool sendAsync(const QString &path, const QString &name, const QString &time)
+    {
+        NetSendJob job;
+        job.slot = 0;
+        job.source = path;
+        job.target = name;
+        job.fileDate = time;
+        job.chunkLen = 512;
+        job.runSize = QFileInfo(path).size();
+        bool finished = false, ok = false;
+        Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
+            finished = true;
+            ok = o.ok;
+        });
+        return test::waitFor([&] { return finished; }, 20000, 1) && ok;
+    }
+
     int chunkPackets() const
     {
         int n = 0;
@@ -628,24 +647,7 @@ TEST_F(FilesTransfer, ARewrittenSourceOfTheSameSizeAndTimeSendsItsNewBytes)
     const QString name = QStringLiteral("loop.mp4");
     const QString path = source(name, pattern(512 * 3 + 100, 5));
     const QDateTime when = QFileInfo(path).lastModified();
-    auto sendAsync = [&](const QString &time) {
-        NetSendJob job;
-        job.slot = 0;
-        job.source = path;
-        job.target = name;
-        job.fileDate = time;
-        job.chunkLen = 512;
-        job.runSize = QFileInfo(path).size();
-        bool finished = false, ok = false;
-        Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
-            finished = true;
-            ok = o.ok;
-        });
-        for (int k = 0; !finished && k < 2000; ++k)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return finished && ok;
-    };
-    ASSERT_TRUE(sendAsync(kTime));
+    ASSERT_TRUE(sendAsync(path, name, kTime));
     EXPECT_EQ(chunkPackets(), 4);
     const QByteArray second = pattern(512 * 3 + 100, 6);
     source(name, second);
@@ -657,7 +659,7 @@ TEST_F(FilesTransfer, ARewrittenSourceOfTheSameSizeAndTimeSendsItsNewBytes)
     ASSERT_EQ(QFileInfo(path).lastModified(), when);
     newRun();
     fromController.clear();
-    ASSERT_TRUE(sendAsync(QStringLiteral("2026-03-04 09:00:00")));
+    ASSERT_TRUE(sendAsync(path, name, QStringLiteral("2026-03-04 09:00:00")));
     EXPECT_EQ(chunkPackets(), 4);
     EXPECT_EQ(test::readFile(root + name), second);
 }
@@ -692,20 +694,7 @@ TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
         newRun();
         most = 0;
         Net_LinkAt(0).OriginalPeer = original;
-        NetSendJob job;
-        job.slot = 0;
-        job.source = path;
-        job.target = name;
-        job.fileDate = kTime;
-        job.chunkLen = 512;
-        job.runSize = bytes.size();
-        bool finished = false, ok = false;
-        Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
-            finished = true;
-            ok = o.ok;
-        });
-        ASSERT_TRUE(test::waitFor([&] { return finished; }, 20000, 1));
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(sendAsync(path, name, kTime));
         if (original)
             EXPECT_EQ(most, 1);
         else

@@ -4,6 +4,7 @@
 // only after the right answer, a wrong one opens nothing; without a password
 // the prompt takes the empty boxes.
 #include "admin/users.h"
+#include "admin/tests/userfile.h"
 #include "mainwin/startup.h"
 #include "net/controller/tests/e2e_fixture.h"
 #include "platform/context.h"
@@ -50,20 +51,7 @@ struct ReceiverPassword : ::testing::Test {
     // first-level password when one is given (hashed with low limits).
     void writeUsers(const QString &password)
     {
-        ctx().reset();
-        mainwin::startup().Sys_AppPath = rx.folder;
-        users::UsersState &u = users::userState();
-        u.hashOps = 1;
-        u.hashMem = 8192;
-        users::UserRecord r;
-        r.UserInfo = QString(users::Info_Width, QLatin1Char(' '));
-        r.Identity = u.nextIdentity++;
-        u.User_Rec = {r};
-        u.User_Last = u.EditLast = 0;
-        if (!password.isEmpty())
-            users::setPassword(0, 0, password);
-        ASSERT_TRUE(users::Write_File_CFG());
-        ctx().reset();
+        ASSERT_TRUE(test::writeUsersFile(rx.folder, password));
     }
 
     // The ids of the visible windows titled `title` (no waiting).

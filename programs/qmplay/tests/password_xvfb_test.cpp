@@ -4,6 +4,7 @@
 // right one starts the program; an older file's clear password is hashed
 // after the good login; the exit asks the same way.
 #include "admin/users.h"
+#include "admin/tests/userfile.h"
 #include "mainwin/columns.h"
 #include "mainwin/startup.h"
 #include "platform/context.h"
@@ -58,21 +59,7 @@ protected:
     // clear columns as an older file has it, or hashed.
     void writeUsers(const QString &password, bool clear)
     {
-        ctx().reset();
-        mainwin::startup().Sys_AppPath = folder;
-        UsersState &u = userState();
-        u.hashOps = 1;
-        u.hashMem = 8192;
-        UserRecord r;
-        r.UserInfo = QString(Info_Width, QLatin1Char(' '));
-        r.Identity = u.nextIdentity++;
-        if (clear)
-            setField(r, 11, 10, password);
-        u.User_Rec = {r};
-        u.User_Last = u.EditLast = 0;
-        if (!clear)
-            setPassword(0, 0, password);
-        ASSERT_TRUE(Write_File_CFG());
+        ASSERT_TRUE(test::writeUsersFile(folder, password, clear));
     }
     // The users file read back: user 0's record.
     UserRecord readUsers()
