@@ -5,6 +5,7 @@
 #include "admin/passprompt.h"
 #include "admin/passprompt_ui.h"
 #include "admin/users.h"
+#include "admin/tests/users_xvfb.h"
 
 #include "mainwin/startup.h"
 #include "platform/context.h"
@@ -32,41 +33,15 @@ using namespace qm::users;
 
 namespace {
 
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using test::waitUntil;
 
-bool waitUntil(const std::function<bool()> &ok, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ok()) {
-        if (t.elapsed() > ms)
-            return false;
-        pump(20);
-    }
-    return true;
-}
-
-class PromptOnXvfb : public ::testing::Test {
+class PromptOnXvfb : public test::UsersOnXvfb {
 protected:
     void SetUp() override
     {
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) is missing";
-        ctx().reset();
-        ASSERT_TRUE(dir.isValid());
-        mainwin::startup().Sys_AppPath = dir.path() + QLatin1Char('/');
-        lang().Sys_Lang[0] = 1033;
-        userState().hashOps = 1;
-        userState().hashMem = 8192;
-        Read_File_CFG(); // a fresh installation: user 0 only
+        test::UsersOnXvfb::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(addUser());
         UsersState &u = userState();
         u.EditUser = 1;
@@ -78,32 +53,7 @@ protected:
         PassPrompt_Ui_Install(nullptr);
         prompt().notice = [this](const QString &text, int32_t) { notices << text; };
     }
-    void TearDown() override { ctx().reset(); }
 
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        p.start(xdotool, args);
-        if (!p.waitForStarted())
-            return false;
-        if (!waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000))
-            return false;
-        return p.exitCode() == 0;
-    }
-    bool click(QWidget *w)
-    {
-        const QPoint c = w->mapToGlobal(w->rect().center());
-        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(c.x()),
-                    QString::number(c.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    bool keys(const QStringList &k)
-    {
-        return xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + k);
-    }
-    bool type(const QString &text)
-    {
-        return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
-    }
     // Clicks the keypad keys named ('X': the clear key).
     bool keypad(QM_PassWord &w, const char *names)
     {
@@ -130,8 +80,6 @@ protected:
         return LIST_PassUser(level, action);
     }
 
-    QTemporaryDir dir;
-    QString xdotool;
     QStringList notices;
     bool acted = false;
 };

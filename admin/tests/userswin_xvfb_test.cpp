@@ -2,6 +2,7 @@
 // pointer and keys (xdotool): add a user, name it, give it a password and
 // user 0 one, close with Escape; the file read back lets both log in.
 #include "admin/users.h"
+#include "admin/tests/users_xvfb.h"
 #include "admin/userswin.h"
 
 #include "mainwin/startup.h"
@@ -30,70 +31,9 @@ using namespace qm::users;
 
 namespace {
 
-void pump(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
+using test::waitUntil;
 
-bool waitUntil(const std::function<bool()> &ok, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ok()) {
-        if (t.elapsed() > ms)
-            return false;
-        pump(20);
-    }
-    return true;
-}
-
-class UsersWindowOnXvfb : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) is missing";
-        ctx().reset();
-        ASSERT_TRUE(dir.isValid());
-        mainwin::startup().Sys_AppPath = dir.path() + QLatin1Char('/');
-        lang().Sys_Lang[0] = 1033;
-        userState().hashOps = 1;
-        userState().hashMem = 8192;
-        Read_File_CFG(); // a fresh installation
-    }
-    void TearDown() override { ctx().reset(); }
-
-    // xdotool with these arguments while the window's events run.
-    bool xdo(const QStringList &args)
-    {
-        QProcess p;
-        p.start(xdotool, args);
-        if (!p.waitForStarted())
-            return false;
-        if (!waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000))
-            return false;
-        return p.exitCode() == 0;
-    }
-    bool click(QWidget *w)
-    {
-        const QPoint c = w->mapToGlobal(w->rect().center());
-        return xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(c.x()),
-                    QString::number(c.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    bool keys(const QStringList &k) { return xdo(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + k); }
-    bool type(const QString &text)
-    {
-        return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
-    }
-
-    QTemporaryDir dir;
-    QString xdotool;
-};
+class UsersWindowOnXvfb : public test::UsersOnXvfb {};
 
 TEST_F(UsersWindowOnXvfb, AddNamePasswordsAndClose)
 {

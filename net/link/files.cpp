@@ -715,7 +715,7 @@ void chunkFileClosed(const QString &path)
     ChunkFrames_Closed(path);
 }
 
-bool sendOneChunk(const std::shared_ptr<SendRun> &r);
+void sendChunks(const std::shared_ptr<SendRun> &r);
 
 // An answer to one of the run's chunks. The file's time goes once every
 // chunk is answered.
@@ -728,17 +728,7 @@ void chunkAnswered(const std::shared_ptr<SendRun> &r, int16_t code)
         r->fail();
         return;
     }
-    if (r->sent >= r->out.size) {
-        if (r->inFlight == 0)
-            sendFileTime(r);
-        return;
-    }
-    // Our receivers answer in order: while they work on the chunks sent,
-    // the next ones are already on their way (an original takes one at a
-    // time).
-    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
-        if (!sendOneChunk(r))
-            return;
+    sendChunks(r);
 }
 
 ChunkKey chunkKey(const SendRun &r, qint64 offset)
@@ -803,13 +793,18 @@ bool sendOneChunk(const std::shared_ptr<SendRun> &r)
     return r->done && !r->failing;
 }
 
-void sendChunk(const std::shared_ptr<SendRun> &r)
+// The next chunks, as many as the slot takes; once every chunk is sent and
+// answered, the file's time. Our receivers answer in order: while they work
+// on the chunks sent, the next ones are already on their way (an original
+// takes one at a time).
+void sendChunks(const std::shared_ptr<SendRun> &r)
 {
     if (r->sent >= r->out.size) {
-        sendFileTime(r);
+        if (r->inFlight == 0)
+            sendFileTime(r);
         return;
     }
-    while (r->done && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
+    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
         if (!sendOneChunk(r))
             return;
 }
@@ -868,7 +863,7 @@ void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOu
                 r->out.resumedAt = at;
             }
         }
-        sendChunk(r);
+        sendChunks(r);
     });
 }
 

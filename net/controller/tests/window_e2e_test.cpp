@@ -20,34 +20,6 @@ QString t(int n)
 }
 
 struct WindowDriven : ControllerOnDisplay {
-    // The controller on the display, reporting its controls' places.
-    void startOnDisplay(const QString &choices)
-    {
-        env = programEnv(dir.path() + s("/ctl"));
-        const QProcessEnvironment xe = x.environment();
-        for (const QString &k : xe.keys())
-            env.insert(k, xe.value(k));
-        env.insert(s("QT_QPA_PLATFORM"), s("xcb"));
-        env.insert(s("QM_NET_READY"), dir.path() + s("/ctl/ready"));
-        env.insert(s("QM_TEST_NETCHOICE"), choices);
-        env.insert(s("QM_TEST_NETLOG"), logPath());
-        env.insert(s("QM_STARTUP_REPORT"), report);
-        env.insert(s("QM_TEST_NETSTATE"), state);
-        ctlProc.setProcessEnvironment(env);
-        ctlProc.setWorkingDirectory(dir.path() + s("/ctl"));
-        ctlProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ctlProc.start(ctl + s("qmnetctl"), {});
-        ASSERT_TRUE(ctlProc.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([this] { return !line(s("GridNet_Row_1")).isEmpty(); }, 60000))
-            << "no report of the task grid's rows";
-    }
-    QStringList line(const QString &name) const
-    {
-        for (const QString &l : QString::fromUtf8(readAll(report)).split(u'\n'))
-            if (l.startsWith(name + u' '))
-                return l.split(u' ');
-        return {};
-    }
     QString stateText() const { return QString::fromUtf8(readAll(state)).trimmed(); }
     // A left click in the middle of the reported control.
     void clickOn(const QString &name)

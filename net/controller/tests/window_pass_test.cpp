@@ -32,24 +32,8 @@ struct ControllerPassword : ControllerOnDisplay {
 
     void startOnDisplay()
     {
-        env = programEnv(dir.path() + s("/ctl"));
-        const QProcessEnvironment xe = x.environment();
-        for (const QString &k : xe.keys())
-            env.insert(k, xe.value(k));
-        env.insert(s("QT_QPA_PLATFORM"), s("xcb"));
-        env.insert(s("QM_STARTUP_REPORT"), report);
-        ctlProc.setProcessEnvironment(env);
-        ctlProc.setWorkingDirectory(dir.path() + s("/ctl"));
-        ctlProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ctlProc.start(ctl + s("qmnetctl"), {});
-        ASSERT_TRUE(ctlProc.waitForStarted(10000));
-    }
-    QStringList line(const QString &name) const
-    {
-        for (const QString &l : QString::fromUtf8(readAll(report)).split(u'\n'))
-            if (l.startsWith(name + u' '))
-                return l.split(u' ');
-        return {};
+        displayEnv();
+        launch();
     }
     // The title of the modal window the report names, empty with none.
     QString modal() const
