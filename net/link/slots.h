@@ -55,6 +55,8 @@ struct NetLink {
     bool Waiting = false;       // a request is outstanding on the slot
     bool Dispatching = false;   // the dispatcher is inside a packet of the slot
     std::vector<QByteArray> Queue; // packets that arrived while the dispatcher was inside one
+    bool Batching = false;      // the frames of one read are being dispatched: replies gather in ReplyBatch
+    QByteArray ReplyBatch;      // reply frames of that read, sent in one piece at its end
     QString LastHost;           // controller: the host and port this slot's connection went to,
     int32_t LastPort = 0;       //   so that a reopen keeps only its own connection
     QString PeerCopyFolder;     // controller: copy folder of the last verification answer on the slot
@@ -97,6 +99,8 @@ struct NetLinkState {
     int16_t Net_TabCur = 0;
     int16_t Net_RelayTimerOn = 0;
     int16_t Net_OpenQuiet = 0;              // 1: opens log nothing (a caller that logs a player's lines as a block)
+    int32_t Net_OriginalPauseMs = 10;       // the breath an original peer gets after each answer (the
+                                            //   benchmark sets 0 to measure the sender's own cost)
     std::array<QString, 2> Net_Label;
     QString Net_Result;
     QString Net_LastHost;

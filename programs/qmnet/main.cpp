@@ -36,6 +36,7 @@
 #include "mainwin/menus.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcontrol_ui.h"
+#include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
@@ -382,6 +383,8 @@ int main(int argc, char **argv)
     NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
+    // A connection test sends our screen list for the player to take.
+    qm::net::handshakeHooks().Screen_Infos = [] { return qm::mainwin::Screen_InfoList(); };
     NetStatus_Install();
     ZNet_InstallStatusBar(*window);
     NetRemote_Install();
