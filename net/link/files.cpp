@@ -382,7 +382,9 @@ void chunk(int slot, const QByteArray &p, int phase)
     const qint64 n = p.size() - 5;
     if (r.pos + n > r.size)
         refusePacket(slot, QM_ProPlay_Lang_Text(30972).arg(link.FileName).arg(r.size));
-    if (r.type == 'G') {
+    // The status line follows the percentages (made anew only when they change).
+    if (r.type == 'G' && (r.shownPct != uint8_t(p[3]) * 101 + uint8_t(p[4]) || phase == 2)) {
+        r.shownPct = uint8_t(p[3]) * 101 + uint8_t(p[4]);
         const HandshakeState &hs = handshakeState();
         sys().Net_Message = QString::number(hs.Net_RecvCount) + u'/' + QString::number(hs.Net_CommitCount) +
                             QString::number(uint8_t(p[3])) + QStringLiteral("% ") + QM_ProPlay_Lang_Text(2824) +
@@ -643,11 +645,16 @@ bool sendDistributionFile(int slot, const QString &source, const QString &target
     job.runSent = st.Net_RunSent;
     const qint64 runBefore = st.Net_RunSent;
     const int index = st.Net_SendIndex, count = st.Net_SendCount;
-    job.progress = [runBefore, index, count, source](qint64 sent, qint64 size, int filePct, int runPct) {
+    // The progress text changes with its percentages: made once for each.
+    job.progress = [runBefore, index, count, source, shown = -1](qint64 sent, qint64 size, int filePct,
+                                                                 int runPct) mutable {
         NetFilesState &s = netFiles();
         s.Net_ChunkLen = sent;
         s.Net_RunSent = runBefore + sent;
         s.Net_Progress = s.Net_RunSize > 0 ? float(double(s.Net_RunSent) / double(s.Net_RunSize)) : 0.0f;
+        if (filePct * 101 + runPct == shown && sent < size)
+            return;
+        shown = filePct * 101 + runPct;
         QM_Net_Progress(s.Net_Progress, Net_SendProgressText(index, count, filePct, source, sent, size, runPct));
     };
     bool finished = false;
@@ -871,7 +878,7 @@ ChunkKey chunkKey(const SendRun &r, qint64 offset)
 }
 
 // Chunks the worker seals ahead of the one the event loop sends.
-constexpr int SealAhead = 6;
+constexpr int SealAhead = Net_AheadMax;
 
 // The chunk at r->sent goes; false when the run ended instead.
 bool sendOneChunk(const std::shared_ptr<SendRun> &r)
@@ -923,9 +930,13 @@ void sendChunks(const std::shared_ptr<SendRun> &r)
             sendFileTime(r);
         return;
     }
-    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
+    // The chunks that go now leave in one write.
+    const int slot = r->job.slot;
+    Net_AheadCork(slot);
+    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(slot) > 0)
         if (!sendOneChunk(r))
-            return;
+            break;
+    Net_AheadUncork(slot);
 }
 
 } // namespace

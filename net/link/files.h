@@ -42,6 +42,7 @@ struct NetRecvFile {
     int entry = -1;           // its commit-list entry ('G')
     QByteArray held;          // chunk data of the current read not yet written
     int answersDue = 0;       // chunks held whose answer waits for their write
+    int shownPct = -1;        // the percentages of the status line shown last
 };
 
 inline constexpr qint64 Net_PictureMax = qint64(64) << 20; // a picture file's cap

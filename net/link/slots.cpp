@@ -79,8 +79,12 @@ void pollWait(int slot)
     if (!Net_SlotValid(slot))
         return;
     NetLink &l = netLink().Net_Link[size_t(slot)];
-    if (l.WaitKind == 0)
+    if (l.WaitKind == 0) {
+        // The wait ended before this poll: the poll ends with it.
+        if (l.WaitTimer)
+            l.WaitTimer->stop();
         return;
+    }
     const qint64 now = Net_NowMs();
     if (l.WaitKind == 1) {
         if (Net_Transport().state(slot) == Net_StateConnected) {
@@ -110,7 +114,9 @@ void startWait(int slot, int kind, qint64 budgetMs, std::function<void(int16_t)>
         l.WaitTimer = std::make_shared<QTimer>();
         QObject::connect(l.WaitTimer.get(), &QTimer::timeout, [slot] { pollWait(slot); });
     }
-    l.WaitTimer->start(WaitPollMs);
+    // The poll goes on from one wait to the next (frames sent ahead).
+    if (!l.WaitTimer->isActive())
+        l.WaitTimer->start(WaitPollMs);
 }
 
 void finishWait(int slot, int16_t code)
@@ -119,8 +125,9 @@ void finishWait(int slot, int16_t code)
     const int kind = l.WaitKind;
     l.WaitKind = 0;
     l.Waiting = false;
-    if (l.WaitTimer)
-        l.WaitTimer->stop();
+    // The poll stops at its next turn unless a wait has begun by then (the
+    // next packet of a transfer, a frame sent ahead): no timer is stopped
+    // and started again for every packet.
     auto done = std::move(l.WaitDone);
     l.WaitDone = {};
     std::deque<std::function<void(int16_t)>> dropped;
@@ -792,6 +799,11 @@ void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void
     }
     NetLink &l = netLink().Net_Link[size_t(slot)];
     Transport &t = Net_Transport();
+    if (l.AheadCorked) {
+        l.AheadOut += frame;
+        l.Ahead.push_back(std::move(done));
+        return;
+    }
     // Nothing of the slot's reader is cleared: the answers of the frames
     // before this one are on their way.
     if (t.state(slot) == Net_StateConnected)
@@ -811,6 +823,34 @@ void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void
         return;
     }
     after.Ahead.push_back(std::move(done));
+}
+
+void Net_AheadCork(int slot)
+{
+    if (Net_SlotValid(slot))
+        netLink().Net_Link[size_t(slot)].AheadCorked = true;
+}
+
+void Net_AheadUncork(int slot)
+{
+    if (!Net_SlotValid(slot))
+        return;
+    NetLink &l = netLink().Net_Link[size_t(slot)];
+    l.AheadCorked = false;
+    if (l.AheadOut.isEmpty())
+        return;
+    QByteArray out;
+    out.swap(l.AheadOut);
+    Transport &t = Net_Transport();
+    if (t.state(slot) == Net_StateConnected)
+        sendHeldReplies(l, t, slot);
+    if (t.state(slot) != Net_StateConnected || !t.send(slot, out)) {
+        sys().Net_Message = l.Name + text(30806);
+        if (l.WaitKind == 2) {
+            l.Reply = 0;
+            finishWait(slot, 0);
+        }
+    }
 }
 
 void QM_Net_SendText(int slot, int16_t mode, const QString &txt, std::function<void(int16_t)> done)

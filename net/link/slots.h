@@ -72,6 +72,8 @@ struct NetLink {
     // Frames sent while the wait above still ran (our receivers only): their
     // answers are waited for in turn, each once the one before it came.
     std::deque<std::function<void(int16_t)>> Ahead;
+    bool AheadCorked = false;  // frames sent ahead gather in AheadOut (Net_AheadCork)
+    QByteArray AheadOut;       // ... and go in one write at Net_AheadUncork
 };
 
 // One entry to open a slot for: the caller reads it from the group list.
@@ -180,8 +182,14 @@ void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame,
 // nothing outstanding this is QM_Net_SendFrame; toward an original program,
 // or with Net_AheadMax frames ahead already, the call fails with 0 (the
 // caller sends one frame at a time there: see Net_AheadRoom).
-inline constexpr int Net_AheadMax = 8;
+inline constexpr int Net_AheadMax = 32;
 void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void(int16_t code)> done);
+// Between the two, the frames QM_Net_SendFrameAhead sends while a wait runs
+// are joined and go to the socket in one write at the uncork (the frame
+// that starts a wait still goes at once). A failed write ends the slot's
+// wait and the frames ahead with code 0.
+void Net_AheadCork(int slot);
+void Net_AheadUncork(int slot);
 // How many frames the slot takes now: 1 while nothing is outstanding, 0
 // toward an original program with a wait running, else what is left of
 // Net_AheadMax.

@@ -78,7 +78,27 @@ protected:
         netFiles().root = root;
         netSettings().Net_ChunkSize = 512;
         Files_Install();
-        fake->onSend = [this](int slot, const QByteArray &frame) {
+        fake->onSend = [this](int slot, const QByteArray &bytes) {
+            // One send may carry several frames (chunks sent ahead together).
+            for (const QByteArray &frame : framesOf(bytes))
+                onFrame(slot, frame);
+        };
+    }
+
+    static QList<QByteArray> framesOf(const QByteArray &bytes)
+    {
+        QList<QByteArray> out;
+        for (qsizetype at = 0; at + 4 <= bytes.size();) {
+            const qsizetype len = ((uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3])) + 12;
+            out << bytes.mid(at, len);
+            at += len;
+        }
+        return out;
+    }
+
+    void onFrame(int slot, const QByteArray &frame)
+    {
+        {
             const auto payload = Net_FrameParse(frame);
             if (!payload)
                 return;
@@ -105,7 +125,7 @@ protected:
                 answers << *payload;
                 fake->peerSends(0, frame);
             }
-        };
+        }
     }
 
     void TearDown() override { fake->onSend = nullptr; }
@@ -694,7 +714,7 @@ TEST_F(FilesTransfer, SendFileWindowAndTheReceiversReadsTakenWhole)
     fake->onSend = [&](int slot, const QByteArray &frame) {
         if (slot == 0) {
             wire += frame;
-            ++inRead;
+            inRead += int(framesOf(frame).size());
             most = std::max(most, inRead);
             return;
         }
@@ -741,10 +761,10 @@ TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
     auto base = fake->onSend;
     QList<QByteArray> held;
     int most = 0;
-    fake->onSend = [&](int slot, const QByteArray &frame) {
+    fake->onSend = [&](int slot, const QByteArray &bytes) {
         if (slot != 0)
-            return base(slot, frame);
-        held << frame;
+            return base(slot, bytes);
+        held << framesOf(bytes);
         most = std::max<int>(most, int(held.size()));
     };
     QTimer wire;
