@@ -58,6 +58,7 @@ void showSecret(QWidget *parent, const QString &secret)
     lay->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &d);
     auto *copyButton = buttons->addButton(text(174), QDialogButtonBox::ActionRole);
+    copyButton->setObjectName(QStringLiteral("PairSecretCopy"));
     QObject::connect(copyButton, &QPushButton::clicked, &d,
                      [edit] { QGuiApplication::clipboard()->setText(edit->text()); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);

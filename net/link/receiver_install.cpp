@@ -28,6 +28,7 @@
 #include "services/machine.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cstring>
 
@@ -87,8 +88,15 @@ void takeScreenList(const QStringList &infos)
         r.Width = number(13);
         r.Height = number(19);
     }
+    // The receiver plays no document itself: the list is rebuilt without
+    // the start-up's reading of the screens' documents (which would ask
+    // about a document that fails to read, with nobody at the player).
+    SysGlobals &g = sys();
+    const auto started = g.Sys_Started;
+    g.Sys_Started = 0;
     if (const auto &add = mainwin::startupHooks().Screen_Add)
         add(0);
+    g.Sys_Started = started;
     if (const auto &list = mainwin::startupHooks().Screen_List)
         list();
 }
@@ -103,7 +111,10 @@ void Receiver_Link_Install()
     // A controller's connection test compares its screen list with ours and
     // hands a different one to the display program and to our own screens.
     handshakeHooks().Screen_Infos = [] { return mainwin::Screen_InfoList(); };
-    handshakeHooks().Screen_ListApply = takeScreenList;
+    // After the answer has gone: the controller's test never waits for it.
+    handshakeHooks().Screen_ListApply = [](const QStringList &infos) {
+        QTimer::singleShot(0, [infos] { takeScreenList(infos); });
+    };
     Commands_Install();
     // Files beneath the receiver's root and the commit's moves; pictures of
     // the display for the controller's monitoring.
