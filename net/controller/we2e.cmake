@@ -9,5 +9,6 @@ if(TARGET netctl_window_e2e_tests)
     QM_PROGRAM_DIR="${CMAKE_BINARY_DIR}/programs"
     QM_CONTROLLER_FILE="$<TARGET_FILE:qmnet>"
     QM_XSHOT="$<TARGET_FILE:qm_xshot>"
-    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing")
+    QM_XVFB_SHOT_DIR="${CMAKE_BINARY_DIR}/Testing"
+    QM_FTP_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/net/link/tests/ftp_server.py")
 endif()

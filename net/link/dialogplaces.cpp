@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWidget>
@@ -37,6 +39,10 @@ QStringList Net_ModalPlaces()
             for (QAction *a : bar->actions())
                 if (QWidget *b = bar->widgetForAction(a); b && b->isVisible() && !a->objectName().isEmpty())
                     lines << place(a->objectName(), global(b, b->rect()));
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(w); tabs && !tabs->objectName().isEmpty())
+            for (int i = 0; i < tabs->count(); ++i)
+                lines << place(tabs->objectName() + QStringLiteral("_Tab_%1").arg(i),
+                               global(tabs->tabBar(), tabs->tabBar()->tabRect(i)));
         if (const auto *tree = qobject_cast<const QTreeWidget *>(w))
             for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
                 const QRect r = tree->visualItemRect(*it);

@@ -278,3 +278,72 @@ TEST_F(LinkWindows, ScreenListsAndPairingThroughTheTwoWindows)
     rx[0]->stop();
     EXPECT_EQ(readScreens(rx[0]->folder), two);
 }
+
+// The configuration dialog's FTP test on a fresh program folder (no
+// qmnet/qm_net.ini) against a real FTP server: the operator types the
+// relay account and presses the test button; the login and the upload each
+// report their outcome, and the server holds the empty probe.
+TEST_F(LinkWindows, TheFtpTestOfAFreshFolderLogsInAndUploadsItsProbe)
+{
+    QTemporaryDir serverDir;
+    ASSERT_TRUE(serverDir.isValid());
+    QProcess server;
+    server.start(s("/usr/bin/python3"), {s(QM_FTP_SERVER_SCRIPT), serverDir.path(), s("relay"), s("s3cret")});
+    ASSERT_TRUE(server.waitForStarted(10000)) << "python3 did not start";
+    QByteArray first;
+    while (!first.contains('\n') && server.state() == QProcess::Running && server.waitForReadyRead(20000))
+        first += server.readAllStandardOutput();
+    const int port = first.trimmed().toInt();
+    ASSERT_GT(port, 0) << "the FTP test server did not start (python3-pyftpdlib missing?)";
+    ASSERT_FALSE(QFile::exists(ctl + s("qmnet/qm_net.ini")));
+    ASSERT_TRUE(test::writeUsersFile(ctl, QString()));
+    writeController(0, s("pw"));
+    writeTasks({documentTask(s("show.zpp"), s("000"))});
+    startOnDisplay();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // System menu, network configuration, the prompt.
+    ASSERT_TRUE(waitFor([this] { return line(s("CM_MENU_0_Title")).size() == 5; }, 20000));
+    const QPoint p = test::rectAt(line(s("CM_MENU_0_Title")), 1).center();
+    test::runTool(xdotool, {s("mousemove"), s("--sync"), QString::number(p.x()), QString::number(p.y()), s("mousedown"),
+                            s("1"), s("sleep"), s("0.3"), s("mouseup"), s("1")},
+                  env);
+    clickIn(report, s("IDD_WORK_2_Item"));
+    passPrompt();
+    ASSERT_TRUE(waitFor([this] { return lineIn(report, s("Dlg_SSTabMode_Tab_1")).size() == 5; }, 20000))
+        << readAll(report).toStdString();
+    // The FTP relay link, then its account, typed.
+    clickIn(report, s("Dlg_SSTabMode_Tab_1"));
+    clickIn(report, s("Dlg_OptNo5"));
+    const std::pair<const char *, QString> typed[] = {
+        {"Dlg_TextNo0", s("127.0.0.1")}, {"Dlg_TextNo1", QString::number(port)}, {"Dlg_TextNo2", s("relay")},
+        {"Dlg_TextNo3", s("s3cret")}};
+    for (const auto &[box, text] : typed) {
+        clickIn(report, s(box));
+        keys({s("ctrl+a"), s("BackSpace")});
+        test::runTool(xdotool, {s("type"), s("--delay"), s("40"), text}, env);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    clickIn(report, s("Dlg_SSCmdOk2"));
+    QString caption;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            caption = modalIn(report);
+            return caption.contains(t(34403)) || caption.contains(t(34404).section(u'%', 0, 0)) ||
+                   caption.contains(s("连接失败"));
+        },
+        60000))
+        << caption.toStdString();
+    // Logged in, and the upload on its own.
+    EXPECT_TRUE(caption.contains(s("连接成功！"))) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(t(34403))) << caption.toStdString();
+    const QFileInfo probe(serverDir.filePath(s("qm_net.ini")));
+    EXPECT_TRUE(probe.exists());
+    EXPECT_EQ(probe.size(), 0);
+    const QImage shot = test::grabDisplay(s(QM_XSHOT), env, s(QM_XVFB_SHOT_DIR "/LinkWindows.FtpTest.png"));
+    EXPECT_FALSE(shot.isNull());
+    keys({s("Escape")});
+    endController();
+    server.kill();
+    server.waitForFinished(5000);
+}
