@@ -7,6 +7,7 @@
 
 #include "net/link/dispatcher.h"
 #include "net/link/frame.h"
+#include "net/link/tests/rawframe.h"
 #include "net/link/handshake.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
@@ -80,20 +81,9 @@ protected:
         Files_Install();
         fake->onSend = [this](int slot, const QByteArray &bytes) {
             // One send may carry several frames (chunks sent ahead together).
-            for (const QByteArray &frame : framesOf(bytes))
+            for (const QByteArray &frame : rawframe::framesOf(bytes))
                 onFrame(slot, frame);
         };
-    }
-
-    static QList<QByteArray> framesOf(const QByteArray &bytes)
-    {
-        QList<QByteArray> out;
-        for (qsizetype at = 0; at + 4 <= bytes.size();) {
-            const qsizetype len = ((uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3])) + 12;
-            out << bytes.mid(at, len);
-            at += len;
-        }
-        return out;
     }
 
     void onFrame(int slot, const QByteArray &frame)
@@ -714,7 +704,7 @@ TEST_F(FilesTransfer, SendFileWindowAndTheReceiversReadsTakenWhole)
     fake->onSend = [&](int slot, const QByteArray &frame) {
         if (slot == 0) {
             wire += frame;
-            inRead += int(framesOf(frame).size());
+            inRead += int(rawframe::framesOf(frame).size());
             most = std::max(most, inRead);
             return;
         }
@@ -764,7 +754,7 @@ TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
     fake->onSend = [&](int slot, const QByteArray &bytes) {
         if (slot != 0)
             return base(slot, bytes);
-        held << framesOf(bytes);
+        held << rawframe::framesOf(bytes);
         most = std::max<int>(most, int(held.size()));
     };
     QTimer wire;
