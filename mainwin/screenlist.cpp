@@ -23,6 +23,16 @@ ViewState &view()
     return ctx().get<ViewState>();
 }
 
+QStringList Screen_InfoList()
+{
+    const auto &recs = cfg().Screen_Rec;
+    const int16_t n = std::clamp<int16_t>(layout().Screen_Count, 0, int16_t(recs.size() - 1));
+    QStringList out;
+    for (int16_t s = 1; s <= n; ++s)
+        out << recs.at(s).ScreenInfo.left(40).leftJustified(40, u' ');
+    return out;
+}
+
 QString Screen_EntryText(int16_t n)
 {
     const ScreenRecord &rec = cfg().Screen_Rec.at(n);

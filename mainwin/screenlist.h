@@ -65,6 +65,10 @@ struct ViewState {
 
 ViewState &view();
 
+// Columns 1-40 of the ScreenInfo of screens 1 .. Screen_Count, as the
+// link's verification sends and compares the screen list.
+QStringList Screen_InfoList();
+
 // Entry of screen n (1-based) in the screen lists: "n." then, for a disabled
 // screen (ScreenInfo column 25 "1"), "(" + text 2776 + ")", then its name.
 QString Screen_EntryText(int16_t n);

@@ -2,8 +2,12 @@
 # A big file (XFER_SIZE bytes, default 512 MB) to the real qmnetnet over
 # loopback at the largest chunk: our small stop-and-wait sender and
 # QM_Net_SendFile, each against a plain socket copy of the same file into a
-# file in the same run (net_xfer_bench, 3 repetitions). Prints the ratios;
-# the target is 3 at most. The receiver runs from a temporary program folder
+# file in the same run (net_xfer_bench, 3 repetitions). Prints the ratios and
+# the targets: QM_Net_SendFile toward our receiver (chunks ahead of their
+# answers) within 4 times the plain copy (ratio_send_file, target_ours_met),
+# and as toward an original receiver (one chunk at a time, its 10 ms pauses
+# left out) within 1.5 times the stop-and-wait floor (original_over_floor,
+# target_original_met). The receiver runs from a temporary program folder
 # (the fixture of the protocol client) with a root folder of its own. Not run by CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -4,6 +4,7 @@ qm_test(netctl_e2e_tests
   SOURCES
     tests/e2e_run_test.cpp
     tests/e2e_timed_test.cpp
+    tests/e2e_copy_test.cpp
   DEPS qm_netctl_run)
 if(TARGET netctl_e2e_tests)
   add_dependencies(netctl_e2e_tests qmnet qmnetnet)

@@ -20,7 +20,6 @@ namespace qm::netctl {
 namespace {
 
 constexpr qsizetype MaxField = qsizetype(1) << 18;
-const QString ProgramName = QStringLiteral("qmnet");
 
 QString unescaped(QString s)
 {
@@ -180,7 +179,7 @@ bool NetCfg_Load(const QString &path)
         }
         // What was read is taken, also before a failure.
         QString setting = net::Net_SettingFixed(cfg.Net_Setting);
-        net::Net_Setting_PasswordFromStore(setting, ProgramName);
+        net::Net_Setting_PasswordFromStore(setting, net::Net_PasswordProgram());
         sys().Net_Setting = setting;
         NetCtlState &s = netCtl();
         s.Net_CfgVersion = cfg.version;
@@ -203,7 +202,7 @@ bool NetCfg_Save(const QString &path, QString *errText)
     const NetCtlState &s = netCtl();
     NetCfg cfg;
     QString setting = net::Net_SettingFixed(sys().Net_Setting);
-    net::Net_Setting_PasswordToStore(setting, ProgramName, cfg.Net_Setting);
+    net::Net_Setting_PasswordToStore(setting, net::Net_PasswordProgram(), cfg.Net_Setting);
     sys().Net_Setting = setting;
     cfg.Net_TaskFile = s.Net_TaskFile;
     cfg.Net_TreeSel = s.Net_TreeSel;

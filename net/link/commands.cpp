@@ -6,6 +6,7 @@
 #include "net/link/slots.h"
 #include "net/link/timeset.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "services/globals.h"
@@ -172,6 +173,24 @@ void NetCmd_ApplyToImage(QByteArray &image, uint8_t blockCode, uint8_t screen)
     image[netblock::Count] = char(1);
 }
 
+QString NetCmd_WaitingText(const QByteArray &block)
+{
+    const auto at = [&](int i) { return i < block.size() ? uint8_t(block.at(i)) : uint8_t(0); };
+    QString t;
+    if (at(netblock::Kind) == 1) {
+        t = QLatin1Char('[') + NetCmd_Label(at(netblock::Code)) + QLatin1Char(']');
+    } else {
+        QByteArray file = block.mid(netblock::Path, netblock::PathLen);
+        const qsizetype end = file.indexOf('\0');
+        if (end >= 0)
+            file.truncate(end);
+        t = cp::fromAnsi(file).trimmed();
+    }
+    if (at(netblock::State) == 30)
+        t += QLatin1Char(' ') + cp::fromAnsi(block.mid(netblock::StartTime, netblock::TimeLen)).trimmed();
+    return t;
+}
+
 bool NetCmd_CommitToImage(QByteArray &image, const QByteArray &payload)
 {
     if (payload.size() < NetCmd_CommitHead || payload.at(0) != 'F' || payload.at(1) != 'P' ||
@@ -322,10 +341,14 @@ bool tryWrite(int slot, const std::shared_ptr<PendingCommand> &p, bool last)
         return true;
     QByteArray block;
     const bool commit = isCommit(p.get());
-    if (peekBlock(block) && block.size() > netblock::State &&
-        !NetCmd_BlockFree(uint8_t(block.at(netblock::State)))) {
-        if (!last)
-            return false;
+    QString replaced; // the waiting entry a commit writes over
+    const bool busy = peekBlock(block) && block.size() > netblock::State &&
+                      !NetCmd_BlockFree(uint8_t(block.at(netblock::State)));
+    if (busy && !last)
+        return false;
+    if (busy && commit && NetCmd_BlockWaiting(uint8_t(block.at(netblock::State))))
+        replaced = NetCmd_WaitingText(block);
+    if (busy && replaced.isNull()) {
         p->failed = true;
         const QString why = QM_ProPlay_Lang_Text(30845);
         status(commit ? commitLine(slot, false, why) : commandLine(slot, p->cmd, false, why), 2);
@@ -344,7 +367,8 @@ bool tryWrite(int slot, const std::shared_ptr<PendingCommand> &p, bool last)
         p->written = true;
         if (commandLink().Set_Reply)
             commandLink().Set_Reply(slot, 1);
-        status(commit ? commitLine(slot, true) : commandLine(slot, p->cmd, true), 1);
+        const QString why = replaced.isNull() ? QString() : QM_ProPlay_Lang_Text(34400).arg(replaced);
+        status(commit ? commitLine(slot, true, why) : commandLine(slot, p->cmd, true), 1);
     } else {
         p->failed = true;
         status(commit ? commitLine(slot, false) : commandLine(slot, p->cmd, false), 2);

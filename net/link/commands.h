@@ -124,6 +124,17 @@ inline bool NetCmd_BlockFree(uint8_t state)
 {
     return state == 0 || state == 31;
 }
+// An entry the player has not taken yet (carry out now, or at a start
+// time): a commit that found it still there when its delay passed replaces
+// it. Nothing else is written over: a screen list (60) would be lost half
+// taken, and a limited play (40, 41) is the player's own.
+inline bool NetCmd_BlockWaiting(uint8_t state)
+{
+    return state == 20 || state == 21 || state == 30;
+}
+// What a waiting entry of a block asks: "[label]" of its command, or its
+// layout file (bytes 100-199), with the start time of a state 30.
+QString NetCmd_WaitingText(const QByteArray &block);
 
 // What the commands need of the link; Commands_Install fills it from the
 // link's slots and reply sender, tests with fakes. Unset members do nothing.

@@ -21,6 +21,11 @@ struct DispatchHooks {
     Row Monitor;    // 'E' 1 / 'E' 2: monitoring picture
     Row Picture;    // 'F' 'F' when filled (the monitoring picture), else File
     std::function<void(int slot)> Closed; // the slot's connection ended (or gave way to a new one)
+    // The frames of one read are taken together: file chunks held back by
+    // the File row are written in one piece and answered here, before a
+    // packet that is no such chunk and at the end of the read; unset:
+    // nothing is held back.
+    std::function<void(int slot)> Batch_Flush;
 };
 
 DispatchHooks &dispatchHooks();

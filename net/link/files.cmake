@@ -4,7 +4,6 @@ qm_library(qm_net_files
   SOURCES
     chunkframes.cpp
     files.cpp
-    netpath.cpp
   DEPS qm_net_commands qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Core)
 
 qm_test(net_files_tests

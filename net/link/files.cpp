@@ -15,6 +15,7 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace qm::net {
@@ -102,6 +104,56 @@ bool writeAll(int fd, const char *data, qint64 n)
         n -= w;
     }
     return true;
+}
+
+// Held chunk data and one more chunk in one write.
+bool writeTwo(int fd, const QByteArray &held, const char *data, qint64 n)
+{
+    iovec v[2] = {{const_cast<char *>(held.constData()), size_t(held.size())}, {const_cast<char *>(data), size_t(n)}};
+    qint64 left = held.size() + n;
+    int first = 0;
+    while (left > 0) {
+        const ssize_t w = ::writev(fd, v + first, 2 - first);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        left -= w;
+        for (size_t done = size_t(w); first < 2 && done > 0;) {
+            const size_t take = std::min(done, v[first].iov_len);
+            v[first].iov_base = static_cast<char *>(v[first].iov_base) + take;
+            v[first].iov_len -= take;
+            done -= take;
+            if (v[first].iov_len == 0)
+                ++first;
+        }
+    }
+    return true;
+}
+
+// The held chunks of a slot written and answered; a failed write refuses
+// them (no answer: the sender's wait ends without one) and closes the file.
+void flushHeld(int slot)
+{
+    NetFilesState &st = netFiles();
+    auto it = st.recv.find(slot);
+    if (it == st.recv.end() || it->second.held.isEmpty())
+        return;
+    NetRecvFile &r = it->second;
+    const int due = r.answersDue;
+    const bool ok = r.fd >= 0 && writeAll(r.fd, r.held.constData(), r.held.size());
+    r.held.clear();
+    r.answersDue = 0;
+    if (!ok) {
+        const QString why = Net_LinkAt(slot).FileName + QStringLiteral(": ") + errnoText();
+        Net_FileClose(slot);
+        logLine(1, 2, why + QStringLiteral("\r\n"));
+        sys().Net_Message = why;
+        return;
+    }
+    for (int k = 0; k < due; ++k)
+        Net_SendReply(slot, Net_ReplyPayload(1));
 }
 
 QByteArray infoText(qint64 size, const QString &time)
@@ -259,9 +311,9 @@ void header(int slot, const QByteArray &p)
     e.Done = 0;
 
     QString err;
-    // The copy folder itself comes with the first file into it.
-    Net_MakeRoot(where);
-    const int dir = Net_OpenParent(where, &err);
+    // The root and the folders below it come with the first file into them
+    // (a copy-rule-1 source keeps its folders).
+    const int dir = Net_MakeFolders(where, true, &err);
     if (dir < 0)
         refusePacket(slot, err);
     r.fd = ::openat(dir, QFile::encodeName(temp.parts.last()).constData(),
@@ -330,15 +382,32 @@ void chunk(int slot, const QByteArray &p, int phase)
     const qint64 n = p.size() - 5;
     if (r.pos + n > r.size)
         refusePacket(slot, QM_ProPlay_Lang_Text(30972).arg(link.FileName).arg(r.size));
-    if (r.type == 'G') {
+    // The status line follows the percentages (made anew only when they change).
+    if (r.type == 'G' && (r.shownPct != uint8_t(p[3]) * 101 + uint8_t(p[4]) || phase == 2)) {
+        r.shownPct = uint8_t(p[3]) * 101 + uint8_t(p[4]);
         const HandshakeState &hs = handshakeState();
         sys().Net_Message = QString::number(hs.Net_RecvCount) + u'/' + QString::number(hs.Net_CommitCount) +
                             QString::number(uint8_t(p[3])) + QStringLiteral("% ") + QM_ProPlay_Lang_Text(2824) +
                             link.FileName + QString::number(uint8_t(p[4])) + u'%';
     }
-    if (!writeAll(r.fd, p.constData() + 5, n))
-        refusePacket(slot, link.FileName + QStringLiteral(": ") + errnoText());
     r.pos += n;
+    // Within one read the chunks gather and go to the file in one write,
+    // their answers with the read's other answers (a file's last chunk, a
+    // packet of another kind and the read's end write them).
+    if (phase == 1 && link.Batching && r.held.size() < Net_HeldMax) {
+        r.held.append(p.constData() + 5, n);
+        ++r.answersDue;
+        return;
+    }
+    const int due = r.answersDue;
+    const bool written = r.held.isEmpty() ? writeAll(r.fd, p.constData() + 5, n)
+                                          : writeTwo(r.fd, r.held, p.constData() + 5, n);
+    r.held.clear();
+    r.answersDue = 0;
+    if (!written)
+        refusePacket(slot, link.FileName + QStringLiteral(": ") + errnoText());
+    for (int k = 0; k < due; ++k)
+        Net_SendReply(slot, Net_ReplyPayload(1));
     if (phase == 2) {
         const int type = r.type;
         const QString name = link.FileName;
@@ -416,8 +485,15 @@ void Net_FileClose(int slot)
     NetFilesState &st = netFiles();
     auto it = st.recv.find(slot);
     if (it != st.recv.end() && it->second.fd >= 0) {
+        // What was held stays in the temporary file for a resume, unanswered.
+        if (!it->second.held.isEmpty())
+            writeAll(it->second.fd, it->second.held.constData(), it->second.held.size());
         ::close(it->second.fd);
         it->second.fd = -1;
+    }
+    if (it != st.recv.end()) {
+        it->second.held.clear();
+        it->second.answersDue = 0;
     }
     if (Net_SlotValid(slot)) {
         Net_LinkAt(slot).RecvMark = 0;
@@ -549,6 +625,54 @@ QString Net_SendProgressText(int index, int count, int filePercent, const QStrin
     return t;
 }
 
+namespace {
+
+// A distribution file of QM_Net_SendFile: the link's own transfer, chunks
+// ahead of their answers toward our receivers (one at a time and the pause
+// toward an original), with the shared transfer state and the progress
+// kept as the run shows them. Waits for its end.
+bool sendDistributionFile(int slot, const QString &source, const QString &target, const QString &fileDate,
+                          qint64 chunkLen, const std::function<bool(const QString &)> &fail)
+{
+    NetFilesState &st = netFiles();
+    NetSendJob job;
+    job.slot = slot;
+    job.source = source;
+    job.target = target;
+    job.fileDate = fileDate;
+    job.chunkLen = chunkLen;
+    job.runSize = st.Net_RunSize;
+    job.runSent = st.Net_RunSent;
+    const qint64 runBefore = st.Net_RunSent;
+    const int index = st.Net_SendIndex, count = st.Net_SendCount;
+    // The progress text changes with its percentages: made once for each.
+    job.progress = [runBefore, index, count, source, shown = -1](qint64 sent, qint64 size, int filePct,
+                                                                 int runPct) mutable {
+        NetFilesState &s = netFiles();
+        s.Net_ChunkLen = sent;
+        s.Net_RunSent = runBefore + sent;
+        s.Net_Progress = s.Net_RunSize > 0 ? float(double(s.Net_RunSent) / double(s.Net_RunSize)) : 0.0f;
+        if (filePct * 101 + runPct == shown && sent < size)
+            return;
+        shown = filePct * 101 + runPct;
+        QM_Net_Progress(s.Net_Progress, Net_SendProgressText(index, count, filePct, source, sent, size, runPct));
+    };
+    bool finished = false;
+    NetSendOutcome out;
+    Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
+        out = o;
+        finished = true;
+    });
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    st.Net_ResumeAt = out.resumedAt;
+    if (!out.error.isEmpty())
+        return fail(out.error + u' ');
+    return out.ok;
+}
+
+} // namespace
+
 bool QM_Net_SendFile(const QString &command, const QString &source)
 {
     NetFilesState &st = netFiles();
@@ -578,11 +702,13 @@ bool QM_Net_SendFile(const QString &command, const QString &source)
     const qint64 chunkLen = std::clamp<qint64>(netSettings().Net_ChunkSize, 1, Net_MaxPayload - 5);
     st.Net_ChunkLen = 0;
     st.Net_ResumeAt = 0;
-    QFile f(source);
     auto fail = [&](const QString &why) {
         logLine(0, 2, QM_ProPlay_Lang_Text(2808) + why + source + QStringLiteral("\r\n"));
         return false;
     };
+    if (!picture)
+        return sendDistributionFile(slot, source, target, fileDate, chunkLen, fail);
+    QFile f(source);
     if (!f.open(QIODevice::ReadOnly))
         return fail(f.errorString() + u' ');
 
@@ -752,7 +878,7 @@ ChunkKey chunkKey(const SendRun &r, qint64 offset)
 }
 
 // Chunks the worker seals ahead of the one the event loop sends.
-constexpr int SealAhead = 6;
+constexpr int SealAhead = Net_AheadMax;
 
 // The chunk at r->sent goes; false when the run ended instead.
 bool sendOneChunk(const std::shared_ptr<SendRun> &r)
@@ -804,9 +930,13 @@ void sendChunks(const std::shared_ptr<SendRun> &r)
             sendFileTime(r);
         return;
     }
-    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(r->job.slot) > 0)
+    // The chunks that go now leave in one write.
+    const int slot = r->job.slot;
+    Net_AheadCork(slot);
+    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(slot) > 0)
         if (!sendOneChunk(r))
-            return;
+            break;
+    Net_AheadUncork(slot);
 }
 
 } // namespace
@@ -873,6 +1003,7 @@ void Files_Install()
     d.File = [](int slot, const QByteArray &p) { QM_Net_FilePacket(slot, p); };
     d.FileCheck = [](int slot, const QByteArray &p) { QM_Net_FileCheck(slot, p); };
     d.Closed = [](int slot) { Net_FileClose(slot); };
+    d.Batch_Flush = [](int slot) { flushHeld(slot); };
     commandActions().Commit_Files = [](int slot) { return Net_CommitFiles(slot); };
     commandActions().Commit_Image = [](QByteArray &image) { Net_CommitMapPath(image); };
 }

@@ -38,16 +38,21 @@ struct NetRecvFile {
     uint64_t generation = 0;  // the connection it came on
     int type = 0;             // 'G' or 'F'
     qint64 size = 0;          // announced size (pictures: Net_PictureMax)
-    qint64 pos = 0;           // bytes in the file
+    qint64 pos = 0;           // bytes taken (in the file, and held below)
     int entry = -1;           // its commit-list entry ('G')
+    QByteArray held;          // chunk data of the current read not yet written
+    int answersDue = 0;       // chunks held whose answer waits for their write
+    int shownPct = -1;        // the percentages of the status line shown last
 };
 
 inline constexpr qint64 Net_PictureMax = qint64(64) << 20; // a picture file's cap
+inline constexpr qsizetype Net_HeldMax = qsizetype(1) << 20; // chunk data held for one write at most
 
 struct NetFilesHooks {
     // The slot's picture file (controller); unset: pictures are refused.
     std::function<QString(int slot)> Picture_File;
-    // A picture came whole on the slot.
+    // A picture came whole on the slot (a seam for tests); unset: nothing
+    // more happens, the file stays where Picture_File named it.
     std::function<void(int slot)> Picture_Done;
     // Free bytes of the file system holding a folder descriptor; unset: fstatvfs.
     std::function<qint64(int dirFd)> Free_Space;

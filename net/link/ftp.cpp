@@ -460,7 +460,7 @@ QString Ftp_ProgramName()
     const FtpState &st = ftp();
     if (!st.Ftp_ProgramName.isEmpty())
         return st.Ftp_ProgramName;
-    return sys().Sys_WorkMode == 5 ? QStringLiteral("qmnetnet") : QStringLiteral("qmnet");
+    return Net_PasswordProgram();
 }
 
 bool Ftp_TlsWanted()

@@ -66,7 +66,7 @@ FtpState &ftp();
 // Port, User, Password, Folder); empty unless configured.
 FtpAccount Ftp_DefaultAccount();
 // The program name the relay password is stored under: Ftp_ProgramName, or
-// "qmnetnet" in the receiver and "qmnet" in the controller.
+// Net_PasswordProgram() (the running program's own).
 QString Ftp_ProgramName();
 // FtpTls of section "Linux" of qmplay.ini: true only for 1.
 bool Ftp_TlsWanted();

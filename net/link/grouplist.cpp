@@ -568,6 +568,29 @@ QString GroupList_Pair()
     return Net_PairSecret_Text(secret);
 }
 
+PairEntry GroupList_PairWith(const QString &secretText)
+{
+    GroupListState &d = groupList();
+    NetGroup &g = current();
+    const QByteArray secret = Net_PairSecret_Parse(secretText);
+    if (g.Count == 0 || secret.isEmpty())
+        return PairEntry::Invalid;
+    QString &info = entryText(g, d.curEntry);
+    QString id = Net_Field(info, station_col::PairId);
+    const bool fresh = id.isEmpty();
+    if (fresh)
+        id = Net_PairId_New();
+    if (!Net_PairSecret_Store(id, secret)) {
+        message(text(30862), MB_Warning, text(1));
+        return PairEntry::Failed;
+    }
+    if (fresh) {
+        Net_SetField(info, station_col::PairId, id);
+        marks(false);
+    }
+    return PairEntry::Stored;
+}
+
 void GroupList_Close()
 {
     GroupListState &d = groupList();

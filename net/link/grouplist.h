@@ -127,6 +127,14 @@ QString GroupList_Info(QString *address = nullptr);
 QString GroupList_Pair();
 // True when the current entry is paired.
 bool GroupList_Paired();
+// The controller's side of the pairing: the secret the receiver showed for
+// this controller's entry there, typed or pasted into the current entry.
+// A text that is no secret (64 hex digits) changes nothing (Invalid); a
+// secret goes to the credential store under the entry's pair ID (made when
+// it has none) and is never shown again (Stored); Failed when the store
+// refused it (the entry then stays as it was).
+enum class PairEntry { Invalid, Stored, Failed };
+PairEntry GroupList_PairWith(const QString &secretText);
 
 // Closing: the table's group count, the save when marked, the listening
 // again when marked (receiver), current entry of the link back to 0.

@@ -58,6 +58,7 @@ void showSecret(QWidget *parent, const QString &secret)
     lay->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &d);
     auto *copyButton = buttons->addButton(text(174), QDialogButtonBox::ActionRole);
+    copyButton->setObjectName(QStringLiteral("PairSecretCopy"));
     QObject::connect(copyButton, &QPushButton::clicked, &d,
                      [edit] { QGuiApplication::clipboard()->setText(edit->text()); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
@@ -162,9 +163,27 @@ QM_ZNetList::QM_ZNetList(QWidget *parent) : QDialog(parent)
     fgrid->addWidget(labels_[9], 1, 0);
     fgrid->addWidget(check_, 1, 0);
     fgrid->addWidget(boxes_[8], 1, 1, 1, 3);
+    // The controller's end of the pairing: the secret that the receiver
+    // showed once for this entry, pasted here and kept in the credential store.
+    secretLabel_ = new QLabel(frames_[0]);
+    secretLabel_->setObjectName(QStringLiteral("LabPairSecret"));
+    secret_ = new QLineEdit(frames_[0]);
+    secret_->setObjectName(QStringLiteral("TextPairSecret"));
+    secret_->setEchoMode(QLineEdit::Password);
+    connect(secret_, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (filling_ || GroupList_PairWith(t) != PairEntry::Stored)
+            return;
+        LIST_UpDn(); // the box empties, the entry shows as paired
+    });
+    connect(secret_, &QLineEdit::editingFinished, this, [this] {
+        if (!filling_ && !secret_->text().isEmpty())
+            paired_->setText(text(34405));
+    });
+    fgrid->addWidget(secretLabel_, 2, 0);
+    fgrid->addWidget(secret_, 2, 1, 1, 3);
     paired_ = new QLabel(frames_[0]);
     paired_->setObjectName(QStringLiteral("LabPaired"));
-    fgrid->addWidget(paired_, 2, 0, 1, 4);
+    fgrid->addWidget(paired_, 3, 0, 1, 4);
     right->addWidget(frames_[0]);
 
     auto *bottom = new QHBoxLayout;
@@ -231,6 +250,7 @@ void QM_ZNetList::StatusBarList_Info()
     labels_[11]->setText(QStringLiteral("用户ID"));
     labels_[12]->setText(QStringLiteral("FTP目录路径"));
     check_->setText(text(2864));
+    secretLabel_->setText(text(34406));
     frames_[0]->setTitle(text(2865));
     frames_[1]->setTitle(QStringLiteral("FTP中转服务器"));
     copy_->setToolTip(text(174));
@@ -301,7 +321,12 @@ void QM_ZNetList::LIST_UpDn()
     check_->setVisible(!controller);
     buttons_[1]->setVisible(f.addGroupButton);
     buttons_[10]->setVisible(!controller);
-    paired_->setText(GroupList_Paired() ? text(30865) : QString());
+    const bool paired = GroupList_Paired();
+    paired_->setText(paired ? text(30865) : QString());
+    secretLabel_->setVisible(controller);
+    secret_->setVisible(controller);
+    secret_->clear();
+    secret_->setPlaceholderText(text(paired ? 34407 : 34408));
     sys().Sys_Loading = -1;
     filling_ = false;
 }

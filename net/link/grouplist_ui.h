@@ -41,6 +41,9 @@ public:
     QCheckBox *CheckNo() const { return check_; }
     QLabel *LabNo(int index) const;
     QToolButton *SSCmdNo() const { return copy_; }
+    // The controller's box for the receiver's pairing secret of the entry
+    // (never filled: a stored secret is only noted).
+    QLineEdit *TextPairSecret() const { return secret_; }
 
     // Shows a new pairing secret once (default: a small dialog with the
     // secret selected for copying). Tests replace it.
@@ -69,6 +72,8 @@ private:
     QGroupBox *frames_[2] = {};
     QToolButton *copy_ = nullptr;
     QLabel *paired_ = nullptr;
+    QLabel *secretLabel_ = nullptr; // the controller's pairing secret box and its label
+    QLineEdit *secret_ = nullptr;
     bool loaded_ = false;
     bool filling_ = false;
 };

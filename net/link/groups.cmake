@@ -8,6 +8,7 @@ qm_library(qm_net_groups
     settings.cpp
     secrets.cpp
     handshake.cpp
+    netpath.cpp
   DEPS qm_net_frame qm_services qm_platform Qt6::Core Qt6::Gui Qt6::Network Qt6::DBus Qt6Keychain::Qt6Keychain)
 
 qm_test(net_groups_tests

@@ -4,6 +4,7 @@
 #include "net/link/dispatcher.h"
 #include "net/link/groups.h"
 #include "net/link/netlog.h"
+#include "net/link/netpath.h"
 #include "net/link/relaylink.h"
 #include "net/link/slots.h"
 #include "mainwin/startup.h"
@@ -21,6 +22,7 @@
 #include <QRandomGenerator>
 
 #include <cctype>
+#include <unistd.h>
 
 namespace qm::net {
 
@@ -91,20 +93,7 @@ QHostAddress normalised(const QHostAddress &a)
     return a;
 }
 
-bool hasSeparator(const QString &s)
-{
-    return s.contains(u'\\') || s.contains(u'/');
-}
 
-QString normaliseCopyFolder(const QString &folder, const QString &appPath, const QString &pathCopy)
-{
-    if (folder.isEmpty())
-        return pathCopy;
-    QString f = hasSeparator(folder) ? folder : appPath + folder;
-    if (!f.endsWith(u'\\') && !f.endsWith(u'/'))
-        f += u'/';
-    return f;
-}
 
 } // namespace
 
@@ -192,6 +181,7 @@ QString Handshake_CodeText(int32_t code)
     case 2: return QM_ProPlay_Lang_Text(2882);
     case 4: return QM_ProPlay_Lang_Text(2857) + QM_ProPlay_Lang_Text(2883);
     case 5: return QM_ProPlay_Lang_Text(2864) + QM_ProPlay_Lang_Text(2883);
+    case 6: return QM_ProPlay_Lang_Text(34401);
     default: return QM_ProPlay_Lang_Text(2879);
     }
 }
@@ -289,12 +279,26 @@ HandshakeVerdict Handshake_Check(const HandshakeInput &in, PairSlot &pair)
         v.screenList.clear();
     }
 
+    // The copy folder beneath the root, made when missing: one that cannot
+    // be made is answered, never taken.
+    if (code == 1) {
+        const NetPeerPath folder = Net_MapPeerFolder(v.copyFolder, in.root.isEmpty() ? in.pathCopy : in.root);
+        QString why = folder.ok ? QString() : folder.error;
+        if (folder.ok && in.makeFolder)
+            why = in.makeFolder(Net_FolderLocal(folder));
+        if (folder.ok)
+            v.copyFolder = Net_FolderLocal(folder);
+        if (!why.isEmpty()) {
+            code = 6;
+            reason = QM_ProPlay_Lang_Text(34402).arg(v.copyFolder, why);
+        }
+    }
+
     v.answered = true;
     v.code = code;
     v.verified = code == 1;
     v.status = Handshake_CodeText(code);
     if (code == 1) {
-        v.copyFolder = normaliseCopyFolder(v.copyFolder, in.appPath, in.pathCopy);
         TransferSettings t;
         t.chunkCode = byteAt(3);
         t.timeOutSec = byteAt(4);
@@ -520,6 +524,15 @@ HandshakeVerdict Handshake_Receive(int slot, const QByteArray &payload, const QH
     in.pairSecret = Net_PairSecret_Of(station);
     in.appPath = appPath;
     in.pathCopy = pathCopy;
+    in.root = Net_RootFolderOf(pathCopy);
+    in.makeFolder = [root = in.root](const QString &folder) {
+        QString err;
+        const int fd = Net_MakeFolders(Net_MapPeerFolder(folder, root), false, &err);
+        if (fd < 0)
+            return err.isEmpty() ? folder : err;
+        ::close(fd);
+        return QString();
+    };
     in.resolve = handshakeHooks().Resolve;
     HandshakeVerdict v = Handshake_Check(in, st.pairs[size_t(slot)]);
     v.logLine = label.label1 + v.logLine;

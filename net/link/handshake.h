@@ -7,7 +7,13 @@
 // check password, copy folder, adapter address, screen list, and (ours) the
 // proof. Answer: "Q", 0, 1, code, copy folder, 1, program folder, 1 and (ours)
 // the mark field, 1. Codes: 1 accepted, 2 user, password or proof refused,
-// 4 peer address refused, 5 adapter address refused, 0 no answer.
+// 4 peer address refused, 5 adapter address refused, 6 (ours) the copy
+// folder cannot be made, 0 no answer.
+//
+// The copy folder answered lies beneath the receiver's root for received
+// files (NetRoot): an empty one is the root, a name or a path is mapped
+// below it as file paths are ("incoming", "media\show", "D:\media" give
+// root/incoming/, root/media/show/, root/media/), made when missing.
 //
 // Pairing between our programs. Our controller sets bytes 7-8 to the mark
 // (Net_PairMark7, Net_PairMark8); our receiver answers a marked request with
@@ -62,6 +68,10 @@ struct HandshakeInput {
     QByteArray pairSecret;      // the entry's secret; empty when not paired
     QString appPath;            // Sys_AppPath (program folder, trailing "/")
     QString pathCopy;           // Sys_PathCopy
+    QString root;               // the root for received files (NetRoot); empty: pathCopy
+    // Makes the accepted copy folder (a local folder ending "/"); the reason
+    // when it cannot be made, else empty. Unset: nothing is made.
+    std::function<QString(const QString &folder)> makeFolder;
     // Addresses of a computer name in an entry; unset: QHostInfo lookup.
     std::function<QList<QHostAddress>(const QString &name)> resolve;
     // 16 random bytes; unset: the system generator.
@@ -78,7 +88,7 @@ struct HandshakeVerdict {
     QString logReason;           // why (never a password or secret); empty for code 1
     bool marked = false;         // the request carried our mark
     std::optional<TransferSettings> settings; // to take: only on code 1
-    QString copyFolder;          // the answered copy folder (normalised on code 1)
+    QString copyFolder;          // the answered copy folder (beneath the root on code 1)
     QString screenList;          // field 5 when the test flag is set and the code is 1
 };
 
@@ -142,14 +152,16 @@ QString Handshake_ScreenList(const QStringList &screenInfos);
 struct HandshakeHooks {
     // Addresses of a computer name in an entry; unset: QHostInfo lookup.
     std::function<QList<QHostAddress>(const QString &name)> Resolve;
-    // Columns 1-40 of the ScreenInfo of the receiver's screens 1 .. Screen_Count.
+    // Columns 1-40 of the ScreenInfo of this program's screens 1 ..
+    // Screen_Count: the receiver compares a received list with them, the
+    // controller's connection test sends them (both programs fill it).
     std::function<QStringList()> Screen_Infos;
     // The desktop size in pixels (a received screen of width or height 0
     // takes half of it); unset: the primary screen's.
     std::function<QSize()> Desktop_Size;
     // After the block took a changed screen list: the receiver closes its
     // screens' windows, takes the list (names "SCREEN" + k, rectangles from
-    // the columns) and rebuilds its screen list.
+    // the columns) and rebuilds its screen list (filled by the receiver).
     std::function<void(const QStringList &infos)> Screen_ListApply;
 };
 HandshakeHooks &handshakeHooks();

@@ -3,7 +3,7 @@
 qm_library(qm_net_monitor
   SOURCES
     monitor.cpp
-  DEPS qm_net_groups qm_net_frame qm_mainwin qm_services qm_platform Qt6::Core Qt6::Gui)
+  DEPS qm_net_groups qm_net_frame qm_mainwin qm_screens qm_render qm_services qm_platform Qt6::Core Qt6::Gui)
 
 qm_test(net_monitor_tests
   SOURCES

@@ -10,6 +10,8 @@
 #include "services/lang.h"
 #include "services/msgbox.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -250,7 +252,7 @@ QString NetConfig_Close()
             // this run as well (the settings file gets it blank).
             QString copy = setting();
             QString forFile;
-            if (!Net_Setting_PasswordToStore(copy, c.Program_Name, forFile))
+            if (!Net_Setting_PasswordToStore(copy, Ftp_ProgramName(), forFile))
                 report(std::runtime_error(text(30941).toStdString()));
             c.Password_Typed = false;
         }
@@ -304,13 +306,12 @@ QString NetConfig_FtpTest()
         if (c.hooks.Ftp_Close)
             c.hooks.Ftp_Close();
         if (c.hooks.Ftp_Connect(1)) {
+            // The login and the upload are reported apart: a working account
+            // with a refused upload is no failed login.
+            const QString login = link.Net_Result;
             const bool sent = c.hooks.Ftp_Upload && c.hooks.Ftp_Upload(QStringLiteral("qm_net.ini"));
-            if (!sent) {
-                result = text(30943) + sys().Net_Message;
-            } else {
-                result = link.Net_Result;
-                sys().Net_Message = result;
-            }
+            result = login + u' ' + (sent ? text(34403) : text(34404).arg(sys().Net_Message.trimmed()));
+            sys().Net_Message = result;
         } else {
             result = link.Net_Result;
         }
@@ -327,13 +328,20 @@ void NetConfig_FtpInstall()
     if (!h.Ftp_Close)
         h.Ftp_Close = [] { QM_Net_FtpClose(); };
     if (!h.Ftp_Connect)
-        h.Ftp_Connect = [](int entry) {
-            ftp().Ftp_ProgramName = netConfig().Program_Name;
-            return QM_Net_FtpConnect(entry);
-        };
+        h.Ftp_Connect = [](int entry) { return QM_Net_FtpConnect(entry); };
+    // The network folder's file when there is one; a fresh program folder
+    // has none, and an empty file of that name tests the upload instead.
     if (!h.Ftp_Upload)
         h.Ftp_Upload = [](const QString &fileName) {
-            return QM_Net_FtpUpload(0, fileName, mainwin::startup().Sys_NetFolder);
+            const QString folder = mainwin::startup().Sys_NetFolder;
+            if (QFileInfo(folder + fileName).isFile())
+                return QM_Net_FtpUpload(0, fileName, folder);
+            sys().Net_Message.clear();
+            if (QM_NetZTimeClock_FtpPut(0, fileName, QByteArray()))
+                return true;
+            if (sys().Net_Message.trimmed().isEmpty())
+                sys().Net_Message = text(2808) + fileName;
+            return false;
         };
 }
 

@@ -51,7 +51,8 @@ struct NetConfigView {
 struct NetConfigHooks {
     // The Default question (Yes/No, No the default); true for Yes.
     std::function<bool(const QString &text, const QString &title)> Confirm;
-    // An error of a handler: shown under text 1 with the warning icon.
+    // An error of a handler (a seam for tests); unset: the system's message
+    // box shows it under text 1 with the warning icon.
     std::function<void(const QString &text)> Error;
     // The open network window applies the link mode now in force (Close).
     std::function<void(int16_t linkMode)> Mode_Apply;
@@ -73,7 +74,6 @@ struct NetConfigState {
     int16_t Dlg_LinkMode = 0;                          // the option chosen in the dialog
     bool Relay_Changed = false;                        // an edit of a relay box or of the refresh seconds
     bool Password_Typed = false;                       // the password box was edited since opening
-    QString Program_Name = QStringLiteral("qmnetnet"); // names the password in the credential store
     QString Caption;                                   // the dialog caption (text 2950, the FTP test's texts)
     NetConfigHooks hooks;
 };

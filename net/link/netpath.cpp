@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm::net {
@@ -44,16 +45,23 @@ bool below(const QString &path, const QString &folder, QString &rest)
 
 QString Net_RootFolder()
 {
-    const QString r = ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("NetRoot"), QString()).trimmed();
-    return withSlash(r.isEmpty() ? mainwin::startup().Sys_PathCopy : r);
+    return Net_RootFolderOf(mainwin::startup().Sys_PathCopy);
 }
 
-NetPeerPath Net_MapPeerPath(const QString &peer, const QString &rootIn)
+QString Net_RootFolderOf(const QString &pathCopy)
+{
+    const QString r = ini::getString(Lang_IniPlayPath(), QStringLiteral("Linux"), QStringLiteral("NetRoot"), QString()).trimmed();
+    return withSlash(r.isEmpty() ? pathCopy : r);
+}
+
+namespace {
+
+NetPeerPath mapPeer(const QString &peer, const QString &rootIn, bool folder)
 {
     const QString root = withSlash(rootIn);
     if (root.isEmpty() || !root.startsWith(u'/'))
         return refuse(QM_ProPlay_Lang_Text(30961));
-    if (peer.isEmpty())
+    if (peer.isEmpty() && !folder)
         return refuse(QM_ProPlay_Lang_Text(30962));
     if (peer.contains(QChar(0)))
         return refuse(QM_ProPlay_Lang_Text(30963));
@@ -70,7 +78,7 @@ NetPeerPath Net_MapPeerPath(const QString &peer, const QString &rootIn)
             return refuse(QM_ProPlay_Lang_Text(30962));
         rest = s.mid(host + 1);
     } else if (s.startsWith(u'/')) {
-        if (!below(s, root, rest))
+        if (!below(folder ? withSlash(s) : s, root, rest))
             return refuse(QM_ProPlay_Lang_Text(30965).arg(peer));
     } else {
         rest = s;
@@ -86,21 +94,34 @@ NetPeerPath Net_MapPeerPath(const QString &peer, const QString &rootIn)
             return refuse(QM_ProPlay_Lang_Text(30964));
         p.parts << part;
     }
-    if (p.parts.isEmpty())
-        return refuse(QM_ProPlay_Lang_Text(30962));
-    // Room for the endings of the temporary file and its side file.
-    if (p.parts.last().toUtf8().size() > Net_PathNameMaxBytes - 4)
-        return refuse(QM_ProPlay_Lang_Text(30964));
+    if (!folder) {
+        if (p.parts.isEmpty())
+            return refuse(QM_ProPlay_Lang_Text(30962));
+        // Room for the endings of the temporary file and its side file.
+        if (p.parts.last().toUtf8().size() > Net_PathNameMaxBytes - 4)
+            return refuse(QM_ProPlay_Lang_Text(30964));
+    }
     if (p.local().toUtf8().size() > Net_PathMaxBytes)
         return refuse(QM_ProPlay_Lang_Text(30964));
     p.ok = true;
     return p;
 }
 
-void Net_MakeRoot(const NetPeerPath &p)
+} // namespace
+
+NetPeerPath Net_MapPeerPath(const QString &peer, const QString &root)
 {
-    if (p.ok && !p.root.isEmpty() && !QFileInfo::exists(p.root))
-        QDir().mkpath(p.root);
+    return mapPeer(peer, root, false);
+}
+
+NetPeerPath Net_MapPeerFolder(const QString &peer, const QString &root)
+{
+    return mapPeer(peer, root, true);
+}
+
+QString Net_FolderLocal(const NetPeerPath &folder)
+{
+    return withSlash(folder.local());
 }
 
 int Net_OpenParent(const NetPeerPath &p, QString *err)
@@ -124,6 +145,46 @@ int Net_OpenParent(const NetPeerPath &p, QString *err)
     for (int i = 0; i + 1 < p.parts.size(); ++i) {
         const int next = ::openat(fd, QFile::encodeName(p.parts[i]).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        if (next < 0)
+            return fail(p.root + p.parts.mid(0, i + 1).join(u'/'));
+        fd = next;
+    }
+    return fd;
+}
+
+int Net_MakeFolders(const NetPeerPath &p, bool isFile, QString *err)
+{
+    if (!p.ok) {
+        if (err)
+            *err = p.error;
+        errno = EINVAL;
+        return -1;
+    }
+    if (!QFileInfo::exists(p.root))
+        QDir().mkpath(p.root);
+    const auto fail = [err](const QString &what) {
+        const int saved = errno;
+        if (err)
+            *err = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(saved));
+        errno = saved;
+        return -1;
+    };
+    int fd = ::open(QFile::encodeName(p.root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(p.root);
+    const int folders = int(p.parts.size()) - (isFile ? 1 : 0);
+    for (int i = 0; i < folders; ++i) {
+        const QByteArray name = QFile::encodeName(p.parts[i]);
+        int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            // Made here, then opened again without following a link: another
+            // writer may have put anything there meanwhile.
+            if (::mkdirat(fd, name.constData(), 0755) == 0 || errno == EEXIST)
+                next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         const int saved = errno;
         ::close(fd);
         errno = saved;

@@ -7,6 +7,7 @@ qm_library(qm_net_receiver
     receiver_install.cpp
     grouplist.cpp
     grouplist_ui.cpp
+    dialogplaces.cpp
   DEPS qm_net_relay qm_net_config qm_net_commands qm_net_files qm_net_monitor qm_net_frame qm_net_groups qm_admin qm_mainwin_ui qm_mainwin qm_services qm_platform Qt6::Widgets Qt6::Network)
 
 qm_test(net_receiver_tests

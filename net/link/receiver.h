@@ -83,7 +83,8 @@ struct ReceiverHooks {
     std::function<void()> Relay_Resume;
     std::function<void(const QString &caption)> Caption_Set;
 
-    // Starts a program; its process id or 0. Default qm::process::start.
+    // Starts a program; its process id or 0 (a seam for tests); unset:
+    // qm::process::start of an existing file.
     std::function<int64_t(const QString &path)> Program_Start;
     // The main window's exit. Default qm::mainwin::IDD_EXIT_Click.
     std::function<void()> Main_Exit;

@@ -1,11 +1,17 @@
 #include "net/link/receiver_install.h"
 
 #include "layout/layoutmodel.h"
+#include "layout/screentables.h"
+#include "mainwin/canvasview.h"
+#include "mainwin/config.h"
+#include "mainwin/screenlist.h"
+#include "services/lang.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/startup.h"
 #include "mainwin/shutdown.h"
 #include "net/link/commands.h"
 #include "net/link/files.h"
+#include "net/link/ftp.h"
 #include "net/link/groups.h"
 #include "net/link/handshake.h"
 #include "net/link/monitor.h"
@@ -22,6 +28,7 @@
 #include "services/machine.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <cstring>
 
@@ -54,6 +61,46 @@ std::vector<NetEntryRef> groupEntries(int16_t group)
     return out;
 }
 
+// A changed screen list from a controller's connection test, already in the
+// play-control block for the display program: the receiver's own screens
+// follow it. The windows of the current screens close, the list takes the
+// received columns 1-40 (names "SCREEN" + k, rectangles from the columns)
+// and the main window rebuilds its screens.
+void takeScreenList(const QStringList &infos)
+{
+    LayoutState &lay = layout();
+    auto &recs = mainwin::cfg().Screen_Rec;
+    const int16_t n = int16_t(std::clamp<qsizetype>(infos.size(), 1, recs.size() - 1));
+    screens::Screen_FormPlaying_Redim(0);
+    mainwin::Screen_FormPlay_Redim(0);
+    screenTables().Screen_CountTimer = lay.Screen_Count;
+    lay.Screen_Count = n;
+    if (lay.Cur_Screen > n)
+        lay.Cur_Screen = n;
+    for (int16_t k = 1; k <= n; ++k) {
+        mainwin::ScreenRecord &r = recs[k];
+        const QString info = infos.at(k - 1).left(40).leftJustified(40, u' ');
+        r.ScreenInfo = r.ScreenInfo.leftJustified(mainwin::ScreenInfo_Width, u' ').replace(0, 40, info);
+        r.Name = QM_ProPlay_Lang_Text(1516) + QString::number(k);
+        const auto number = [&](int col) { return info.mid(col - 1, 6).trimmed().toInt(); };
+        r.Left = number(1);
+        r.Top = number(7);
+        r.Width = number(13);
+        r.Height = number(19);
+    }
+    // The receiver plays no document itself: the list is rebuilt without
+    // the start-up's reading of the screens' documents (which would ask
+    // about a document that fails to read, with nobody at the player).
+    SysGlobals &g = sys();
+    const auto started = g.Sys_Started;
+    g.Sys_Started = 0;
+    if (const auto &add = mainwin::startupHooks().Screen_Add)
+        add(0);
+    g.Sys_Started = started;
+    if (const auto &list = mainwin::startupHooks().Screen_List)
+        list();
+}
+
 } // namespace
 
 void Receiver_Link_Install()
@@ -61,6 +108,13 @@ void Receiver_Link_Install()
     mainwin::laterHooks().Net_Link_Dim = [] { Net_Link_Dim(); };
     NetLog_Install();
     Handshake_Install();
+    // A controller's connection test compares its screen list with ours and
+    // hands a different one to the display program and to our own screens.
+    handshakeHooks().Screen_Infos = [] { return mainwin::Screen_InfoList(); };
+    // After the answer has gone: the controller's test never waits for it.
+    handshakeHooks().Screen_ListApply = [](const QStringList &infos) {
+        QTimer::singleShot(0, [infos] { takeScreenList(infos); });
+    };
     Commands_Install();
     // Files beneath the receiver's root and the commit's moves; pictures of
     // the display for the controller's monitoring.
@@ -114,7 +168,7 @@ void Receiver_Link_Install()
     // The configuration dialog's Close: a direct mode listens on group 1
     // again (the relay poll goes on when the dialog has closed).
     NetConfigState &nc = netConfig();
-    nc.Program_Name = kProgram;
+    ftp().Ftp_ProgramName = kProgram; // the receiver's own relay password
     nc.hooks.Mode_Apply = [](int16_t mode) {
         if (mode != 2)
             if (auto &open = receiver().hooks.Group_Open)

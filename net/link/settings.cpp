@@ -153,6 +153,11 @@ QString passwordKey(const QString &programName)
 }
 } // namespace
 
+QString Net_PasswordProgram()
+{
+    return sys().Sys_WorkMode == 5 ? QStringLiteral("qmnetnet") : QStringLiteral("qmnet");
+}
+
 void Net_Setting_PasswordFromStore(QString &setting, const QString &programName)
 {
     setting = Net_SettingFixed(setting);

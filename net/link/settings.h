@@ -124,6 +124,10 @@ QByteArray Net_CfgWrite(const NetNetCfg &cfg, const QString &productLine = QStri
 // text has it blank. False from the save when the store refused it (the
 // column is then kept in memory and still written blank).
 void Net_Setting_PasswordFromStore(QString &setting, const QString &programName);
+// The program name of this program's own relay password: "qmnetnet" in the
+// receiver (work mode 5), "qmnet" in the controller. Each keeps its own key,
+// so that a receiver and a controller of one user never share a password.
+QString Net_PasswordProgram();
 bool Net_Setting_PasswordToStore(QString &setting, const QString &programName, QString &forFile);
 
 // Reads and writes the receiver's "qmnetnet.cfg" at path. Load: a failure

@@ -79,8 +79,12 @@ void pollWait(int slot)
     if (!Net_SlotValid(slot))
         return;
     NetLink &l = netLink().Net_Link[size_t(slot)];
-    if (l.WaitKind == 0)
+    if (l.WaitKind == 0) {
+        // The wait ended before this poll: the poll ends with it.
+        if (l.WaitTimer)
+            l.WaitTimer->stop();
         return;
+    }
     const qint64 now = Net_NowMs();
     if (l.WaitKind == 1) {
         if (Net_Transport().state(slot) == Net_StateConnected) {
@@ -110,7 +114,9 @@ void startWait(int slot, int kind, qint64 budgetMs, std::function<void(int16_t)>
         l.WaitTimer = std::make_shared<QTimer>();
         QObject::connect(l.WaitTimer.get(), &QTimer::timeout, [slot] { pollWait(slot); });
     }
-    l.WaitTimer->start(WaitPollMs);
+    // The poll goes on from one wait to the next (frames sent ahead).
+    if (!l.WaitTimer->isActive())
+        l.WaitTimer->start(WaitPollMs);
 }
 
 void finishWait(int slot, int16_t code)
@@ -119,8 +125,9 @@ void finishWait(int slot, int16_t code)
     const int kind = l.WaitKind;
     l.WaitKind = 0;
     l.Waiting = false;
-    if (l.WaitTimer)
-        l.WaitTimer->stop();
+    // The poll stops at its next turn unless a wait has begun by then (the
+    // next packet of a transfer, a frame sent ahead): no timer is stopped
+    // and started again for every packet.
     auto done = std::move(l.WaitDone);
     l.WaitDone = {};
     std::deque<std::function<void(int16_t)>> dropped;
@@ -151,9 +158,9 @@ void finishWait(int slot, int16_t code)
     if (kind == 2) {
         netLink().Net_Failed = code == 1 ? 0 : 1;
         // Original programs need a breath between two packets; ours do not.
-        if (l.OriginalPeer) {
+        if (l.OriginalPeer && netLink().Net_OriginalPauseMs > 0) {
             if (done)
-                QTimer::singleShot(10, [done = std::move(done), code] { done(code); });
+                QTimer::singleShot(netLink().Net_OriginalPauseMs, [done = std::move(done), code] { done(code); });
             return;
         }
     }
@@ -530,6 +537,40 @@ void NetWinsock_DataArrival(int slot, const QByteArray &bytes)
     Net_Deliver(slot, r);
 }
 
+namespace {
+
+// A file chunk that is not the file's last: it may be held back and written
+// with the next ones of the same read.
+bool heldChunk(const QByteArray &p)
+{
+    return p.size() >= 3 && p[0] == 'F' && (p[1] == 'G' || p[1] == 'F') && p[2] == 1;
+}
+
+void flushHeld(int slot)
+{
+    if (const auto &flush = dispatchHooks().Batch_Flush)
+        flush(slot);
+}
+
+// The end of a read's frames: the held chunks written and answered, then
+// every answer of the read in one send.
+void endBatch(int slot, uint64_t generation)
+{
+    if (!Net_SlotValid(slot))
+        return;
+    flushHeld(slot);
+    NetLink &l = netLink().Net_Link[size_t(slot)];
+    l.Batching = false;
+    QByteArray batch;
+    batch.swap(l.ReplyBatch);
+    Transport &t = Net_Transport();
+    if (!batch.isEmpty() && l.Generation == generation && t.state(slot) == Net_StateConnected &&
+        !t.send(slot, batch))
+        sys().Net_Message = l.Name + text(30806);
+}
+
+} // namespace
+
 void Net_Deliver(int slot, FrameReader::Result &r)
 {
     if (!Net_SlotValid(slot))
@@ -539,11 +580,29 @@ void Net_Deliver(int slot, FrameReader::Result &r)
         l0.DropLogged = true;
         mainwin::QM_Net_Info(0, 2, slotLine(l0, text(30802).arg(l0.PeerAddress)));
     }
+    // The read's answers go out together (a handler inside a packet that let
+    // events run has its own read's batch going already).
+    const bool batch = !l0.Batching && r.payloads.size() > 1;
+    const uint64_t generation = l0.Generation;
+    if (batch)
+        l0.Batching = true;
+    struct End {
+        int slot;
+        uint64_t generation;
+        bool on;
+        ~End()
+        {
+            if (on)
+                endBatch(slot, generation);
+        }
+    } end{slot, generation, batch};
     for (QByteArray &p : r.payloads) {
         if (!Net_SlotValid(slot))
             return;
         NetLink &l = netLink().Net_Link[size_t(slot)];
         const bool reply = p.size() >= 2 && p[0] == 'Q' && p[1] == 1;
+        if (l.Batching && !heldChunk(p))
+            flushHeld(slot);
         if (l.Dispatching && !reply) {
             // The dispatcher is inside a packet of this slot (a handler let
             // events run): this one waits its turn.
@@ -616,6 +675,17 @@ bool isCommitPacket(const QByteArray *payload, const QByteArray *framed)
 }
 
 // One packet, given as its payload or already in its frame (the other null).
+// The answers a read gathered go before anything else the slot sends, so
+// that the peer sees them in their order.
+void sendHeldReplies(NetLink &l, Transport &t, int slot)
+{
+    if (l.ReplyBatch.isEmpty())
+        return;
+    QByteArray batch;
+    batch.swap(l.ReplyBatch);
+    t.send(slot, batch);
+}
+
 void sendPacket(int slot, int16_t mode, const QByteArray *payload, const QByteArray *framed,
                 std::function<void(int16_t)> done)
 {
@@ -645,6 +715,8 @@ void sendPacket(int slot, int16_t mode, const QByteArray *payload, const QByteAr
         const QByteArray frame = framed ? *framed : Net_FrameBuild(*payload);
         if (frame.isEmpty())
             sys().Net_Message = text(30804);
+        else if (l.Batching)
+            l.ReplyBatch += frame; // goes with the other answers of the read
         else if (t.state(slot) == Net_StateConnected && !t.send(slot, frame))
             sys().Net_Message = l.Name + text(30806);
         give(l.Reply);
@@ -680,6 +752,7 @@ void sendPacket(int slot, int16_t mode, const QByteArray *payload, const QByteAr
     l.Busy = 1;
     l.Waiting = true;
     startWait(slot, 2, budget, std::move(done));
+    sendHeldReplies(l, t, slot);
     if (!t.send(slot, frame)) {
         sys().Net_Message = l.Name + text(30806);
         Net_LinkAt(slot).Reply = 0;
@@ -726,15 +799,58 @@ void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void
     }
     NetLink &l = netLink().Net_Link[size_t(slot)];
     Transport &t = Net_Transport();
+    if (l.AheadCorked) {
+        l.AheadOut += frame;
+        l.Ahead.push_back(std::move(done));
+        return;
+    }
     // Nothing of the slot's reader is cleared: the answers of the frames
     // before this one are on their way.
+    if (t.state(slot) == Net_StateConnected)
+        sendHeldReplies(l, t, slot);
     if (t.state(slot) != Net_StateConnected || !t.send(slot, frame)) {
         sys().Net_Message = l.Name + text(30806);
         if (done)
             done(0);
         return;
     }
-    l.Ahead.push_back(std::move(done));
+    // The connection may have ended while the frame went (its wait with it):
+    // nothing will answer this frame then.
+    NetLink &after = netLink().Net_Link[size_t(slot)];
+    if (after.WaitKind != 2 || after.Busy == 0) {
+        if (done)
+            done(0);
+        return;
+    }
+    after.Ahead.push_back(std::move(done));
+}
+
+void Net_AheadCork(int slot)
+{
+    if (Net_SlotValid(slot))
+        netLink().Net_Link[size_t(slot)].AheadCorked = true;
+}
+
+void Net_AheadUncork(int slot)
+{
+    if (!Net_SlotValid(slot))
+        return;
+    NetLink &l = netLink().Net_Link[size_t(slot)];
+    l.AheadCorked = false;
+    if (l.AheadOut.isEmpty())
+        return;
+    QByteArray out;
+    out.swap(l.AheadOut);
+    Transport &t = Net_Transport();
+    if (t.state(slot) == Net_StateConnected)
+        sendHeldReplies(l, t, slot);
+    if (t.state(slot) != Net_StateConnected || !t.send(slot, out)) {
+        sys().Net_Message = l.Name + text(30806);
+        if (l.WaitKind == 2) {
+            l.Reply = 0;
+            finishWait(slot, 0);
+        }
+    }
 }
 
 void QM_Net_SendText(int slot, int16_t mode, const QString &txt, std::function<void(int16_t)> done)

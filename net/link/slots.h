@@ -55,6 +55,8 @@ struct NetLink {
     bool Waiting = false;       // a request is outstanding on the slot
     bool Dispatching = false;   // the dispatcher is inside a packet of the slot
     std::vector<QByteArray> Queue; // packets that arrived while the dispatcher was inside one
+    bool Batching = false;      // the frames of one read are being dispatched: replies gather in ReplyBatch
+    QByteArray ReplyBatch;      // reply frames of that read, sent in one piece at its end
     QString LastHost;           // controller: the host and port this slot's connection went to,
     int32_t LastPort = 0;       //   so that a reopen keeps only its own connection
     QString PeerCopyFolder;     // controller: copy folder of the last verification answer on the slot
@@ -70,6 +72,8 @@ struct NetLink {
     // Frames sent while the wait above still ran (our receivers only): their
     // answers are waited for in turn, each once the one before it came.
     std::deque<std::function<void(int16_t)>> Ahead;
+    bool AheadCorked = false;  // frames sent ahead gather in AheadOut (Net_AheadCork)
+    QByteArray AheadOut;       // ... and go in one write at Net_AheadUncork
 };
 
 // One entry to open a slot for: the caller reads it from the group list.
@@ -97,6 +101,8 @@ struct NetLinkState {
     int16_t Net_TabCur = 0;
     int16_t Net_RelayTimerOn = 0;
     int16_t Net_OpenQuiet = 0;              // 1: opens log nothing (a caller that logs a player's lines as a block)
+    int32_t Net_OriginalPauseMs = 10;       // the breath an original peer gets after each answer (the
+                                            //   benchmark sets 0 to measure the sender's own cost)
     std::array<QString, 2> Net_Label;
     QString Net_Result;
     QString Net_LastHost;
@@ -176,8 +182,14 @@ void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame,
 // nothing outstanding this is QM_Net_SendFrame; toward an original program,
 // or with Net_AheadMax frames ahead already, the call fails with 0 (the
 // caller sends one frame at a time there: see Net_AheadRoom).
-inline constexpr int Net_AheadMax = 8;
+inline constexpr int Net_AheadMax = 32;
 void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void(int16_t code)> done);
+// Between the two, the frames QM_Net_SendFrameAhead sends while a wait runs
+// are joined and go to the socket in one write at the uncork (the frame
+// that starts a wait still goes at once). A failed write ends the slot's
+// wait and the frames ahead with code 0.
+void Net_AheadCork(int slot);
+void Net_AheadUncork(int slot);
 // How many frames the slot takes now: 1 while nothing is outstanding, 0
 // toward an original program with a wait running, else what is left of
 // Net_AheadMax.

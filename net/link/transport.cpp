@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -438,7 +439,7 @@ private:
         // Read in pieces no larger than one frame; the reader keeps what
         // belongs to a frame and nothing more.
         while (s->bytesAvailable() > 0) {
-            const QByteArray bytes = s->read(65547);
+            const QByteArray bytes = s->read(std::min<qint64>(s->bytesAvailable(), 65547));
             if (bytes.isEmpty())
                 break;
             if (events_.dataArrived)

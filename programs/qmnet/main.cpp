@@ -25,7 +25,8 @@
 //   with its tick ("TreeViewPage_0_p001000_Tick 1"), the task grid's texts
 //   ("GridNet_Cell_<task>_<column> <text>") and rows; then "Screen_<n> <1 shown or
 //   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
-//   while a message box asks, "Modal <its title>"; then the places of tool
+//   while a message box or dialog asks, "Modal <its title>" and the places of
+//   its controls (net/link/dialogplaces.h); then the places of tool
 //   bar buttons, tab heads, menu titles and open menus' items
 //   (net/controller/clickplaces.h).
 
@@ -36,6 +37,7 @@
 #include "mainwin/menus.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/playcontrol_ui.h"
+#include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
@@ -54,6 +56,7 @@
 #include "net/controller/status.h"
 #include "net/controller/statusbar_ui.h"
 #include "net/controller/taskops.h"
+#include "net/link/dialogplaces.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
 #include "net/link/slots.h"
@@ -184,8 +187,7 @@ void Report_Write()
         lines << QStringLiteral("Tab_%1 %2").arg(t).arg(w->SSTabMode->tabText(t));
     lines << QStringLiteral("Title ") + w->windowTitle();
     lines << QStringLiteral("WinId %1").arg(w->winId());
-    if (const QWidget *m = QApplication::activeModalWidget())
-        lines << QStringLiteral("Modal ") + m->windowTitle();
+    lines << qm::net::Net_ModalPlaces(); // "Modal <title>" and its controls' places
     lines << ZNet_ClickPlaces(*w);
     writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
@@ -382,6 +384,8 @@ int main(int argc, char **argv)
     NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.
     qm::net::Handshake_Install();
+    // A connection test sends our screen list for the player to take.
+    qm::net::handshakeHooks().Screen_Infos = [] { return qm::mainwin::Screen_InfoList(); };
     NetStatus_Install();
     ZNet_InstallStatusBar(*window);
     NetRemote_Install();

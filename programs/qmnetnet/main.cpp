@@ -3,8 +3,10 @@
 // notification area (or shown when there is none). One instance per user
 // session: a second start ends at once.
 //
-// Test switch: QM_NETNET_READY, a file into which the program writes
-// "ready" once the receiver has started (its sockets open).
+// Test switches: QM_NETNET_READY, a file into which the program writes
+// "ready" once the receiver has started (its sockets open); QM_NETNET_REPORT,
+// a file the program rewrites every 300 ms with the open dialog's title and
+// its controls' places (net/link/dialogplaces.h), empty while none is open.
 
 #include "admin/userswin.h"
 #include "consoles/install.h"
@@ -13,6 +15,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
+#include "net/link/dialogplaces.h"
 #include "net/link/grouplist_ui.h"
 #include "net/link/netnet_ui.h"
 #include "net/link/receiver.h"
@@ -27,6 +30,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -114,6 +118,17 @@ int main(int argc, char **argv)
     if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started) {
         qm::net::Receiver_Start();
         window->Form_Start();
+        QTimer report;
+        if (const QString path = qEnvironmentVariable("QM_NETNET_REPORT"); !path.isEmpty()) {
+            QObject::connect(&report, &QTimer::timeout, [path] {
+                QSaveFile f(path);
+                if (f.open(QIODevice::WriteOnly)) {
+                    f.write((qm::net::Net_ModalPlaces().join(u'\n') + u'\n').toUtf8());
+                    f.commit();
+                }
+            });
+            report.start(300);
+        }
         const QString ready = qEnvironmentVariable("QM_NETNET_READY");
         if (!ready.isEmpty()) {
             QSaveFile f(ready);

@@ -11,6 +11,7 @@
 #include "net/controller/netcfg.h"
 #include "net/controller/tasks.h"
 #include "net/link/groups.h"
+#include "net/link/settings.h"
 #include "platform/paths.h"
 #include "services/lang.h"
 #include "services/netblock.h"
@@ -205,6 +206,8 @@ struct RealPrograms : ::testing::Test {
     std::array<std::unique_ptr<Receiver>, 3> rx;
     QString ctl, media, doc;
     QProcess ctlProc;
+    int copyRule = 0;        // the controller's copy rule (writeController)
+    QStringList copyFolders; // the copy folder of each player's entry there (none: blank)
 
     void SetUp() override
     {
@@ -289,6 +292,7 @@ struct RealPrograms : ::testing::Test {
         netctl::NetCfg cfg;
         cfg.Net_Setting = QString(400, u' ');
         cfg.Net_Setting.replace(119, 2, QString::asprintf("%02d", retries));
+        net::Net_SetField(cfg.Net_Setting, net::setting_col::CopyRule, QString::number(copyRule));
         cfg.Net_TaskFile = s("show.zff");
         ASSERT_TRUE(writeAll(ctl + s("qmnet.cfg"), netctl::NetCfg_Write(cfg, s("[QMPLAY] multimedia display system"),
                                                                 s("NOVK QMPLAY 0008.70"))));
@@ -305,6 +309,8 @@ struct RealPrograms : ::testing::Test {
             net::Net_SetField(info, net::station_col::Port, QString::number(rx[i]->port));
             net::Net_SetField(info, net::station_col::User, s("op"));
             net::Net_SetField(info, net::station_col::Password, sentPassword);
+            if (i < size_t(copyFolders.size()))
+                net::Net_SetField(info, net::station_col::CopyFolder, copyFolders[qsizetype(i)]);
             g.StationInfo[i] = info;
         }
         ASSERT_TRUE(writeAll(ctl + s("qmnet.zf1"), net::Net_ListWrite(gs)));

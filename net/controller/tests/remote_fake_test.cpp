@@ -15,6 +15,7 @@
 #include "net/link/handshake.h"
 #include "net/link/monitor.h"
 #include "net/link/settings.h"
+#include "net/link/tests/rawframe.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
 #include "platform/paths.h"
@@ -156,7 +157,11 @@ struct RemoteOnFake : ::testing::Test {
         auto tr = std::make_unique<Players>();
         t = tr.get();
         Net_SetTransport(std::move(tr));
-        t->onSend = [this](int slot, const QByteArray &f) { t->handle(slot, f); };
+        // One send may carry several frames (chunks sent ahead together).
+        t->onSend = [this](int slot, const QByteArray &bytes) {
+            for (const QByteArray &f : net::rawframe::framesOf(bytes))
+                t->handle(slot, f);
+        };
         sys().Sys_WorkMode = 4;
         mainwin::startup().Sys_AppPath = dir.path() + u'/';
         lang().Sys_IniPlay = dir.filePath(s("qmplay.ini"));

@@ -11,6 +11,7 @@
 #include "net/link/handshake.h"
 #include "net/link/secrets.h"
 #include "net/link/settings.h"
+#include "net/link/tests/rawframe.h"
 #include "net/link/slots.h"
 #include "platform/ini.h"
 #include "services/globals.h"
@@ -197,7 +198,11 @@ struct RunOnFake : ::testing::Test {
         auto tr = std::make_unique<ScriptedTransport>();
         t = tr.get();
         Net_SetTransport(std::move(tr));
-        t->onSend = [this](int slot, const QByteArray &f) { t->handle(slot, f); };
+        // One send may carry several frames (chunks sent ahead together).
+        t->onSend = [this](int slot, const QByteArray &bytes) {
+            for (const QByteArray &f : net::rawframe::framesOf(bytes))
+                t->handle(slot, f);
+        };
         store = makeMemorySecretStore();
         Net_SetSecretStore(store);
         sys().Sys_WorkMode = 4;

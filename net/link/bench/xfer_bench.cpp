@@ -5,6 +5,14 @@
 // receiver thread: what one chunk's round trip costs on this machine before
 // the receiver does anything of its own.
 //
+// QM_Net_SendFile goes twice: to the real receiver as ours (chunks ahead of
+// their answers; target: within 4 times the plain copy) and to the minimal
+// receiver of the floor as to an original one (one chunk at a time; target:
+// within 1.5 times the floor, whose sender is a plain blocking loop). An
+// original gets a 10 ms breath after each answer; that pause is set to 0
+// here so that the figure is the send's own cost, and the pause's whole
+// length (chunks times 10 ms) is reported beside it.
+//
 // The receiver is set up and started by scripts/net-bench.sh, which passes:
 //   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
 //   QM_XFER_MAC   this PC's adapter text for the verification
@@ -318,43 +326,65 @@ double stopAndWait(uint16_t port, const std::string &target, int given = -1)
     return secs;
 }
 
+// The least a receiver can do, in a thread of this process: cut each
+// frame, write a chunk's data into a file, answer 'Q' 1 1 (it never marks
+// itself as ours: to a sender it is an original receiver).
+struct MinimalReceiver {
+    int lst = -1;
+    uint16_t port = 0;
+    std::string out;
+    std::thread sink;
+
+    explicit MinimalReceiver(const std::string &name) : out(env("QM_XFER_DIR", "/tmp") + "/" + name)
+    {
+        lst = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(lst, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(lst, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(lst, reinterpret_cast<sockaddr *>(&a), &len);
+        port = ntohs(a.sin_port);
+        sink = std::thread([this] {
+            const int c = ::accept(lst, nullptr, nullptr);
+            const int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const QByteArray ok = Net_FrameBuild(QByteArray("Q\1\1", 3));
+            QByteArray buf, payload;
+            while (readFrame(c, buf, payload)) {
+                if (payload.size() > 5 && payload[0] == 'F' && payload[2] != 0 && payload[2] != 3)
+                    if (::write(o, payload.constData() + 5, size_t(payload.size() - 5)) < 0)
+                        break;
+                if (!sendAll(c, ok.constData(), size_t(ok.size())))
+                    break;
+            }
+            ::close(o);
+            ::close(c);
+        });
+    }
+    // The size of what it wrote, once its sender has closed.
+    qint64 finish()
+    {
+        sink.join();
+        ::close(lst);
+        struct stat st {};
+        const qint64 size = ::stat(out.c_str(), &st) == 0 ? qint64(st.st_size) : -1;
+        ::unlink(out.c_str());
+        return size;
+    }
+};
+
 // The floor of a stop-and-wait transfer on this machine: the same sender
-// against the least a receiver can do in another thread (cut the frame,
-// write its data into a file, answer 'Q' 1 1). Everything the real receiver
-// spends above this is its own.
+// against the minimal receiver. Everything the real receiver spends above
+// this is its own.
 double stopAndWaitFloor()
 {
-    const int lst = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(lst, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::listen(lst, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(lst, reinterpret_cast<sockaddr *>(&a), &len);
-    const std::string out = env("QM_XFER_DIR", "/tmp") + "/xfer_floor.bin";
-    std::thread sink([&] {
-        const int c = ::accept(lst, nullptr, nullptr);
-        const int one = 1;
-        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const QByteArray ok = Net_FrameBuild(QByteArray("Q\1\1", 3));
-        QByteArray buf, payload;
-        while (readFrame(c, buf, payload)) {
-            if (payload.size() > 5 && payload[0] == 'F' && payload[2] != 0 && payload[2] != 3)
-                if (::write(o, payload.constData() + 5, size_t(payload.size() - 5)) < 0)
-                    break;
-            if (!sendAll(c, ok.constData(), size_t(ok.size())))
-                break;
-        }
-        ::close(o);
-        ::close(c);
-    });
-    const int s = connectTo(ntohs(a.sin_port));
+    MinimalReceiver rx("xfer_floor.bin");
+    const int s = connectTo(rx.port);
     const double secs = stopAndWait(0, "floor.bin", s);
-    sink.join();
-    ::close(lst);
-    ::unlink(out.c_str());
+    rx.finish();
     return secs;
 }
 
@@ -371,8 +401,8 @@ bool pump(Pred pred, int maxMs)
     return true;
 }
 
-// The controller's own send on slot 0.
-double sendFile(uint16_t port, const std::string &target)
+// The controller's own send on slot 0, toward our receiver or as toward an original.
+double sendFile(uint16_t port, const std::string &target, bool original)
 {
     sys().Sys_WorkMode = 4;
     Net_Link_Dim();
@@ -387,8 +417,10 @@ double sendFile(uint16_t port, const std::string &target)
         if (up && Net_SendPacketWait(0, Net_ModeRequest, verifyRequest()) >= 0) {
             // The receiver verified the slot when it answered; the answer itself is not a file reply.
             netLink().Net_Slot = 0;
-            // The receiver is ours: no pause between packets (an original peer keeps 10 ms).
-            Net_LinkAt(0).OriginalPeer = false;
+            // Ours: chunks ahead of their answers. An original: one at a
+            // time, its pause left out of the figure.
+            Net_LinkAt(0).OriginalPeer = original;
+            netLink().Net_OriginalPauseMs = 0;
             netSettings().Net_ChunkCode = kChunkCode;
             netSettings().Net_ChunkSize = kChunk;
             NetFilesState &st = netFiles();
@@ -425,8 +457,8 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         return;
     }
     makeSource();
-    double plain = 0, saw = 0, own = 0, plain2 = 0, floor = 0;
-    PhaseCost sawCost, ownCost, floorCost;
+    double plain = 0, saw = 0, own = 0, plain2 = 0, floor = 0, orig = 0;
+    PhaseCost sawCost, ownCost, floorCost, origCost;
     for (auto _ : state) {
         plain = plainCopy();
         // The floor's receiver is a thread of this process: its CPU is the process's.
@@ -437,11 +469,20 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         checkTarget("saw.bin", state);
         removeTarget("saw.bin");
         plain2 = plainCopy();
-        ownCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return sendFile(port, "own.bin"); });
+        ownCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return sendFile(port, "own.bin", false); });
         own = ownCost.wall;
         checkTarget("own.bin", state);
         removeTarget("own.bin");
-        state.SetIterationTime(saw + own);
+        // QM_Net_SendFile toward an original receiver: the minimal one.
+        origCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+            MinimalReceiver rx("xfer_orig.bin");
+            const double secs = sendFile(rx.port, "orig.bin", true);
+            if (rx.finish() != fileSize())
+                state.SkipWithError("the original receiver did not get the file whole");
+            return secs;
+        });
+        orig = origCost.wall;
+        state.SetIterationTime(saw + own + orig);
     }
     state.counters["plain_s"] = plain;
     state.counters["stop_and_wait_s"] = saw;
@@ -452,6 +493,13 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
     state.counters["ratio_floor"] = floor / plain;
     state.counters["saw_over_floor"] = saw / floor;
     state.counters["own_over_floor"] = own / floor;
+    // The targets: ours within 4 times the plain copy, as toward an original
+    // within 1.5 times the floor (its 10 ms pauses apart).
+    state.counters["send_file_original_s"] = orig;
+    state.counters["original_over_floor"] = orig / floor;
+    state.counters["original_pauses_s"] = chunks() * 0.010;
+    state.counters["target_ours_met"] = own / plain2 <= 4.0 ? 1 : 0;
+    state.counters["target_original_met"] = orig / floor <= 1.5 ? 1 : 0;
     // Microseconds per chunk: wall, the sender's CPU, the receiver's CPU.
     state.counters["us_floor"] = floorCost.wall / chunks() * 1e6;
     state.counters["us_floor_cpu"] = floorCost.tx;
@@ -461,6 +509,7 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
     state.counters["us_own"] = ownCost.wall / chunks() * 1e6;
     state.counters["us_own_tx_cpu"] = ownCost.tx;
     state.counters["us_own_rx_cpu"] = ownCost.rx;
+    state.counters["us_orig"] = origCost.wall / chunks() * 1e6;
 }
 BENCHMARK(BM_BigFileToTheReceiver)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -158,14 +158,56 @@ TEST_F(CommandsTest, CommitWaitsForTheBlockToo)
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].payload, answer(1));
     EXPECT_EQ(stateOf(block()), 20);
-    // Not taken at all: refused when the delay has passed.
-    replies.clear();
-    const uint64_t t0 = timers.now();
-    QM_Net_Commit(1, NetCmd_CommitPayload(img));
-    timers.advance(2000);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].payload, answer(2));
-    EXPECT_EQ(replies[0].at, t0 + 1000);
+}
+
+// A commit that still finds an entry the player has not taken when its delay
+// has passed replaces it, and its line says which; only what would be lost
+// half taken (a screen list) or the player's own limited play refuses it.
+TEST_F(CommandsTest, ACommitReplacesAnEntryThePlayerHasNotTaken)
+{
+    QByteArray img(kNetBlockSize, '\0');
+    img[netblock::State] = char(20);
+    img.replace(netblock::Path, 8, "new.zpp\0");
+    QByteArray timed(kNetBlockSize, '\0');
+    timed[netblock::State] = char(30);
+    timed.replace(netblock::Path, 8, "old.zpp\0");
+    timed.replace(netblock::StartTime, 8, "07:30:00");
+    struct Case {
+        const char *name;
+        std::function<void()> before; // leaves the block as the player left it
+        int answer;
+        uint8_t state;                // afterwards
+        QString said;                 // in the line, when replaced
+    };
+    const std::vector<Case> cases = {
+        {"a command not taken", [&] { QM_Net_Command(1, NetCmd_Payload(1, 0)); timers.advance(1000); }, 1, 20,
+         QStringLiteral("[") + NetCmd_Label(1) + QStringLiteral("]")},
+        {"an earlier commit not taken", [&] { player.setBlock(img); }, 1, 20, QStringLiteral("new.zpp")},
+        {"a timed commit not started", [&] { player.setBlock(timed); }, 1, 20, QStringLiteral("old.zpp 07:30:00")},
+        {"a screen list not taken", [&] { player.setState(60); }, 2, 60, {}},
+        {"a limited play", [&] { player.setState(41); }, 2, 41, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        player.setState(0);
+        c.before();
+        replies.clear();
+        const uint64_t t0 = timers.now();
+        QM_Net_Commit(1, NetCmd_CommitPayload(img));
+        timers.advance(2000);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].payload, answer(c.answer));
+        EXPECT_EQ(replies[0].at, t0 + 1000);
+        EXPECT_EQ(stateOf(block()), c.state);
+        if (c.answer == 1) {
+            EXPECT_EQ(uint8_t(block().at(netblock::Kind)), 0) << "the commit's entry";
+            EXPECT_TRUE(sys().Net_Message.contains(QM_ProPlay_Lang_Text(34400).arg(c.said)))
+                << sys().Net_Message.toStdString();
+        } else {
+            EXPECT_TRUE(sys().Net_Message.endsWith(QM_ProPlay_Lang_Text(30845))) << sys().Net_Message.toStdString();
+        }
+        timers.advance(5000);
+    }
 }
 
 TEST_F(CommandsTest, CommitFilesComeFirst)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -69,6 +70,16 @@ public:
             return false;
         shm::BytesLock lock(b_, shm::Block::Lock::Write);
         b_.data()[netblock::State] = char(state);
+        return true;
+    }
+
+    // The block as another writer left it (an entry not yet taken).
+    bool setBlock(const QByteArray &image)
+    {
+        if (!open())
+            return false;
+        shm::BytesLock lock(b_, shm::Block::Lock::Write);
+        std::memcpy(b_.data(), image.constData(), size_t(std::min<qsizetype>(image.size(), kNetBlockSize)));
         return true;
     }
 

@@ -223,7 +223,7 @@ TEST_F(ConfigDialog, TransferValuesLinkModeAndRelayAccountReachTheirColumns)
         ASSERT_TRUE(d.SSCmdOk(2)->isVisible());
         ASSERT_GT(d.SSCmdOk(2)->height(), 0); // laid out, not squeezed
         QTest::mouseClick(d.SSCmdOk(2), Qt::LeftButton);
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("230 welcome"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("230 welcome ") + T(34403));
         EXPECT_EQ(netLink().Net_TestMode, 0);
     });
     EXPECT_EQ(asked, 1);
@@ -398,10 +398,15 @@ TEST_F(ConfigDialog, FtpTestLogsInWithTheStoredPasswordAndUploads)
         const char *name;
         QByteArray stored;
         bool ok;
+        bool fresh; // a fresh program folder: no qm_net.ini in the network folder
     };
-    for (const Case &k : {Case{"stored password", "s3cret", true}, Case{"wrong stored password", "nope", false}}) {
+    for (const Case &k : {Case{"stored password", "s3cret", true, false},
+                          Case{"wrong stored password", "nope", false, false},
+                          Case{"a fresh program folder", "s3cret", true, true}}) {
         SCOPED_TRACE(k.name);
         QFile::remove(serverDir.filePath(QStringLiteral("qm_net.ini")));
+        if (k.fresh)
+            QFile::remove(netDir.filePath(QStringLiteral("qm_net.ini")));
         ASSERT_TRUE(store->write(QStringLiteral("relay-password/qmnetnet"), k.stored));
         QString caption;
         withDialog([&](QM_ZNet_Sys &d) {
@@ -415,10 +420,11 @@ TEST_F(ConfigDialog, FtpTestLogsInWithTheStoredPasswordAndUploads)
         });
         QFile up(serverDir.filePath(QStringLiteral("qm_net.ini")));
         if (k.ok) {
-            EXPECT_EQ(caption, QStringLiteral("[FTP服务器] 连接成功！"));
+            // The login and the upload, each with its outcome.
+            EXPECT_EQ(caption, QStringLiteral("[FTP服务器] 连接成功！ ") + QM_ProPlay_Lang_Text(34403));
             EXPECT_EQ(sys().Net_Message, caption);
             ASSERT_TRUE(up.open(QIODevice::ReadOnly));
-            EXPECT_EQ(up.readAll(), ini);
+            EXPECT_EQ(up.readAll(), k.fresh ? QByteArray() : ini);
         } else {
             EXPECT_TRUE(caption.startsWith(QStringLiteral("[FTP服务器] 连接失败！530"))) << caption.toStdString();
             EXPECT_FALSE(up.exists());

@@ -234,6 +234,7 @@ TEST_F(NetConfigCore, CloseAppliesAChangedModeOrAccountOnly)
 
 TEST_F(NetConfigCore, ATypedPasswordGoesToTheStoreAndIsNeverReported)
 {
+    sys().Sys_WorkMode = 5; // the receiver
     netSettings().Net_LinkMode = 2;
     set(setting_col::LinkMode, QStringLiteral("2"));
     NetConfig_Open();
@@ -252,6 +253,29 @@ TEST_F(NetConfigCore, ATypedPasswordGoesToTheStoreAndIsNeverReported)
     NetConfig_Relay(RelayBox::User, QStringLiteral("u"));
     NetConfig_Close();
     EXPECT_EQ(store->read(QStringLiteral("relay-password/qmnetnet")), std::optional<QByteArray>("kept"));
+}
+
+// A controller and a receiver of one user each keep their own relay password:
+// the controller's dialog never replaces the receiver's.
+TEST_F(NetConfigCore, TheControllersPasswordGoesUnderItsOwnKey)
+{
+    ASSERT_TRUE(store->write(QStringLiteral("relay-password/qmnetnet"), "receiver-pw"));
+    sys().Sys_WorkMode = 4; // the controller
+    netSettings().Net_LinkMode = 2;
+    set(setting_col::LinkMode, QStringLiteral("2"));
+    NetConfig_Open();
+    NetConfig_Relay(RelayBox::Password, QStringLiteral("controller-pw"));
+    NetConfig_Close();
+    EXPECT_EQ(store->read(QStringLiteral("relay-password/qmnet")), std::optional<QByteArray>("controller-pw"));
+    EXPECT_EQ(store->read(QStringLiteral("relay-password/qmnetnet")), std::optional<QByteArray>("receiver-pw"));
+    // Each reads its own back.
+    QString setting = Net_SettingFixed(QString());
+    Net_Setting_PasswordFromStore(setting, Net_PasswordProgram());
+    EXPECT_EQ(Net_Field(setting, setting_col::FtpPassword).trimmed(), QStringLiteral("controller-pw"));
+    sys().Sys_WorkMode = 5;
+    setting = Net_SettingFixed(QString());
+    Net_Setting_PasswordFromStore(setting, Net_PasswordProgram());
+    EXPECT_EQ(Net_Field(setting, setting_col::FtpPassword).trimmed(), QStringLiteral("receiver-pw"));
 }
 
 TEST_F(NetConfigCore, DefaultAsksAndSetsTheTransferValues)
@@ -319,8 +343,8 @@ TEST_F(NetConfigCore, FtpTestReportsTheClientsOutcome)
     const std::vector<Case> cases = {
         {"no client", false, false, false, T(30942), QStringLiteral("before")},
         {"login refused", true, false, false, bad, QStringLiteral("before")},
-        {"upload failed", true, true, false, T(30943) + why, why},
-        {"all well", true, true, true, ok, ok},
+        {"upload failed", true, true, false, ok + u' ' + T(34404).arg(why), ok + u' ' + T(34404).arg(why)},
+        {"all well", true, true, true, ok + u' ' + T(34403), ok + u' ' + T(34403)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

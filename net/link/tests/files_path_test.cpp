@@ -101,3 +101,39 @@ TEST(FilesPath, SymlinksOutOfTheRootAreNotFollowed)
     ::close(fd);
     EXPECT_TRUE(QFile::exists(root + QStringLiteral("in/g.txt")));
 }
+
+// Missing folders beneath the root are made (a copy folder, a copy-rule-1
+// source with folders), never through a link and never in place of a file.
+TEST(FilesPath, MissingFoldersAreMadeBeneathTheRootOnly)
+{
+    QTemporaryDir base, outside;
+    ASSERT_TRUE(base.isValid() && outside.isValid());
+    const QString root = base.path() + QStringLiteral("/prog/copy/"); // the root itself is missing too
+    QString err;
+    const NetPeerPath source = Net_MapPeerPath(QStringLiteral("C:\\Shows\\hall\\a.zpp"), root);
+    int fd = Net_MakeFolders(source, true, &err);
+    ASSERT_GE(fd, 0) << err.toStdString();
+    ::close(fd);
+    EXPECT_TRUE(QDir(root + QStringLiteral("Shows/hall")).exists());
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("Shows/hall/a.zpp"))) << "the file is not made";
+
+    const NetPeerPath folder = Net_MapPeerFolder(QStringLiteral("media\\show"), root);
+    ASSERT_TRUE(folder.ok);
+    EXPECT_EQ(Net_FolderLocal(folder), root + QStringLiteral("media/show/"));
+    fd = Net_MakeFolders(folder, false, &err);
+    ASSERT_GE(fd, 0) << err.toStdString();
+    ::close(fd);
+    EXPECT_TRUE(QDir(root + QStringLiteral("media/show")).exists());
+    EXPECT_EQ(Net_FolderLocal(Net_MapPeerFolder(QString(), root)), root);
+
+    // A link out of the root on the way, or a file in the way: refused with the path.
+    ASSERT_TRUE(QFile::link(outside.path(), root + QStringLiteral("out")));
+    ASSERT_TRUE(QFile(root + QStringLiteral("plain")).open(QIODevice::WriteOnly));
+    for (const char *peer : {"out/new", "plain/new"}) {
+        SCOPED_TRACE(peer);
+        err.clear();
+        EXPECT_LT(Net_MakeFolders(Net_MapPeerFolder(QString::fromLatin1(peer), root), false, &err), 0);
+        EXPECT_TRUE(err.startsWith(root)) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(outside.path() + QStringLiteral("/new")));
+}

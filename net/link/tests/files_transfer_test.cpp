@@ -7,6 +7,7 @@
 
 #include "net/link/dispatcher.h"
 #include "net/link/frame.h"
+#include "net/link/tests/rawframe.h"
 #include "net/link/handshake.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
@@ -78,7 +79,16 @@ protected:
         netFiles().root = root;
         netSettings().Net_ChunkSize = 512;
         Files_Install();
-        fake->onSend = [this](int slot, const QByteArray &frame) {
+        fake->onSend = [this](int slot, const QByteArray &bytes) {
+            // One send may carry several frames (chunks sent ahead together).
+            for (const QByteArray &frame : rawframe::framesOf(bytes))
+                onFrame(slot, frame);
+        };
+    }
+
+    void onFrame(int slot, const QByteArray &frame)
+    {
+        {
             const auto payload = Net_FrameParse(frame);
             if (!payload)
                 return;
@@ -87,18 +97,25 @@ protected:
                     return;
                 if (payload->size() > 2 && (*payload)[0] == 'F' && ((*payload)[2] == 1 || (*payload)[2] == 2)) {
                     if (cutAfterChunks >= 0 && chunksSeen >= cutAfterChunks) {
-                        peerGone();
+                        // Gone once what was on its way before has come.
+                        deliver = false;
+                        QTimer::singleShot(0, [this] { peerGone(); });
                         return;
                     }
                     ++chunksSeen;
                 }
                 fromController << *payload;
-                fake->peerSends(1, frame);
+                // As over a socket: the receiver takes it on a later event,
+                // not inside the controller's send.
+                QTimer::singleShot(0, [this, frame, gen = Net_LinkAt(1).Generation] {
+                    if (Net_LinkAt(1).Generation == gen)
+                        fake->peerSends(1, frame);
+                });
             } else if (slot == 1) {
                 answers << *payload;
                 fake->peerSends(0, frame);
             }
-        };
+        }
     }
 
     void TearDown() override { fake->onSend = nullptr; }
@@ -466,14 +483,23 @@ TEST_F(FilesTransfer, NeverPastTheAnnouncedSizeAndFreeSpaceChecked)
     EXPECT_EQ(Net_LinkAt(1).RecvMark, 0);
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("big.bin")));
 
-    // A folder that is not there: refused, nothing made.
+    // A folder that is not there is made beneath the root; one whose name a
+    // file holds is refused.
     QByteArray missing("FG\0", 3);
     missing += char(1);
     missing += "5";
     missing += "nofolder/a.bin";
     QM_Net_DataArrival(1, missing);
+    EXPECT_EQ(receiverSent(), QList<QByteArray>{Net_ReplyPayload(1)});
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("nofolder")).isDir());
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("nofolder/a.bin.qm")));
+    ASSERT_TRUE(QFile(root + QStringLiteral("taken")).open(QIODevice::WriteOnly));
+    QByteArray taken("FG\0", 3);
+    taken += char(1);
+    taken += "5";
+    taken += "taken/a.bin";
+    QM_Net_DataArrival(1, taken);
     EXPECT_TRUE(receiverSent().isEmpty());
-    EXPECT_FALSE(QFile::exists(root + QStringLiteral("nofolder")));
 
     // A disk without room for the announced size: refused before a byte is written.
     netFiles().hooks.Free_Space = [](int) { return qint64(5); };
@@ -664,6 +690,56 @@ TEST_F(FilesTransfer, ARewrittenSourceOfTheSameSizeAndTimeSendsItsNewBytes)
     EXPECT_EQ(test::readFile(root + name), second);
 }
 
+// The link's own file send (QM_Net_SendFile) keeps chunks on their way
+// ahead of the answers toward our receivers, one at a time toward an
+// original; the receiver takes all frames of one read together: their data
+// in one write, their answers in one send.
+TEST_F(FilesTransfer, SendFileWindowAndTheReceiversReadsTakenWhole)
+{
+    const QString name = QStringLiteral("window.bin");
+    const QByteArray bytes = pattern(512 * 30 + 7, 5);
+    const QString path = source(name, bytes);
+    QByteArray wire;     // what the controller sent and the receiver has not read yet
+    int most = 0, inRead = 0, answerSends = 0, answered = 0;
+    fake->onSend = [&](int slot, const QByteArray &frame) {
+        if (slot == 0) {
+            wire += frame;
+            inRead += int(rawframe::framesOf(frame).size());
+            most = std::max(most, inRead);
+            return;
+        }
+        ++answerSends;
+        FrameReader reader;
+        const FrameReader::Result r = reader.feed(frame, 0);
+        answered += int(r.payloads.size());
+        fake->peerSends(0, frame);
+    };
+    // The receiver reads whatever has come, as a socket gives it.
+    QTimer reads;
+    QObject::connect(&reads, &QTimer::timeout, [&] {
+        if (wire.isEmpty())
+            return;
+        inRead = 0;
+        fake->peerSends(1, std::exchange(wire, {}));
+    });
+    reads.start(2);
+    for (const bool original : {false, true}) {
+        SCOPED_TRACE(original ? "original" : "ours");
+        QFile::remove(root + name);
+        newRun();
+        most = answerSends = answered = 0;
+        Net_LinkAt(0).OriginalPeer = original;
+        ASSERT_TRUE(distribute(path, name, kTime));
+        EXPECT_EQ(test::readFile(root + name), bytes);
+        if (original) {
+            EXPECT_EQ(most, 1) << "an original gets one packet at a time";
+        } else {
+            EXPECT_GT(most, 1) << "chunks go ahead of their answers";
+            EXPECT_LT(answerSends, answered) << "the answers of one read go in one send";
+        }
+    }
+}
+
 TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
 {
     // The wire holds what was sent until a timer lets it through: our
@@ -675,10 +751,10 @@ TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
     auto base = fake->onSend;
     QList<QByteArray> held;
     int most = 0;
-    fake->onSend = [&](int slot, const QByteArray &frame) {
+    fake->onSend = [&](int slot, const QByteArray &bytes) {
         if (slot != 0)
-            return base(slot, frame);
-        held << frame;
+            return base(slot, bytes);
+        held << rawframe::framesOf(bytes);
         most = std::max<int>(most, int(held.size()));
     };
     QTimer wire;

@@ -8,6 +8,9 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace qm::net;
@@ -146,21 +149,55 @@ TEST(Handshake, AcceptedAnswerAndTakenSettings)
     PairSlot pair;
     HandshakeVerdict v = Handshake_Check(input(Handshake_BuildRequest(request()), entry("192.168.1.10")), pair);
     ASSERT_EQ(v.code, 1);
-    EXPECT_EQ(v.reply, QByteArray("Q\0\1\1", 4) + "/opt/qm/recv/\x01/opt/qm/\x01");
+    EXPECT_EQ(v.reply, QByteArray("Q\0\1\1", 4) + "/opt/qm/copy/recv/\x01/opt/qm/\x01");
     ASSERT_TRUE(v.settings);
     EXPECT_EQ(v.settings->chunkCode, 3);
     EXPECT_EQ(v.settings->timeOutSec, 9);
     EXPECT_EQ(v.settings->copyRule, 1);
     EXPECT_EQ(v.status, QM_ProPlay_Lang_Text(2881));
 
-    // Copy folders as answered.
-    const std::pair<const char *, const char *> folders[] = {
-        {"recv", "/opt/qm/recv/"}, {"", "/opt/qm/copy/"}, {"/data/in", "/data/in/"}, {"D:\\in\\", "D:\\in\\"}};
-    for (const auto &[sent, answered] : folders) {
+    // Copy folders as answered: beneath the root (here the copy folder),
+    // mapped as file paths are; one that would leave it is answered 6.
+    const struct {
+        const char *sent, *answered;
+        int code;
+    } folders[] = {{"recv", "/opt/qm/copy/recv/", 1},
+                   {"", "/opt/qm/copy/", 1},
+                   {"incoming", "/opt/qm/copy/incoming/", 1},
+                   {"media\\show", "/opt/qm/copy/media/show/", 1},
+                   {"D:\\media", "/opt/qm/copy/media/", 1},
+                   {"copy\\sub\\", "/opt/qm/copy/copy/sub/", 1},
+                   {"\\\\pc\\share\\in", "/opt/qm/copy/share/in/", 1},
+                   {"/opt/qm/copy/in", "/opt/qm/copy/in/", 1},
+                   {"/data/in", "/data/in", 6},
+                   {"..\\up", "..\\up", 6}};
+    for (const auto &f : folders) {
         HandshakeRequest r = request();
-        r.copyFolder = s(sent);
+        r.copyFolder = s(f.sent);
         v = Handshake_Check(input(Handshake_BuildRequest(r), entry("192.168.1.10")), pair);
-        EXPECT_EQ(v.copyFolder, s(answered)) << sent;
+        EXPECT_EQ(v.code, f.code) << f.sent;
+        EXPECT_EQ(v.copyFolder, s(f.answered)) << f.sent;
+        EXPECT_EQ(Handshake_ReadAnswer(v.reply).copyFolder, s(f.answered)) << f.sent;
+        if (f.code != 1) {
+            EXPECT_FALSE(v.settings);
+            EXPECT_FALSE(v.verified);
+            EXPECT_EQ(v.status, QM_ProPlay_Lang_Text(34401));
+        }
+    }
+    // A folder that cannot be made is answered 6 with the reason in the log.
+    {
+        HandshakeInput in = input(Handshake_BuildRequest(request()), entry("192.168.1.10"));
+        QString made;
+        in.makeFolder = [&](const QString &folder) {
+            made = folder;
+            return s("Permission denied");
+        };
+        v = Handshake_Check(in, pair);
+        EXPECT_EQ(made, s("/opt/qm/copy/recv/"));
+        EXPECT_EQ(v.code, 6);
+        EXPECT_FALSE(v.verified);
+        EXPECT_TRUE(v.logLine.contains(s("/opt/qm/copy/recv/"))) << v.logLine.toStdString();
+        EXPECT_TRUE(v.logLine.contains(s("Permission denied"))) << v.logLine.toStdString();
     }
 
     // Refused: no settings to take, the copy folder goes back as sent.
@@ -321,7 +358,7 @@ TEST(Handshake, MarkedRequestToAnUnpairedEntry)
     const HandshakeAnswer a = Handshake_ReadAnswer(v.reply);
     EXPECT_TRUE(a.marked);
     EXPECT_TRUE(a.nonce.isEmpty());
-    EXPECT_EQ(a.copyFolder, s("/opt/qm/recv/"));
+    EXPECT_EQ(a.copyFolder, s("/opt/qm/copy/recv/"));
     EXPECT_EQ(a.peerAppPath, s("/opt/qm/"));
 }
 
@@ -406,12 +443,15 @@ protected:
         netSettings() = NetSettingState{};
         handshakeHooks().Resolve = [](const QString &) { return QList<QHostAddress>{}; };
         handshakeHooks().Desktop_Size = [] { return QSize(1920, 1080); };
+        ASSERT_TRUE(dir.isValid());
+        app = dir.path() + s("/qm/");
     }
     HandshakeVerdict receive(int slot, const QByteArray &payload, const char *peer = "192.168.1.10")
     {
-        return Handshake_Receive(slot, payload, QHostAddress(s(peer)), s("/opt/qm/"), s("/opt/qm/copy/"),
-                                 QTime(9, 10, 11));
+        return Handshake_Receive(slot, payload, QHostAddress(s(peer)), app, app + s("copy/"), QTime(9, 10, 11));
     }
+    QTemporaryDir dir;
+    QString app; // the program folder
 };
 
 } // namespace
@@ -437,7 +477,9 @@ TEST_F(HandshakeReceiver, SettingsAreTakenOnAcceptanceOnly)
     EXPECT_EQ(netSettings().Net_ChunkSize, 512);
     EXPECT_EQ(netSettings().Net_TimeOut, 20000);
     EXPECT_EQ(netSettings().Net_CopyRule, 2);
-    EXPECT_EQ(handshakeState().Net_CopyFolder, s("/opt/qm/recv/"));
+    // The copy folder beneath the root, made.
+    EXPECT_EQ(handshakeState().Net_CopyFolder, app + s("copy/recv/"));
+    EXPECT_TRUE(QFileInfo(app + s("copy/recv")).isDir());
     EXPECT_EQ(handshakeState().Net_RecvCount, 0);
     EXPECT_EQ(netLink().Net_Slot, 1);
     EXPECT_EQ(netLink().Net_CurEntry, 0);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -64,6 +65,8 @@ QString station(const char *address, const char *user, const char *password)
 }
 
 struct VerifyOnLink : ::testing::Test {
+    QTemporaryDir dir;
+    QString app; // the program folder
     FakeTransport *fake = nullptr;
     std::shared_ptr<SecretStore> store;
     QStringList log;
@@ -75,8 +78,10 @@ struct VerifyOnLink : ::testing::Test {
         Net_SetTransport(std::move(t));
         store = makeMemorySecretStore();
         Net_SetSecretStore(store);
-        mainwin::startup().Sys_AppPath = s("/opt/qm/");
-        mainwin::startup().Sys_PathCopy = s("/opt/qm/copy/");
+        ASSERT_TRUE(dir.isValid());
+        app = dir.path() + s("/qm/");
+        mainwin::startup().Sys_AppPath = app;
+        mainwin::startup().Sys_PathCopy = app + s("copy/");
         mainwin::laterHooks().Net_Info = [this](int16_t, int16_t, const QString &line) { log << line; };
         handshakeHooks().Resolve = [](const QString &) { return QList<QHostAddress>{}; };
         Handshake_Install();
@@ -124,7 +129,7 @@ TEST_F(VerifyOnLink, ReceiverAnswersAndVerifiesTheSlot)
     EXPECT_FALSE(log.join(QString()).contains(s("bad"))) << log.join(QString()).toStdString();
 
     answer = ask(Handshake_BuildRequest(request("op", "pw")));
-    EXPECT_EQ(answer, QByteArray("Q\0\1\1", 4) + "/opt/qm/recv/\x01/opt/qm/\x01QMP1\x01");
+    EXPECT_EQ(answer, QByteArray("Q\0\1\1", 4) + (app + s("copy/recv/")).toUtf8() + '\x01' + app.toUtf8() + "\x01QMP1\x01");
     EXPECT_EQ(Net_LinkAt(1).Net_Verified, 1);
     EXPECT_FALSE(Net_LinkAt(1).OriginalPeer);
     EXPECT_TRUE(sys().Net_Message.endsWith(QM_ProPlay_Lang_Text(2881)));

@@ -6,6 +6,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QList>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
@@ -25,6 +26,19 @@ inline QByteArray frame(const QByteArray &payload)
     }
     f.append(char(r)).append(5, '\0').append(body).append("QM");
     return f;
+}
+
+// The whole frames one send carries, cut by their lengths (a sender may
+// join several into one write).
+inline QList<QByteArray> framesOf(const QByteArray &bytes)
+{
+    QList<QByteArray> out;
+    for (qsizetype at = 0; at + 4 <= bytes.size();) {
+        const qsizetype len = ((uint8_t(bytes[at + 2]) << 8) | uint8_t(bytes[at + 3])) + 12;
+        out << bytes.mid(at, len);
+        at += len;
+    }
+    return out;
 }
 
 // One frame's payload within ms ("bad frame" for a bad check or trailer);
