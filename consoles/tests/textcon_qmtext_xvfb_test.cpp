@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace qm;
 
@@ -55,6 +56,25 @@ QByteArray stageDocument()
     setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
     it.FileText = QStringLiteral("i\r\nMM");
     return test::documentBytes(l, ScreenSize);
+}
+
+// A stage text over a whole screen of `size`, white on black at 90 points:
+// one line a text page.
+QByteArray stageText(const QSize &size, const QString &text)
+{
+    ScreenLayout l = test::fullScreenPages(size, 1, 600);
+    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
+    setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
+    setColumns(it.FileInfo, 4, 8, hex8(Black));
+    setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
+    setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
+    setColumns(it.FileMove, 21, 6, QStringLiteral("000600"));
+    setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
+    it.FileFont = test::fontColumns(90, hex8(White));
+    setColumns(it.FileFont, 36, 8, hex8(Color_None));
+    setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
+    it.FileText = text;
+    return test::documentBytes(l, size);
 }
 
 class QmtextOnXvfb : public ::testing::Test {
@@ -329,6 +349,91 @@ TEST_F(QmtextOnXvfb, EnterShowsTheNextPageAndTheLockGuardsTheStop)
     })) << playLine.toStdString();
     EXPECT_EQ(boxes(), std::string("password\t0\t0\npassword\t0\t0\n"));
     shot(QStringLiteral("qmtext-stopped.png"));
+}
+
+// The stage text's pages (the grid's rows, one line each) end between
+// words: a Latin word that fits a line is never split.
+TEST_F(QmtextOnXvfb, StageTextPagesEndBetweenWords)
+{
+    const QSize wide(960, 180);
+    const QString text = QStringLiteral("Act one: the curtain rises over the quiet harbour town at dawn");
+    QList<QByteArray> config = test::screensConfig({QRect(QPoint(900, 40), wide)}, QRect(0, 0, 880, 600)).split('\n');
+    config[7] = "\"\",\"" + (folder + QStringLiteral("words.ztp")).toLocal8Bit() + "\",\"\"\r";
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config.join('\n')));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("words.ztp"), stageText(wide, text)));
+    writeSettings(false, folder + QStringLiteral("words.ztp"));
+    start();
+    QStringList pages;
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        pages.clear();
+        for (const QString &line : QString::fromUtf8(test::readFile(dir.path() + QStringLiteral("/places"))).split(u'\n'))
+            if (line.startsWith(QStringLiteral("gridtext ")))
+                pages << line.section(u'[', 1).chopped(1);
+        return pages.size() >= 4;
+    })) << "the grid shows " << pages.size() << " pages; boxes: " << boxes();
+    EXPECT_EQ(pages.join(QString()).replace(u'|', QString()), text) << pages.join(u'/').toStdString();
+    for (qsizetype i = 0; i + 1 < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].endsWith(u' ') && !pages[i + 1].startsWith(u' '))
+            << "page " << i + 1 << " of " << pages.join(u'/').toStdString();
+    // Played: the first page on the screen.
+    click(QStringLiteral("ToolbarMenu11"));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage img = shot(QStringLiteral("qmtext-words.png"));
+        return !img.isNull() && test::share(img, QRect(QPoint(900, 40), wide), White) > 0.01;
+    })) << "boxes: " << boxes();
+}
+
+// A new document, its text read from a text file through the main window's
+// item tool bar: the exit's save question, answered Yes, asks a name for it
+// and writes it there, never as "Noname.ztp".
+TEST_F(QmtextOnXvfb, ExitAsksANameForANewDocument)
+{
+    env.remove(QStringLiteral("QM_TEST_LOG")); // every box and question as an operator meets it
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::screensConfig({Screen1}, QRect(0, 0, 900, 600))));
+    writeSettings(false);
+    const QString words = dir.path() + QStringLiteral("/words.txt");
+    ASSERT_TRUE(test::writeFile(words, "Act one: the curtain rises\r\n"));
+    start();
+    ASSERT_TRUE(mainCaptionNames(QStringLiteral("Noname.ztp"))) << "no new document";
+    click(QStringLiteral("MainTools4")); // the text of a text file
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, words, {QStringLiteral("Return")}, QStringLiteral("Fold File")))
+        << "no file dialog for the text";
+    ASSERT_TRUE(waitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                          QStringLiteral("^Text File")}).isEmpty(); }))
+        << "the text was not read";
+
+    // The main window's file menu, its exit entry.
+    const QString statePath = dir.path() + QStringLiteral("/state");
+    const auto entry = [&](const QStringList &head) {
+        std::optional<QStringList> found;
+        waitFor([&] {
+            found = test::find(test::programState(qmtext, statePath), head);
+            return found.has_value();
+        });
+        return found;
+    };
+    const auto file = entry({QStringLiteral("menubar"), QStringLiteral("CM_MENU_0")});
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*file, 2).center()));
+    const auto exit = entry({QStringLiteral("entry"), QStringLiteral("I_FILE_13"), QStringLiteral("1")});
+    ASSERT_TRUE(exit) << "no exit entry";
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*exit, 4).center()));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("y")}, QStringLiteral("\\[QMPLAY\\] ")))
+        << "no exit question";
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("y")},
+                                   QStringLiteral("Prompt before exit --- the makeup file is changed!")))
+        << "no save question";
+    shot(QStringLiteral("qmtext-exit-save.png"));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QStringLiteral("opening.ztp"), {QStringLiteral("Return")},
+                                   QStringLiteral("Save makeup file")))
+        << "no name asked for the new document";
+    ASSERT_TRUE(qmtext.waitForFinished(30000)) << "the program did not end";
+    EXPECT_TRUE(test::readFile(folder + QStringLiteral("opening.ztp")).size() > 0);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Noname.ztp")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Noname.ztp")));
+    EXPECT_TRUE(test::readFile(folder + QStringLiteral("qmconfig.cfg")).contains("opening.ztp"));
 }
 
 TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
