@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <optional>
 
@@ -434,6 +436,63 @@ TEST_F(QmtextOnXvfb, ExitAsksANameForANewDocument)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Noname.ztp")));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Noname.ztp")));
     EXPECT_TRUE(test::readFile(folder + QStringLiteral("qmconfig.cfg")).contains("opening.ztp"));
+}
+
+// An end that nobody asked for (SIGTERM) finds the console's settings file
+// unwritable (a folder in its place): no box waits for a person, the run log
+// names the file and the program ends. For each of the three consoles.
+TEST_F(QmtextOnXvfb, SignalEndWithItsSettingsUnwritableEndsAndLogsIt)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString cfg;     // the console's settings file
+        QString caption; // the console's caption
+    };
+    const Case cases[] = {
+        {"stage text", {}, QStringLiteral("qmtext.cfg"), QStringLiteral("^Word Show Manager")},
+        {"live broadcast", {QStringLiteral("--view")}, QStringLiteral("qmview.cfg"), QStringLiteral("^Play View Manager")},
+        {"match", {QStringLiteral("--match")}, QStringLiteral("qmscore.cfg"), QStringLiteral("^Sports scoring system")},
+    };
+    env.remove(QStringLiteral("QM_TEST_LOG")); // every box as an operator meets it
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder + QStringLiteral("qmdata")).removeRecursively();
+        for (const QString &f : {QStringLiteral("qmtext.cfg"), QStringLiteral("qmview.cfg"), QStringLiteral("qmscore.cfg")})
+            QFile::remove(folder + f);
+        // Settings that read, so that the start shows no box.
+        writeSettings(false, folder + QStringLiteral("act1.ztp"));
+        consoles::ConsoleCfg view;
+        view.settings = QString(consoles::Console_Columns, u' ');
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmview.cfg"),
+                                    consoles::Console_Cfg_Format(view, QStringLiteral(", PlayView"), QStringLiteral("[QMPLAY]"),
+                                                                 QStringLiteral("1"), QDate::currentDate())));
+        ASSERT_EQ(consoles::ScoreCfg_Save(folder + QStringLiteral("qmscore.cfg"), consoles::ScoreCfg{},
+                                          QDateTime::currentDateTime()),
+                  QString());
+        qmtext.setProcessEnvironment(env);
+        qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qmtext.setWorkingDirectory(dir.path());
+        qmtext.start(folder + QStringLiteral("qmtext"), c.args);
+        ASSERT_TRUE(qmtext.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return mainCaptionNames(c.caption); }, 60000)) << "the console did not come up";
+        // A folder where the settings file was.
+        const QString cfg = folder + c.cfg;
+        ASSERT_TRUE(QFile::remove(cfg));
+        ASSERT_TRUE(QDir().mkpath(cfg));
+        ::kill(pid_t(qmtext.processId()), SIGTERM);
+        const bool ended = qmtext.waitForFinished(30000);
+        if (!ended)
+            shot(QStringLiteral("qmtext-unwritable-%1.png").arg(c.args.value(0).mid(2)));
+        EXPECT_TRUE(ended) << "the program waits after SIGTERM";
+        test::endProgram(qmtext);
+        QByteArray log;
+        for (const QFileInfo &f : QDir(folder + QStringLiteral("qmdata")).entryInfoList({QStringLiteral("*.txt")}))
+            log += test::readFile(f.filePath());
+        EXPECT_TRUE(log.contains(cfg.toLocal8Bit())) << "the run log does not name " << cfg.toStdString() << ":\n"
+                                                     << log.toStdString();
+        QDir(cfg).removeRecursively();
+    }
 }
 
 TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
