@@ -518,6 +518,86 @@ TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
     EXPECT_FALSE(test::readFile(folder + QStringLiteral("qmview.cfg")).contains("2020/1/1"));
 }
 
+// The live-broadcast console as a user first starts it: no "qmview.cfg"
+// yet, so its start box; the professional level shows the main window's
+// system menu, whose play-all switches the console live (the settings
+// button hidden, the play button's live picture); the console's own Play
+// plays every screen and leaves it live; SIGTERM ends it with its settings
+// written.
+TEST_F(QmtextOnXvfb, LiveConsoleFirstStartGoesLiveAndEndsWithItsSettingsWritten)
+{
+    env.remove(QStringLiteral("QM_TEST_LOG")); // every box as an operator meets it
+    const QString cfg = folder + QStringLiteral("qmview.cfg");
+    QFile::remove(cfg);
+    qmtext.setProcessEnvironment(env);
+    qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qmtext.setWorkingDirectory(dir.path());
+    qmtext.start(folder + QStringLiteral("qmtext"), {QStringLiteral("--view")});
+    ASSERT_TRUE(qmtext.waitForStarted(10000));
+    // The start box names the missing file; OK takes it away.
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Return")},
+                                   QStringLiteral("open system file error!")))
+        << "no start box";
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.path() + QStringLiteral("/places")); }, 60000))
+        << "the console did not come up";
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        return places.contains(QStringLiteral("ViewMenu7"));
+    }));
+    ASSERT_TRUE(places.contains(QStringLiteral("ViewWindow")));
+    EXPECT_EQ(places[QStringLiteral("ViewWindow")].size(), QSize(320, 287));
+    const auto viewLine = [&] {
+        return QString::fromUtf8(test::readFile(dir.path() + QStringLiteral("/places"))).section(QStringLiteral("view "), 1).section(u'\n', 0, 0);
+    };
+    EXPECT_EQ(viewLine(), QStringLiteral("10"));
+    shot(QStringLiteral("qmtext-view-start.png"));
+
+    // The professional level, then the main window's system menu, play all.
+    click(QStringLiteral("ViewMenu10"));
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        return places.contains(QStringLiteral("OptSet2"));
+    }));
+    click(QStringLiteral("OptSet2"));
+    const QString statePath = dir.path() + QStringLiteral("/state");
+    const auto entry = [&](const QStringList &head) {
+        std::optional<QStringList> found;
+        waitFor([&] {
+            found = test::find(test::programState(qmtext, statePath), head);
+            return found.has_value();
+        });
+        return found;
+    };
+    const auto system = entry({QStringLiteral("menubar"), QStringLiteral("CM_MENU_3")});
+    ASSERT_TRUE(system) << "no system menu at the professional level";
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*system, 2).center()));
+    const auto playAll = entry({QStringLiteral("entry"), QStringLiteral("I_SYS_0"), QStringLiteral("1"), QStringLiteral("1")});
+    ASSERT_TRUE(playAll) << "no play-all entry";
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*playAll, 4).center()));
+    EXPECT_TRUE(waitFor([&] {
+        readPlaces();
+        return playLine.startsWith(QStringLiteral("play 1 1"));
+    })) << "not live: " << playLine.toStdString();
+    EXPECT_FALSE(places.contains(QStringLiteral("ViewMenu10"))) << "the settings button shows while live";
+    EXPECT_EQ(viewLine(), QStringLiteral("11"));
+    shot(QStringLiteral("qmtext-view-live.png"));
+
+    // Play: every screen plays, the console stays live.
+    click(QStringLiteral("ViewMenu7"));
+    QThread::msleep(500);
+    readPlaces();
+    EXPECT_TRUE(playLine.startsWith(QStringLiteral("play 1 1"))) << playLine.toStdString();
+
+    // The end from outside writes the console's settings: level 2, no lock.
+    ::kill(pid_t(qmtext.processId()), SIGTERM);
+    ASSERT_TRUE(qmtext.waitForFinished(30000));
+    const consoles::ConsoleCfgRead r = consoles::Console_Cfg_Parse(test::readFile(cfg));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(consoles::Console_Level(r.cfg.settings), 2);
+    EXPECT_FALSE(consoles::Console_Lock(r.cfg.settings));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qmtext.cfg")));
+}
+
 TEST_F(QmtextOnXvfb, MatchSwitchStartsTheMatchConsoleInWorkModeSeven)
 {
     // Settings of an earlier run, with a round list to keep.
