@@ -40,6 +40,8 @@ struct Loading {
 
 void plainBox(const ConsoleFrameHooks &h, const QString &msg, const QString &title, int32_t style)
 {
+    if (mainwin::Exit_Box_Logged(msg, title))
+        return;
     if (h.Plain_Box)
         h.Plain_Box(msg, title, style);
     else if (auto m = mainwin::fileHooks().Message)

@@ -351,7 +351,7 @@ QString IDD_EXIT_Click(QPoint place)
     cfg.rounds = st.Score_Rounds;
     const QString err = ScoreCfg_Save(ScoreCfg_Path(), cfg, QDateTime::currentDateTime());
     if (!err.isEmpty())
-        errorBox(err);
+        errorBox(err + QStringLiteral("\r\n") + ScoreCfg_Path());
     return err;
 }
 

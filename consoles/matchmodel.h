@@ -86,11 +86,13 @@ struct MatchHooks {
     std::function<void(int16_t screen, int16_t page, int16_t window, int16_t mode)> Item_Draw;
     // The screen shown again after a swap (the main window's screen show).
     std::function<void(int16_t screen)> Screen_Show;
-    // The per-screen play command (QM_ProPlay_Screen_Play_Key).
+    // The per-screen play command, a seam for tests; unset:
+    // QM_ProPlay_Screen_Play_Key.
     std::function<void(int16_t code, int16_t screen)> Screen_Key;
-    // Every enabled screen starts (the main window's QM_Playing 0).
+    // Every enabled screen starts, a seam for tests; unset: the main
+    // window's QM_Playing 0.
     std::function<void()> Play_All;
-    // The play bar's close command (ImageKey_Click 5).
+    // The play bar's close command, a seam for tests; unset: ImageKey_Click 5.
     std::function<void()> Play_Close;
     // The clear's question (yes/no, no preselected); unset: the main
     // window's question box.
@@ -98,7 +100,8 @@ struct MatchHooks {
     // The warning box of a trapped error (text, title); unset: the main
     // window's plain box.
     std::function<void(const QString &text, const QString &title)> Error_Box;
-    // The settings file's read error (text, title), error icon.
+    // The settings file's read error (text, title), a seam for tests;
+    // unset: the program's message box with the error icon.
     std::function<void(const QString &text, const QString &title)> Cfg_Box;
     // Serial port slot 1 closed when the score console is switched (the
     // serial services fill it); unset: nothing to close.

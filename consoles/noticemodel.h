@@ -50,9 +50,11 @@ inline constexpr int16_t Live_PlaceBottom = 2;
 // What the model asks of the window and of the main window; an unset hook
 // takes the real one.
 struct NoticeHooks {
-    // Every enabled screen starts (the main window's QM_Playing 0).
+    // Every enabled screen starts, a seam for tests; unset: the main
+    // window's QM_Playing 0.
     std::function<void()> Play_All;
-    // The per-screen play command (QM_ProPlay_Screen_Play_Key).
+    // The per-screen play command, a seam for tests; unset:
+    // QM_ProPlay_Screen_Play_Key.
     std::function<void(int16_t code, int16_t screen)> Screen_Key;
     // Page back / forward of one screen (the main window's SpinWordPage_*).
     std::function<void(int16_t screen)> Page_Back;

@@ -1,5 +1,7 @@
 #include "consoles/queuecall.h"
 
+#include "engine/playstate.h"
+#include "engine/ticks.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
@@ -8,11 +10,14 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 #include "services/runlog.h"
 #include "services/textfields.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <exception>
@@ -95,6 +100,7 @@ bool writeField(int field)
     const bool ok = !file.isEmpty() && ini::writeString(file, tf.IniDef_Section[1], key, value);
     if (ok) {
         st.Write_Refused = false;
+        QueueCall_FieldsRedraw();
         return true;
     }
     if (!st.Write_Refused) {
@@ -104,6 +110,50 @@ bool writeField(int field)
         QM_ProPlay_MsgBox_Error(text);
     }
     return false;
+}
+
+// The INI file of a text field's source as its screen reads it (a bare
+// name in the screen's data folder), cleaned for comparison.
+QString fieldFile(const QString &file, int16_t screen)
+{
+    QString path = file;
+    if (!file.contains(u'\\') && !file.contains(u'/')) {
+        const TextFieldState &tf = textFields();
+        path = (tf.Screen_Path ? tf.Screen_Path(screen) : path::appPath()) + file;
+    }
+    return QDir::cleanPath(path::toNative(path));
+}
+
+// The text fields of screen s that read the source and stay in place, drawn again.
+void fieldsRedraw(int16_t s, const QString &file, const QString &section, const QString &key)
+{
+    const LayoutState &lay = std::as_const(layout());
+    if (play::Screen_Playing(s) == 0)
+        return;
+    for (int16_t L = 0; L < LayerCount; ++L) {
+        if (!play::Half_Serves(s, L))
+            continue;
+        const int16_t p = play::Layer_Page(s, L);
+        const int16_t n = play::Page_Windows(p, s);
+        for (int16_t w = 0; w < n; ++w) {
+            // A text field that stays in place (not in its entry effect).
+            if (play::Win_Kind(w, L, s) != u"18" || play::Win_Phase(w, L, s) != 1 ||
+                play::Win_Suspend(w, L, s) != 0)
+                continue;
+            const int16_t item = play::Win_CurFile(w, L, s);
+            if (item < 0 || item >= ItemsPerWin)
+                continue;
+            const QString &def = lay.Page_Rec(p, s).FilePath(itemSlot(item, w));
+            const qsizetype a = def.indexOf(SourceFile);
+            const qsizetype b = a < 0 ? -1 : def.indexOf(SourceSection, a + 1);
+            const qsizetype c = b < 0 ? -1 : def.indexOf(SourceKey, b + 1);
+            if (c < 0 || def.mid(a + 1, b - a - 1) != section || def.mid(b + 1, c - b - 1) != key ||
+                fieldFile(def.left(a), s) != file)
+                continue;
+            int16_t mode = 2;
+            QM_Program_Item_Draw(s, p, w, item, mode);
+        }
+    }
 }
 
 bool validField(int field)
@@ -131,6 +181,27 @@ void QueueCall_SourceSplit(const QString &pt)
     QString number;
     QM_ProPlay_Ini_Read(screen, mode, source, number);
 }
+
+void QueueCall_FieldsRedraw()
+{
+    const QueueCallState &st = queueCall();
+    const TextFieldState &tf = textFields();
+    if (st.Number_IniPath.isEmpty())
+        return;
+    const QString file = QDir::cleanPath(path::toNative(st.Number_IniPath));
+    const QString &section = tf.IniDef_Section[1];
+    const QString &key = tf.IniDef_Key[1];
+    const LayoutState &lay = std::as_const(layout());
+    for (int16_t s = 1; s <= lay.Screen_Count; ++s) {
+        // The value is written: a screen whose play tables or windows are not
+        // there shows it at the field's next drawing.
+        try {
+            fieldsRedraw(s, file, section, key);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
 
 QString QueueCall_ResolvePath(const QString &file)
 {

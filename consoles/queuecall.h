@@ -104,6 +104,10 @@ QString QueueCall_Source(const QString &file, const QString &section, const QStr
 void QueueCall_SourceSplit(const QString &placeText);
 // The file resolved against the current screen's data folder when it names no folder.
 QString QueueCall_ResolvePath(const QString &file);
+// After a write: the text fields of the playing screens that read the
+// console's source (the same INI file, section and key prefix) and stay in
+// place are drawn again, so that a long stay shows the new value at once.
+void QueueCall_FieldsRedraw();
 
 // ---- the window's handlers -------------------------------------------------------
 

@@ -27,6 +27,7 @@ void Play_Request(int16_t s, int32_t request, int32_t stopMark)
     int32_t &r = Screen_PlayRequest(s);
     ScreenValues &v = screenValues(s);
     v.Screen_NextDue = 0;
+    v.Screen_TurnPaused = 0;
     if (r == 2 && request != 2 && Screen_Playing(s) != 0)
         return;
     r = request;
@@ -86,6 +87,7 @@ void QM_ZPlaying_Play_Start(int16_t screen)
     ScreenValues &v = screenValues(s);
     Screen_PlayRequest(s) = 0;
     v.Screen_PauseDone = 0;
+    v.Screen_TurnPaused = 0;
     v.Screen_NoticeOnly = 0;
     msgBox().MsgBox_Count = 0;
     playState().Play_ErrorFlag = 0;

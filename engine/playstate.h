@@ -84,6 +84,10 @@ struct ScreenValues {
     std::array<int32_t, 3> Screen_NoticeShown{};   // 0 request not carried out, -1 carried out
     int16_t Screen_NoticeOnly = 0;                 // 1 while notice window 0 or 1 shows: only layer 4 steps
     int16_t Screen_MusicItem = -1;                 // background music item now playing; -1 none
+    // 1 while a page turned under a pause plays until its windows stand;
+    // the pause then holds again. Any play request ends it.
+    int16_t Screen_TurnPaused = 0;
+    uint64_t Screen_TurnPausedAt = 0; // clock reading of that turn
 
     int16_t Screen_TimerOn = 0;    // 1 while the screen's play timer runs (the play control follows it)
     int32_t Screen_StopMark = 0;   // stop mark latched with the screen's stop request (2 show again, 3 black)

@@ -438,6 +438,60 @@ void noticeRequests(StepRun &r, int16_t p)
         Screen_NoticeState(s) = 0;
 }
 
+// ---- a page turned under a pause ------------------------------------------------------
+
+// The longest a page turned under a pause plays before the pause holds
+// again, whatever its windows do.
+constexpr uint64_t TurnPaused_MaxMs = 5000;
+
+// A page turned while the screen was paused plays on (the pause released)
+// until it stands: the turn carried out and every window of its play page
+// started and past its entry (or played out, or waiting for the window
+// before it). Then the pause holds again, so that the new page shows paused.
+void turnPausedStart(int16_t s, uint64_t now)
+{
+    ScreenValues &v = screenValues(s);
+    if (Screen_PlayRequest(s) != 1 || Screen_PageJump(s) <= 0 || Screen_Playing(s) == 0)
+        return;
+    Screen_PlayRequest(s) = 0;
+    v.Screen_PauseDone = 0;
+    v.Screen_TurnPaused = 1;
+    v.Screen_TurnPausedAt = now;
+}
+
+bool turnedPageStands(int16_t s)
+{
+    if (Screen_PageJump(s) != 0 || Layer_PageState(1, s) != 1)
+        return false;
+    const LayoutState &lay = layout();
+    const int16_t p = Layer_Page(s, 1);
+    const int16_t n = Page_Windows(p, s);
+    for (int16_t w = 0; w < n; ++w) {
+        const int32_t run = Win_Run(w, 1, s);
+        if (run == -1 || lay.Win_FileCount(w, p, s) == 0)
+            continue;
+        if (run == 0) {
+            const bool waits = w > 0 && readField(lay.Page_Rec(p, s).WinInfo(w), WinInfoCol::Wait) &&
+                               Win_Run(int16_t(w - 1), 1, s) != -1;
+            if (!waits)
+                return false;
+            continue;
+        }
+        if (winValues(w, 1, s).Win_Phase < 1)
+            return false;
+    }
+    return true;
+}
+
+void turnPausedEnd(int16_t s, uint64_t now)
+{
+    ScreenValues &v = screenValues(s);
+    if (v.Screen_TurnPaused != 1 || Screen_Playing(s) == 0)
+        return;
+    if (turnedPageStands(s) || now - v.Screen_TurnPausedAt > TurnPaused_MaxMs)
+        Play_Request(s, 1);
+}
+
 // ---- one window ---------------------------------------------------------------------
 
 // The request of notice window w (windows above the three notice windows have none).
@@ -718,6 +772,7 @@ void QM_ZPlaying_Play_Step(int16_t screen)
             return;
         }
         undrawnCatchUp(screen, r.now);
+        turnPausedStart(screen, r.now);
         Flow f = Flow::Go;
         for (int16_t L = 0; L < LayerCount; ++L) {
             f = layerStep(r, L);
@@ -730,6 +785,7 @@ void QM_ZPlaying_Play_Step(int16_t screen)
             if (Screen_PlayRequest(screen) != 1)
                 r.dueNow();
         }
+        turnPausedEnd(screen, r.now);
     } catch (const std::exception &e) {
         report(r, QString::fromUtf8(e.what()));
         r.dueNow();

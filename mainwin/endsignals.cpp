@@ -43,6 +43,8 @@ void EndSignals_Install(std::function<void()> onEnd)
         char buf[16];
         while (::read(fd, buf, sizeof buf) > 0) {
         }
+        // Nobody asked for this end: what it would show goes into the run log.
+        UnattendedExit nobodyAsked;
         if (onEnd)
             onEnd();
     });
@@ -57,6 +59,7 @@ void EndSignals_Install(std::function<void()> onEnd)
     // The desktop session ends: nobody is there to answer questions.
     if (auto *app = qobject_cast<QGuiApplication *>(core))
         QObject::connect(app, &QGuiApplication::commitDataRequest, app, [onEnd](QSessionManager &) {
+            UnattendedExit nobodyAsked;
             if (onEnd)
                 onEnd();
         });

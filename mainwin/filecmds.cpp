@@ -295,52 +295,65 @@ QString File_FilterToQt(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
-void QM__MDI_File_SaveAs()
+bool File_NeedsName(const QString &name)
+{
+    // A bare new name (whatever its last letter) has no file yet; an empty
+    // name neither. A document that failed to read is written only under a
+    // name the user chooses again.
+    return name.isEmpty() || name.left(name.size() - 1) == QStringLiteral("Noname.") + layout().Sys_FileExt ||
+           Doc_IsUnread(name);
+}
+
+bool QM__MDI_File_SaveAs(int16_t s)
 {
     LayoutState &st = layout();
     try {
-        const int16_t s = st.Cur_Screen;
         checkScreen(s);
+        const bool current = s == st.Cur_Screen;
+        const QString name = current ? st.Sys_FileName : recordName(s);
         FileDialog d;
         d.save = true;
         d.filter = File_SaveFilter();
         d.title = text(215);
         d.initDir = path::appPath();
-        d.fileName =
-            st.Sys_FileName.isEmpty() ? QStringLiteral("Noname") + QM_Layout_FileExt(s) : st.Sys_FileName;
+        d.fileName = name.isEmpty() ? QStringLiteral("Noname") + QM_Layout_FileExt(s) : name;
         auto dialog = fileHooks().Dialog;
         const std::optional<QString> chosen = dialog ? dialog(d) : std::nullopt;
         if (!chosen || chosen->isEmpty())
-            return;
+            return false;
         // Named here by the user: written even over a document that failed to read.
         Doc_NameAgain(*chosen);
-        st.Sys_FileName = *chosen;
-        recordName(s) = st.Sys_FileName;
-        QMF_Write_File(0, st.Sys_FileName, s);
-        captionSet(st.Sys_FileName);
-        QM__MDI_File_Memo_List(1, st.Sys_FileName);
+        recordName(s) = *chosen;
+        if (current)
+            st.Sys_FileName = *chosen;
+        QMF_Write_File(0, *chosen, s);
+        if (current)
+            captionSet(*chosen);
+        QM__MDI_File_Memo_List(1, *chosen);
         if (sys().Sys_WorkMode == 9)
             if (auto refresh = laterHooks().TextConsole_FileList_Refresh)
                 refresh();
+        return st.Screen_Modified[s] != 1;
     } catch (const std::exception &e) {
         reportError(e);
+        return false;
     }
+}
+
+void QM__MDI_File_SaveAs()
+{
+    QM__MDI_File_SaveAs(layout().Cur_Screen);
 }
 
 void QM__MDI_File_Save()
 {
     LayoutState &st = layout();
     try {
-        const QString &name = st.Sys_FileName;
-        // A bare new name (whatever its last letter) has no file yet; an
-        // empty name neither. A document that failed to read is written only
-        // under a name the user chooses again.
-        if (name.isEmpty() || name.left(name.size() - 1) == QStringLiteral("Noname.") + st.Sys_FileExt ||
-            Doc_IsUnread(name)) {
+        if (File_NeedsName(st.Sys_FileName)) {
             QM__MDI_File_SaveAs();
             return;
         }
-        QMF_Write_File(0, name, st.Cur_Screen);
+        QMF_Write_File(0, st.Sys_FileName, st.Cur_Screen);
     } catch (const std::exception &e) {
         reportError(e);
     }

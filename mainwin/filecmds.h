@@ -98,6 +98,13 @@ bool QM__MDI_File_New(int16_t screen);
 void SSCmdOpen_Click(int16_t index);
 // Save as, through the save dialog, for the current screen.
 void QM__MDI_File_SaveAs();
+// Save as for screen s (its record's name when it is not the current one);
+// true when a name was chosen and the document written.
+bool QM__MDI_File_SaveAs(int16_t s);
+// True when a document of that name is saved only under a name asked for:
+// an empty name, a bare new name ("Noname." and the extension), a document
+// that failed to read.
+bool File_NeedsName(const QString &name);
 // Save; a bare "Noname." document and one that failed to read go to save as.
 void QM__MDI_File_Save();
 // The file menu: 0 new, 1 open, 2 save, 3 save as, 5 USB-disk export,

@@ -518,6 +518,9 @@ void QM__MDI::Hooks_Install_Sequences()
     // The file commands' boxes, dialogs and recent entries.
     FileHooks &fh = fileHooks();
     fh.Ask = [this](const Question &q) {
+        // An exit that nobody asked for takes the question's default.
+        if (Exit_Box_Logged(q.text, q.title))
+            return q.defaultAnswer;
         QMessageBox box(QMessageBox::Question, q.title, q.text, QMessageBox::NoButton, this);
         QAbstractButton *yes = box.addButton(QMessageBox::Yes);
         QAbstractButton *no = box.addButton(QMessageBox::No);
@@ -544,6 +547,8 @@ void QM__MDI::Hooks_Install_Sequences()
         return path;
     };
     fh.Message = [this](const QString &text, const QString &title, int32_t style) {
+        if (Exit_Box_Logged(text, title))
+            return;
         const int32_t icon = style & 0x70;
         const QMessageBox::Icon i = icon == MB_Stop          ? QMessageBox::Critical
                                     : icon == MB_Warning     ? QMessageBox::Warning

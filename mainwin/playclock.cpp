@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/context.h"
 #include "platform/paths.h"
+#include "render/controls.h"
 #include "services/cmdrecord.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -655,6 +656,10 @@ void PlayClock_Install()
     };
     ch.Screen_Start = [](int16_t s) {
         play::Screen_Playing(s) = 1;
+        // Its controls made for the layout it plays now, as every start of
+        // play makes them: a document read meanwhile (the file list, a queue
+        // entry) gets its three notice windows again.
+        QM_Program_Screen_Controls(s, 0);
         QM_ZPlaying_Play_Start(s);
         play::Play_Timer(s, true);
     };

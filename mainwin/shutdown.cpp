@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace qm::mainwin {
@@ -93,7 +94,13 @@ bool saveQuestions()
         if (a == Answer::Cancel)
             return false;
         if (a == Answer::Yes) {
-            QMF_Write_File(0, file, s);
+            // A new document asks for its name, as the file menu's save does.
+            if (File_NeedsName(file)) {
+                if (!QM__MDI_File_SaveAs(s))
+                    return false;
+            } else {
+                QMF_Write_File(0, file, s);
+            }
             if (lay.Screen_Modified[s] == 1)
                 return false;
         }
@@ -246,6 +253,16 @@ ExitResult endProcess()
 
 } // namespace
 
+bool Exit_Box_Logged(const QString &text, const QString &title)
+{
+    if (exitState().Exit_Unattended != 1)
+        return false;
+    QString line = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
+    line.replace(QLatin1String("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+    QM_RunLog_Write(line);
+    return true;
+}
+
 void Exit_Places_Copy()
 {
     if (Sys_EditMode() == 1)
@@ -284,6 +301,9 @@ ExitResult IDD_EXIT_Click()
 
     const int16_t cause = ex.Sys_ExitAction;
     const bool unattended = unattendedCause(cause);
+    std::optional<UnattendedExit> nobodyAsked;
+    if (unattended)
+        nobodyAsked.emplace();
     const int32_t edit = Sys_EditMode();
     QString cfgPath;
     try {
@@ -338,6 +358,7 @@ ExitResult IDD_EXIT_Quiet()
         return ExitResult::Ended;
     const int16_t wasRunning = ex.Exit_Running;
     ex.Exit_Running = 1;
+    UnattendedExit nobodyAsked;
     QString cfgPath;
     try {
         if (Sys_EditMode() == 1)

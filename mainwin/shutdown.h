@@ -58,6 +58,9 @@ struct ExitState {
     std::array<int16_t, 2> Office_Started{}; // -1: this program started Word (0), Excel (1)
     int16_t Exit_Running = 0;                // 1 while the sequence runs (a second exit is refused)
     int16_t Exit_Ended = 0;                  // 1 once the end of the process was asked for
+    // 1 while an exit that nobody asked for runs (a signal, the session's
+    // end, a remote or timed exit): its boxes go into the run log.
+    int16_t Exit_Unattended = 0;
     QString Exit_ConfigPath;                 // configuration written by the last exit ("" none)
 };
 
@@ -78,6 +81,24 @@ ExitResult IDD_EXIT_Click();
 // the restart block, the end. Nothing is saved, nothing is asked. Does
 // nothing when an exit already ended the program.
 ExitResult IDD_EXIT_Quiet();
+
+// A box of an exit that nobody asked for: while Exit_Unattended is 1 the
+// text goes into the run log (with its title) and true comes back; the
+// caller then shows nothing and goes on as after the box's OK.
+bool Exit_Box_Logged(const QString &text, const QString &title);
+
+// Marks an exit that nobody asked for while it lives (the signal handlers
+// around the consoles' saves and the quiet exit).
+class UnattendedExit {
+public:
+    UnattendedExit() : before_(exitState().Exit_Unattended) { exitState().Exit_Unattended = 1; }
+    ~UnattendedExit() { exitState().Exit_Unattended = before_; }
+    UnattendedExit(const UnattendedExit &) = delete;
+    UnattendedExit &operator=(const UnattendedExit &) = delete;
+
+private:
+    int16_t before_;
+};
 
 // Steps 6 and 8: the running values copied into the option texts.
 void Exit_Places_Copy();

@@ -573,7 +573,7 @@ void TimerSystem_Timer()
                 h.Queue_Start();
             else
                 QM_Playing(0, 0);
-            if (const auto &hide = playControlHooks().PlayBar_Hide)
+            if (const auto &hide = playControlHooks().PlayBar_Hide; hide && !(h.Queue_BarKept && h.Queue_BarKept()))
                 hide();
             break;
         case 4:

@@ -75,6 +75,10 @@ struct TimerHooks {
     std::function<void()> Net_AutoPlay;
     std::function<void()> QueueCall_Open;
     std::function<void()> Demo_Show;
+    // The queue player's start actions hide the play bar, its way in being
+    // the notification-area icon; true keeps the bar shown (no notification
+    // area holds the icon). Unset: hidden.
+    std::function<bool()> Queue_BarKept;
     // Status bar: the marquee text (editor, not in play-out mode) and the
     // about picture's image number.
     std::function<void(const QString &text)> Marquee_Show;

@@ -537,6 +537,8 @@ void QM__PlayFile::ToolbarMenu_Click(int16_t button)
         break;
     case 13:
         I_TOOLS_Click(0);
+        // The click's own toggle gives way to the queue's state.
+        Run_Picture(Queue_Playing() == 1);
         break;
     case 14:
         I_TOOLS_Click(1);
@@ -786,9 +788,11 @@ void QM__PlayFile::Hooks_Fill()
     v.Dialog_SaveAs = dialog(true);
     v.Status_Panel = [this](int16_t panel, const QString &text) { Status_Text(panel, text); };
     v.Clock_Label = [this](const QString &text) { Clock_Text(text); };
-    v.Image_Set = [this](int16_t which, int16_t image) {
+    // Button 13's picture blinks while the timed queue runs; it stands
+    // pressed exactly while the queue runs.
+    v.Image_Set = [this](int16_t which, int16_t) {
         if (which == 2)
-            Run_Picture(image != 0);
+            Run_Picture(Queue_Playing() == 1);
     };
 
     LifeWindow &w = ctx().get<LifeState>().window;

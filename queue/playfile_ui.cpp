@@ -25,7 +25,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -120,6 +124,12 @@ QM__PlayFile::QM__PlayFile(QWidget *parent) : QMainWindow(parent), m_parts(new P
         this, QStringLiteral("QM__PlayFile"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
     setMinimumSize(400, 334); // 6000 x 5000 twips
     resize(1016, 609);        // 15240 x 9135 twips
+    // Its designed place, in the middle of the primary display, until a
+    // stored place moves it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - rect().center());
+    }
 }
 
 void QM__PlayFile::showEvent(QShowEvent *event)
@@ -830,8 +840,19 @@ void QM__PlayFile::Status_Text(int16_t panel, const QString &text)
 
 void QM__PlayFile::Clock_Text(const QString &text)
 {
-    if (m_clock)
-        m_clock->setText(text);
+    if (!m_clock)
+        return;
+    m_clock->setText(text);
+    // The label grows to its text (at least its designed width), and the
+    // menu bar places it again inside the window.
+    const int need = m_clock->fontMetrics().horizontalAdvance(text) + 2 * m_clock->frameWidth() + 12;
+    if (need > m_clock->minimumWidth()) {
+        m_clock->setMinimumWidth(need);
+        menuBar()->adjustSize();
+        menuBar()->updateGeometry();
+        if (QLayout *l = layout())
+            l->invalidate();
+    }
 }
 
 } // namespace qm::queue

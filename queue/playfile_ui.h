@@ -60,8 +60,9 @@ struct PlayFileAsk {
 };
 
 struct PlayFileHooks {
-    // Dialogs and questions; empty: QFileDialog and QMessageBox.
+    // Dialogs and questions, seams for tests; unset: QFileDialog and QMessageBox.
     std::function<std::optional<QString>(const PlayFileAsk &)> File_Dialog; // nullopt when cancelled
+    // The folder of the layout list (title, first folder); unset: QFileDialog.
     std::function<std::optional<QString>(const QString &title, const QString &folder)> Folder_Dialog;
     std::function<bool(const QString &text, const QString &title)> Ask_YesNo;
 
@@ -82,7 +83,8 @@ struct PlayFileHooks {
     std::function<bool()> Screen_Window_Visible;              // edit entry 6: current screen's window
     std::function<void(int16_t screen, int16_t command)> Screen_Play_Key; // play command 99 toggles
     std::function<bool(int16_t screen, const QString &path)> Read_File;   // preview: read into a screen
-    std::function<void(int16_t language)> Lang_Set;                       // the language switch
+    // The language switch, a seam for tests; unset: QM_ProPlay_Lang_Set.
+    std::function<void(int16_t language)> Lang_Set;
 
     // Windows of other rooms.
     std::function<void()> Play_Bar_Show;         // the floating play bar

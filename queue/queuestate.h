@@ -94,7 +94,8 @@ struct QueueSchedulerHooks {
     std::function<bool(int16_t first, const QString &path, const QString &record)> Play_Command_Do;
     // The per-screen play command (QM_ProPlay_Screen_Play_Key): code 2 screen 0 stops all.
     std::function<void(int16_t code, int16_t screen)> Screen_Play_Key;
-    // The file-existence service: a regular file (platform/files.h isRegular).
+    // The file-existence service, a seam for tests; unset: a regular file
+    // (platform/files.h isRegular).
     std::function<bool(const QString &path)> File_Exists;
     // The main window's scrolling status text for panel 3 (none: panel 3 untouched).
     std::function<QString()> Status_Text;
@@ -102,7 +103,8 @@ struct QueueSchedulerHooks {
     std::function<void(const QString &text, const QString &title)> Message;
     // A line of the run log (QM_RunLog_Write).
     std::function<void(const QString &line)> Log_Line;
-    // Writes "PlayFile Mark" (queue/handover.h HandOver_WriteMark).
+    // Writes "PlayFile Mark", a seam for tests; unset: queue/handover.h
+    // HandOver_WriteMark.
     std::function<bool(const QString &iniPath, int16_t value)> Mark_Write;
 };
 

@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <exception>
@@ -312,14 +313,22 @@ void timedEntries()
     }
 }
 
+// The long time of the locale as the system's clocks show it: hours,
+// minutes and seconds without the time zone's name.
+QString longTime(const QLocale &loc)
+{
+    QString f = loc.timeFormat(QLocale::LongFormat);
+    f.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    return f.trimmed();
+}
+
 void clockLabel()
 {
     if (!Q().view.Clock_Label)
         return;
     const QDateTime now = wallNow();
     const QLocale loc;
-    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' +
-                   loc.toString(now.time(), QLocale::LongFormat) + u' ';
+    QString text = loc.toString(now.date(), QLocale::LongFormat) + u' ' + loc.toString(now.time(), longTime(loc)) + u' ';
     const int32_t lang = qm::lang().Sys_Lang[0];
     if (lang == 1028 || lang == 2052 || lang == 3076) {
         const QString days = QM_ProPlay_Lang_Text(2181);

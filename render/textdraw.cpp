@@ -85,15 +85,19 @@ public:
             PrevMaxH = LineMaxH;
             LineMaxW = std::max(LineMaxW, CharW);
             LineMaxH = std::max(LineMaxH, CharH);
-            // C. Place the character.
-            if (ch_ == LF || lineEndsBefore()) {
+            // C. Place the character. A word that does not fit the rest of
+            // the line but fits a line of its own starts the next line; a
+            // blank hangs at the end of its line.
+            if (ch_ == LF || (ch_ != u' ' && (lineEndsBefore() || wordStartsNextLine()))) {
                 Broken = 1;
                 if (dir == Text_LeftVertical || dir == Text_RightVertical)
                     LineMaxW = PrevMaxW;
                 else
                     LineMaxH = PrevMaxH;
+                wrapped_ = ch_ != LF;
                 if (!LineText.isEmpty() && sp_.shownPage == PagesDone + 1)
                     drawLine();
+                wrapped_ = false;
                 steps(Step::E);
                 continue;
             }
@@ -137,6 +141,76 @@ private:
         }
     }
 
+    // Characters after which a line may end: a blank, and the characters
+    // of the Chinese, Japanese and Korean scripts (and their punctuation),
+    // which break anywhere. Every other character belongs to a word.
+    static bool breaksAnywhere(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xA960 && u <= 0xA97F) ||
+               (u >= 0xAC00 && u <= 0xD7FF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) ||
+               (u >= 0xFF00 && u <= 0xFFEF) || c.isSurrogate();
+    }
+    static bool inWord(QChar c) { return c != u' ' && c != LF && c != CR && !breaksAnywhere(c); }
+
+    // The extent along the line of the word that starts at character i_
+    // (from 1), character gaps between its characters included.
+    int64_t wordExtent() const
+    {
+        const bool vertical = sp_.direction == Text_LeftVertical || sp_.direction == Text_RightVertical;
+        int64_t extent = 0;
+        for (int32_t k = i_; k <= n_; ++k) {
+            const QChar c = text_.at(k - 1);
+            if (!inWord(c))
+                break;
+            const QSize s = g_.measure(c);
+            if (k > i_)
+                extent += sp_.charGap;
+            extent += vertical ? s.height() : s.width();
+        }
+        return extent;
+    }
+
+    // True at the first character of a word that does not fit the rest of a
+    // line holding something already, but fits an empty line. A word longer
+    // than a line breaks where the line ends.
+    bool wordStartsNextLine() const
+    {
+        if (LineText.isEmpty() || !inWord(ch_) || (i_ > 1 && inWord(text_.at(i_ - 2))))
+            return false;
+        const int64_t extent = wordExtent();
+        int64_t room = 0, whole = 0;
+        switch (sp_.direction) {
+        case Text_LeftVertical:
+        case Text_RightVertical:
+            room = sp_.areaH - PenY;
+            whole = sp_.areaH;
+            break;
+        case Text_RightHorizontal:
+            room = PenX;
+            whole = sp_.areaW;
+            break;
+        default:
+            room = sp_.areaW - PenX;
+            whole = sp_.areaW;
+            break;
+        }
+        return extent > room && extent <= whole;
+    }
+
+    // The extent of the blanks that end LineText (with their gaps): a line
+    // ended by the wrap is aligned without them.
+    int64_t trailingBlanks() const
+    {
+        int64_t extent = 0;
+        for (qsizetype k = LineText.size(); k > 0 && LineText.at(k - 1) == u' '; --k) {
+            const QSize s = g_.measure(u' ');
+            const bool vertical = sp_.direction == Text_LeftVertical || sp_.direction == Text_RightVertical;
+            extent += (vertical ? s.height() : s.width()) + sp_.charGap;
+        }
+        return extent;
+    }
+
     void join()
     {
         switch (sp_.direction) {
@@ -173,23 +247,28 @@ private:
         const int32_t gap = sp_.charGap;
         double x = L, y = T;
         double lineRight = 0;
-        if (dir == Text_LeftVertical || dir == Text_RightVertical) {
+        // The pen without the blanks that hang at the end of a wrapped line.
+        const int64_t trail = wrapped_ ? trailingBlanks() : 0;
+        const bool vertical = dir == Text_LeftVertical || dir == Text_RightVertical;
+        const int64_t penX = vertical ? PenX : dir == Text_RightHorizontal ? PenX + trail : PenX - trail;
+        const int64_t penY = vertical ? PenY - trail : PenY;
+        if (vertical) {
             y = T;
         } else if (dir == Text_RightHorizontal) {
-            y = T + PenY;
+            y = T + penY;
             // The right end of the line, inside the drawing rectangle.
             if (sp_.hAlign == Align_Right)
                 lineRight = L + W;
             else if (sp_.hAlign == Align_Centre)
-                lineRight = L + std::nearbyint(W - (PenX + gap) / 2.0);
+                lineRight = L + std::nearbyint(W - (penX + gap) / 2.0);
             else
-                lineRight = L + W - (PenX + gap);
+                lineRight = L + W - (penX + gap);
         } else {
-            y = T + PenY;
+            y = T + penY;
             if (sp_.hAlign == Align_Right)
-                x = L + W - PenX + gap;
+                x = L + W - penX + gap;
             else if (sp_.hAlign == Align_Centre)
-                x = L + (W - PenX + gap) / 2.0;
+                x = L + (W - penX + gap) / 2.0;
             else
                 x = L;
         }
@@ -197,9 +276,9 @@ private:
             const QSize s = g_.measure(c);
             const int cw = s.width(), chh = s.height();
             if (dir == Text_LeftVertical)
-                x = L + PenX + (LineMaxW - cw) / 2.0;
+                x = L + penX + (LineMaxW - cw) / 2.0;
             else if (dir == Text_RightVertical)
-                x = L + PenX - LineMaxW + (LineMaxW - cw) / 2.0;
+                x = L + penX - LineMaxW + (LineMaxW - cw) / 2.0;
             else if (dir == Text_RightHorizontal)
                 x = lineRight - cw;
             const int drawX = pixel(x), drawY = pixel(y);
@@ -215,11 +294,11 @@ private:
             }
         }
         if (dir == Text_LeftVertical || dir == Text_RightVertical)
-            BlockH = std::max(BlockH, PenY);
+            BlockH = std::max(BlockH, penY);
         else if (dir == Text_RightHorizontal)
-            BlockW = std::max(BlockW, W - PenX);
+            BlockW = std::max(BlockW, W - penX);
         else
-            BlockW = std::max(BlockW, PenX);
+            BlockW = std::max(BlockW, penX);
     }
 
     // E. Ends the line and places the first character of the next one.
@@ -378,6 +457,7 @@ private:
     QChar ch_;
     QChar lastCh_;
     bool stopped_ = false;
+    bool wrapped_ = false; // the line being printed ends where the text wraps
     TextLayoutResult res_;
 
     // Pens and blocks count in 64 bits: a text of many lines with a large or

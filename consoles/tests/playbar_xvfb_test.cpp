@@ -4,7 +4,8 @@
 // pixels and the bar's own skin everywhere else. Under real pointer events
 // (xdotool) a drag on the play picture moves the bar and stores its place
 // (written to the main configuration at exit); its keys turn screen 1's page
-// (the next page's colour on the display), pause, play and stop it; the close
+// (the next page's colour on the display), pause it, turn it while paused
+// (the new page shows and stays paused), play and stop it; the close
 // key brings the editor back. Facts come from the program's test switch
 // QM_TEST_STATE (SIGUSR2).
 #include "consoles/res/playbar_art.h"
@@ -106,7 +107,7 @@ protected:
 };
 
 // The keys' places on the bar.
-const QPoint Play(62, 12), Pause(96, 12), Stop(121, 12), Forward(31, 12), Close(146, 12);
+const QPoint Play(62, 12), Pause(96, 12), Stop(121, 12), Back(6, 12), Forward(31, 12), Close(146, 12);
 
 TEST_F(PlayBarOnXvfb, ShapedBarPlaysPausesStopsTurnsClosesAndKeepsItsDraggedPlace)
 {
@@ -162,10 +163,35 @@ TEST_F(PlayBarOnXvfb, ShapedBarPlaysPausesStopsTurnsClosesAndKeepsItsDraggedPlac
     EXPECT_GT(test::share(turned, Screen1.adjusted(20, 20, -20, -20), Green), 0.5);
     EXPECT_GT(test::share(turned, Screen2.adjusted(20, 20, -20, -20), Red), 0.5);
 
-    // Pause, play, stop of screen 1.
+    // Pause; turned while paused, screen 1 shows its next page (blue), then
+    // back again its page before (green), and stays paused; play, stop.
     key(moved, Pause);
     s = waitForState([](const Lines &l) { return has(l, {"screen", "1", "1", "1"}); });
     EXPECT_TRUE(has(s, {"screen", "1", "1", "1"})) << text(s).toStdString();
+    const auto pausedTurn = [&](QPoint turnKey, int wantPage, ColorRef colour, const QString &name) {
+        key(moved, turnKey);
+        const Lines l = waitForState([&](const Lines &st) {
+            return page(st, "1") == wantPage && has(st, {"screen", "1", "1", "1"});
+        });
+        EXPECT_EQ(page(l, "1"), wantPage) << text(l).toStdString();
+        EXPECT_TRUE(has(l, {"screen", "1", "1", "1"})) << "screen 1 is not paused again\n" << text(l).toStdString();
+        QImage img;
+        QElapsedTimer t;
+        t.start();
+        do {
+            img = shot(name);
+        } while (!img.isNull() && test::share(img, Screen1.adjusted(20, 20, -20, -20), colour) < 0.5 &&
+                 t.elapsed() < 20000);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_GT(test::share(img, Screen1.adjusted(20, 20, -20, -20), colour), 0.5) << name.toStdString();
+        EXPECT_GT(test::share(img, Screen2.adjusted(20, 20, -20, -20), Red), 0.5) << name.toStdString();
+    };
+    pausedTurn(Forward, page1 + 2, Blue, QStringLiteral("playbar-paused-next.png"));
+    pausedTurn(Back, page1 + 1, Green, QStringLiteral("playbar-paused-back.png"));
+    // It stands: paused, its page, a while later too.
+    QThread::msleep(1500);
+    s = state();
+    EXPECT_TRUE(has(s, {"screen", "1", "1", "1", QString::number(page1 + 1)})) << text(s).toStdString();
     key(moved, Play);
     s = waitForState([](const Lines &l) { return has(l, {"screen", "1", "1", "0"}); });
     EXPECT_TRUE(has(s, {"screen", "1", "1", "0"})) << text(s).toStdString();

@@ -1,8 +1,8 @@
 // The real editor program on a virtual X display, playing at start, with the
 // queue-calling console open from its last run: a value typed into NO.2 and
 // entered is written into the console's INI file, and the text field of the
-// playing document ("#IN01" with the console's INI source) shows it on the
-// play-out window.
+// playing document ("#IN01" with the console's INI source, a stay of ten
+// minutes) shows it on the play-out window at once.
 
 #include "consoles/queuecall.h"
 #include "layout/document.h"
@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 using namespace qm;
 
@@ -52,8 +53,9 @@ QByteArray document(const QString &ini)
     setColumns(it.FileInfo, 1, 2, QStringLiteral("18"));
     setColumns(it.FileInfo, 4, 8, hex8(Navy));
     setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
-    // A second's stay: the item comes again every second and reads the field anew.
-    setColumns(it.FileMove, 21, 6, QStringLiteral("000001"));
+    // A stay of ten minutes: the field is drawn again only because the
+    // console wrote the value.
+    setColumns(it.FileMove, 21, 6, QStringLiteral("000600"));
     setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
     it.FileFont = test::fontColumns(72, hex8(White));
     setColumns(it.FileFont, 24, 3, QStringLiteral("100"));
@@ -159,8 +161,12 @@ TEST(QueueCallOnXvfb, AValueTypedIntoNo2ShowsInTheTextFieldOnThePlayOutWindow)
               QStringLiteral("<none>"))
         << "NO.1 was not typed into";
 
-    // The screen plays: the text field shows the value in white on navy.
+    // The screen plays: the text field shows the value in white on navy at
+    // once, long before the page's stay would draw it again.
+    QElapsedTimer shown;
+    shown.start();
     waitFor([&] { return look(QStringLiteral("qcall-playing.png")) && navy > 0.5 && white > 0.02; }, 25000);
+    std::cout << "the value showed " << shown.elapsed() << " ms after its write was seen\n";
     EXPECT_GT(navy, 0.5) << "the play-out window does not show the page";
     EXPECT_GT(white, 0.02) << "the text field shows no value";
     // The letters stand in the middle of the screen, not at its edges.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <optional>
 
 using namespace qm;
 
@@ -55,6 +58,25 @@ QByteArray stageDocument()
     setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
     it.FileText = QStringLiteral("i\r\nMM");
     return test::documentBytes(l, ScreenSize);
+}
+
+// A stage text over a whole screen of `size`, white on black at 90 points:
+// one line a text page.
+QByteArray stageText(const QSize &size, const QString &text)
+{
+    ScreenLayout l = test::fullScreenPages(size, 1, 600);
+    ItemTexts &it = l.page(1).item(itemSlot(0, 0));
+    setColumns(it.FileInfo, 1, 2, QStringLiteral("01"));
+    setColumns(it.FileInfo, 4, 8, hex8(Black));
+    setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
+    setColumns(it.FileMove, 9, 4, QStringLiteral("0000"));
+    setColumns(it.FileMove, 21, 6, QStringLiteral("000600"));
+    setColumns(it.FileMove, 31, 5, QStringLiteral("00001"));
+    it.FileFont = test::fontColumns(90, hex8(White));
+    setColumns(it.FileFont, 36, 8, hex8(Color_None));
+    setColumns(it.FileFont, 47, 8, QStringLiteral("00000000"));
+    it.FileText = text;
+    return test::documentBytes(l, size);
 }
 
 class QmtextOnXvfb : public ::testing::Test {
@@ -331,6 +353,148 @@ TEST_F(QmtextOnXvfb, EnterShowsTheNextPageAndTheLockGuardsTheStop)
     shot(QStringLiteral("qmtext-stopped.png"));
 }
 
+// The stage text's pages (the grid's rows, one line each) end between
+// words: a Latin word that fits a line is never split.
+TEST_F(QmtextOnXvfb, StageTextPagesEndBetweenWords)
+{
+    const QSize wide(960, 180);
+    const QString text = QStringLiteral("Act one: the curtain rises over the quiet harbour town at dawn");
+    QList<QByteArray> config = test::screensConfig({QRect(QPoint(900, 40), wide)}, QRect(0, 0, 880, 600)).split('\n');
+    config[7] = "\"\",\"" + (folder + QStringLiteral("words.ztp")).toLocal8Bit() + "\",\"\"\r";
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config.join('\n')));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("words.ztp"), stageText(wide, text)));
+    writeSettings(false, folder + QStringLiteral("words.ztp"));
+    start();
+    QStringList pages;
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        pages.clear();
+        for (const QString &line : QString::fromUtf8(test::readFile(dir.path() + QStringLiteral("/places"))).split(u'\n'))
+            if (line.startsWith(QStringLiteral("gridtext ")))
+                pages << line.section(u'[', 1).chopped(1);
+        return pages.size() >= 4;
+    })) << "the grid shows " << pages.size() << " pages; boxes: " << boxes();
+    EXPECT_EQ(pages.join(QString()).replace(u'|', QString()), text) << pages.join(u'/').toStdString();
+    for (qsizetype i = 0; i + 1 < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].endsWith(u' ') && !pages[i + 1].startsWith(u' '))
+            << "page " << i + 1 << " of " << pages.join(u'/').toStdString();
+    // Played: the first page on the screen.
+    click(QStringLiteral("ToolbarMenu11"));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage img = shot(QStringLiteral("qmtext-words.png"));
+        return !img.isNull() && test::share(img, QRect(QPoint(900, 40), wide), White) > 0.01;
+    })) << "boxes: " << boxes();
+}
+
+// A new document, its text read from a text file through the main window's
+// item tool bar: the exit's save question, answered Yes, asks a name for it
+// and writes it there, never as "Noname.ztp".
+TEST_F(QmtextOnXvfb, ExitAsksANameForANewDocument)
+{
+    env.remove(QStringLiteral("QM_TEST_LOG")); // every box and question as an operator meets it
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::screensConfig({Screen1}, QRect(0, 0, 900, 600))));
+    writeSettings(false);
+    const QString words = dir.path() + QStringLiteral("/words.txt");
+    ASSERT_TRUE(test::writeFile(words, "Act one: the curtain rises\r\n"));
+    start();
+    ASSERT_TRUE(mainCaptionNames(QStringLiteral("Noname.ztp"))) << "no new document";
+    click(QStringLiteral("MainTools4")); // the text of a text file
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, words, {QStringLiteral("Return")}, QStringLiteral("Fold File")))
+        << "no file dialog for the text";
+    ASSERT_TRUE(waitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                          QStringLiteral("^Text File")}).isEmpty(); }))
+        << "the text was not read";
+
+    // The main window's file menu, its exit entry.
+    const QString statePath = dir.path() + QStringLiteral("/state");
+    const auto entry = [&](const QStringList &head) {
+        std::optional<QStringList> found;
+        waitFor([&] {
+            found = test::find(test::programState(qmtext, statePath), head);
+            return found.has_value();
+        });
+        return found;
+    };
+    const auto file = entry({QStringLiteral("menubar"), QStringLiteral("CM_MENU_0")});
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*file, 2).center()));
+    const auto exit = entry({QStringLiteral("entry"), QStringLiteral("I_FILE_13"), QStringLiteral("1")});
+    ASSERT_TRUE(exit) << "no exit entry";
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*exit, 4).center()));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("y")}, QStringLiteral("\\[QMPLAY\\] ")))
+        << "no exit question";
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("y")},
+                                   QStringLiteral("Prompt before exit --- the makeup file is changed!")))
+        << "no save question";
+    shot(QStringLiteral("qmtext-exit-save.png"));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QStringLiteral("opening.ztp"), {QStringLiteral("Return")},
+                                   QStringLiteral("Save makeup file")))
+        << "no name asked for the new document";
+    ASSERT_TRUE(qmtext.waitForFinished(30000)) << "the program did not end";
+    EXPECT_TRUE(test::readFile(folder + QStringLiteral("opening.ztp")).size() > 0);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Noname.ztp")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Noname.ztp")));
+    EXPECT_TRUE(test::readFile(folder + QStringLiteral("qmconfig.cfg")).contains("opening.ztp"));
+}
+
+// An end that nobody asked for (SIGTERM) finds the console's settings file
+// unwritable (a folder in its place): no box waits for a person, the run log
+// names the file and the program ends. For each of the three consoles.
+TEST_F(QmtextOnXvfb, SignalEndWithItsSettingsUnwritableEndsAndLogsIt)
+{
+    struct Case {
+        const char *name;
+        QStringList args;
+        QString cfg;     // the console's settings file
+        QString caption; // the console's caption
+    };
+    const Case cases[] = {
+        {"stage text", {}, QStringLiteral("qmtext.cfg"), QStringLiteral("^Word Show Manager")},
+        {"live broadcast", {QStringLiteral("--view")}, QStringLiteral("qmview.cfg"), QStringLiteral("^Play View Manager")},
+        {"match", {QStringLiteral("--match")}, QStringLiteral("qmscore.cfg"), QStringLiteral("^Sports scoring system")},
+    };
+    env.remove(QStringLiteral("QM_TEST_LOG")); // every box as an operator meets it
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder + QStringLiteral("qmdata")).removeRecursively();
+        for (const QString &f : {QStringLiteral("qmtext.cfg"), QStringLiteral("qmview.cfg"), QStringLiteral("qmscore.cfg")})
+            QFile::remove(folder + f);
+        // Settings that read, so that the start shows no box.
+        writeSettings(false, folder + QStringLiteral("act1.ztp"));
+        consoles::ConsoleCfg view;
+        view.settings = QString(consoles::Console_Columns, u' ');
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmview.cfg"),
+                                    consoles::Console_Cfg_Format(view, QStringLiteral(", PlayView"), QStringLiteral("[QMPLAY]"),
+                                                                 QStringLiteral("1"), QDate::currentDate())));
+        ASSERT_EQ(consoles::ScoreCfg_Save(folder + QStringLiteral("qmscore.cfg"), consoles::ScoreCfg{},
+                                          QDateTime::currentDateTime()),
+                  QString());
+        qmtext.setProcessEnvironment(env);
+        qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qmtext.setWorkingDirectory(dir.path());
+        qmtext.start(folder + QStringLiteral("qmtext"), c.args);
+        ASSERT_TRUE(qmtext.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return mainCaptionNames(c.caption); }, 60000)) << "the console did not come up";
+        // A folder where the settings file was.
+        const QString cfg = folder + c.cfg;
+        ASSERT_TRUE(QFile::remove(cfg));
+        ASSERT_TRUE(QDir().mkpath(cfg));
+        ::kill(pid_t(qmtext.processId()), SIGTERM);
+        const bool ended = qmtext.waitForFinished(30000);
+        if (!ended)
+            shot(QStringLiteral("qmtext-unwritable-%1.png").arg(c.args.value(0).mid(2)));
+        EXPECT_TRUE(ended) << "the program waits after SIGTERM";
+        test::endProgram(qmtext);
+        QByteArray log;
+        for (const QFileInfo &f : QDir(folder + QStringLiteral("qmdata")).entryInfoList({QStringLiteral("*.txt")}))
+            log += test::readFile(f.filePath());
+        EXPECT_TRUE(log.contains(cfg.toLocal8Bit())) << "the run log does not name " << cfg.toStdString() << ":\n"
+                                                     << log.toStdString();
+        QDir(cfg).removeRecursively();
+    }
+}
+
 TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
 {
     consoles::ConsoleCfg c;
@@ -352,6 +516,86 @@ TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qmtext.cfg")));
     // The live console wrote its own at the end.
     EXPECT_FALSE(test::readFile(folder + QStringLiteral("qmview.cfg")).contains("2020/1/1"));
+}
+
+// The live-broadcast console as a user first starts it: no "qmview.cfg"
+// yet, so its start box; the professional level shows the main window's
+// system menu, whose play-all switches the console live (the settings
+// button hidden, the play button's live picture); the console's own Play
+// plays every screen and leaves it live; SIGTERM ends it with its settings
+// written.
+TEST_F(QmtextOnXvfb, LiveConsoleFirstStartGoesLiveAndEndsWithItsSettingsWritten)
+{
+    env.remove(QStringLiteral("QM_TEST_LOG")); // every box as an operator meets it
+    const QString cfg = folder + QStringLiteral("qmview.cfg");
+    QFile::remove(cfg);
+    qmtext.setProcessEnvironment(env);
+    qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qmtext.setWorkingDirectory(dir.path());
+    qmtext.start(folder + QStringLiteral("qmtext"), {QStringLiteral("--view")});
+    ASSERT_TRUE(qmtext.waitForStarted(10000));
+    // The start box names the missing file; OK takes it away.
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Return")},
+                                   QStringLiteral("open system file error!")))
+        << "no start box";
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(dir.path() + QStringLiteral("/places")); }, 60000))
+        << "the console did not come up";
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        return places.contains(QStringLiteral("ViewMenu7"));
+    }));
+    ASSERT_TRUE(places.contains(QStringLiteral("ViewWindow")));
+    EXPECT_EQ(places[QStringLiteral("ViewWindow")].size(), QSize(320, 287));
+    const auto viewLine = [&] {
+        return QString::fromUtf8(test::readFile(dir.path() + QStringLiteral("/places"))).section(QStringLiteral("view "), 1).section(u'\n', 0, 0);
+    };
+    EXPECT_EQ(viewLine(), QStringLiteral("10"));
+    shot(QStringLiteral("qmtext-view-start.png"));
+
+    // The professional level, then the main window's system menu, play all.
+    click(QStringLiteral("ViewMenu10"));
+    ASSERT_TRUE(waitFor([&] {
+        readPlaces();
+        return places.contains(QStringLiteral("OptSet2"));
+    }));
+    click(QStringLiteral("OptSet2"));
+    const QString statePath = dir.path() + QStringLiteral("/state");
+    const auto entry = [&](const QStringList &head) {
+        std::optional<QStringList> found;
+        waitFor([&] {
+            found = test::find(test::programState(qmtext, statePath), head);
+            return found.has_value();
+        });
+        return found;
+    };
+    const auto system = entry({QStringLiteral("menubar"), QStringLiteral("CM_MENU_3")});
+    ASSERT_TRUE(system) << "no system menu at the professional level";
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*system, 2).center()));
+    const auto playAll = entry({QStringLiteral("entry"), QStringLiteral("I_SYS_0"), QStringLiteral("1"), QStringLiteral("1")});
+    ASSERT_TRUE(playAll) << "no play-all entry";
+    ASSERT_TRUE(test::clickAt(xdotool, env, test::rectAt(*playAll, 4).center()));
+    EXPECT_TRUE(waitFor([&] {
+        readPlaces();
+        return playLine.startsWith(QStringLiteral("play 1 1"));
+    })) << "not live: " << playLine.toStdString();
+    EXPECT_FALSE(places.contains(QStringLiteral("ViewMenu10"))) << "the settings button shows while live";
+    EXPECT_EQ(viewLine(), QStringLiteral("11"));
+    shot(QStringLiteral("qmtext-view-live.png"));
+
+    // Play: every screen plays, the console stays live.
+    click(QStringLiteral("ViewMenu7"));
+    QThread::msleep(500);
+    readPlaces();
+    EXPECT_TRUE(playLine.startsWith(QStringLiteral("play 1 1"))) << playLine.toStdString();
+
+    // The end from outside writes the console's settings: level 2, no lock.
+    ::kill(pid_t(qmtext.processId()), SIGTERM);
+    ASSERT_TRUE(qmtext.waitForFinished(30000));
+    const consoles::ConsoleCfgRead r = consoles::Console_Cfg_Parse(test::readFile(cfg));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(consoles::Console_Level(r.cfg.settings), 2);
+    EXPECT_FALSE(consoles::Console_Lock(r.cfg.settings));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qmtext.cfg")));
 }
 
 TEST_F(QmtextOnXvfb, MatchSwitchStartsTheMatchConsoleInWorkModeSeven)

@@ -234,6 +234,60 @@ TEST_F(ControlTest, PageMovesByHandPlayTheChosenPage)
     EXPECT_EQ(effectStarts(1, 0, 2), 1);
 }
 
+// A paused screen turned by hand shows its new page, paused: the page plays
+// until its windows stand after their entries, then the pause holds again.
+// Forward and back, with an effect and without.
+TEST_F(ControlTest, PausedScreenTurnedByHandShowsTheNewPagePaused)
+{
+    struct Case {
+        const char *name;
+        bool forward;
+        int32_t effect;
+        int16_t page; // the page shown after the turn
+    };
+    const Case cases[] = {
+        {"ForwardAtOnce", true, 1, 2},
+        {"BackAtOnce", false, 1, 3},
+        {"ForwardWithAnEntry", true, 200, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx().reset();
+        SetUp();
+        screens(2, 3);
+        effectSteps = 5;
+        for (int16_t s = 1; s <= 2; ++s)
+            for (int16_t p = 1; p <= 3; ++p)
+                window(p, 0, 1, {.effect = c.effect, .interval = 100, .seconds = 30}, s);
+        play();
+        run(2000);
+        Play_Request(1, 1);
+        run(600);
+        ASSERT_EQ(Screen_PauseDone(1), 1);
+        ASSERT_TRUE(c.forward ? mainwin::PageList_TurnUp(1) : mainwin::PageList_TurnDown(1));
+        mainwin::PageList_Select(1);
+        runUntilTrue([] { return Screen_PlayRequest(1) == 1 && Screen_PageJump(1) == 0; });
+        EXPECT_EQ(curPage(1), c.page);
+        ASSERT_FALSE(starts.empty());
+        EXPECT_EQ(starts.back().s, 1);
+        EXPECT_EQ(starts.back().p, c.page);
+        // Its window shows, past its entry, and stands.
+        EXPECT_TRUE(Win_Controls(0, 1, 1).WinBox->visible());
+        EXPECT_EQ(Win_Phase(0, 1, 1), 1);
+        run(600);
+        const float left = Win_StayLeft(0, 1, 1);
+        run(5000);
+        EXPECT_EQ(Screen_PlayRequest(1), 1);
+        EXPECT_EQ(Win_StayLeft(0, 1, 1), left);
+        EXPECT_EQ(curPage(1), c.page);
+        // Play goes on from there.
+        Play_Request(1, 0);
+        run(1200);
+        EXPECT_LT(Win_StayLeft(0, 1, 1), left);
+        EXPECT_EQ(Screen_PlayRequest(2), 0);
+    }
+}
+
 TEST_F(ControlTest, ShownNoticeFreezesTheOtherLayersUntilItHasPlayed)
 {
     screens(1, 1);

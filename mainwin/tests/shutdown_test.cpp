@@ -6,6 +6,7 @@
 #include "mainwin/startup.h"
 #include "mainwin/tests/seq_support.h"
 #include "mainwin/variant.h"
+#include "platform/paths.h"
 #include "platform/shm.h"
 #include "services/globals.h"
 #include "services/restart.h"
@@ -15,6 +16,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+
+#include <optional>
 
 using namespace qm;
 using namespace qm::mainwin;
@@ -195,6 +198,72 @@ TEST_F(Shutdown, StageTextSavesItsPageFile)
     EXPECT_TRUE(asked[1].text.contains(cfg().Screen_Rec[1].File2));
     EXPECT_TRUE(QFile::exists(cfg().Screen_Rec[1].File2));
     EXPECT_FALSE(QFile::exists(cfg().Screen_Rec[1].File1));
+}
+
+// A new document has no name yet: Yes at the save question asks for one
+// through the save dialog, and a cancelled dialog keeps the program running.
+TEST_F(Shutdown, NewDocumentAtExitAsksForItsName)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> chosen;
+        ExitResult result;
+    };
+    const Case cases[] = {
+        {"named", file(QStringLiteral("act.ztp")), ExitResult::Ended},
+        {"cancelled", std::nullopt, ExitResult::GoesOn},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx().reset();
+        SetUp();
+        sys().Sys_WorkMode = 9;
+        LayoutState &lay = layout();
+        lay.Sys_FileExt = QStringLiteral("zt");
+        lay.Sys_FileName = QStringLiteral("Noname.ztp");
+        cfg().Screen_Rec[1].File2 = lay.Sys_FileName;
+        lay.Screen_Modified[1] = 1;
+        ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 9));
+        answers = {Answer::Yes, Answer::Yes};
+        dialogAnswer = c.chosen;
+        EXPECT_EQ(IDD_EXIT_Click(), c.result);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs[0].save);
+        EXPECT_EQ(dialogs[0].fileName, QStringLiteral("Noname.ztp"));
+        EXPECT_FALSE(QFile::exists(QStringLiteral("Noname.ztp")));
+        EXPECT_FALSE(QFile::exists(path::appPath() + QStringLiteral("Noname.ztp")));
+        if (c.chosen) {
+            EXPECT_TRUE(QFile::exists(*c.chosen));
+            EXPECT_EQ(cfg().Screen_Rec[1].File2, *c.chosen);
+        } else {
+            EXPECT_EQ(lay.Screen_Modified[1], 1);
+            EXPECT_TRUE(blockActive(9));
+        }
+    }
+}
+
+// An exit that nobody asked for (a signal, a remote exit) waits for nobody:
+// what a box would say goes into the run log.
+TEST_F(Shutdown, BoxesOfAnUnattendedExitGoIntoTheRunLog)
+{
+    EXPECT_FALSE(Exit_Box_Logged(QStringLiteral("shown"), QStringLiteral("title")));
+    {
+        UnattendedExit nobodyAsked;
+        EXPECT_TRUE(Exit_Box_Logged(QStringLiteral("cannot write\r\n/x/qmtext.cfg"), QStringLiteral("Error Prompt")));
+    }
+    EXPECT_EQ(exitState().Exit_Unattended, 0);
+    const QByteArray log = test::readFile(QM_RunLog_Path(QDate::currentDate().year()));
+    EXPECT_TRUE(log.contains("Error Prompt: cannot write /x/qmtext.cfg")) << log.toStdString();
+    EXPECT_FALSE(log.contains("shown"));
+
+    // A remote exit's console save that fails: logged, and the program ends.
+    exitState().Sys_ExitAction = 2;
+    laterHooks().Console_Exit = [] { EXPECT_TRUE(Exit_Box_Logged(QStringLiteral("console"), QString())); };
+    sys().Sys_WorkMode = 9;
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, 9));
+    EXPECT_EQ(IDD_EXIT_Click(), ExitResult::Ended);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(exitState().Exit_Unattended, 0);
 }
 
 TEST_F(Shutdown, WindowPlacesGoIntoTheOptions)

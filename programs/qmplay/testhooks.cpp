@@ -169,8 +169,11 @@ void writeState(const QString &path)
         }
         for (QToolBar *bar : top->findChildren<QToolBar *>()) {
             for (QAction *a : bar->actions()) {
-                if (const QWidget *w = bar->widgetForAction(a); w && !a->objectName().isEmpty())
+                if (const QWidget *w = bar->widgetForAction(a); w && !a->objectName().isEmpty()) {
                     control(a->objectName(), w, a->text());
+                    if (a->isCheckable() && a->isChecked())
+                        out << QStringLiteral("checked %1").arg(a->objectName());
+                }
             }
         }
         for (QListWidget *list : top->findChildren<QListWidget *>()) {

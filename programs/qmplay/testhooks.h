@@ -27,6 +27,7 @@
 //               text: a list's current entry, a box's text with "\n" for line breaks, a tab
 //               panel's current tab; a list without a name is named after its nearest named
 //               holder and its order there, "holder/QComboBox0")
+//     checked <tool bar button name>                    (a tool bar button that stands pressed)
 //     tab <tab panel name> <n> <visible> <x> <y> <width> <height> <caption>
 //     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)
 //     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open)

@@ -18,16 +18,20 @@
 //   buttons).
 
 #include "admin/help.h"
+#include "admin/updatewin.h"
 #include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
+#include "mainwin/config.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/playclock.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/shutdown.h"
 #include "mainwin/startup.h"
+#include "mainwin/timers.h"
 #include "platform/context.h"
 #include "programs/qmplay/programstart.h"
 #include "programs/qmplay/testhooks.h"
@@ -49,6 +53,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 
@@ -145,13 +150,70 @@ void PlayFile_Hooks_Fill(QM__MDI *mdi)
             show();
     };
     ph.Help_Info = [](int32_t text) { qm::admin::Help_Info(text); };
+    ph.UpdateDemo_Show = [] { qm::admin::QM_UpdateDemo_Show(); };
     ph.IDD_EXIT_Click = [] {
         mw::exitState().Sys_ExitAction = 0;
         qm::queue::IDD_EXIT_Click();
     };
     ph.Close_Request = [](int16_t mode) { return qm::queue::Form_QueryUnload(mode); };
     ph.QM_Playing_PlayFile = [] { qm::queue::QM_Playing_PlayFile(); };
+    // Without a notification area for its icon the play bar, with its key
+    // to the queue manager, stays in sight after the start.
+    mw::timerHooks().Queue_BarKept = [] { return !QSystemTrayIcon::isSystemTrayAvailable(); };
 }
+
+// A play-out window that shows or that an entry brings to the front stays
+// under the queue manager while the operator works in it and the play-out
+// windows are not top-most (column 4 of qmfile.cfg off).
+class ManagerOnTop : public QObject {
+public:
+    explicit ManagerOnTop(QWidget *manager) : QObject(manager), manager_(manager)
+    {
+        const QPointer<ManagerOnTop> self(this);
+        auto after = [self] {
+            if (self)
+                self->later();
+        };
+        auto &raise = qm::mainwin::playClockHooks().Playing_Raise;
+        raise = [before = raise, after](int16_t s) {
+            if (before)
+                before(s);
+            after();
+        };
+        qm::mainwin::PlayControlHooks &pc = qm::mainwin::playControlHooks();
+        pc.Playing_Show = [before = pc.Playing_Show, after](int16_t s, const QRect &place, bool topMost) {
+            if (before)
+                before(s, place, topMost);
+            after();
+        };
+        pc.Cover_Black = [before = pc.Cover_Black, after](int16_t s) {
+            if (before)
+                before(s);
+            after();
+        };
+        qApp->installEventFilter(this);
+    }
+
+    // Once the step that brought a play-out window up has ended.
+    void later() { QTimer::singleShot(0, this, [this] { keepOnTop(); }); }
+
+    void keepOnTop()
+    {
+        if (manager_ && manager_->isVisible() && !manager_->isMinimized() && qm::mainwin::cfg().Opt_TopMost == 0)
+            manager_->raise();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<qm::screens::Form_Playing *>(watched))
+            later();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> manager_;
+};
 
 // QM_QMSHOW_SHOW: the window shown, the places of its controls written.
 void Test_Show(qm::queue::QM__PlayFile *window, const QString &placesFile)
@@ -216,6 +278,7 @@ int main(int argc, char **argv)
     // The window fills the life's interface (queue/life.h) itself.
     auto *window = new qm::queue::QM__PlayFile;
     PlayFile_Hooks_Fill(mdi);
+    new ManagerOnTop(window);
     qm::queue::life().hooks.MainWindow_Load = [] {
         return qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started;
     };

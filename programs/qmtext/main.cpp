@@ -16,7 +16,11 @@
 //   writes into it the global places of the controls a test drives, one a
 //   line: "<name> x y w h" (the tool bar's buttons ToolbarMenu<n>, the file
 //   frame's CmdPlay<n> and SSCmdFilePlay2, the level options OptSet<n>, the file list FileOpenBox and its
-//   rows Row<n>, the grid GridText and its rows GridRow<n>), then
+//   rows Row<n>, the grid GridText and its rows GridRow<n>, the main
+//   window's item tool bar buttons MainTools<n>, each grid row's text
+//   page as "gridtext <n> [<text>]"; with --view the live console's window
+//   ViewWindow, its shown tool bar buttons ViewMenu<n>, its level options
+//   and "view <picture of button 7>"), then
 //   "play <Play_Console> <Play_State> <Play_Showing>" and "end".
 // - QM_TEST_PASSWORD "a,b,...": the operator password check answers these
 //   in order (1 accepted, anything else refused; refused once they run
@@ -77,7 +81,8 @@ void Places_Write(const QString &file)
 {
     using namespace qm::consoles;
     QM__PlayText *w = TextConsole_Window();
-    if (!w)
+    QM__PlayView *view = ViewConsole_Window();
+    if (!w && !view)
         return;
     QByteArray out;
     auto put = [&out](const QString &name, const QWidget *c, QRect r = QRect()) {
@@ -88,9 +93,40 @@ void Places_Write(const QString &file)
         const QPoint at = c->mapToGlobal(r.topLeft());
         out += QStringLiteral("%1 %2 %3 %4 %5\n").arg(name).arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height()).toUtf8();
     };
+    if (view) {
+        // The live console: its window, tool bar buttons (the play button's
+        // picture) and frames.
+        put(QStringLiteral("ViewWindow"), view);
+        for (int b = 1; b <= 11; ++b)
+            if (QAction *a = view->ToolbarMenu_Button(b); a && a->isVisible())
+                put(QStringLiteral("ViewMenu%1").arg(b), view->ToolbarMenu()->widgetForAction(a));
+        ConsoleFrameUi &vf = view->Frame();
+        for (int i = 0; i < 3; ++i)
+            put(QStringLiteral("OptSet%1").arg(i), vf.OptSet(i));
+        out += QStringLiteral("view %1\n").arg(view->ToolbarMenu_PlayImage()).toUtf8();
+    }
+    if (!w) {
+        out += QStringLiteral("play %1 %2 %3\nend\n")
+                   .arg(consolePlay().Play_Console)
+                   .arg(qm::sys().Play_State)
+                   .arg(qm::sys().Play_Showing)
+                   .toUtf8();
+        QSaveFile s(file);
+        if (s.open(QIODevice::WriteOnly)) {
+            s.write(out);
+            s.commit();
+        }
+        return;
+    }
     for (int b = 1; b <= 12; ++b)
         if (QAction *a = w->ToolbarMenu_Button(b))
             put(QStringLiteral("ToolbarMenu%1").arg(b), w->ToolbarMenu()->widgetForAction(a));
+    // The main window's item tool bar behind the console.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *mdi = qobject_cast<QM__MDI *>(top); mdi && mdi->ToolbarTools())
+            for (int b = 1; b <= 20; ++b)
+                if (QAction *a = mdi->ToolbarTools_Button(b); a && a->isVisible())
+                    put(QStringLiteral("MainTools%1").arg(b), mdi->ToolbarTools()->widgetForAction(a));
     ConsoleFrameUi &f = w->Frame();
     for (int i = 0; i < 4; ++i)
         put(QStringLiteral("CmdPlay%1").arg(i), f.CmdPlay(i));
@@ -106,8 +142,15 @@ void Places_Write(const QString &file)
     }
     put(QStringLiteral("GridText"), w->GridText());
     if (auto *grid = qobject_cast<QTableWidget *>(w->GridText()))
-        for (int r = 0; r < grid->rowCount(); ++r)
+        for (int r = 0; r < grid->rowCount(); ++r) {
             put(QStringLiteral("GridRow%1").arg(r), grid->viewport(), grid->visualItemRect(grid->item(r, 1)));
+            // The row's text page, its blanks kept, its line breaks as "|".
+            if (const QTableWidgetItem *cell = grid->item(r, 1); cell && !cell->text().isEmpty()) {
+                QString t = cell->text();
+                t.replace(QLatin1String("\r\n"), QStringLiteral("|")).replace(u'\n', u'|').replace(u'\r', u'|');
+                out += (QStringLiteral("gridtext %1 [").arg(r) + t + QStringLiteral("]\n")).toUtf8();
+            }
+        }
     out += QStringLiteral("play %1 %2 %3\nend\n")
                .arg(consolePlay().Play_Console)
                .arg(qm::sys().Play_State)
@@ -155,29 +198,34 @@ int main(int argc, char **argv)
         Password_Install(password, qEnvironmentVariable("QM_TEST_LOG"));
     // A box of the start (a missing settings file) waits for its answer in
     // a loop of its own; an end asked meanwhile ends the program there.
+    const QString places = qEnvironmentVariable("QM_QMTEXT_PLACES");
+    // Once laid out, and again at each ask.
+    auto placesArm = [&] {
+        if (places.isEmpty())
+            return;
+        QTimer::singleShot(1500, mdi, [places] { Places_Write(places); });
+        auto *again = new QTimer(mdi);
+        again->setInterval(300);
+        QObject::connect(again, &QTimer::timeout, mdi, [places] {
+            if (QFile::exists(places + QStringLiteral(".ask"))) {
+                QFile::remove(places + QStringLiteral(".ask"));
+                Places_Write(places);
+            }
+        });
+        again->start();
+    };
     if (liveConsole) {
         if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::ViewConsole_Open(*mdi) &&
-            qm::mainwin::exitState().Exit_Ended == 0)
+            qm::mainwin::exitState().Exit_Ended == 0) {
+            placesArm();
             rc = app.exec();
+        }
     } else if (matchConsole) {
         if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::MatchConsole_Open(*mdi) &&
             qm::mainwin::exitState().Exit_Ended == 0)
             rc = app.exec();
     } else if (qm::consoles::TextConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
-        const QString places = qEnvironmentVariable("QM_QMTEXT_PLACES");
-        if (!places.isEmpty()) {
-            // Once laid out, and again at each ask.
-            QTimer::singleShot(1500, mdi, [places] { Places_Write(places); });
-            auto *again = new QTimer(mdi);
-            again->setInterval(300);
-            QObject::connect(again, &QTimer::timeout, mdi, [places] {
-                if (QFile::exists(places + QStringLiteral(".ask"))) {
-                    QFile::remove(places + QStringLiteral(".ask"));
-                    Places_Write(places);
-                }
-            });
-            again->start();
-        }
+        placesArm();
         rc = app.exec();
     }
     delete qm::consoles::TextConsole_Window();

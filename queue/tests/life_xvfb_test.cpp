@@ -5,7 +5,8 @@
 // play-control block (tools/qm_block) leaves "qmfile.cfg" written and the
 // program running; a signal ends it through its exit, which saves; the
 // operator edits an entry in the shown window, saves the queue under a new
-// name through the dialog and opens it again.
+// name through the dialog and opens it again. A first start in a fresh
+// folder without a notification area shows the way to the queue manager.
 
 #include "queue/tests/qmshow_fixture.h"
 
@@ -13,8 +14,10 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <csignal>
+#include <cstdlib>
 
 using namespace qm;
 using namespace qm::test::qmshow;
@@ -318,6 +321,107 @@ TEST_F(QmshowWindowOnXvfb, AnEditedEntrySavedAsANewQueueAndOpenedAgain)
     EXPECT_EQ(col::get(entries[0].text, 23, 10).trimmed(), QStringLiteral("Lobby"));
     EXPECT_EQ(col::num(entries[0].text, 35, 3), 7);
     EXPECT_TRUE(boxes().empty()) << boxes();
+}
+
+// A first start in a fresh folder (no settings, no layout, no queue) on a
+// desktop without a notification area: the play bar stays in sight; its
+// queue-manager key (after the password) shows the queue manager in the
+// middle of the display over the play-out window, its clock whole; "time"
+// runs the timed queue and stands pressed while it runs, "Play" stops it.
+class QmshowFreshOnXvfb : public test::qmshow::QmshowFixture {
+protected:
+    QString statePath, xdotool;
+
+    void SetUp() override
+    {
+        QmshowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // No notification area on this desktop.
+        tray.kill();
+        tray.waitForFinished(5000);
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        ASSERT_FALSE(xdotool.isEmpty()) << "xdotool (Debian package xdotool) is needed for the pointer";
+        statePath = dir.path() + QStringLiteral("/state");
+        env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
+    }
+
+    test::Lines state() { return test::programState(show, statePath); }
+    test::Lines waitState(const std::function<bool(const test::Lines &)> &ok)
+    {
+        test::Lines l;
+        waitFor([&] {
+            l = state();
+            return ok(l);
+        });
+        return l;
+    }
+    static bool has(const test::Lines &l, const QStringList &head) { return test::find(l, head).has_value(); }
+    void click(const QPoint &p) { ASSERT_TRUE(test::clickAt(xdotool, env, p)) << "xdotool failed"; }
+    void press(const test::Lines &l, const QString &control)
+    {
+        const auto c = test::find(l, {QStringLiteral("control"), control, QStringLiteral("1"), QStringLiteral("1")});
+        ASSERT_TRUE(c) << control.toStdString() << " not shown and enabled\n" << test::text(l).toStdString();
+        click(test::rectAt(*c, 4).center());
+    }
+};
+
+TEST_F(QmshowFreshOnXvfb, FirstStartShowsTheBarWhoseKeyOpensTheManagerOverThePlayOut)
+{
+    startReady();
+    test::Lines l = waitState([](const test::Lines &s) { return has(s, {"playbar", "1"}) && has(s, {"play", "1"}); });
+    const auto bar = test::find(l, {QStringLiteral("playbar"), QStringLiteral("1")});
+    ASSERT_TRUE(bar) << "no play bar in sight after the start\n" << test::text(l).toStdString() << boxes();
+    shot(QStringLiteral("qmshow-first-start.png"));
+
+    // The bar's queue-manager key, the first-level password (none set).
+    click(test::rectAt(*bar, 2).topLeft() + QPoint(146 + 8, 12 + 8));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Return")})) << "no password prompt";
+    l = waitState([](const test::Lines &s) { return has(s, {"window", "QM__PlayFile"}); });
+    const auto manager = test::find(l, {QStringLiteral("window"), QStringLiteral("QM__PlayFile")});
+    ASSERT_TRUE(manager) << test::text(l).toStdString() << boxes();
+    const QRect place = test::rectAt(*manager, 2);
+    const QRect display(0, 0, 1920, 1080);
+    EXPECT_TRUE(display.contains(place)) << place.x() << "," << place.y();
+    EXPECT_LE(std::abs(place.center().x() - display.center().x()), 2);
+    EXPECT_LE(std::abs(place.center().y() - display.center().y()), 2);
+    const auto clock = test::find(l, {QStringLiteral("control"), QStringLiteral("LabTime"), QStringLiteral("1")});
+    ASSERT_TRUE(clock) << test::text(l).toStdString();
+    EXPECT_TRUE(place.contains(test::rectAt(*clock, 4))) << test::text(l).toStdString();
+    EXPECT_GT(clock->mid(8).join(u' ').size(), 10) << "the clock shows no date and time";
+
+    // Over the play-out window (at 0,0): the manager's own pixels show
+    // where the two overlap.
+    const auto playout = test::find(l, {QStringLiteral("window"), QStringLiteral("Form_Playing")});
+    ASSERT_TRUE(playout) << test::text(l).toStdString();
+    const QRect overlap = place & test::rectAt(*playout, 2);
+    ASSERT_FALSE(overlap.isEmpty());
+    QImage img;
+    waitFor([&] {
+        img = shot(QStringLiteral("qmshow-first-manager.png"));
+        return !img.isNull() && test::share(img, overlap, 0x000000) < 0.3;
+    });
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LT(test::share(img, overlap, 0x000000), 0.3) << "the play-out window covers the queue manager";
+
+    // "time" runs the timed queue and stands pressed while it runs; "Play"
+    // stops it (and the screens); "time" no longer stands pressed.
+    press(l, QStringLiteral("ToolbarMenu13"));
+    l = waitState([](const test::Lines &s) { return has(s, {"checked", "ToolbarMenu13"}); });
+    EXPECT_TRUE(has(l, {"checked", "ToolbarMenu13"})) << test::text(l).toStdString();
+    shot(QStringLiteral("qmshow-first-time.png"));
+    EXPECT_LT(test::share(shot(QStringLiteral("qmshow-first-time.png")), overlap, 0x000000), 0.3)
+        << "an entry's start brought the play-out window over the manager";
+    press(l, QStringLiteral("ToolbarMenu15"));
+    l = waitState([](const test::Lines &s) { return !has(s, {"checked", "ToolbarMenu13"}) && has(s, {"play", "0"}); });
+    EXPECT_FALSE(has(l, {"checked", "ToolbarMenu13"})) << test::text(l).toStdString();
+    EXPECT_TRUE(has(l, {"play", "0"})) << test::text(l).toStdString();
+    // "Play" again: the screens play, the timed queue stays off.
+    press(l, QStringLiteral("ToolbarMenu15"));
+    l = waitState([](const test::Lines &s) { return has(s, {"play", "1"}); });
+    EXPECT_TRUE(has(l, {"play", "1"})) << test::text(l).toStdString();
+    EXPECT_FALSE(has(l, {"checked", "ToolbarMenu13"})) << test::text(l).toStdString();
+    shot(QStringLiteral("qmshow-first-play.png"));
 }
 
 } // namespace

@@ -145,6 +145,64 @@ TEST(TextLayout, LineFeedsAndCarriageReturns)
     }
 }
 
+// Lines end between words: a word that does not fit the rest of a line
+// starts the next one, a blank hangs at the end of its line, a word longer
+// than a line breaks at its edge, and Chinese text breaks at any character.
+// Ten characters fit a line of 100 pixels.
+TEST(TextLayout, LinesEndBetweenWords)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int hAlign;
+        std::vector<QString> lines;
+        int firstX; // where the first line's first character stands
+    };
+    const Case cases[] = {
+        {"WordToTheNextLine", QStringLiteral("the curtain rises"), Align_Left,
+         {QStringLiteral("the "), QStringLiteral("curtain "), QStringLiteral("rises")}, 0},
+        {"BlankHangsAtTheEnd", QStringLiteral("abcdefghij klm"), Align_Left,
+         {QStringLiteral("abcdefghij "), QStringLiteral("klm")}, 0},
+        {"LongWordAtTheEdge", QStringLiteral("ab cdefghijklmnop"), Align_Left,
+         {QStringLiteral("ab cdefghi"), QStringLiteral("jklmnop")}, 0},
+        {"PunctuationStaysWithItsWord", QStringLiteral("Act one: rises."), Align_Left,
+         {QStringLiteral("Act one: "), QStringLiteral("rises.")}, 0},
+        {"ChineseAnywhere", QStringLiteral("幕布升起了演员们走上舞台"), Align_Left,
+         {QStringLiteral("幕布升起了演员们走上"), QStringLiteral("舞台")}, 0},
+        {"LatinAfterChinese", QStringLiteral("幕布升起了演员 curtain"), Align_Left,
+         {QStringLiteral("幕布升起了演员 "), QStringLiteral("curtain")}, 0},
+        // A wrapped line is aligned without the blank at its end.
+        {"RightAlignedWithoutTheBlank", QStringLiteral("the curtain"), Align_Right,
+         {QStringLiteral("the "), QStringLiteral("curtain")}, 70},
+        {"CentredWithoutTheBlank", QStringLiteral("the curtain"), Align_Centre,
+         {QStringLiteral("the "), QStringLiteral("curtain")}, 35},
+    };
+    for (const Case &c : cases) {
+        Grid g;
+        TextLayoutParams s = area(100, 200);
+        s.hAlign = c.hAlign;
+        QM_Text_Layout(c.text, s, g.glyphs());
+        for (size_t n = 0; n < c.lines.size(); ++n)
+            EXPECT_EQ(g.line(int(n) * 20), c.lines[n]) << c.name << " line " << n;
+        EXPECT_EQ(g.line(int(c.lines.size()) * 20), QString()) << c.name;
+        ASSERT_FALSE(g.printed.empty()) << c.name;
+        EXPECT_EQ(g.printed.front().x, c.firstX) << c.name;
+    }
+}
+
+// The pages of a stage text end between words too: the page table starts a
+// page at a word's first letter.
+TEST(TextLayout, PagesEndBetweenWords)
+{
+    Grid g;
+    TextLayoutParams s = area(100, 40);
+    s.rebuildTable = true;
+    const TextLayoutResult r = QM_Text_Layout(QStringLiteral("the curtain rises now"), s, g.glyphs());
+    EXPECT_EQ(r.pagesDone, 2);
+    ASSERT_GE(r.pageStarts.size(), 2u);
+    EXPECT_EQ(r.pageStarts[1], 13); // the r of "rises"
+}
+
 TEST(TextLayout, DirectionsAndAlignments)
 {
     struct Case {
