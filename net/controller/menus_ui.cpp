@@ -244,7 +244,13 @@ void installHooks(QM_ZNet &w)
         if (win)
             applyView(*win);
     };
-    p.Tab_Height = [win] { return win && win->SSTabMode ? win->SSTabMode->height() : 0; };
+    // The height the tree and the list share: their page's, below the tab heads.
+    p.Tab_Height = [win] {
+        if (!win || !win->SSTabMode)
+            return 0;
+        const QWidget *page = win->SSTabMode->currentWidget();
+        return page && page->height() > 0 ? page->height() : win->SSTabMode->height();
+    };
     p.Tree_Top = [win](int16_t tab) {
         QTreeWidget *t = win ? win->treeView(tab) : nullptr;
         return t ? t->y() * 15 : 0;

@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
@@ -413,6 +414,12 @@ void QM_ZNet::Form_Resize()
     // tool bar and the status bar keep their own heights).
     size.innerWidth = width();
     size.innerHeight = centralWidget()->height() + 50;
+    // What the tab heads and the frame take of the tab control, as laid out
+    // (before the first layout: the heads' height and the frame).
+    const QWidget *page = SSTabMode->currentWidget();
+    size.tabPageExtra = page && SSTabMode->isVisible() && page->height() > 0
+                            ? SSTabMode->height() - page->height()
+                            : SSTabMode->tabBar()->sizeHint().height() + 4;
     if (const QScreen *sc = screen())
         size.desktopWidth = sc->availableGeometry().width() * ZNet_Twips;
     const ZNetPlaced r = ZNet_Form_Resize(layout_, size, int16_t(SSTabMode->currentIndex()));

@@ -504,6 +504,8 @@ void tail()
         logLine(3, text(34500) + CRLF);
     if (r.Net_FileMissing > 0)
         logLine(2, text(2808) + text(1084) + u' ' + QString::number(r.Net_FileMissing) + text(2813) + CRLF);
+    // The notes after them leave the totals the run's last message.
+    noteMessage(totals);
     QString mark;
     if (r.Send_Count[1] >= 1 && r.Send_Count[0] == r.Send_Count[1])
         mark = text(2889);

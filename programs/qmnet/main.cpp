@@ -27,8 +27,9 @@
 //   the status panels and the monitoring label ("Text_LabTime <text>"), the
 //   pictures shown by number ("Image_ImageTime_0 2"), the task grid's texts
 //   ("GridNet_Cell_<task>_<column> <text>") and rows; then "Screen_<n> <1 shown or
-//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
-//   while a message box asks, "Modal <its title>"; then the places of tool
+//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>",
+//   while a message box asks, "Modal <its title>", and "Shown <title>" for
+//   each window shown with a title; then the places of tool
 //   bar buttons, tab heads, menu titles and open menus' items
 //   (net/controller/clickplaces.h).
 
@@ -199,6 +200,9 @@ void Report_Write()
     lines << QStringLiteral("WinId %1").arg(w->winId());
     if (const QWidget *m = QApplication::activeModalWidget())
         lines << QStringLiteral("Modal ") + m->windowTitle();
+    for (const QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow() && !top->windowTitle().isEmpty())
+            lines << QStringLiteral("Shown ") + top->windowTitle();
     lines << ZNet_ClickPlaces(*w);
     writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
