@@ -121,7 +121,7 @@ QRect recordPlace(int16_t s)
 
 QRect Screen_RecordPlace(int16_t s)
 {
-    if (s < 0 || size_t(s) >= cfg().Screen_Rec.size())
+    if (s < 0 || s >= cfg().Screen_Rec.size())
         return {};
     return recordPlace(s);
 }

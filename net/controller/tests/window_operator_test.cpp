@@ -9,6 +9,7 @@
 // menu and the status bar open the about box, the update and the log
 // manager.
 #include "admin/tests/userfile.h"
+#include "layout/docfile.h"
 #include "net/controller/netcfg.h"
 #include "net/controller/tests/window_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
@@ -210,6 +211,17 @@ TEST_F(OperatorWindow, ATimedTaskCountsDownAndARefusedRowShowsItsMark)
     EXPECT_TRUE(waitFor([this] { return rest(s("GridNet_Run_1")) == t(2889); }, 20000))
         << rest(s("GridNet_Run_1")).toStdString();
     EXPECT_FALSE(rx[0]->received(s("a.jpg")).isEmpty());
+    // The first send after the start carries the document's windows as it
+    // stores them, page by page.
+    {
+        doc::ReadOptions opt;
+        opt.productTitle = t(3);
+        ScreenLayout stored, sent;
+        DocScreenFields fields;
+        ASSERT_EQ(doc::readDocumentFile(doc, opt, stored, fields).status, doc::ReadStatus::Ok);
+        ASSERT_EQ(doc::readDocumentFile(rx[0]->received(s("show.zpp")), opt, sent, fields).status, doc::ReadStatus::Ok);
+        EXPECT_EQ(sent.Page_WinCount, stored.Page_WinCount);
+    }
     // The heading names the screen ("1." for screen 1 without a name).
     EXPECT_EQ(count(t(2736)), 1);
     EXPECT_EQ(count(t(1084) + s("(1) 1. ")), 1) << logText().toStdString();
