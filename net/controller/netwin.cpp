@@ -629,6 +629,9 @@ QStringList QM_ZNet::Report() const
         for (int c = 0; c < GridNet->columnCount(); ++c)
             if (const QTableWidgetItem *cell = GridNet->item(r, c); cell && !cell->text().isEmpty())
                 out << QStringLiteral("GridNet_Cell_%1_%2 %3").arg(r + 1).arg(c).arg(cell->text());
+    // The task grid's marked row, numbered as the tasks.
+    for (const QTableWidgetSelectionRange &r : GridNet->selectedRanges())
+        out << QStringLiteral("GridNet_Marked %1").arg(r.topRow() + 1);
     // The task grid's rows on screen, numbered as the tasks.
     if (GridNet->isVisible())
         for (int r = 0; r < GridNet->rowCount(); ++r) {

@@ -2,9 +2,10 @@
 // qmnetctl on a virtual X display of the test's own, real receivers beside
 // it, the mouse moved by xdotool onto the places the program reports. The
 // timed distribution counts down in the task grid and marks a task that
-// cannot run, the clock and the status bar show what goes on, the task
-// tool bar's first button opens the task panel and no tab reaches under the
-// status bar; the screen view stops on its own button and a send ends it
+// cannot run, the clock and the status bar show what goes on, the current
+// task's row is marked, the task tool bar's first button opens the task
+// panel (its "start" label beside its picker) and no tab reaches under the
+// status bar; the first send carries the document as stored; the screen view stops on its own button and a send ends it
 // first; the play-out windows come at their screens' places, and the help
 // menu and the status bar open the about box, the update and the log
 // manager.
@@ -142,6 +143,9 @@ TEST_F(OperatorWindow, ATimedTaskCountsDownAndARefusedRowShowsItsMark)
     startOnDisplay(s("none"));
     ASSERT_FALSE(HasFatalFailure());
 
+    // The current task's row is the grid's marked row.
+    EXPECT_EQ(rest(s("GridNet_Marked")), s("1"));
+
     // The clock: date, time and the weekday.
     const QDate today = QDate::currentDate();
     EXPECT_TRUE(waitFor([&] { return rest(s("Text_LabTime")).endsWith(QLocale().toString(today, s("ddd"))); }, 20000))
@@ -173,6 +177,11 @@ TEST_F(OperatorWindow, ATimedTaskCountsDownAndARefusedRowShowsItsMark)
     clickOn(s("ToolbarNet_1_Button"));
     EXPECT_TRUE(waitFor([this] { return line(s("PicModeShow_0")).size() == 5; }, 20000)) << "no task panel";
     expectAboveTheStatusBar(0, kTab0);
+    // Its "start" label stands beside the start picker, on its line.
+    const QRect start = place(s("LabMode_1")), picker = place(s("DTPickerMode_2"));
+    EXPECT_LT(std::abs(start.center().y() - picker.center().y()), 4);
+    EXPECT_LE(start.right(), picker.left());
+    EXPECT_LT(picker.left() - start.right(), 12);
     shot("OperatorWindow.TheTaskPanelOpen");
     clickOn(s("ToolbarNet_1_Button"));
     EXPECT_TRUE(waitFor([this] { return line(s("PicModeShow_0")).isEmpty(); }, 20000)) << "the panel stays";
