@@ -13,8 +13,7 @@
 //   the window minimised, "screens" every
 //   screen's play-out window shown, "lang:n" the language switch to language n.
 // - QM_TEST_NETSTATE <file>: after each choice and each clock tick the file (whole) says
-//   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>
-//   look <Look_RunMode>".
+//   "tab <Net_Tab> timed <Net_TimedOn> tasks <Net_TaskCount> cur <Net_TaskCur> modified <Net_TaskModified>".
 // - QM_TEST_NETLOG <file>: every log line ("L<colour> <line>") and every
 //   text of the task grid's run cell ("G<row> <text>") so far, one a line;
 //   the colour 0 black, 1 green, 2 red, 3 blue.
@@ -27,7 +26,8 @@
 //   the status panels and the monitoring label ("Text_LabTime <text>"), the
 //   pictures shown by number ("Image_ImageTime_0 2"), the task grid's texts
 //   ("GridNet_Cell_<task>_<column> <text>") and rows; then "Screen_<n> <1 shown or
-//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>",
+//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "Look_RunMode <n>"
+//   (the screen view: 0 off, 69 or 70 on), "WinId <id>",
 //   while a message box asks, "Modal <its title>", and "Shown <title>" for
 //   each window shown with a title; then the places of tool
 //   bar buttons, tab heads, menu titles and open menus' items
@@ -66,7 +66,6 @@
 #include "net/controller/statusbar_ui.h"
 #include "net/controller/captions.h"
 #include "net/controller/taskops.h"
-#include "net/controller/trees.h"
 #include "net/link/handshake.h"
 #include "net/link/netlog.h"
 #include "net/link/slots.h"
@@ -197,6 +196,7 @@ void Report_Write()
     for (int t = 0; t < w->SSTabMode->count(); ++t)
         lines << QStringLiteral("Tab_%1 %2").arg(t).arg(w->SSTabMode->tabText(t));
     lines << QStringLiteral("Title ") + w->windowTitle();
+    lines << QStringLiteral("Look_RunMode %1").arg(netRemote().Look_RunMode);
     lines << QStringLiteral("WinId %1").arg(w->winId());
     if (const QWidget *m = QApplication::activeModalWidget())
         lines << QStringLiteral("Modal ") + m->windowTitle();
@@ -213,13 +213,12 @@ void State_Write()
     if (state.isEmpty())
         return;
     const NetCtlState &s = netCtl();
-    writeFile(state, QStringLiteral("tab %1 timed %2 tasks %3 cur %4 modified %5 look %6\n")
+    writeFile(state, QStringLiteral("tab %1 timed %2 tasks %3 cur %4 modified %5\n")
                          .arg(s.Net_Tab)
                          .arg(s.Net_TimedOn)
                          .arg(s.Net_TaskCount)
                          .arg(s.Net_TaskCur)
                          .arg(s.Net_TaskModified)
-                         .arg(netRemote().Look_RunMode)
                          .toUtf8());
 }
 
@@ -432,10 +431,6 @@ int main(int argc, char **argv)
     netRemote().hooks.Screen = [window] {
         return int16_t(std::max(0, window->ComboScreenShow->currentIndex()) + 1);
     };
-    // The file list's double-click and the file-group menu preview a layout
-    // while nothing plays.
-    fileListHooks().Show_DemoFile = [](const QString &path) { Show_DemoFile(path); };
-    fileListHooks().Playing = [] { return qm::sys().Play_State != 0; };
     // The remote-control menus and tool bar start the command and monitoring runs.
     netMenuHooks().Look_Choose = [](int16_t choice) { NetLook_PlayChoose(choice); };
     netMenuHooks().Look_InitDraw = [](int16_t full) {

@@ -287,24 +287,24 @@ TEST_F(OperatorWindow, TheScreenViewStopsOnItsButtonAndASendEndsIt)
     toTab(1);
     ASSERT_FALSE(HasFatalFailure());
     clickOn(s("ToolbarLook_1_Button"));
-    ASSERT_TRUE(waitFor([this] { return stateText().endsWith(s(" look 69")); }, 20000)) << stateText().toStdString();
+    ASSERT_TRUE(waitFor([this] { return rest(s("Look_RunMode")) == s("69"); }, 20000)) << stateText().toStdString();
     ASSERT_TRUE(frameAfter(QDateTime::fromMSecsSinceEpoch(0))) << "no frame came\n" << logText().toStdString();
     // Its own button stops it.
     clickOn(s("ToolbarLook_1_Button"));
-    ASSERT_TRUE(waitFor([this] { return stateText().endsWith(s(" look 0")); }, 20000)) << stateText().toStdString();
+    ASSERT_TRUE(waitFor([this] { return rest(s("Look_RunMode")) == s("0"); }, 20000)) << stateText().toStdString();
     ASSERT_TRUE(clockTicks(2));
-    EXPECT_TRUE(stateText().endsWith(s(" look 0"))) << "the view started again: " << stateText().toStdString();
+    EXPECT_TRUE(rest(s("Look_RunMode")) == s("0")) << "the view started again: " << stateText().toStdString();
     EXPECT_EQ(count(t(2807)), 0) << logText().toStdString();
 
     // Started again; the send from the distribution tab ends it.
     clickOn(s("ToolbarLook_1_Button"));
-    ASSERT_TRUE(waitFor([this] { return stateText().endsWith(s(" look 69")); }, 20000)) << stateText().toStdString();
+    ASSERT_TRUE(waitFor([this] { return rest(s("Look_RunMode")) == s("69"); }, 20000)) << stateText().toStdString();
     ASSERT_TRUE(frameAfter(QDateTime::currentDateTime().addSecs(-1))) << logText().toStdString();
     toTab(0);
     ASSERT_FALSE(HasFatalFailure());
     clickOn(s("ToolbarNet_3_Button"));
     ASSERT_TRUE(waitLines(t(2823), 1, 90000)) << logText().toStdString();
-    EXPECT_TRUE(waitFor([this] { return stateText().endsWith(s(" look 0")); }, 20000)) << stateText().toStdString();
+    EXPECT_TRUE(waitFor([this] { return rest(s("Look_RunMode")) == s("0"); }, 20000)) << stateText().toStdString();
     EXPECT_EQ(count(t(1083) + s("1, ") + t(1082) + s("0, ") + t(1084) + s("1")), 1) << logText().toStdString();
     EXPECT_EQ(count(t(34500)), 1) << logText().toStdString();
     EXPECT_TRUE(waitFor([this] { return rest(s("GridNet_Run_1")) == t(2889); }, 20000))
