@@ -105,6 +105,48 @@ void newDocumentHere(int16_t s)
     st.Screen_Modified[s] = 0;
 }
 
+// What a read of a document for screen s is told: the screen's size, the
+// product title, the widths of the layout's texts, and whether a document
+// of an unknown version is taken (the question; none while a command from
+// elsewhere is carried out).
+doc::ReadOptions readOptions(int16_t s)
+{
+    const LayoutState &st = layout();
+    const LayoutHooks &h = layoutHooks();
+    doc::ReadOptions opt;
+    if (h.Screen_Size)
+        opt.screenSize = h.Screen_Size(s);
+    opt.productTitle = text(3);
+    opt.acceptUnrecognised = [&h]() {
+        if (sys().Play_CmdSource != 0)
+            return true;
+        return h.Ask_YesNo && h.Ask_YesNo(text(234), text(235));
+    };
+    opt.pageInfoWidth = st.Page_InfoWidth;
+    opt.winInfoWidth = st.Win_InfoWidth[0];
+    opt.fileInfoWidth = st.File_InfoWidth;
+    return opt;
+}
+
+// A screen's layout as the document's bytes: the screen line with the
+// screen's size (or the design size it holds), written now.
+QByteArray documentBytes(const ScreenLayout &sl, DocScreenFields &fields, int16_t s, bool exportMode)
+{
+    const LayoutState &st = layout();
+    const LayoutHooks &h = layoutHooks();
+    fillTo(fields.Doc_ScreenText, 50);
+    if (h.Screen_Size)
+        doc::putScreenSize(fields.Doc_ScreenText, h.Screen_Size(s));
+    else
+        setColumns(fields.Doc_ScreenText, 9, 2, QStringLiteral("04"));
+    doc::WriteOptions opt;
+    opt.productLine = st.Sys_ProductLine;
+    opt.versionText = st.Sys_VersionText;
+    opt.when = h.Now ? h.Now() : QDateTime::currentDateTime();
+    opt.exportMode = exportMode;
+    return doc::writeDocument(sl, fields, opt);
+}
+
 // The steps after every outcome of a read: selection, flags and views.
 void afterLoad(int16_t s, const QString &path, bool clearModified)
 {
@@ -181,20 +223,7 @@ void QMF_Read_File(const QString &fileName, int16_t s)
             return;
         }
 
-        doc::ReadOptions opt;
-        if (h.Screen_Size)
-            opt.screenSize = h.Screen_Size(s);
-        opt.productTitle = text(3);
-        opt.acceptUnrecognised = [&h]() {
-            // No question while a command from elsewhere is carried out.
-            if (sys().Play_CmdSource != 0)
-                return true;
-            return h.Ask_YesNo && h.Ask_YesNo(text(234), text(235));
-        };
-        opt.pageInfoWidth = st.Page_InfoWidth;
-        opt.winInfoWidth = st.Win_InfoWidth[0];
-        opt.fileInfoWidth = st.File_InfoWidth;
-
+        const doc::ReadOptions opt = readOptions(s);
         auto fresh = std::make_unique<ScreenLayout>();
         DocScreenFields fields = st.doc;
         const doc::ReadResult r = doc::readDocumentFile(path, opt, *fresh, fields);
@@ -279,18 +308,7 @@ void QMF_Write_File(int16_t index, const QString &fileName, int16_t s)
                 }
             }
         }
-        fillTo(st.doc.Doc_ScreenText, 50);
-        if (h.Screen_Size)
-            doc::putScreenSize(st.doc.Doc_ScreenText, h.Screen_Size(s));
-        else
-            setColumns(st.doc.Doc_ScreenText, 9, 2, QStringLiteral("04"));
-
-        doc::WriteOptions opt;
-        opt.productLine = st.Sys_ProductLine;
-        opt.versionText = st.Sys_VersionText;
-        opt.when = h.Now ? h.Now() : QDateTime::currentDateTime();
-        opt.exportMode = st.Doc_ExportMode > 0;
-        const QByteArray bytes = doc::writeDocument(sl, st.doc, opt);
+        const QByteArray bytes = documentBytes(sl, st.doc, s, st.Doc_ExportMode > 0);
 
         // Written beside the document and put in its place only when whole;
         // in place where the folder refuses that (the run log says so).
@@ -311,4 +329,28 @@ void QMF_Write_File(int16_t index, const QString &fileName, int16_t s)
         if (h.Caption_Set)
             h.Caption_Set(path);
     }
+}
+
+bool QMF_Copy_File(const QString &from, const QString &to, int16_t s, bool exportMode, QString *error)
+{
+    QString why;
+    try {
+        checkScreen(s);
+        ScreenLayout copy;
+        DocScreenFields fields = layout().doc;
+        const doc::ReadResult r = doc::readDocumentFile(documentPath(from), readOptions(s), copy, fields);
+        if (r.status == doc::ReadStatus::Ok) {
+            const file::SaveResult saved = file::saveWhole(documentPath(to), documentBytes(copy, fields, s, exportMode));
+            if (saved.ok)
+                return true;
+            why = saved.error;
+        } else {
+            why = r.status == doc::ReadStatus::Refused ? text(234) : r.errText;
+        }
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (error)
+        *error = why.isEmpty() ? QStringLiteral("Unknown error") : why;
+    return false;
 }

@@ -93,3 +93,13 @@ void QMF_Read_File(const QString &fileName, int16_t screen);
 // old document, the modified flag and the caption. A document that failed to
 // read (Doc_IsUnread) is not written: text 30025 says so.
 void QMF_Write_File(int16_t index, const QString &fileName, int16_t screen);
+
+// Writes the document `from` as it is stored, read for screen s (its size,
+// the widths of the layout's texts), into `to`: bare (paths cut to their
+// names) when exportMode. The layout in memory is left alone, so what was
+// done to it since its own read (the windows the display gives the text
+// notice area) never reaches the copy. False, with the reader's or the
+// writer's message in *error, when the document cannot be read or the copy
+// not written.
+bool QMF_Copy_File(const QString &from, const QString &to, int16_t screen, bool exportMode,
+                   QString *error = nullptr);

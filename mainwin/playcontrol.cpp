@@ -119,6 +119,13 @@ QRect recordPlace(int16_t s)
 
 } // namespace
 
+QRect Screen_RecordPlace(int16_t s)
+{
+    if (s < 0 || s >= cfg().Screen_Rec.size())
+        return {};
+    return recordPlace(s);
+}
+
 // ---- editing controls and serial services ------------------------------------------------
 
 void QM_PLAY_Key(int16_t enable)

@@ -120,6 +120,9 @@ void QM_PLAY_Init();
 void SSCmdPlay_Click(int16_t index);
 void QM_Playing(int16_t mode, int16_t screen = 0);
 void Screen_Playing();
+// Where screen s's play-out window stands: its screen record's place at the
+// display scale.
+QRect Screen_RecordPlace(int16_t s);
 void Screen_Black(int16_t screen);
 void Screen_Black_Win(int16_t screen);
 void I_SYS_Play_Click(int16_t index);

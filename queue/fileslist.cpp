@@ -188,12 +188,15 @@ void QM_ProPlay_Page_Files_List(int16_t mode, int16_t screen, const QString &doc
         if (!inMemory) {
             QString doc = document;
             if (copyMode == 0 || copyMode == 2) {
+                // The bare copy is the document as it is stored, not the
+                // layout in memory, which its display may have changed
+                // since the read.
                 const QString temp = mainwin::startup().Sys_AppPath + QStringLiteral("temp/");
                 QDir().mkpath(temp);
                 doc = temp + path::fileName(document);
-                st.Doc_ExportMode = 1;
-                QMF_Write_File(10, doc, screen);
-                st.Doc_ExportMode = 0;
+                QString error;
+                if (!QMF_Copy_File(document, doc, screen, true, &error))
+                    mainwin::QM_Net_Info(0, 2, QM_ProPlay_Lang_Text(2808) + error + QStringLiteral(" ") + doc + u'\n');
             }
             QM_ProPlay_Files_List_Add(2, doc, QString());
         }

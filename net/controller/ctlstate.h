@@ -93,6 +93,9 @@ struct NetCtlHooks {
     std::function<void()> Team_GridFill;                     // the task grid from the table
     std::function<void(int32_t task)> Team_Row;              // one grid row from its task
     std::function<void()> Team_Edit;                         // the task panel shows Net_TaskCur
+    // Shows or hides the task panel (the distribution menu's first item,
+    // the task tool bar's "show"); unset: nothing.
+    std::function<void()> TaskPanel_Toggle;
     // The distribution run (mode 0 test, 1 send) and its stop (fromRun 0:
     // from outside the run); filled by the run.
     std::function<void(int16_t mode)> NetSend_Do;
@@ -111,12 +114,14 @@ struct NetCtlHooks {
     // ---- link hooks ----
     std::function<void(int panel, const QString &text)> Status_Panel;        // StatusBarList panels 1-3
     std::function<void(const QColor &colour, const QString &line)> TextNet_Add;  // the information box
-    std::function<void(const QColor &colour, const QString &line)> TextLook_Add; // the live log box (TextLook 0)
+    // The live log box (TextLook 0). Unset, as in the program, whose log
+    // tab takes the link's lines itself (logtab_ui.cpp): nothing.
+    std::function<void(const QColor &colour, const QString &line)> TextLook_Add;
     std::function<void(float fraction, const QString &text)> LabNet_Progress;   // caption and bar (0 hides it)
     std::function<void(int element, const QString &text)> LabNet_Caption;      // one label of the LabNet pair
     std::function<void(bool on)> TimerFTP_Enable;                              // the relay poll's timer
     std::function<void(int16_t fromRun)> NetLook_CloseDo;                      // ends a remote-control run
-    std::function<void()> Trees_Changed;                                       // both trees rebuilt and re-ticked
+    std::function<void()> Trees_Changed;                                       // both trees rebuilt and re-ticked: shown again
 };
 NetCtlHooks &netCtlHooks();
 

@@ -449,8 +449,19 @@ void NetMenus_DefaultHooks()
         };
     if (!h.PlayWindow_Show)
         h.PlayWindow_Show = [](int16_t s, bool shown) {
-            if (screens::Form_Playing *w = screens::Screen_FormPlaying(s))
-                w->setVisible(shown);
+            screens::Form_Playing *w = screens::Screen_FormPlaying(s);
+            if (!w)
+                return;
+            // A window that nothing has placed yet (the play control places
+            // them when the screens play) comes at its screen's place.
+            if (shown && !w->isVisible() && mainwin::playControl().Play_PlaceKept == 0 &&
+                !w->property("qmPlacedByMenu").toBool()) {
+                const QRect place = mainwin::Screen_RecordPlace(s);
+                if (place.isValid())
+                    w->placeOn(place);
+                w->setProperty("qmPlacedByMenu", true);
+            }
+            w->setVisible(shown);
         };
     if (!h.PlayWindow_Raise)
         h.PlayWindow_Raise = [](int16_t s) {

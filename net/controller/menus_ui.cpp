@@ -244,7 +244,13 @@ void installHooks(QM_ZNet &w)
         if (win)
             applyView(*win);
     };
-    p.Tab_Height = [win] { return win && win->SSTabMode ? win->SSTabMode->height() : 0; };
+    // The height the tree and the list share: their page's, below the tab heads.
+    p.Tab_Height = [win] {
+        if (!win || !win->SSTabMode)
+            return 0;
+        const QWidget *page = win->SSTabMode->currentWidget();
+        return page && page->height() > 0 ? page->height() : win->SSTabMode->height();
+    };
     p.Tree_Top = [win](int16_t tab) {
         QTreeWidget *t = win ? win->treeView(tab) : nullptr;
         return t ? t->y() * 15 : 0;
@@ -305,9 +311,16 @@ void NetMenus_Captions(QM_ZNet &w)
     };
     static const Tip kMenuTips[] = {{1, 2862},  {2, 2747},  {4, 2716},  {5, 2717},  {7, 185},   {8, 2719},
                                     {10, 2710}, {12, 2711}, {14, 2712}, {16, 2713}, {18, 2731}, {19, 2720}};
+    // Its buttons show pictures (toolicons.h); the caption is the tool tip
+    // and the action's text.
     for (const Tip &t : kMenuTips)
-        if (QAction *a = w.ToolbarMenu_Button[size_t(t.button)])
-            a->setToolTip(QM_ProPlay_Lang_Text(t.text)); // its buttons carry pictures, no captions
+        if (QAction *a = w.ToolbarMenu_Button[size_t(t.button)]) {
+            QString caption = QM_ProPlay_Lang_Text(t.text);
+            while (caption.endsWith(u'\n') || caption.endsWith(u'\r'))
+                caption.chop(1);
+            a->setText(caption);
+            a->setToolTip(caption);
+        }
     static const Tip kLookTips[] = {{1, 2790}, {2, 2791}, {3, 2792}, {5, 2793},  {6, 2794},
                                     {7, 2795}, {9, 1751}, {10, 1752}, {11, 2796}, {13, 2731}};
     for (const Tip &t : kLookTips)

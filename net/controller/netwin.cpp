@@ -8,6 +8,7 @@
 #include "net/controller/startstop.h"
 #include "net/controller/taskpanel.h"
 #include "net/controller/taskpanel_ui.h"
+#include "net/controller/toolicons.h"
 #include "net/controller/trees.h"
 #include "net/controller/trees_ui.h"
 
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
@@ -169,6 +171,11 @@ void QM_ZNet::Controls_Create()
     ToolbarMenu->setMovable(false);
     addToolBar(Qt::TopToolBarArea, ToolbarMenu);
     buttons(ToolbarMenu, ToolbarMenu_Button, 19, {3, 6, 9, 11, 13, 15, 17});
+    // Its buttons show pictures; the captions stand in their tool tips.
+    ToolbarMenu->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int n = 1; n <= 19; ++n)
+        if (const QIcon icon = ZNet_MenuButtonIcon(n); !icon.isNull())
+            ToolbarMenu_Button[size_t(n)]->setIcon(icon);
     SSPTime = place<QFrame>(ToolbarMenu, "SSPTime", twips(15435 - 4230, 0, 4230, 300));
     LabTime = place<QLabel>(SSPTime, "LabTime", QRect(24, 0, 4230 / 15 - 48, 20));
     LabTime->setText(QStringLiteral("00:00:00"));
@@ -213,7 +220,9 @@ void QM_ZNet::Controls_Create()
     NetList_0 = place<QListWidget>(t0, "NetList_0", twips(90, 5070, 2880, 3420));
     ToolbarNet = place<QToolBar>(t0, "ToolbarNet", twips(3090, 90, 8730, 600));
     ToolbarNet->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolbarNet->setIconSize(QSize(16, 16));
     buttons(ToolbarNet, ToolbarNet_Button, 18, {6, 7, 8, 12, 17});
+    ToolbarNet_Button[5]->setIcon(ZNet_TimedButtonIcon(1));
     GridNet = place<QTableWidget>(t0, "GridNet", twips(3090, 630, 10245, 3435));
     // Grid row 0, the titles, is the table's header: ten task rows under it.
     GridNet->setRowCount(Net_GridRows - 1);
@@ -222,6 +231,13 @@ void QM_ZNet::Controls_Create()
     GridNet->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridNet->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridNet->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current task's row stays marked while the focus is elsewhere.
+    {
+        QPalette p = GridNet->palette();
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+        GridNet->setPalette(p);
+    }
     FrameNet_0 = place<QFrame>(t0, "FrameNet_0", twips(3330, 5730, 9105, 2500));
     FrameNet_0->setFrameShape(QFrame::StyledPanel);
     TextNet = place<QPlainTextEdit>(FrameNet_0, "TextNet", twips(75, 180, 8715, 1770));
@@ -274,17 +290,20 @@ void QM_ZNet::Controls_Create()
     ComboNet[4] = place<QComboBox>(pm, comboNames[4], QRect(434, 32, 110, 22));
     ComboNet[4]->setEnabled(false);
     SSCmdMode[2] = place<QPushButton>(pm, cmdNames[2], QRect(548, 32, 24, 22));
-    LabMode[1] = place<QLabel>(pm, labNames[1], QRect(4, 62, 40, 20));
-    ComboNet[6] = place<QComboBox>(pm, comboNames[6], QRect(46, 60, 80, 22));
+    // The count box (its tip says what it holds) and the play mode; at the
+    // right each time picker under its label's line: start, play time,
+    // film time.
+    ComboNet[6] = place<QComboBox>(pm, comboNames[6], QRect(4, 60, 122, 22));
     ComboNet[6]->setEditable(true);
     FrameMode_1 = place<QGroupBox>(pm, "FrameMode_1", QRect(130, 56, 220, 40));
     for (int i = 0; i < 3; ++i)
         OptMode[size_t(i)] = place<QRadioButton>(FrameMode_1, optNames[i], QRect(6 + 70 * i, 16, 68, 20));
-    DTPickerMode[2] = place<QDateTimeEdit>(pm, dtNames[2], QRect(356, 60, 80, 22));
-    LabMode[4] = place<QLabel>(pm, labNames[4], QRect(440, 62, 40, 20));
-    DTPickerMode[3] = place<QDateTimeEdit>(pm, dtNames[3], QRect(482, 60, 80, 22));
-    LabMode[5] = place<QLabel>(pm, labNames[5], QRect(356, 90, 80, 20));
-    DTPickerMode[4] = place<QDateTimeEdit>(pm, dtNames[4], QRect(440, 88, 80, 22));
+    LabMode[1] = place<QLabel>(pm, labNames[1], QRect(356, 62, 84, 20));
+    DTPickerMode[2] = place<QDateTimeEdit>(pm, dtNames[2], QRect(442, 60, 100, 22));
+    LabMode[4] = place<QLabel>(pm, labNames[4], QRect(356, 90, 84, 20));
+    DTPickerMode[3] = place<QDateTimeEdit>(pm, dtNames[3], QRect(442, 88, 100, 22));
+    LabMode[5] = place<QLabel>(pm, labNames[5], QRect(356, 118, 84, 20));
+    DTPickerMode[4] = place<QDateTimeEdit>(pm, dtNames[4], QRect(442, 116, 100, 22));
     for (int i = 1; i <= 4; ++i)
         DTPickerMode[size_t(i)]->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     DTPickerMode[0]->hide();
@@ -373,7 +392,7 @@ void QM_ZNet::Places_Apply()
     TextLook_0->setGeometry(px(l.TextLook[0]));
     TextLook_1->setGeometry(px(l.TextLook[1]));
     // The clock panel's left is on the window; the tool bar starts at 0.
-    SSPTime->move(l.SSPTime_Left / ZNet_Twips, 0);
+    SSPTime->move(l.SSPTime_Left / ZNet_Twips, std::max(0, (ToolbarMenu->height() - SSPTime->height()) / 2));
     // The screen choice is on the window; the surface starts below the tool bar.
     ComboScreenShow->setGeometry(l.ComboScreenShow.translated(0, -l.SSTabMode.top()));
 }
@@ -389,8 +408,18 @@ void QM_ZNet::Form_Resize()
     const QSize extra = frame - geometry().size();
     size.outerWidth = frame.width() * ZNet_Twips;
     size.outerHeight = frame.height() * ZNet_Twips;
+    // The client area as the placement counts it: the tab control's room
+    // between the tool bar and the status bar, with the design's 26 pixels
+    // of tool bar above it and 24 of status bar below (the menu bar, the
+    // tool bar and the status bar keep their own heights).
     size.innerWidth = width();
-    size.innerHeight = height();
+    size.innerHeight = centralWidget()->height() + 50;
+    // What the tab heads and the frame take of the tab control, as laid out
+    // (before the first layout: the heads' height and the frame).
+    const QWidget *page = SSTabMode->currentWidget();
+    size.tabPageExtra = page && SSTabMode->isVisible() && page->height() > 0
+                            ? SSTabMode->height() - page->height()
+                            : SSTabMode->tabBar()->sizeHint().height() + 4;
     if (const QScreen *sc = screen())
         size.desktopWidth = sc->availableGeometry().width() * ZNet_Twips;
     const ZNetPlaced r = ZNet_Form_Resize(layout_, size, int16_t(SSTabMode->currentIndex()));
@@ -573,6 +602,14 @@ QStringList QM_ZNet::Report() const
             line(a->objectName(), QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
         }
     }
+    // The texts of the clock, the status panels and the monitoring label,
+    // and the pictures that labels and buttons show, by number.
+    for (const QLabel *l : {LabTime, StatusBarList_Panel[1], StatusBarList_Panel[2], StatusBarList_Panel[3], SspLook})
+        if (l)
+            out << QStringLiteral("Text_%1 %2").arg(l->objectName(), l->text());
+    for (const QObject *o : findChildren<QObject *>())
+        if (const QVariant n = o->property(ZNet_ImageProperty); n.isValid())
+            out << QStringLiteral("Image_%1 %2").arg(o->objectName()).arg(n.toInt());
     // The trees' nodes on screen by key, then their ticks.
     for (int t = 0; t < 2; ++t) {
         const QTreeWidget *tree = treeView(t);
@@ -592,6 +629,9 @@ QStringList QM_ZNet::Report() const
         for (int c = 0; c < GridNet->columnCount(); ++c)
             if (const QTableWidgetItem *cell = GridNet->item(r, c); cell && !cell->text().isEmpty())
                 out << QStringLiteral("GridNet_Cell_%1_%2 %3").arg(r + 1).arg(c).arg(cell->text());
+    // The task grid's marked row, numbered as the tasks.
+    for (const QTableWidgetSelectionRange &r : GridNet->selectedRanges())
+        out << QStringLiteral("GridNet_Marked %1").arg(r.topRow() + 1);
     // The task grid's rows on screen, numbered as the tasks.
     if (GridNet->isVisible())
         for (int r = 0; r < GridNet->rowCount(); ++r) {

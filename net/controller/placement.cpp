@@ -5,6 +5,8 @@
 #include "net/controller/trees.h"
 #include "platform/context.h"
 
+#include <algorithm>
+
 namespace qm::netctl {
 
 ZNetPlaceHooks &znetPlaceHooks()
@@ -78,7 +80,8 @@ ZNetPlaced ZNet_Form_Resize(ZNetLayout &l, ZNetSize &size, int16_t tab)
         l.SSPTime_Left = size.outerWidth - l.SSPTime_Width;
     l.SSTabMode.setWidth(size.innerWidth);
     l.SSTabMode.setHeight(size.innerHeight - 50);
-    const int32_t W = l.SSTabMode.width() * ZNet_Twips, H = l.SSTabMode.height() * ZNet_Twips;
+    const int32_t W = l.SSTabMode.width() * ZNet_Twips;
+    const int32_t H = std::max(0, l.SSTabMode.height() - size.tabPageExtra) * ZNet_Twips;
 
     switch (tab) {
     case 0: {

@@ -50,6 +50,9 @@ struct ZNetSize {
     int32_t outerWidth = 0, outerHeight = 0; // twips
     int32_t innerWidth = 0, innerHeight = 0; // pixels (the client area)
     int32_t desktopWidth = 0;                // twips
+    // Pixels of the tab control that its pages do not get (the tab heads
+    // and the frame): the tabs' contents are placed in their pages' height.
+    int32_t tabPageExtra = 0;
 };
 
 struct ZNetPlaceHooks {

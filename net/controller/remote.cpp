@@ -59,6 +59,7 @@ void logLine(int16_t kind, const QString &line)
 {
     RemoteState &r = netRemote();
     r.Net_Message = line;
+    runshare::noteMessage(line);
     if (r.hooks.Log)
         r.hooks.Log(kind, line);
     else
@@ -409,6 +410,10 @@ QString NetLook_Caption(int16_t code)
 void NetLook_PlayChoose(int32_t choice)
 {
     RemoteState &r = netRemote();
+    if ((choice == 1 || choice == 2) && r.Look_RunMode != 0) {
+        NetLook_CloseDo(0);
+        return;
+    }
     if (choice == 1 || choice == 2) {
         setRunMode(choice == 1 ? Look_CodeLook : Look_CodeShow);
         QM_ZNet_NetLook_Do(r.Look_RunMode);
@@ -513,6 +518,17 @@ void NetLook_CloseDo(int16_t flag)
         NetSend_CloseDo(0);
     if (!r.active)
         netCtl().Net_Running = 0;
+}
+
+bool NetLook_ViewEnd()
+{
+    RemoteState &r = netRemote();
+    if (r.Look_RunMode == 0)
+        return false;
+    setRunMode(0);
+    r.Look_Pending = 0;
+    lookStop();
+    return true;
 }
 
 bool QM_ZNet_NetLook_One(int16_t code)
@@ -693,6 +709,10 @@ void NetRemote_Install()
     RemoteHooks &h = netRemote().hooks;
     // A command run's end lets the next due task of the timed distribution start.
     h.Run_End = [](bool) { Net_Schedule_RunEnded(); };
+    // A distribution run ends the screen view first; the relay poll ends a
+    // relay command run through the controller's stop.
+    netRun().hooks.View_End = [] { return NetLook_ViewEnd(); };
+    netCtlHooks().NetLook_CloseDo = [](int16_t flag) { NetLook_CloseDo(flag); };
     // Test switches: QM_TEST_NETYES answers the questions Yes; QM_TEST_NETLOOK
     // <file> gets the monitoring picture (PNG) each time it is drawn.
     if (!qEnvironmentVariableIsEmpty("QM_TEST_NETYES"))

@@ -43,8 +43,8 @@ int16_t NetLook_ChoiceCode(int32_t choice);
 QString NetLook_Caption(int16_t code);
 
 struct RemoteHooks {
-    // One log line in its colour (1 green, 2 red, 3 blue); default: the
-    // network log.
+    // One log line in its colour (1 green, 2 red, 3 blue). Unset, as in
+    // the program: the network log (QM_Net_Info).
     std::function<void(int16_t kind, const QString &line)> Log;
     // Status-bar panel 1 or 2.
     std::function<void(int panel, const QString &text)> Status;
@@ -52,7 +52,7 @@ struct RemoteHooks {
     // title text 7): true goes on. Default: NetCtlHooks::Question_YesNo,
     // else No.
     std::function<bool(int32_t textNo)> Ask;
-    // The screen the commands name (the screen box's line + 1); default 1.
+    // The screen the commands name (the screen box's line + 1).
     std::function<int16_t()> Screen;
     // A command run ended (true when it reached its summary).
     std::function<void(bool result)> Run_End;
@@ -125,7 +125,8 @@ struct RemoteState {
 RemoteState &netRemote();
 
 // A choice of the remote-control menus and tool bar: 1 look, 2 show,
-// 3 stop, 11-15 play commands, 20-26 PC commands.
+// 3 stop, 11-15 play commands, 20-26 PC commands. Look and show while the
+// view runs stop it: the button that starts the view ends it.
 void NetLook_PlayChoose(int32_t choice);
 // Runs a command (0-16) over the selected players, or starts monitoring
 // (69, 70). While any run goes on it stops everything instead (false).
@@ -133,6 +134,9 @@ void NetLook_PlayChoose(int32_t choice);
 bool QM_ZNet_NetLook_Do(int16_t code);
 // Stops whatever runs: command run, monitoring, distribution run.
 void NetLook_CloseDo(int16_t flag);
+// Ends the screen view alone (its link closed, no command waits); true
+// when one ran. A distribution run calls it before its players connect.
+bool NetLook_ViewEnd();
 
 // One monitoring request on slot 0 (69 or 70); false when it could not go
 // out at once (a request already in flight, no player).

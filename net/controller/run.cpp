@@ -34,10 +34,19 @@ QString clockTag()
     return QLatin1Char('(') + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(") ");
 }
 
+void noteMessage(const QString &line)
+{
+    const QString t = line.trimmed();
+    const bool rule = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'=' || c == u'-'; });
+    if (!rule && !t.isEmpty())
+        sys().Net_Message = line;
+}
+
 void logLine(int16_t kind, const QString &line)
 {
     RunState &r = netRun();
     r.Net_Message = line;
+    noteMessage(line);
     if (r.hooks.Log)
         r.hooks.Log(kind, line);
     else
@@ -491,8 +500,12 @@ void tail()
                            text(1082) + QString::number(r.Send_Count[2]) + QStringLiteral(", ") + text(1084) +
                            QString::number(r.Send_Count[0]) + CRLF;
     logLine(send ? 1 : 3, totals);
+    if (r.viewEnded)
+        logLine(3, text(34500) + CRLF);
     if (r.Net_FileMissing > 0)
         logLine(2, text(2808) + text(1084) + u' ' + QString::number(r.Net_FileMissing) + text(2813) + CRLF);
+    // The notes after them leave the totals the run's last message.
+    noteMessage(totals);
     QString mark;
     if (r.Send_Count[1] >= 1 && r.Send_Count[0] == r.Send_Count[1])
         mark = text(2889);
@@ -612,6 +625,7 @@ bool QM_ZNet_NetSend_Run(int16_t mode, const RunTask &task)
         NetSend_CloseDo(1);
         return false;
     }
+    r.viewEnded = r.hooks.View_End && r.hooks.View_End();
     ++r.generation;
     releaseFrames(r);
     netCtl().Net_Running = 1;

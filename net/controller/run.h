@@ -57,7 +57,7 @@ struct RunHooks {
                           std::vector<net::NetFileEntry> &files)>
         Files_List;
     // One line of the log box in its colour (0 black, 1 green, 2 red, 3
-    // blue). Default: the network log writer.
+    // blue). Unset, as in the program: the network log writer.
     std::function<void(int16_t kind, const QString &text)> Log;
     std::function<void(float fraction, const QString &text)> Progress;
     // The run's cell of the task grid (column 1 of the task's row).
@@ -68,6 +68,10 @@ struct RunHooks {
     std::function<QString(int16_t screen)> Screen_Name;
     // The local player stops before the layout is loaded for its file list.
     std::function<void()> Play_Stop;
+    // Ends the screen view before the run's players connect (a receiver
+    // admits one controller connection per entry): true when a view was
+    // running. Unset: no view runs beside the run.
+    std::function<bool()> View_End;
     // The run has ended (its result).
     std::function<void(bool result)> Run_End;
 };
@@ -129,6 +133,7 @@ struct RunState {
     QSet<QString> warnedPlain;     // players told once that their password travels readable
     uint64_t generation = 0;       // a later run's answers never reach an earlier one
     bool result = false;
+    bool viewEnded = false;  // the run ended the screen view at its start
     QByteArray ShareNet_Buf; // the block image of the last completion (each starts from zeros)
     RunHooks hooks;
     // Files whose sealed chunks the run keeps for all its players.
@@ -166,6 +171,10 @@ net::NetEntryRef entryRef(int16_t group, int16_t entry, const QString &station);
 QString hostPortOf(const net::NetEntryRef &e);
 QString clockTag();
 void logLine(int16_t kind, const QString &line);
+// The last message of a run (sys().Net_Message, which the link's shared
+// lines show in status panel 1): every line but a rule of "=" or "-",
+// which closes a block and leaves the message before it (the totals stay).
+void noteMessage(const QString &line);
 void progress(float f, const QString &t);
 void gridCell(const QString &t);
 void status(int panel, const QString &t);

@@ -4,6 +4,7 @@
 #include "net/controller/tasks.h"
 
 #include "layout/layoutmodel.h"
+#include "mainwin/variant.h"
 #include "platform/clock.h"
 #include "platform/context.h"
 #include "services/globals.h"
@@ -11,6 +12,7 @@
 #include "services/msgbox.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <exception>
@@ -165,8 +167,11 @@ bool Net_DueIn(const DueMoment &m, const QDateTime &now, int32_t *seconds)
 QString Net_ClockText(const QDateTime &now, int32_t language)
 {
     const QLocale loc;
+    // The long time without the time zone's name.
+    QString timeFormat = loc.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
     QString out = loc.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                  + loc.toString(now.time(), QLocale::LongFormat) + QLatin1Char(' ');
+                  + loc.toString(now.time(), timeFormat.trimmed()) + QLatin1Char(' ');
     if (language == 1028 || language == 2052 || language == 3076) {
         const int w = now.date().dayOfWeek() % 7; // Sunday 0
         const QString days = text(2181);
@@ -213,19 +218,28 @@ void TimerTime_Timer()
     ScheduleState &q = schedule();
     try {
         const QDateTime now = clock::wallNow();
+        // Panel 3: the running title, which the main window's system timer turns.
+        q.Net_StatusPanel[3] = mainwin::variant().Sys_Marquee;
         q.Net_ClockText = Net_ClockText(now, lang().Sys_Lang[0]);
         const bool active = runActive();
+        // Idle, the indicators rest on their first pictures (1 and 3) and
+        // the timed button on its first face.
         if (active) {
             q.Net_Blink[0] ^= 1;
-            q.Net_RunImage = int16_t(q.Net_Blink[0] + 1);
+        } else {
+            q.Net_Blink[0] = 0;
         }
+        q.Net_RunImage = int16_t(q.Net_Blink[0] + 1);
         if (s.Net_Tab == 1)
             q.Net_LookLabel = sys().Net_Message;
-        if (q.Look_RunMode > 0 || s.Net_TimedOn > 0) {
+        if (q.Look_RunMode > 0 || s.Net_TimedOn > 0)
             q.Net_Blink[1] ^= 1;
-            q.Net_TimedImage = int16_t(q.Net_Blink[1] + 3);
-        }
+        else
+            q.Net_Blink[1] = 0;
+        q.Net_TimedImage = int16_t(q.Net_Blink[1] + 3);
         if (!s.Net_TimedOn) {
+            q.Net_Blink[2] = 0;
+            q.Net_ButtonImage = 1;
             q.Net_DueQueue.clear();
             changed();
             return;

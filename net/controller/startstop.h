@@ -36,7 +36,9 @@ enum class NetAnswer { Yes, No, Cancel };
 
 struct NetStartHooks {
     // Load.
-    std::function<void()> Menus_Init;              // 1, 4: tool bar and menus
+    // 1, 4: tool bar and menus. Unset, as in the program: nothing (the
+    // window builds its tool bars and menus with itself, before the load).
+    std::function<void()> Menus_Init;
     std::function<bool()> Main_Load;               // 2: the main window loaded hidden; false: the start was refused
     std::function<void()> Grid_Init;               // 6: the task grid, 11 rows of 10 centred columns
     std::function<void()> Captions_Set;            // 7: screen choices and captions

@@ -67,14 +67,26 @@ QString Bar_PanelText(int panel)
     return schedule().Net_StatusPanel[size_t(panel)];
 }
 
+QString Bar_OneLine(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(u'\r', u' ');
+    t.replace(u'\n', u' ');
+    while (t.endsWith(u' '))
+        t.chop(1);
+    return t;
+}
+
 void Bar_PanelSet(int panel, const QString &text)
 {
     if (panel < 1 || panel > Bar_PanelCount)
         return;
     QString &t = schedule().Net_StatusPanel[size_t(panel)];
-    if (t == text)
+    const QString line = Bar_OneLine(text);
+    if (t == line)
         return;
-    t = text;
+    t = line;
     panelsChanged();
 }
 

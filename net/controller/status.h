@@ -46,7 +46,10 @@ struct NetStatusHooks {
     std::function<void()> Panels_Changed;              // a panel's text changed
     // The platform's own message box (warning icon) for a failed relay poll.
     std::function<void(const QString &text, const QString &title)> Warning_Box;
-    std::function<void()> Preview_Changed;             // Net_Preview was drawn anew
+    // Net_Preview was drawn anew. Unset, as in the program: nothing (the
+    // preview's screen shows the document on its play-out window; the
+    // picture serves the tests).
+    std::function<void()> Preview_Changed;
 };
 
 struct NetStatusState {
@@ -68,9 +71,12 @@ struct NetStatusState {
 };
 NetStatusState &netStatus();
 
-// The panel texts (1 to 3; others read empty) and their writer.
+// The panel texts (1 to 3; others read empty) and their writer. A panel
+// holds one line: the line breaks of a text (a log line's CR LF, a
+// message's second line) become blanks, and the trailing blanks go.
 QString Bar_PanelText(int panel);
 void Bar_PanelSet(int panel, const QString &text);
+QString Bar_OneLine(const QString &text);
 
 // Pointer move over the status bar (x in twips): the hot panel (0 none).
 int16_t StatusBarList_MouseMove(int16_t button, int16_t shift, int32_t x, int32_t y);

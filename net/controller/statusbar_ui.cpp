@@ -3,14 +3,20 @@
 #include "net/controller/ctlstate.h"
 #include "net/controller/menus.h"
 #include "net/controller/netwin.h"
+#include "net/controller/schedule.h"
 #include "net/controller/status.h"
+#include "net/controller/taskops.h"
+#include "net/controller/toolicons.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace qm::netctl {
 
@@ -52,7 +58,88 @@ private:
     QPointer<QM_ZNet> w_;
 };
 
+// The picture at the left of status panel 1 or 2.
+QLabel *panelPicture(QM_ZNet &w, int panel)
+{
+    return w.StatusBarList_Panel[size_t(panel)]->findChild<QLabel *>(
+        QStringLiteral("StatusBarList_%1_Picture").arg(panel), Qt::FindDirectChildrenOnly);
+}
+
+// A label shows indicator picture n (the report names it by the number).
+void showPicture(QLabel *l, int16_t n)
+{
+    if (!l || l->property(ZNet_ImageProperty).toInt() == n)
+        return;
+    l->setPixmap(ZNet_IndicatorPicture(n));
+    l->setProperty(ZNet_ImageProperty, int(n));
+}
+
+void setText(QLabel *l, const QString &t)
+{
+    if (l && l->text() != t)
+        l->setText(t);
+}
+
 } // namespace
+
+void ZNet_StatusDraw(QM_ZNet &w)
+{
+    const ScheduleState &q = schedule();
+    // The panels, one line each; the first panel's whole text in its tip.
+    for (int p = 1; p <= Bar_PanelCount; ++p)
+        setText(w.StatusBarList_Panel[size_t(p)], Bar_OneLine(Bar_PanelText(p)));
+    w.StatusBarList_Panel[1]->setToolTip(w.StatusBarList_Panel[1]->text());
+    if (!q.Net_ClockText.isEmpty() && w.LabTime->text() != q.Net_ClockText) {
+        // The whole clock text in its panel: a smaller letter where it is long.
+        QFont f = w.font();
+        int pixels = QFontInfo(f).pixelSize();
+        f.setPixelSize(pixels);
+        while (pixels > 8 && QFontMetrics(f).horizontalAdvance(q.Net_ClockText) > w.LabTime->width() - 2)
+            f.setPixelSize(--pixels);
+        w.LabTime->setFont(f);
+        w.LabTime->setText(q.Net_ClockText);
+        w.LabTime->setToolTip(q.Net_ClockText);
+    }
+    // The run indicator (1 idle, 2 and 1 in turn while a run goes on) and
+    // the monitoring or timed indicator (3 idle, 4 and 3 in turn).
+    const int16_t run = q.Net_RunImage > 0 ? q.Net_RunImage : int16_t(1);
+    const int16_t timed = q.Net_TimedImage > 0 ? q.Net_TimedImage : int16_t(3);
+    showPicture(w.ImageTime_0, run);
+    showPicture(w.ImageTime_1, timed);
+    showPicture(panelPicture(w, 1), run);
+    showPicture(panelPicture(w, 2), timed);
+    // The timed-distribution button's two faces.
+    if (QAction *b = w.ToolbarNet_Button[5]) {
+        const int face = q.Net_ButtonImage == 2 && netCtl().Net_TimedOn ? 2 : 1;
+        if (b->property(ZNet_ImageProperty).toInt() != face) {
+            b->setIcon(ZNet_TimedButtonIcon(face));
+            b->setProperty(ZNet_ImageProperty, face);
+        }
+    }
+    // The monitoring label on the remote tab: the last message, as far as
+    // it fits beside the frame time.
+    if (netCtl().Net_Tab == 1 && w.SspLook) {
+        const QString message = Bar_OneLine(q.Net_LookLabel);
+        const int room = std::max(8, (w.LabLook ? w.LabLook->x() : w.SspLook->width()) - 4);
+        setText(w.SspLook, w.SspLook->fontMetrics().elidedText(message, Qt::ElideRight, room));
+        w.SspLook->setToolTip(message);
+    }
+    // The run cells of the task grid: countdowns, ">>>", refused rows.
+    const NetCtlState &c = netCtl();
+    for (int32_t i = 1; i <= c.Net_TaskCount && size_t(i) < c.Net_Grid.size() && i <= w.GridNet->rowCount(); ++i) {
+        QTableWidgetItem *it = w.GridNet->item(i - 1, 1);
+        const QString &cell = c.Net_Grid[size_t(i)][1];
+        if (!it && cell.isEmpty())
+            continue;
+        if (!it) {
+            it = new QTableWidgetItem;
+            it->setTextAlignment(Qt::AlignCenter);
+            w.GridNet->setItem(i - 1, 1, it);
+        }
+        if (it->text() != cell)
+            it->setText(cell);
+    }
+}
 
 void ZNet_InstallStatusBar(QM_ZNet &w)
 {
@@ -80,13 +167,35 @@ void ZNet_InstallStatusBar(QM_ZNet &w)
             win->StatusBarList_Panel[size_t(p)]->setText(Bar_PanelText(p));
     };
     netMenuHooks().StatusPanel_Press = [](int16_t panel) { StatusBarList_PanelClick(panel); };
-    // The controller's status lines reach the model, which shows them.
-    auto before = netCtlHooks().Status_Panel;
-    netCtlHooks().Status_Panel = [before](int panel, const QString &t) {
-        if (before)
-            before(panel, t);
-        Bar_PanelSet(panel, t);
+    // The controller's status lines reach the model, which shows them (in
+    // place of the window's own writer: a panel holds one line).
+    netCtlHooks().Status_Panel = [](int panel, const QString &t) { Bar_PanelSet(panel, t); };
+    // A failed relay poll in the platform's own box, without waiting for it.
+    h.Warning_Box = [win](const QString &text, const QString &title) {
+        auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, win);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     };
+
+    // The pictures of the run and monitoring indicators at the left of
+    // panels 1 and 2; a long text never widens the window.
+    for (int p = 1; p <= 2; ++p) {
+        QLabel *panel = w.StatusBarList_Panel[size_t(p)];
+        auto *pic = new QLabel(panel);
+        pic->setObjectName(QStringLiteral("StatusBarList_%1_Picture").arg(p));
+        pic->setGeometry(1, 1, 16, 16);
+        panel->setContentsMargins(19, 0, 0, 0);
+    }
+    w.StatusBarList_Panel[1]->setMinimumWidth(40);
+    w.StatusBarList_Panel[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The running title turns through a window of its own width.
+    w.StatusBarList_Panel[3]->setFixedWidth(220);
+    // The clock tick's texts, pictures and run cells.
+    scheduleHooks().Status_Changed = [win] {
+        if (win)
+            ZNet_StatusDraw(*win);
+    };
+    ZNet_StatusDraw(w);
 }
 
 } // namespace qm::netctl

@@ -80,6 +80,19 @@ QString Task_CommandText(int32_t n)
     return QString::number(n) + QLatin1Char('.') + text(Texts[n]);
 }
 
+void QM_ZNet_Team_RunCell(int32_t i, const QString &cell)
+{
+    NetCtlState &s = netCtl();
+    if (i < 1 || i > std::max(s.Net_TaskCount, Max_List2))
+        return;
+    gridSize();
+    if (s.Net_Grid.size() <= size_t(i))
+        s.Net_Grid.resize(size_t(i) + 1);
+    s.Net_Grid[size_t(i)][1] = cell;
+    if (const auto &row = netCtlHooks().Team_Row)
+        row(i);
+}
+
 void QM_ZNet_Team_Row(int32_t i)
 {
     NetCtlState &s = netCtl();
@@ -348,6 +361,7 @@ void IDD_NET_Click(int16_t index)
 {
     const NetCtlHooks &h = netCtlHooks();
     switch (index) {
+    case 0: call(h.TaskPanel_Toggle); break;
     case 1:
     case 2:
         if (h.NetSend_Do)

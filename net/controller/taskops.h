@@ -23,6 +23,9 @@ std::array<QString, Net_GridCols> Net_GridTitles();
 void QM_ZNet_Team_Row(int32_t i);
 // The play-command entries ("0." + play ... "5." + next page).
 QString Task_CommandText(int32_t n);
+// The run cell (column 1) of grid row i: what the runs write there, shown
+// at once (NetCtlHooks::Team_Row) and kept for the clock tick's drawing.
+void QM_ZNet_Team_RunCell(int32_t i, const QString &text);
 
 void QM_ZNet_Team_Add();
 void QM_ZNet_Team_Delete();
@@ -45,7 +48,8 @@ void QM_ZNet_Team_Check();
 // Timed distribution on or off; win 0 from a command (off also stops the
 // run), 1 from the stop.
 void QM_Playing_NetFile(int16_t win);
-// The distribution menu (1 test, 2 send, 3 stop, 4 timed on/off) and the
+// The distribution menu (0 the task panel shown or hidden, 1 test, 2 send,
+// 3 stop, 4 timed on/off) and the
 // task tool bar (1-5 as the menu's 0-4, 9 new, 10 open, 11 save as, 13 add,
 // 14 delete after its question, 15 up, 16 down).
 void IDD_NET_Click(int16_t index);

@@ -429,8 +429,19 @@ void install(QM_ZNet &w)
                 w.ToolbarNet_Button[size_t(button)]->setEnabled(on);
         };
 
+    h.TaskPanel_Toggle = [] {
+        TaskPanel_Toggle();
+        ZNet_TaskPanelShow();
+    };
+
     ZNet_InstallTrees(w);
     h.Tree_Refresh = [](int16_t tree) { ZNet_TreeRefresh(tree); };
+    // The groups dialog saved: both trees show the table as it is now.
+    h.Trees_Changed = [] {
+        for (int16_t i : {int16_t(0), int16_t(1)})
+            if (PlayerTreeView *v = ZNet_TreeView(i))
+                v->rebuild();
+    };
     gridFill(w);
     ZNet_TaskPanelShow();
 }
@@ -486,6 +497,12 @@ void ZNet_TaskPanelShow()
         w->ComboScreen->setCurrentIndex(p.screen - 1);
 
     w->GridNet->setToolTip(p.gridToolTip);
+    // The current task's row is the grid's marked row.
+    if (const int row = netCtl().Net_TaskCur - 1; row >= 0 && row < w->GridNet->rowCount()) {
+        const QList<QTableWidgetSelectionRange> sel = w->GridNet->selectedRanges();
+        if (w->GridNet->currentRow() != row || sel.size() != 1 || sel.first().topRow() != row)
+            w->GridNet->selectRow(row);
+    }
     if (w->TextNameCFG->toPlainText() != QString(p.editorText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
         w->TextNameCFG->setPlainText(QString(p.editorText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     w->SspMode_0->setVisible(p.editorShown);

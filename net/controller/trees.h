@@ -90,11 +90,14 @@ void Net_TreeModeApply();
 struct FileListHooks {
     // The file box of the task panel took a path (it becomes the task's file).
     std::function<void(const QString &path)> Task_FileSet;
-    // Opens a layout for preview.
+    // Opens a layout for preview. Unset, as in the program: no preview (the
+    // document's read lets the window's events run inside it, so a click
+    // on the task panel meanwhile would be lost).
     std::function<void(const QString &path)> Show_DemoFile;
     // Yes or no (text, title), No the default.
     std::function<bool(const QString &text, const QString &title)> Question_YesNo;
-    // Play_State: screens play.
+    // Play_State: screens play. Unset, as in the program: nothing plays
+    // (it only decides the preview above).
     std::function<bool()> Playing;
 };
 FileListHooks &fileListHooks();

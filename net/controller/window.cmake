@@ -4,6 +4,7 @@ qm_library(qm_netctl_window
     captions.cpp
     placement.cpp
     netwin.cpp
+    toolicons.cpp
   DEPS qm_netctl_sched qm_netctl_tasks qm_mainwin qm_screens qm_services Qt6::Widgets)
 
 qm_test(netctl_window_tests

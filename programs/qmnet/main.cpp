@@ -22,20 +22,31 @@
 //   line: "<name> <left> <top> <width> <height>" on the desktop (the first
 //   line the window itself, its client area), each tool bar button by its
 //   name ("ToolbarNet_13"), each tree node on screen ("TreeViewPage_0_p001000")
-//   with its tick ("TreeViewPage_0_p001000_Tick 1"), the task grid's texts
+//   with its tick ("TreeViewPage_0_p001000_Tick 1"), the texts of the clock,
+//   the status panels and the monitoring label ("Text_LabTime <text>"), the
+//   pictures shown by number ("Image_ImageTime_0 2"), the task grid's texts
 //   ("GridNet_Cell_<task>_<column> <text>") and rows; then "Screen_<n> <1 shown or
-//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "WinId <id>" and,
-//   while a message box or dialog asks, "Modal <its title>" and the places of
-//   its controls (net/link/dialogplaces.h); then the places of tool
+//   0>" per screen, "Tab_<n> <caption>", "Title <title>", "Look_RunMode <n>"
+//   (the screen view: 0 off, 69 or 70 on), "WinId <id>", while a message box
+//   or dialog asks, "Modal <its title>" and the places of its controls
+//   (net/link/dialogplaces.h), and "Shown <title>" for each window shown with
+//   a title; then the places of tool
 //   bar buttons, tab heads, menu titles and open menus' items
 //   (net/controller/clickplaces.h).
 
+#include "admin/about.h"
+#include "admin/about_install.h"
+#include "admin/playlog_ui.h"
+#include "admin/update.h"
 #include "admin/update_ctl.h"
+#include "admin/update_install.h"
+#include "admin/updatewin.h"
 #include "admin/userswin.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/endsignals.h"
 #include "mainwin/menus.h"
 #include "mainwin/mainwindow.h"
+#include "mainwin/playcmd.h"
 #include "mainwin/playcontrol_ui.h"
 #include "mainwin/screenlist.h"
 #include "mainwin/shutdown.h"
@@ -55,6 +66,7 @@
 #include "net/controller/startstop.h"
 #include "net/controller/status.h"
 #include "net/controller/statusbar_ui.h"
+#include "net/controller/captions.h"
 #include "net/controller/taskops.h"
 #include "net/link/dialogplaces.h"
 #include "net/link/handshake.h"
@@ -69,6 +81,7 @@
 #include "system/settings_ui.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -112,14 +125,14 @@ struct NetClock {
         tick.setInterval(500);
         QObject::connect(&tick, &QTimer::timeout, [this] { Clock_Tick(); });
     }
+    // The tick draws the clock, the status panels, the indicators and the
+    // run cells (ZNet_StatusDraw through the timed distribution's hook);
+    // the test reports follow what it drew.
     void Clock_Tick()
     {
-        const NetCtlState &s = netCtl();
-        window->LabTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
-        window->StatusBarList_Panel[1]->setText(QStringLiteral("%1  %2").arg(s.Net_TaskFile, qm::sys().Net_Message));
+        TimerTime_Timer();
         State_Write();
         Report_Write();
-        TimerTime_Timer();
     }
     QM_ZNet *window;
     QTimer tick;
@@ -186,8 +199,12 @@ void Report_Write()
     for (int t = 0; t < w->SSTabMode->count(); ++t)
         lines << QStringLiteral("Tab_%1 %2").arg(t).arg(w->SSTabMode->tabText(t));
     lines << QStringLiteral("Title ") + w->windowTitle();
+    lines << QStringLiteral("Look_RunMode %1").arg(netRemote().Look_RunMode);
     lines << QStringLiteral("WinId %1").arg(w->winId());
     lines << qm::net::Net_ModalPlaces(); // "Modal <title>" and its controls' places
+    for (const QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow() && !top->windowTitle().isEmpty())
+            lines << QStringLiteral("Shown ") + top->windowTitle();
     lines << ZNet_ClickPlaces(*w);
     writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
@@ -295,22 +312,26 @@ void Hooks_Fill(QM_ZNet *window, NetClock *clock)
                 code = c;
         TestLog_Add(QStringLiteral("L%1 ").arg(code) + line);
     };
-    // The task grid's run cell.
+    // The task grid's run cell: the grid's model, shown at once.
     auto cellBefore = netRun().hooks.Grid_Cell;
-    netRun().hooks.Grid_Cell = [window, cellBefore](int32_t row, const QString &cell) {
+    netRun().hooks.Grid_Cell = [cellBefore](int32_t row, const QString &cell) {
         if (cellBefore)
             cellBefore(row, cell);
-        else if (row >= 1 && row <= window->GridNet->rowCount()) {
-            // Task n stands in the table's row n - 1, under the titles' header.
-            auto *item = window->GridNet->item(row - 1, 1);
-            if (!item) {
-                item = new QTableWidgetItem;
-                window->GridNet->setItem(row - 1, 1, item);
-            }
-            item->setText(cell);
-        }
+        else
+            QM_ZNet_Team_RunCell(row, cell);
         TestLog_Add(QStringLiteral("G%1 ").arg(row) + cell);
     };
+    // The run's heading names the screen as the screen choices do (a
+    // screen outside them is the first).
+    netRun().hooks.Screen_Name = [](int16_t screen) {
+        const QStringList names = ZNet_ScreenEntries();
+        if (names.isEmpty())
+            return QString();
+        return names.at(screen >= 1 && screen <= names.size() ? screen - 1 : 0);
+    };
+    // The local screens stop playing before the run reads the layout into
+    // them for its file list.
+    netRun().hooks.Play_Stop = [] { QM_ProPlay_Screen_Play_Key(2, 0); };
     // A run's end lets the next due task of the timed distribution start.
     auto endBefore = netRun().hooks.Run_End;
     netRun().hooks.Run_End = [endBefore](bool result) {
@@ -325,19 +346,40 @@ void Hooks_Fill(QM_ZNet *window, NetClock *clock)
     qm::mainwin::laterHooks().Net_Link_Dim = [] { qm::net::Net_Link_Dim(); };
 }
 
-// The system settings dialog of the work menu, through the main window's
-// command (its operator check, then the dialog hides the controller window
-// until Close or Save); its help in the controller's help window.
-void SysSettings_Install(QM__MDI *mdi)
+// The main window's dialogs that the controller's menus and status bar
+// open, through the main window's commands (their operator checks and
+// switches): the system settings of the work menu (the dialog hides the
+// controller window until Close or Save; its help in the controller's help
+// window), the about box (help menu, status panel 3), the remote update and
+// the log manager (help menu). The boxes stand over the controller window.
+void MainDialogs_Install(QM__MDI *mdi, QM_ZNet *window)
 {
     qm::system::Sys_Settings_Install(*mdi, [](int32_t text) {
         if (const auto &help = netMenuHooks().Help_Info)
             help(text);
     });
+    qm::admin::About_Install(*mdi);
+    qm::admin::Update_Install(*mdi);
+    qm::admin::PlayLog_Install(*mdi);
+    qm::admin::about().parent = window;
+    qm::admin::updateWin().parent = window;
+    // An update that needs the program to end ends the controller, with its
+    // settings written and without questions.
+    qm::admin::updateHooks().exitProgram = [](int cause) {
+        qm::mainwin::exitState().Sys_ExitAction = int16_t(cause);
+        QM_ZNet_IDD_EXIT_Click(true);
+    };
     NetMenuHooks &h = netMenuHooks();
     h.NotYet = [mdi, before = h.NotYet](const char *array, int16_t index) {
-        if (std::strcmp(array, "IDD_QM_Sys") == 0 && index == 0)
+        const auto is = [array, index](const char *name) { return std::strcmp(array, name) == 0 && index == 0; };
+        if (is("IDD_QM_Sys"))
             mdi->IDD_QM_Sys();
+        else if (is("IDD_QM_About"))
+            mdi->IDD_QM_About();
+        else if (is("IDD_QM_Update"))
+            mdi->IDD_QM_Update();
+        else if (is("IDD_QM_SysLog"))
+            mdi->IDD_QM_SysLog();
         else if (before)
             before(array, index);
         else if (const auto &seen = qm::mainwin::menuHooks().NotYet_Seen)
@@ -379,7 +421,7 @@ int main(int argc, char **argv)
     auto *window = new QM_ZNet;
     auto *clock = new NetClock(window);
     Hooks_Fill(window, clock);
-    SysSettings_Install(mdi);
+    MainDialogs_Install(mdi, window);
     qm::net::NetLog_Install();
     NetLinkHooks_Install();
     // Verification answers reach the run only through the link's dispatch.
@@ -389,6 +431,10 @@ int main(int argc, char **argv)
     NetStatus_Install();
     ZNet_InstallStatusBar(*window);
     NetRemote_Install();
+    // The commands of the remote tab name the screen of its screen box.
+    netRemote().hooks.Screen = [window] {
+        return int16_t(std::max(0, window->ComboScreenShow->currentIndex()) + 1);
+    };
     // The remote-control menus and tool bar start the command and monitoring runs.
     netMenuHooks().Look_Choose = [](int16_t choice) { NetLook_PlayChoose(choice); };
     netMenuHooks().Look_InitDraw = [](int16_t full) {

@@ -204,3 +204,33 @@ TEST_F(UsbExport, NetworkFormReadsTheDocumentAndListsItsBareCopy)
     EXPECT_FALSE(readFile(last.Path).contains(a.toUtf8())) << "the copy names bare files";
     EXPECT_EQ(layout().Doc_ExportMode, 0);
 }
+
+// The bare copy of a send is the document as stored: windows that the
+// display gives the layout after the read (the text notice area's three)
+// never reach it.
+TEST_F(UsbExport, TheBareCopyIsTheDocumentAsStored)
+{
+    const QString doc = app + QStringLiteral("net.zpp");
+    QMF_Write_File(0, doc, 1);
+    ASSERT_TRUE(QFileInfo(doc).isFile());
+    const int notice = layout().Screen_PageCount(1) + 4;
+    ASSERT_EQ(layout().Page_WinCount(notice, 1), 0);
+    layoutHooks().Win_PageList = [notice](int16_t s) {
+        LayoutState &lay = layout();
+        for (int w = 0; w < 3; ++w)
+            blankWindow(lay.Page_Rec(notice, s), w, lay);
+        lay.Page_WinCount(notice, s) = 3;
+    };
+    QM_ProPlay_Page_Files_List(0, 1, doc);
+    ASSERT_EQ(layout().Page_WinCount(notice, 1), 3) << "the display did not run";
+    doc::ReadOptions opt;
+    opt.productTitle = QM_ProPlay_Lang_Text(3);
+    ScreenLayout stored, copy;
+    DocScreenFields fields;
+    ASSERT_EQ(doc::readDocumentFile(doc, opt, stored, fields).status, doc::ReadStatus::Ok);
+    ASSERT_EQ(doc::readDocumentFile(app + QStringLiteral("temp/net.zpp"), opt, copy, fields).status,
+              doc::ReadStatus::Ok);
+    EXPECT_EQ(copy.Page_WinCount, stored.Page_WinCount);
+    EXPECT_EQ(copy.Win_FileCount, stored.Win_FileCount);
+    EXPECT_EQ(copy.Page_WinCount[size_t(notice)], 0);
+}

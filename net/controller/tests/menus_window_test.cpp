@@ -89,6 +89,17 @@ TEST(NetMenusWindow, TheMenusExistAndAClickRunsItsCommand)
     }
     EXPECT_EQ(NetMenu_Action("IDD_LOOK_Show_Win", 1)->text(), QStringLiteral("  4") + QM_ProPlay_Lang_Text(2910));
     EXPECT_EQ(w.ToolbarMenu_Button[4]->toolTip(), QM_ProPlay_Lang_Text(2716));
+    // The main tool bar's buttons show pictures of their own, never their
+    // numbers; each keeps its tool tip.
+    EXPECT_EQ(w.ToolbarMenu->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    for (int b = 1; b <= 19; ++b) {
+        QAction *a = w.ToolbarMenu_Button[size_t(b)];
+        if (a->isSeparator())
+            continue;
+        EXPECT_FALSE(a->icon().isNull()) << "button " << b;
+        EXPECT_FALSE(a->toolTip().isEmpty()) << "button " << b;
+        EXPECT_NE(a->text(), QString::number(b)) << "button " << b;
+    }
     EXPECT_EQ(w.ToolbarLook_Button[11]->text(), QM_ProPlay_Lang_Text(2796));
 
     // The edit menu's entry changes the tab, which shows the tab's menu.
