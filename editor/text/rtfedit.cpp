@@ -666,8 +666,6 @@ void Rtf_ToolbarNext(int16_t button)
         case Next_Pictures:
             if (auto &f = st.hooks.Pictures_Choose)
                 f();
-            else
-                mainwin::SSCmdPic_Click();
             return;
         case Next_PageBack:
             Rtf_Page_Back();
