@@ -353,6 +353,22 @@ void QM_Opt_ToolsAvi::Texts_Show()
     LabMode[1]->setText(t(Text_TimingWeek));
     for (int i = 0; i < 7; ++i)
         CheckMode.at(size_t(i))->setText(t(Text_Monday + i));
+    // The weekday boxes at the width their names need, beside the label
+    // and on under it when the row is full.
+    {
+        const int top0 = 630 / Twips_PerPixel, top1 = 960 / Twips_PerPixel;
+        const int left0 = 840 / Twips_PerPixel, room = FrameMove1->width() - 4;
+        int x = left0, y = top0;
+        for (QCheckBox *c : CheckMode) {
+            const QSize hint = c->sizeHint();
+            if (x + hint.width() > room && y == top0) {
+                x = 90 / Twips_PerPixel;
+                y = top1;
+            }
+            c->setGeometry(x, y, hint.width(), 300 / Twips_PerPixel);
+            x += hint.width() + 2;
+        }
+    }
     DTPickerSlot[0]->setToolTip(t(2014));
     DTPickerSlot[1]->setToolTip(t(2015));
     QFont f = font();

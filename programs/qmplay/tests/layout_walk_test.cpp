@@ -6,6 +6,8 @@
 // a tab). Each item editor is opened by the canvas for an item of each kind
 // it edits, and each of its tabs is looked at.
 #include "editor/frame/itemframe.h"
+#include "editor/media/aviedit.h"
+#include "editor/media/aviedit_ui.h"
 #include "editor/table/odbcdialog.h"
 #include "editor/templates/gallery.h"
 #include "editor/text/colorpick.h"
@@ -327,6 +329,17 @@ TEST_F(LayoutWalk, EveryEditorAndDialogShowsEachControlWhole)
         for (const char *k : Kinds) {
             const QString kind = QString::fromLatin1(k);
             look(openKind(kind), in + QStringLiteral("kind ") + kind, all, elsewhere);
+        }
+        // The media editor widened (on a background area) with its timing frame.
+        if (auto *avi = qobject_cast<editor::media::QM_Opt_ToolsAvi *>(openKind(QStringLiteral("07")))) {
+            editor::media::AviView &v = editor::media::aviEdit().view;
+            v.widthTwips = editor::media::Avi_WideTwips;
+            v.timingOn = true;
+            avi->View_Show();
+            look(avi, in + QStringLiteral("kind 07 wide with its timing"), all, elsewhere);
+            v.widthTwips = editor::media::Avi_NarrowTwips;
+            v.timingOn = false;
+            avi->View_Show();
         }
         mainwin::Form_Play_Win_Opt_Tools(0);
         test::settle();
