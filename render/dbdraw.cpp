@@ -184,12 +184,13 @@ void dbHeader(TableDrawCall &c, bool failed)
     const db::Recordset *rs = st.Table_DbRecordset.get();
     const bool records = rs && rs->isOpen() && st.Table_DbRecords >= 1;
     const int32_t FR = std::max<int32_t>(m.Table_FixedRows, 0);
+    // A source that failed keeps the rows it had before the records were
+    // asked: the names row and nine empty rows (the failure is drawn over
+    // them in the editor).
     int32_t R;
     if (c.preview)
         R = 3;
-    else if (failed)
-        R = std::max<int32_t>(FR, 1); // the names row, then the failure
-    else if (records)
+    else if (records && !failed)
         R = std::max<int32_t>(st.Table_DbRecords - 1 + FR, 1);
     else
         R = st.Table_DbRecords >= 1 ? st.Table_DbRecords : 10;
@@ -224,20 +225,44 @@ void dbHeader(TableDrawCall &c, bool failed)
     };
 }
 
-// The failure under the names row, in the first body row's font.
-void drawFailure(TableDrawCall &c, const QString &message)
+// The editor's notes on the item: the source's failure under the fixed
+// rows, in the first body row's font, and the cut of the record set on a
+// band at the foot of the item. A screen that plays shows neither (the run
+// log has both).
+void noteFont(PictureBox &p, const CellFormat &f, double zoom)
 {
-    PictureBox &p = *c.target;
-    const CellFormat f = c.cellFormat(2, 1);
     p.setFontName(f.fontName.isEmpty() ? lang().Sys_FontName : f.fontName);
-    p.setFontSize(double(f.size > 0 ? f.size : 12) * c.Z);
+    p.setFontSize(double(f.size > 0 ? f.size : 12) * zoom);
     p.setFontBold(false);
     p.setFontItalic(false);
     p.setFontUnderline(false);
     p.setFontStrikethru(false);
+}
+
+void drawFailure(TableDrawCall &c, const QString &message)
+{
+    PictureBox &p = *c.target;
+    const CellFormat f = c.cellFormat(2, 1);
+    noteFont(p, f, c.Z);
     p.setForeColor(f.textColor == f.backColor ? ColorRef(0xFFFFFF) : f.textColor);
     p.setCurrentX(c.X + 2);
-    p.setCurrentY(c.y + 2);
+    p.setCurrentY(c.Y + c.FRH + 2);
+    p.print(message);
+}
+
+void drawCut(TableDrawCall &c, const QString &message)
+{
+    constexpr ColorRef Band = 0x99FFFF, Ink = 0x000000; // light yellow, black
+    PictureBox &p = *c.target;
+    CellFormat f = c.cellFormat(2, 1);
+    f.size = 9;
+    noteFont(p, f, 1.0);
+    const int h = p.textHeight(message) + 4;
+    const int top = c.T0 + std::max(c.H - h, 0);
+    p.fillRect(c.L0, top, c.W, std::min(h, c.H), Band);
+    p.setForeColor(Ink);
+    p.setCurrentX(c.L0 + 3);
+    p.setCurrentY(top + 2);
     p.print(message);
 }
 
@@ -348,10 +373,13 @@ void QM_Program_Item_Database(int16_t screen, int16_t layer, int16_t page, int16
             do {
                 Table_Step_DrawingPass(c);
                 Table_Step_Rows(c);
-                if (!failure.isEmpty() && c.b == 0)
+                if (!failure.isEmpty() && c.b == 0 && !c.playing)
                     drawFailure(c, failure);
                 more = Table_Step_BlockEnd(c);
             } while (more);
+            if (const QString cut = Db_ItemCut(screen, page, window, item);
+                !cut.isEmpty() && failure.isEmpty() && !c.playing)
+                drawCut(c, cut);
             // Where this page's records begin and where the next page's begin.
             db::Recordset *rs = st.Table_DbRecordset.get();
             if (st.Table_DbOpen > 0 && rs && rs->isOpen() && !c.preview) {

@@ -13,10 +13,12 @@
 // the page's records are read by their absolute position, and the
 // connection closes at the end of the draw (the editor's grid keeps it open
 // for the redraw that follows it). A connection or query that fails is
-// written once to the run log, kept as the item's source failure for the
-// editor, and drawn as such under the names row, never as an empty table.
+// written once to the run log and kept as the item's source failure; the
+// grid keeps its names row and nine empty rows, and while the screen does
+// not play (the editor's canvas and grid) the failure is written over them.
 // A query whose records were cut at the record set's cap draws the records
-// kept; the cut is written once to the run log and kept for the editor.
+// kept; the cut is written once to the run log, kept for the item, and
+// shown on a band at the foot of the item while the screen does not play.
 //
 // Table items (kind "14") with their database flag take the first record's
 // values into the screen's data values (Table_DbSource, the table drawing's
@@ -38,10 +40,10 @@ namespace qm {
 // through qm::ctx()).
 struct DbDrawState {
     QString Table_DbConnect, Table_DbSql, Table_DbFile, Table_DbTable; // the item's DbSource
-    int16_t Table_DbKind = 0;      // FileInfo column 39: 0 Access file, 1 ODBC source
-    int16_t Table_DbOpen = 0;      // 0 no record set, 1 open with a current record, 2 past the last
-    int32_t Table_DbRecords = 10;  // record count + 1
-    int32_t Table_DbFields = 0;    // field count of the record set opened last (0: none)
+    int16_t Table_DbKind = 0;     // FileInfo column 39: 0 Access file, 1 ODBC source
+    int16_t Table_DbOpen = 0;     // 0 no record set, 1 open with a current record, 2 past the last
+    int32_t Table_DbRecords = 10; // record count + 1
+    int32_t Table_DbFields = 0;   // field count of the record set opened last (0: none)
     std::unique_ptr<db::Connection> Table_DbConnection;
     std::unique_ptr<db::Recordset> Table_DbRecordset;
 

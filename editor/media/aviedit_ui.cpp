@@ -6,6 +6,7 @@
 #include "hosted/mediahelpers.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/playcontrol.h"
+#include "screens/toolfaces.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
@@ -96,13 +97,44 @@ QRect tw(int l, int t, int w, int h)
     return QRect(l / Twips_PerPixel, t / Twips_PerPixel, w / Twips_PerPixel, h / Twips_PerPixel);
 }
 
+// The picture of each tool bar button (14 shows the wide one; View_Show
+// turns it when the window is wide).
+ToolFace faceOf(int button)
+{
+    switch (button) {
+    case 1:
+        return ToolFace::Disc;
+    case 2:
+        return ToolFace::Folder;
+    case 3:
+        return ToolFace::OpenFiles;
+    case 5:
+        return ToolFace::Delete;
+    case 6:
+        return ToolFace::MoveUp;
+    case 7:
+        return ToolFace::MoveDown;
+    case 9:
+        return ToolFace::Help;
+    case 11:
+        return ToolFace::Preview;
+    case 12:
+        return ToolFace::Stop;
+    default:
+        return ToolFace::Widen;
+    }
+}
+
 } // namespace
 
 QM_Opt_ToolsAvi::QM_Opt_ToolsAvi(QWidget *parent) : ItemFrame(QStringLiteral("QM_Opt_ToolsAvi"), parent)
 {
     ToolbarOpt = new QToolBar(this);
     ToolbarOpt->setObjectName(QStringLiteral("ToolbarOpt"));
-    ToolbarOpt->setGeometry(0, 0, Avi_WideTwips / Twips_PerPixel, 24);
+    // Pictures, not captions: the bar with its counter, stay box and timing
+    // box fits the narrow window in every language.
+    ToolbarOpt->setIconSize(QSize(16, 16));
+    ToolbarOpt->move(0, 0);
     for (int b : {1, 2, 3, 0, 5, 6, 7, 8, 9, 0, 11, 12, 13, 14}) {
         if (b == 0) {
             ToolbarOpt->addSeparator();
@@ -111,7 +143,8 @@ QM_Opt_ToolsAvi::QM_Opt_ToolsAvi(QWidget *parent) : ItemFrame(QStringLiteral("QM
         if (b == 8) {
             SspSum = new QLabel(ToolbarOpt);
             SspSum->setObjectName(QStringLiteral("SspSum"));
-            SspSum->setMinimumWidth(40);
+            SspSum->setMinimumWidth(30);
+            SspSum->setAlignment(Qt::AlignCenter);
             ToolbarOpt->addWidget(SspSum);
             continue;
         }
@@ -119,7 +152,7 @@ QM_Opt_ToolsAvi::QM_Opt_ToolsAvi(QWidget *parent) : ItemFrame(QStringLiteral("QM
             ComboMode0 = new QComboBox(ToolbarOpt);
             ComboMode0->setObjectName(QStringLiteral("ComboMode0"));
             ComboMode0->setEditable(true);
-            ComboMode0->setMinimumWidth(80);
+            ComboMode0->setFixedWidth(54);
             ToolbarOpt->addWidget(ComboMode0);
             connect(ComboMode0, &QComboBox::currentTextChanged, this, [this](const QString &t) {
                 if (!showing_)
@@ -129,12 +162,14 @@ QM_Opt_ToolsAvi::QM_Opt_ToolsAvi(QWidget *parent) : ItemFrame(QStringLiteral("QM
         }
         QAction *a = ToolbarOpt->addAction(QString::number(b));
         a->setObjectName(QStringLiteral("ToolbarOpt%1").arg(b));
+        Tool_FaceSet(a, faceOf(b));
         buttons.at(size_t(b)) = a;
         connect(a, &QAction::triggered, this, [b] { ToolbarOpt_ButtonClick(b); });
     }
     CheckTime0 = new QCheckBox(ToolbarOpt);
     CheckTime0->setObjectName(QStringLiteral("CheckTime0"));
     ToolbarOpt->addWidget(CheckTime0);
+    Tool_BarCompact(ToolbarOpt);
     connect(CheckTime0, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_)
             CheckTime_Click(on);
@@ -160,7 +195,8 @@ QM_Opt_ToolsAvi::QM_Opt_ToolsAvi(QWidget *parent) : ItemFrame(QStringLiteral("QM
         auto *t = new QTimeEdit(FrameMove0);
         t->setObjectName(QStringLiteral("DTPickerNo%1").arg(i));
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        t->setGeometry(i == 0 ? tw(150, 300, 1155, 315) : tw(1680, 300, 1095, 315));
+        // Both as wide as the start picker, which shows its whole time.
+        t->setGeometry(i == 0 ? tw(150, 300, 1155, 315) : tw(1680, 300, 1155, 315));
         DTPickerNo.at(size_t(i)) = t;
         connect(t, &QTimeEdit::timeChanged, this, [this, i](const QTime &v) {
             if (!showing_)
@@ -259,7 +295,18 @@ void QM_Opt_ToolsAvi::Lists_Fill()
     ComboMode0->clear();
     ComboMode0->addItems(Avi_StayRows());
     aviEdit().view.widthTwips = Avi_NarrowTwips;
-    sizeTwips(Avi_NarrowTwips, 3400);
+    widthShow(Avi_NarrowTwips);
+}
+
+void QM_Opt_ToolsAvi::widthShow(int twips)
+{
+    // The narrow window is never narrower than its tool bar (a language
+    // whose captions run long, a larger font): every control stays in reach.
+    const int bar = ToolbarOpt->sizeHint().width();
+    const int w = std::max(twips / Twips_PerPixel, twips == Avi_NarrowTwips ? bar : 0);
+    setFixedSize(w, 3400 / Twips_PerPixel);
+    ToolbarOpt->setGeometry(0, 0, w, ToolbarOpt->sizeHint().height());
+    buttons.at(14)->setIcon(Tool_Face(twips == Avi_WideTwips ? ToolFace::Narrow : ToolFace::Widen));
 }
 
 void QM_Opt_ToolsAvi::Texts_Show()
@@ -272,7 +319,8 @@ void QM_Opt_ToolsAvi::Texts_Show()
         buttons.at(size_t(b))->setToolTip(t(n));
         buttons.at(size_t(b))->setText(t(n));
     }
-    buttons.at(14)->setText(QStringLiteral(">>"));
+    buttons.at(14)->setText(t(Text_TimingSettings));
+    buttons.at(14)->setToolTip(t(Text_TimingSettings));
     ComboMode0->setToolTip(t(550));
     ListPlay1->setToolTip(t(813));
     FrameMove0->setTitle(t(804));
@@ -299,11 +347,28 @@ void QM_Opt_ToolsAvi::Texts_Show()
     CheckList[2]->setText(t(833));
     SSCmdWordColor0->setText(t(834));
     CheckTime0->setText(t(Text_UseTiming));
+    CheckTime0->adjustSize();
     FrameMove1->setTitle(t(Text_TimingSettings));
     LabMode[0]->setText(t(Text_TimingDate));
     LabMode[1]->setText(t(Text_TimingWeek));
     for (int i = 0; i < 7; ++i)
         CheckMode.at(size_t(i))->setText(t(Text_Monday + i));
+    // The weekday boxes at the width their names need, beside the label
+    // and on under it when the row is full.
+    {
+        const int top0 = 630 / Twips_PerPixel, top1 = 960 / Twips_PerPixel;
+        const int left0 = 840 / Twips_PerPixel, room = FrameMove1->width() - 4;
+        int x = left0, y = top0;
+        for (QCheckBox *c : CheckMode) {
+            const QSize hint = c->sizeHint();
+            if (x + hint.width() > room && y == top0) {
+                x = 90 / Twips_PerPixel;
+                y = top1;
+            }
+            c->setGeometry(x, y, hint.width(), 300 / Twips_PerPixel);
+            x += hint.width() + 2;
+        }
+    }
     DTPickerSlot[0]->setToolTip(t(2014));
     DTPickerSlot[1]->setToolTip(t(2015));
     QFont f = font();
@@ -330,8 +395,7 @@ void QM_Opt_ToolsAvi::View_Show()
     setWindowTitle(t(v.captionText));
     buttons.at(1)->setEnabled(v.discEnabled);
     buttons.at(14)->setEnabled(v.wideEnabled);
-    if (width() != v.widthTwips / Twips_PerPixel)
-        sizeTwips(v.widthTwips, 3400);
+    widthShow(v.widthTwips);
     SspSum->setText(v.sspSum);
     {
         const QSignalBlocker b(ListPlay1);

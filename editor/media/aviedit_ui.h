@@ -57,6 +57,10 @@ protected:
     void Lists_Fill() override;
 
 private:
+    // The window's width: the view's width in twips, the narrow one at
+    // least as wide as the tool bar.
+    void widthShow(int twips);
+
     bool showing_ = false;
 };
 

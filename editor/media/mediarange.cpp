@@ -294,6 +294,8 @@ void ComboMode_Change(const QString &text)
     Editor_Trap([&] {
         const int32_t v = std::clamp<int32_t>(Read_Number(text), 0, 999999);
         Write_Number(Current_Item().FileMove, 21, 6, v);
+        // The box keeps what was typed when the view is shown again.
+        aviEdit().view.stayText = text;
         Item_Written(false);
     });
 }

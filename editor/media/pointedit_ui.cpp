@@ -1,6 +1,7 @@
 // The window of the PowerPoint item editor, thin over its presenter.
 #include "editor/media/pointedit.h"
 
+#include "screens/toolfaces.h"
 #include "services/lang.h"
 
 #include <QAction>
@@ -28,6 +29,9 @@ public:
     explicit PointWindow(QWidget *parent) : ItemFrame(QStringLiteral("QM_Opt_ToolsPoint"), parent)
     {
         auto *top = new QVBoxLayout(this);
+        // The window keeps the size its controls need, in whatever language
+        // they show.
+        top->setSizeConstraint(QLayout::SetFixedSize);
         auto *row = new QHBoxLayout;
         filePlay_ = new QToolButton(this);
         filePlay_->setObjectName(QStringLiteral("SSCmdFilePlay"));
@@ -43,12 +47,18 @@ public:
             }
             QAction *a = bar->addAction(QString::number(i));
             a->setObjectName(QStringLiteral("ToolbarOpt_%1").arg(i));
+            Tool_FaceSet(a, i == 1   ? ToolFace::Preview
+                            : i == 2 ? ToolFace::Stop
+                            : i == 4 ? ToolFace::OpenFiles
+                            : i == 5 ? ToolFace::New
+                                     : ToolFace::Help);
             actions_[i] = a;
             connect(a, &QAction::triggered, this, [this, i] {
                 ed_.Toolbar_Click(i);
                 refresh();
             });
         }
+        Tool_BarCompact(bar);
         row->addWidget(filePlay_);
         row->addWidget(path_, 1);
         row->addWidget(bar);
@@ -141,7 +151,7 @@ protected:
         spinDown_->setToolTip(T(550));
         spinUp_->setToolTip(T(550));
     }
-    void Lists_Fill() override { setFixedSize(sizeHint()); }
+
     void Item_Show() override
     {
         ed_.LIST_UpDn();

@@ -9,6 +9,7 @@
 #include "mainwin/menucmds.h"
 #include "mainwin/playcontrol.h"
 #include "mainwin/tablemenus.h"
+#include "screens/toolfaces.h"
 #include "services/lang.h"
 
 #include <QAction>
@@ -51,6 +52,9 @@ public:
           ed_(excel ? std::unique_ptr<WordEdit>(new ExcelEdit) : std::make_unique<WordEdit>())
     {
         auto *top = new QVBoxLayout(this);
+        // The window keeps the size its controls need, in whatever language
+        // they show.
+        top->setSizeConstraint(QLayout::SetFixedSize);
         auto *row = new QHBoxLayout;
         filePlay_ = new QToolButton(this);
         filePlay_->setObjectName(QStringLiteral("SSCmdFilePlay"));
@@ -66,12 +70,18 @@ public:
             }
             QAction *a = bar_->addAction(QString::number(i));
             a->setObjectName(QStringLiteral("ToolbarOpt_%1").arg(i));
+            Tool_FaceSet(a, i == 1   ? ToolFace::Preview
+                            : i == 2 ? ToolFace::Stop
+                            : i == 4 ? ToolFace::OpenFiles
+                            : i == 5 ? ToolFace::New
+                                     : ToolFace::Help);
             actions_[i] = a;
             connect(a, &QAction::triggered, this, [this, i] {
                 ed_->Toolbar_Click(i);
                 refresh();
             });
         }
+        Tool_BarCompact(bar_);
         row->addWidget(filePlay_);
         row->addWidget(path_, 1);
         row->addWidget(bar_);
@@ -117,6 +127,11 @@ public:
         g->addWidget(picMode_);
         g->addWidget(colour_);
         g->addWidget(invert_);
+        // The check boxes keep their captions whole; the lists and the
+        // colour button give way.
+        for (QCheckBox *c : {width_, invert_})
+            if (c)
+                c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         top->addWidget(frame_);
 
         auto *low = new QHBoxLayout;
@@ -232,6 +247,7 @@ protected:
         if (labSheet_)
             labSheet_->setText(T(839));
         colour_->setText(T(834));
+
         colour_->setToolTip(T(835));
         picMode_->setToolTip(T(723));
         if (!excel_)
@@ -263,7 +279,6 @@ protected:
                 fixed_->addItem(QString::number(v));
         }
         ed_->Load();
-        setFixedSize(sizeHint());
     }
     void Item_Show() override
     {

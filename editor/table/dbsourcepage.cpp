@@ -31,7 +31,6 @@ DbSourcePage::DbSourcePage(GridWin win, QWidget *parent) : QWidget(parent), win_
 {
     setObjectName(QStringLiteral("DbSourcePage"));
     FrameList = new QGroupBox(this);
-    auto *grid = new QGridLayout(FrameList);
     TextFilePlay = new QLineEdit(FrameList);
     TextFilePlay->setObjectName(QStringLiteral("TextFilePlay"));
     TextPassword = new QLineEdit(FrameList);
@@ -56,32 +55,42 @@ DbSourcePage::DbSourcePage(GridWin win, QWidget *parent) : QWidget(parent), win_
     ListPlay->setObjectName(QStringLiteral("ListPlay"));
     RichTextPlay = new QPlainTextEdit(FrameList);
     RichTextPlay->setObjectName(QStringLiteral("RichTextPlay"));
-    auto *bar = new QHBoxLayout;
+    // One row of its own for each group of controls, each at the size its
+    // caption needs (rows that shared columns squeezed the captions).
+    const auto row = [](std::initializer_list<QWidget *> ws, QWidget *stretch = nullptr) {
+        auto *r = new QHBoxLayout;
+        r->setSpacing(4);
+        for (QWidget *w : ws) {
+            if (w != stretch)
+                w->setSizePolicy(QSizePolicy::Minimum, w->sizePolicy().verticalPolicy());
+            r->addWidget(w, w == stretch ? 1 : 0);
+        }
+        if (!stretch)
+            r->addStretch(1);
+        return r;
+    };
     for (size_t i = 0; i < ToolbarData.size(); ++i) {
         ToolbarData[i] = new QToolButton(FrameList);
         ToolbarData[i]->setObjectName(QStringLiteral("ToolbarData%1").arg(Toolbar_Buttons[i]));
-        bar->addWidget(ToolbarData[i]);
     }
     SSpPageNo = new QLabel(FrameList);
     SSpPageNo->setObjectName(QStringLiteral("SSpPageNo"));
-    bar->addWidget(SSpPageNo, 1);
+    ListPlay->setMinimumHeight(48);
+    RichTextPlay->setMinimumHeight(44);
 
-    grid->addWidget(OptPlay[0], 0, 0);
-    grid->addWidget(OptPlay[1], 0, 1);
-    grid->addWidget(TextFilePlay, 1, 0, 1, 3);
-    grid->addWidget(SSCmdFilePlay, 1, 3);
-    grid->addWidget(labels_[2], 2, 3);
-    grid->addWidget(TextPassword, 2, 4);
-    grid->addWidget(CmdPlay[0], 2, 0);
-    grid->addWidget(CmdPlay[1], 2, 1);
-    grid->addWidget(CmdPlay[2], 2, 2);
-    grid->addWidget(labels_[0], 3, 0);
-    grid->addWidget(ComboPlay, 3, 1, 1, 3);
-    grid->addWidget(ListPlay, 4, 0, 1, 4);
-    grid->addWidget(labels_[1], 5, 0);
-    grid->addLayout(bar, 5, 1, 1, 3);
-    grid->addWidget(RichTextPlay, 6, 0, 1, 4);
+    auto *grid = new QVBoxLayout(FrameList);
+    grid->setContentsMargins(6, 4, 6, 6);
+    grid->setSpacing(3);
+    grid->addLayout(row({OptPlay[0], OptPlay[1], labels_[2], TextPassword}, TextPassword));
+    grid->addLayout(row({TextFilePlay, SSCmdFilePlay}, TextFilePlay));
+    grid->addLayout(row({CmdPlay[0], CmdPlay[1], CmdPlay[2]}));
+    grid->addLayout(row({labels_[0], ComboPlay}, ComboPlay));
+    grid->addWidget(ListPlay, 1);
+    grid->addLayout(
+        row({labels_[1], ToolbarData[0], ToolbarData[1], ToolbarData[2], ToolbarData[3], SSpPageNo}));
+    grid->addWidget(RichTextPlay, 1);
     auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(2, 2, 2, 2);
     box->addWidget(FrameList);
     setTexts();
 

@@ -1,5 +1,7 @@
 #include "editor/table/formatbars.h"
 
+#include "screens/toolfaces.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,6 +24,58 @@ QString colourSheet(int32_t colour)
     return QStringLiteral("QToolButton { color: rgb(%1, %2, %3); font-weight: bold; }").arg(r).arg(g).arg(b);
 }
 
+// The pictures of ToolbarOpt's buttons (4 holds the boxes).
+ToolFace optFace(int button)
+{
+    switch (button) {
+    case 1:
+        return ToolFace::TableMenu;
+    case 2:
+        return ToolFace::TableBack;
+    case 3:
+        return ToolFace::TableLines;
+    case 5:
+        return ToolFace::Bold;
+    case 6:
+        return ToolFace::Italic;
+    case 7:
+        return ToolFace::Underline;
+    case 8:
+        return ToolFace::AlignLeft;
+    case 9:
+        return ToolFace::AlignCentre;
+    case 10:
+        return ToolFace::AlignRight;
+    case 11:
+        return ToolFace::Picture;
+    default:
+        return ToolFace::Help;
+    }
+}
+
+// The pictures of ToolbarNext's buttons, by window.
+ToolFace nextFace(GridWin w, int button)
+{
+    if (button == 2)
+        return ToolFace::Merge;
+    if (w == GridWin::Access)
+        return button == 5 ? ToolFace::PageBack : ToolFace::PageNext;
+    switch (button) {
+    case 4:
+        return ToolFace::RowInsert;
+    case 5:
+        return ToolFace::RowDelete;
+    case 7:
+        return ToolFace::ColumnInsert;
+    case 8:
+        return ToolFace::ColumnDelete;
+    case 11:
+        return ToolFace::PageBack;
+    default:
+        return ToolFace::PageNext;
+    }
+}
+
 } // namespace
 
 FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
@@ -32,6 +86,7 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
 
     ToolbarOpt = new QToolBar(this);
     ToolbarOpt->setObjectName(QStringLiteral("ToolbarOpt"));
+    ToolbarOpt->setIconSize(QSize(16, 16));
     ComboWordFont = new QComboBox(this);
     ComboWordFont->setObjectName(QStringLiteral("ComboWordFont"));
     ComboWordSize = new QComboBox(this);
@@ -46,8 +101,10 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
                 boxEvent(box, box->currentText());
         });
     }
-    ComboWordFont->setMinimumContentsLength(14);
-    ComboWordSize->setMinimumContentsLength(8);
+    // The boxes take the room the original gave them, so that the buttons
+    // beside them stay inside the window.
+    ComboWordFont->setFixedWidth(92);
+    ComboWordSize->setFixedWidth(78);
     for (int i = 1; i <= 12; ++i) {
         if (i == 4) {
             ToolbarOpt->addWidget(ComboWordFont);
@@ -56,6 +113,7 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
         }
         QAction *a = ToolbarOpt->addAction(QString::number(i));
         a->setObjectName(QStringLiteral("ToolbarOpt_%1").arg(i));
+        Tool_FaceSet(a, optFace(i));
         a->setCheckable(i >= 5 && i <= 10);
         opt_[size_t(i)] = a;
         connect(a, &QAction::triggered, this, [this, i](bool checked) {
@@ -63,6 +121,7 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
             refresh();
         });
     }
+    Tool_BarCompact(ToolbarOpt);
     outer->addWidget(ToolbarOpt);
 
     auto *row = new QHBoxLayout;
@@ -82,11 +141,13 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
     }
     ToolbarNext = new QToolBar(this);
     ToolbarNext->setObjectName(QStringLiteral("ToolbarNext"));
+    ToolbarNext->setIconSize(QSize(16, 16));
     const std::vector<int> buttons =
         w == GridWin::Table ? std::vector<int>{2, 4, 5, 7, 8, 11, 12} : std::vector<int>{2, 5, 6};
     for (int i : buttons) {
         QAction *a = ToolbarNext->addAction(QString::number(i));
         a->setObjectName(QStringLiteral("ToolbarNext_%1").arg(i));
+        Tool_FaceSet(a, nextFace(w, i));
         next_[size_t(i)] = a;
         connect(a, &QAction::triggered, this, [this, i] {
             ToolbarNext_Click(w_, int16_t(i));
@@ -95,15 +156,21 @@ FormatBars::FormatBars(GridWin w, QWidget *parent) : QWidget(parent), w_(w)
     }
     SspSum = new QLabel(this);
     SspSum->setObjectName(QStringLiteral("SspSum"));
+    SspSum->setMinimumWidth(36);
+    SspSum->setAlignment(Qt::AlignCenter);
     ToolbarNext->addWidget(SspSum);
-    row->addWidget(ToolbarNext, 1);
+    Tool_BarCompact(ToolbarNext);
+    // The buttons come before the name box: the bar is never squeezed.
+    ToolbarNext->setMinimumWidth(ToolbarNext->sizeHint().width());
+    row->addWidget(ToolbarNext);
     Label1_1 = new QLabel(this);
     TextWordFile = new QLineEdit(this);
     TextWordFile->setObjectName(QStringLiteral("TextWordFile"));
     connect(TextWordFile, &QLineEdit::textChanged, this,
             [this](const QString &t) { TextWordFile_Change(w_, t); });
+    TextWordFile->setMinimumWidth(60);
     row->addWidget(Label1_1);
-    row->addWidget(TextWordFile);
+    row->addWidget(TextWordFile, 1);
     outer->addLayout(row);
 
     fillSizes();

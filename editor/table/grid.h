@@ -110,9 +110,10 @@ struct CellClipState {
     std::array<QString, 2> Cell_Clip, Format_Clip;
 };
 
-// What the grid needs of the other parts of the window (each may be empty).
+// What the grid needs of the other parts of the window (filled by
+// TableEditors_Install; each may be empty, and the step is then left out).
 struct GridHooks {
-    // The main window's cell menu popped up at a grid point.
+    // The main window's cell menu popped up at a grid point (a right click).
     std::function<void(GridWin, int32_t x, int32_t y)> Cell_Menu;
     // The table editor's row buttons (insert / delete row) and column
     // buttons (insert / delete column) enabled or not.

@@ -128,6 +128,15 @@ void TableEditors_Install()
         tm.Table_CurCol = 1;
         gridVars(w).Cell_Dirty = 0;
     };
+    // A click into the grid enables the row buttons (heading column) or
+    // the column buttons (heading band) of the table editor.
+    gridModule().hooks.Row_Buttons = [](bool rows, bool cols) {
+        FrameView &v = frameView(GridWin::Table);
+        v.rowButtons = rows;
+        v.colButtons = cols;
+        if (TableEditorWindow *win = TableEditor_Window(GridWin::Table, false))
+            win->Buttons_Show();
+    };
     m.Row_Label = [](int16_t row, int16_t rows) {
         FrameView &v = frameView(GridWin::Table);
         v.LabPageNo = QStringLiteral("%1/%2").arg(row).arg(rows);
@@ -147,6 +156,20 @@ void TableEditors_Install(QM__MDI &mdi)
             return;
         if (QMenu *m = main->menus().menu(QStringLiteral("IDD_FILE_TABLE")))
             m->popup(QCursor::pos());
+    };
+    // A right click on the grid pops the main window's cell menu (text
+    // direction and diagonals) up at the pointer.
+    gridModule().hooks.Cell_Menu = [main](GridWin w, int32_t x, int32_t y) {
+        if (!main)
+            return;
+        QMenu *m = main->menus().menu(main->menus().submenuOf(QStringLiteral("IDD_FILE_TABLE"), 3));
+        if (!m)
+            return;
+        QPoint at = QCursor::pos();
+        if (TableEditorWindow *win = TableEditor_Window(w, false))
+            if (auto *canvas = win->findChild<GridCanvas *>())
+                at = canvas->mapToGlobal(QPoint(x, y));
+        m->popup(at);
     };
     auto before = std::move(mdi.Command_Later);
     mdi.Command_Later = [before = std::move(before)](const char *array, int16_t index) {

@@ -138,7 +138,8 @@ void TableWin_GridPass(GridWin w)
     if (w == GridWin::Table)
         QM_Program_Item_Table(lay.Cur_Screen, lay.Cur_Layer, lay.Cur_Page, lay.Cur_Win, lay.Cur_File, mode);
     else
-        QM_Program_Item_Database(lay.Cur_Screen, lay.Cur_Layer, lay.Cur_Page, lay.Cur_Win, lay.Cur_File, mode);
+        QM_Program_Item_Database(lay.Cur_Screen, lay.Cur_Layer, lay.Cur_Page, lay.Cur_Win, lay.Cur_File,
+                                 mode);
 }
 
 void TableWin_LIST_UpDn(GridWin w)
@@ -156,7 +157,7 @@ void TableWin_LIST_UpDn(GridWin w)
         Editor_Trap([&] { loadItem(w, v); });
         Editor_Trap([&] {
             if (table)
-                v.rowColButtons = false;
+                v.rowButtons = v.colButtons = false;
             g.Hover_Row = 1;
             g.Hover_Col = 1;
             // A tab that the item does not have is not left shown.
@@ -243,7 +244,7 @@ ResizeOut TableWin_Layout(GridWin w, const ResizeIn &in)
     const int h = in.outerHeight - in.tabTop - 35; // whole pixels already
     if (h > 150) {
         out.tabs.setHeight(h);
-        out.picOuter.setHeight(h - 30);
+        out.picOuter.setHeight(h - std::max(30, in.pageSpare));
     }
     const int innerW = out.picOuter.width() - in.picBorder;
     const int innerH = out.picOuter.height() - in.picBorder;

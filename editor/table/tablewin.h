@@ -37,17 +37,18 @@ inline constexpr int16_t Tab_AccessSource = 2;
 
 // What the frame shows of the current item.
 struct FrameView {
-    QString caption;                               // table editor: by kind (the database editor's is a text)
-    int16_t icon = 0;                              // image of the main window's page images, 0 the window's own
+    QString caption;  // table editor: by kind (the database editor's is a text)
+    int16_t icon = 0; // image of the main window's page images, 0 the window's own
     std::array<bool, 4> tabVisible{true, true, true, true};
-    int16_t tab = 0;                               // the tab shown
-    QString TextWordFile;                          // the item's name
-    QString pictureTip;                            // ToolbarOpt button 11
-    QString SspSum;                                // page shown / pages
-    QString LabPic;                                // the current cell's name ("A1")
-    QString LabPageNo;                             // "row/rows", the database editor the record total
-    int32_t rowPageSize = 1;                       // the large change of VScrollRow
-    bool rowColButtons = false;                    // ToolbarNext 4, 5, 7, 8 enabled
+    int16_t tab = 0;         // the tab shown
+    QString TextWordFile;    // the item's name
+    QString pictureTip;      // ToolbarOpt button 11
+    QString SspSum;          // page shown / pages
+    QString LabPic;          // the current cell's name ("A1")
+    QString LabPageNo;       // "row/rows", the database editor the record total
+    int32_t rowPageSize = 1; // the large change of VScrollRow
+    bool rowButtons = false; // ToolbarNext 4, 5 (rows) enabled
+    bool colButtons = false; // ToolbarNext 7, 8 (columns) enabled
 };
 
 // The frame's state (reached through qm::ctx()): one view and one grid box
@@ -86,6 +87,10 @@ struct ResizeIn {
     int picBorder = 2;                   // outer less inner size, each way
     int pageNoWidth = 40;                // LabPageNo
     int textWordFileLeft = 0, textWordFileWidth = 0;
+    // The part of the tab control's height that its page does not offer the
+    // grid box (tab row, frame, the box's top within the page); 0: the
+    // original's 30 pixels. A taller tab row keeps the box inside its page.
+    int pageSpare = 0;
 };
 struct ResizeOut {
     QRect tabs, picOuter;

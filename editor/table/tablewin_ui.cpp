@@ -5,8 +5,8 @@
 #include "editor/table/gridpanel.h"
 #include "editor/table/proppage.h"
 #include "editor/table/tablewin.h"
-#include "editor/table/textsourcepage.h"
 #include "editor/table/texts.h"
+#include "editor/table/textsourcepage.h"
 #include "services/globals.h"
 
 #include <QAbstractButton>
@@ -14,11 +14,13 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -65,7 +67,8 @@ QWidget *TableBars_Make(GridWin w, QWidget *parent)
 }
 
 TableEditorWindow::TableEditorWindow(GridWin w, QWidget *parent)
-    : ItemFrame(w == GridWin::Table ? QStringLiteral("QM_Opt_ToolsTable") : QStringLiteral("QM_Opt_ToolsAccess"),
+    : ItemFrame(w == GridWin::Table ? QStringLiteral("QM_Opt_ToolsTable")
+                                    : QStringLiteral("QM_Opt_ToolsAccess"),
                 parent),
       win_(w)
 {
@@ -86,8 +89,14 @@ TableEditorWindow::TableEditorWindow(GridWin w, QWidget *parent)
     // The size of the cell under the pointer stands beside the tabs, clear
     // of the grid.
     if (auto *panel = tabs_->findChild<GridPanel *>()) {
+        // In a holder with a little room on its right: the tab control sets
+        // its corner a pixel past its own edge.
+        auto *corner = new QWidget(tabs_);
+        auto *row = new QHBoxLayout(corner);
+        row->setContentsMargins(0, 0, 3, 0);
         QLabel *size = panel->labTable();
-        tabs_->setCornerWidget(size, Qt::TopRightCorner);
+        row->addWidget(size);
+        tabs_->setCornerWidget(corner, Qt::TopRightCorner);
         size->show();
     }
     const int width = (w == GridWin::Table ? Table_StartWidth : Access_StartWidth) / Twips_PerPixel;
@@ -122,8 +131,11 @@ void putText(QObject *o, TextRole role, const QString &text)
     if (role == TextRole::ToolTip) {
         if (auto *wd = qobject_cast<QWidget *>(o))
             wd->setToolTip(text);
-        else if (auto *a = qobject_cast<QAction *>(o))
+        else if (auto *a = qobject_cast<QAction *>(o)) {
+            // A tool bar button shows its picture; its caption is its tip.
             a->setToolTip(text);
+            a->setText(text);
+        }
     } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
         b->setText(text);
     } else if (auto *l = qobject_cast<QLabel *>(o)) {
@@ -213,6 +225,22 @@ void TableEditorWindow::Texts_Show()
                 f.setFamily(t.fontName);
                 wd->setFont(f);
             }
+    Room_Keep();
+}
+
+void TableEditorWindow::Room_Keep()
+{
+    // The window is never smaller than its bars and its pages need with
+    // their captions whole (in the language shown): the start size grows
+    // where they need more, and so does the smallest size a drag leaves.
+    // The tab control is the window's width less 7 and its height less 89
+    // (the resize arithmetic).
+    const QSize pages = tabs_->minimumSizeHint();
+    const int w = std::max({120, pages.width() + 7, bars_->minimumSizeHint().width()});
+    const int h = std::max(120, pages.height() + tabs_->y() + 35);
+    setMinimumSize(w, h);
+    if (width() < w || height() < h)
+        resize(std::max(width(), w), std::max(height(), h));
 }
 
 void TableEditorWindow::Lists_Fill()
@@ -247,19 +275,24 @@ void TableEditorWindow::View_Show()
         panel->refresh();
     if (auto *s = control<QScrollBar>(QStringLiteral("VScrollRow")); s && win_ == GridWin::Table)
         s->setPageStep(v.rowPageSize);
-    for (QToolBar *bar : findChildren<QToolBar *>(QStringLiteral("ToolbarOpt")))
-        for (QAction *a : bar->actions())
-            if (a->property("button").toInt() == 11)
-                a->setToolTip(v.pictureTip);
-    if (win_ == GridWin::Table)
-        for (QToolBar *bar : findChildren<QToolBar *>(QStringLiteral("ToolbarNext")))
-            for (QAction *a : bar->actions()) {
-                const int b = a->property("button").toInt();
-                if (b == 4 || b == 5 || b == 7 || b == 8)
-                    a->setEnabled(v.rowColButtons);
-            }
+    Buttons_Show();
     if (auto *box = control<QWidget>(QStringLiteral("PicTable")))
         box->update();
+}
+
+void TableEditorWindow::Buttons_Show()
+{
+    const FrameView &v = frameView(win_);
+    auto *bars = findChild<FormatBars *>();
+    if (!bars)
+        return;
+    if (QAction *a = bars->optButton(11); a && !v.pictureTip.isEmpty())
+        a->setToolTip(v.pictureTip);
+    if (win_ != GridWin::Table)
+        return;
+    for (int b : {4, 5, 7, 8})
+        if (QAction *a = bars->nextButton(b))
+            a->setEnabled(b <= 5 ? v.rowButtons : v.colButtons);
 }
 
 void TableEditorWindow::Form_Resize()
@@ -277,6 +310,11 @@ void TableEditorWindow::Form_Resize()
         in.picOuter = panel->geometry();
         in.picBorder = 0; // the grid page draws the box's edge inside it
         in.pageNoWidth = panel->labPageNo()->width();
+        // What the tab row and the frame take of the tab control (its pages
+        // are laid out only once it shows).
+        in.pageSpare = tabs_->tabBar()->sizeHint().height() +
+                       2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_) +
+                       panel->y() + 1;
         auto *name = control<QLineEdit>(QStringLiteral("TextWordFile"));
         if (name) {
             in.textWordFileLeft = name->mapTo(this, QPoint(0, 0)).x();

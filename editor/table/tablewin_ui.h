@@ -48,6 +48,10 @@ public:
     void View_Show();
     // Lays the window out (the resize event).
     void Form_Resize();
+    // The picture button's tip and the row and column buttons' state.
+    void Buttons_Show();
+    // The smallest size that shows the bars and the pages whole.
+    void Room_Keep();
 
 protected:
     void Texts_Show() override;

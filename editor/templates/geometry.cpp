@@ -119,18 +119,38 @@ Q eval(const Expr &x, int i, Env &env)
     Q b = eval(x, nd.b, env);
     if (env.bad)
         return {};
+    // Each product and sum is checked before it is taken: two values of
+    // up to 100 bits multiply beyond the 128 bits of Wide.
+    const auto mul = [&](Wide u, Wide v) {
+        Wide r = 0;
+        if (__builtin_mul_overflow(u, v, &r))
+            env.bad = true;
+        return r;
+    };
+    const auto sum = [&](Wide u, Wide v, bool minus) {
+        Wide r = 0;
+        if (minus ? __builtin_sub_overflow(u, v, &r) : __builtin_add_overflow(u, v, &r))
+            env.bad = true;
+        return r;
+    };
+    Q r;
     switch (nd.kind) {
     case Node::Add:
-        return check({a.n * b.d + b.n * a.d, a.d * b.d});
     case Node::Sub:
-        return check({a.n * b.d - b.n * a.d, a.d * b.d});
+        r = {sum(mul(a.n, b.d), mul(b.n, a.d), nd.kind == Node::Sub), mul(a.d, b.d)};
+        break;
     case Node::Mul:
-        return check({a.n * b.n, a.d * b.d});
+        r = {mul(a.n, b.n), mul(a.d, b.d)};
+        break;
     case Node::Div: // the divisor is a positive whole number (the loader sees to it)
-        return check({a.n * b.d, a.d * b.n});
+        r = {mul(a.n, b.d), mul(a.d, b.n)};
+        break;
     default:
         return {};
     }
+    if (env.bad)
+        return {};
+    return check(r);
 }
 
 // ---------------------------------------------------------------------------

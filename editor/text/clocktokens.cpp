@@ -2,9 +2,9 @@
 
 #include "editor/frame/sizes.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "services/lang.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -124,6 +124,24 @@ QByteArray Template_ExportBytes(const QString &fileText)
     return cp::toAnsi(Template_FromBox(fileText) + QStringLiteral("\r\n"));
 }
 
+QString Template_Unwritable(const QString &fileText, int most)
+{
+    if (cp::fromAnsi(cp::toAnsi(fileText)) == fileText)
+        return {};
+    QString out;
+    int found = 0;
+    for (qsizetype i = 0; i < fileText.size() && found < most;) {
+        const qsizetype n = fileText.at(i).isHighSurrogate() && i + 1 < fileText.size() ? 2 : 1;
+        const QString ch = fileText.mid(i, n);
+        i += n;
+        if (cp::fromAnsi(cp::toAnsi(ch)) == ch || out.contains(ch))
+            continue;
+        out += ch;
+        ++found;
+    }
+    return out;
+}
+
 QString Template_ImportText(const QByteArray &bytes)
 {
     return cp::fromAnsi(bytes);
@@ -141,17 +159,12 @@ void Template_Export(const QString &path, const QString &fileText)
 
 QString Template_Import(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(Text_ReadFailed, path);
-    if (f.size() > Template_MaxBytes)
+    QByteArray bytes;
+    const file::Result r = file::readRegular(path, Template_MaxBytes, bytes);
+    if (r.status == file::Status::TooLarge)
         fail(Text_TooLarge, path);
-    // A device whose size is not known ahead (a pipe) is read up to the cap.
-    QByteArray bytes = f.read(Template_MaxBytes + 1);
-    if (f.error() != QFileDevice::NoError)
+    if (!r.ok())
         fail(Text_ReadFailed, path);
-    if (bytes.size() > Template_MaxBytes)
-        fail(Text_TooLarge, path);
     return Template_ImportText(bytes);
 }
 

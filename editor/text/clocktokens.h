@@ -73,12 +73,17 @@ inline constexpr qint64 Template_MaxBytes = 64ll * 1024 * 1024;
 // The bytes an export writes for a template: the text (its line breaks as
 // CR LF) in the ANSI code page, then CR LF.
 QByteArray Template_ExportBytes(const QString &fileText);
+// The characters of a template that the ANSI code page cannot hold (each
+// once, in order, at most `most` of them): an export writes them as "?".
+QString Template_Unwritable(const QString &fileText, int most = 8);
 // The template an import makes of a file's bytes: the ANSI code page's text
 // of all of them (no byte-order mark recognised), line breaks kept.
 QString Template_ImportText(const QByteArray &bytes);
 
 // The file operations; a failure throws std::runtime_error with a message
-// naming the file (nothing is changed then).
+// naming the file (nothing is changed then). The import reads a regular
+// file of at most Template_MaxBytes (a folder, a device or a pipe is refused
+// before a byte is read).
 void Template_Export(const QString &path, const QString &fileText);
 QString Template_Import(const QString &path);
 

@@ -400,7 +400,13 @@ void Rtf_LIST_UpDn()
     sh.caption = text(picture ? Text_RtfPictureCaption : Text_RtfCaption);
     sh.pictureIcon = picture;
     const QTextCursor c = Rtf_Cursor();
-    const std::vector<QTextCharFormat> formats = selectionFormats(c);
+    // The text's own formats at the selection: the box's caret may still
+    // carry the typing format the box gave it when it took the document (its
+    // own font), which is not the item's.
+    QTextCursor text(c.document());
+    text.setPosition(c.anchor());
+    text.setPosition(c.position(), QTextCursor::KeepAnchor);
+    const std::vector<QTextCharFormat> formats = selectionFormats(text);
     // Font and size: a selection that mixes them leaves the boxes.
     Editor_Ignore([&] {
         const QString name = fontNameOf(formats.front());
@@ -666,8 +672,6 @@ void Rtf_ToolbarNext(int16_t button)
         case Next_Pictures:
             if (auto &f = st.hooks.Pictures_Choose)
                 f();
-            else
-                mainwin::SSCmdPic_Click();
             return;
         case Next_PageBack:
             Rtf_Page_Back();

@@ -164,9 +164,10 @@ struct RtfEditHooks {
     std::function<void(int32_t)> Help_Info;
     // The item tree shows a renamed item; default nothing.
     std::function<void()> Item_Renamed;
-    // The main window's background-picture command, default
-    // mainwin::SSCmdPic_Click, and its picture-mode menu (the submenu of
-    // IDD_FILE_TABLE entry 2) that the button's arrow shows; default none.
+    // The main window's background-picture command (RtfEdit_Install fills
+    // it with mainwin::SSCmdPic_Click; unset: the button does nothing), and
+    // its picture-mode menu (the submenu of IDD_FILE_TABLE entry 2) that the
+    // button's arrow shows; default none.
     std::function<void()> Pictures_Choose;
     std::function<QMenu *()> Pictures_Menu;
 };

@@ -468,6 +468,8 @@ void RtfEdit_Install(std::function<void(int32_t helpText)> help, std::function<v
     RtfEditHooks &h = rtfEdit().hooks;
     if (pictureModes)
         h.Pictures_Menu = std::move(pictureModes);
+    if (!h.Pictures_Choose)
+        h.Pictures_Choose = [] { mainwin::SSCmdPic_Click(); };
     if (help)
         h.Help_Info = std::move(help);
     if (renamed)

@@ -405,6 +405,12 @@ bool OpenFile_Do(int16_t mark)
     if (!path || path->isEmpty())
         return false;
     if (save) {
+        // Characters the code page cannot hold would be written as "?":
+        // the user is told which and may keep the file as it was.
+        const QString lost = Template_Unwritable(Current_Item().FileText);
+        if (!lost.isEmpty() &&
+            (!h.Ask_YesNo || !h.Ask_YesNo(T(Text_ExportLoses).arg(lost), T(Text_PromptTitle))))
+            return false;
         Template_Export(*path, Current_Item().FileText);
         Current_Item().FilePath = *path;
         return false;

@@ -79,8 +79,9 @@ enum : int32_t {
     Text_ImportTitle = 726,
     Text_ExportTitle = 727,
     Text_TextFile = 728,
-    Text_Picture = 722,  // "background picture"
-    Text_NoDate = 30423, // the target date's "no date" box
+    Text_Picture = 722,       // "background picture"
+    Text_NoDate = 30423,      // the target date's "no date" box
+    Text_ExportLoses = 34300, // the export's question on characters outside the code page
 };
 
 // Rows of the face-shape and face-style lists.

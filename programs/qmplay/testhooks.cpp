@@ -14,10 +14,13 @@
 #include "services/msgbox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,8 +158,14 @@ void writeState(const QString &path)
                 control(w->objectName(), w, c->currentText());
             else if (auto *e = qobject_cast<QLineEdit *>(w))
                 control(w->objectName(), w, e->text());
+            else if (auto *sp = qobject_cast<QAbstractSpinBox *>(w))
+                control(w->objectName(), w, sp->text());
             else if (auto *t = qobject_cast<QTextEdit *>(w))
                 control(w->objectName(), w, t->toPlainText().replace(u'\n', QLatin1String("\\n")));
+            else if (qobject_cast<QAbstractItemView *>(w) || qobject_cast<QGroupBox *>(w) ||
+                     (!w->objectName().startsWith(QLatin1String("qt_")) &&
+                      w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()))
+                control(w->objectName(), w, QString()); // a list, a frame, a control of its own drawing
             else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
                 control(w->objectName(), w, QString::number(tabs->currentIndex()));
                 const QTabBar *bar = tabs->tabBar();
@@ -193,6 +202,13 @@ void writeState(const QString &path)
     }
     const qm::mainwin::ConfigState &c = qm::mainwin::cfg();
     out << QStringLiteral("barplace %1 %2 %3").arg(c.Opt_PlayLeft[0]).arg(c.Opt_PlayTop[0]).arg(c.Opt_PlayShow[0]);
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && !qobject_cast<QMenu *>(popup)) {
+        // A list's drop-down and the like: by its class when it has no name.
+        const QString name = popup->objectName().isEmpty()
+                                 ? QString::fromLatin1(popup->metaObject()->className())
+                                 : popup->objectName();
+        out << QStringLiteral("popup %1 ").arg(name) + place(popup->geometry());
+    }
     if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
         out << QStringLiteral("popup %1 ").arg(menu->objectName()) + place(menu->geometry());
         for (QAction *a : menu->actions()) {

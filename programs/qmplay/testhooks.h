@@ -23,14 +23,16 @@
 //     window <object name> <x> <y> <width> <height>     (each shown tool window)
 //     title <object name> <window title>
 //     control <object name> <visible> <enabled> <x> <y> <width> <height> <text>
-//               (its named buttons, labels, lists, boxes, tab panels and tool bar buttons; the
-//               text: a list's current entry, a box's text with "\n" for line breaks, a tab
-//               panel's current tab; a list without a name is named after its nearest named
-//               holder and its order there, "holder/QComboBox0")
+//               (its named buttons, labels, lists, boxes, spin and date boxes, frames, tab
+//               panels, tool bar buttons and controls of their own drawing; the text: a list's
+//               current entry, a box's text with "\n" for line breaks, a tab panel's current
+//               tab, empty for a frame or a drawn control; a list without a name is named
+//               after its nearest named holder and its order there, "holder/QComboBox0")
 //     checked <tool bar button name>                    (a tool bar button that stands pressed)
 //     tab <tab panel name> <n> <visible> <x> <y> <width> <height> <caption>
 //     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)
-//     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open)
+//     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open; another
+//                                                          pop-up, a list's drop-down, by its class)
 //     entry <entry name> <visible> <enabled> <x> <y> <width> <height>   (its entries)
 //     end
 //   with places in global pixels.

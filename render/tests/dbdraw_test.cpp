@@ -163,7 +163,8 @@ TEST_F(DbDrawTest, BlocksSideBySideContinueTheRecords)
     setWindow(6 * CellW, 10 * CellH);
     const std::vector<QImage> shown = playPages(5);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(rowsShown(shown[0], 3 * CellW + CellW - 15, 0, 10), (std::vector<int>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3}));
+    EXPECT_EQ(rowsShown(shown[0], 3 * CellW + CellW - 15, 0, 10),
+              (std::vector<int>{1, 3, 2, 3, 2, 3, 2, 3, 2, 3}));
     // Records 12 and 16 (Null names) fall on rows 4 and 8 of the right block.
     for (int row = 2; row <= 10; ++row) {
         const int record = 9 + row - 1;
@@ -183,8 +184,8 @@ TEST_F(DbDrawTest, AccessValuesWithAccentsDrawAsTheirText)
     const QString nwind = QStringLiteral(QM_DB_FIXTURES "/nwind.mdb");
     item().FileText = dbContent({QStringLiteral("Straße")});
     item().FileFont = dbFormats(1);
-    item().FilePath = source(Db_JetConnect(nwind),
-                             QStringLiteral("select ShipCity from [Umsätze] where OrderID = 10337"));
+    item().FilePath =
+        source(Db_JetConnect(nwind), QStringLiteral("select ShipCity from [Umsätze] where OrderID = 10337"));
     const QImage db = canvas().copy();
     ASSERT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty()) << Db_ItemFailure(1, 1, 0, 0).toStdString();
     EXPECT_EQ(dbSource().Db_Rows, 2);
@@ -228,11 +229,16 @@ TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
         {"second statement", QStringLiteral("select * from goods; select 1"), "one SQL statement"},
         {"update", QStringLiteral("update goods set name = 'x'"), "SELECT"},
     };
+    // A source that fails has no fields: the grid takes four columns, so
+    // the item names four (its width and height lists are positional).
+    item().FileText = dbContent(
+        {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("stock")});
+    item().FileFont = dbFormats(4);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(QM_RunLog_Path(QDate::currentDate().year()));
-        item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop + QStringLiteral(";PWD=sesame"),
-                                 c.sql);
+        item().FilePath = source(
+            QStringLiteral("Driver={SQLite3};Database=") + shop + QStringLiteral(";PWD=sesame"), c.sql);
         canvas();
         const QImage img = canvas().copy(); // drawn twice, reported once
         const QString log = runLog();
@@ -241,20 +247,28 @@ TEST_F(DbDrawTest, FailuresAreLoggedOnceAndDrawnAsSuch)
         EXPECT_FALSE(log.contains(QStringLiteral("sesame")));
         EXPECT_FALSE(Db_ItemFailure(1, 1, 0, 0).isEmpty());
         EXPECT_FALSE(Db_ItemFailure(1, 1, 0, 0).contains(QStringLiteral("sesame")));
-        // The names row, the failure's text below it, and no grid of empty rows.
+        // The names row and nine empty rows in the body rows' colours, the
+        // failure's text written over the first of them in the editor.
+        const auto whiteIn = [](const QImage &im, int y0, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    n += colorRefFromRgb(im.pixel(x, y)) == TextWhite;
+            return n;
+        };
         EXPECT_EQ(rowAt(img, CellW - 5, 10), 1);
-        int text = 0;
-        for (int y = CellH; y < 2 * CellH + 10; ++y)
-            for (int x = 0; x < img.width(); ++x)
-                text += colorRefFromRgb(img.pixel(x, y)) == TextWhite;
-        EXPECT_GT(text, 0);
-        for (int row = 2; row <= 10; ++row)
-            EXPECT_EQ(rowAt(img, 10, (row - 1) * CellH + 15), 0) << "row " << row;
-        // The goods are as they were.
-        EXPECT_EQ(rowAt(img, CellW - 5, 10), 1);
+        EXPECT_GT(whiteIn(img, CellH, 2 * CellH + 10), 0);
+        for (int row = 3; row <= 10; ++row)
+            EXPECT_EQ(rowAt(img, 10, (row - 1) * CellH + 15), row % 2 == 0 ? 2 : 3) << "row " << row;
+        // A screen that plays shows the empty rows alone.
+        const QImage played = playPages(0).front();
+        screenTables().Screen_Playing.at(1) = 0;
+        EXPECT_EQ(whiteIn(played, CellH, 10 * CellH), 0);
+        EXPECT_EQ(rowsShown(played, CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
     }
     // A later draw that opens the source clears the failure.
-    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop, QStringLiteral("select * from goods"));
+    item().FilePath =
+        source(QStringLiteral("Driver={SQLite3};Database=") + shop, QStringLiteral("select * from goods"));
     canvas();
     EXPECT_TRUE(Db_ItemFailure(1, 1, 0, 0).isEmpty());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
@@ -278,7 +292,15 @@ TEST_F(DbDrawTest, ARecordSetCutAtItsCapIsReportedOnce)
     tableModel().Table_ViewHeight = 200;
     tableModel().Table_Changed = -1;
     canvas();
-    EXPECT_EQ(rowsShown(img, CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
+    // The rows, and the cut on a band at the foot of the item in the editor.
+    EXPECT_EQ(rowsShown(img, CellW - 15, 0, 9), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3}));
+    constexpr ColorRef Band = 0x99FFFF;
+    EXPECT_EQ(colorRefFromRgb(img.pixel(3 * CellW - 3, 10 * CellH - 3)), Band);
+    int ink = 0;
+    for (int y = 9 * CellH; y < 10 * CellH; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ink += colorRefFromRgb(img.pixel(x, y)) == 0;
+    EXPECT_GT(ink, 10);
     EXPECT_EQ(infoNumber(31), 2);
     EXPECT_EQ(dbSource().Db_Rows, 11);
     const QString note = Db_ItemCut(1, 1, 0, 0);
@@ -304,6 +326,10 @@ TEST_F(DbDrawTest, ARecordSetCutAtItsCapIsReportedOnce)
     EXPECT_EQ(Db_ItemCut(1, 1, 0, 0), note);
     log = runLog();
     EXPECT_EQ(log.count(u'\n'), 2) << log.toStdString();
+    // A screen that plays shows the records without the band.
+    const QImage played = playPages(0).front();
+    screenTables().Screen_Playing.at(1) = 0;
+    EXPECT_EQ(rowsShown(played, CellW - 15, 0, 10), (std::vector<int>{1, 2, 3, 2, 3, 2, 3, 2, 3, 2}));
 }
 
 TEST_F(DbDrawTest, MergedCellsStayCoveredOnTheFirstRowOfALaterPage)
@@ -372,9 +398,10 @@ TEST_F(DbDrawTest, ManyRecordsDrawWhereTheOld16BitCountFailed)
 {
     const QString file = dir.filePath(QStringLiteral("big.db"));
     ASSERT_TRUE(makeSqliteFile(
-        file, {QStringLiteral("create table t (a integer, b text, c integer)"),
-               QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 40000) "
-                              "insert into t select x, 'r' || x, x % 7 from n")}));
+        file,
+        {QStringLiteral("create table t (a integer, b text, c integer)"),
+         QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 40000) "
+                        "insert into t select x, 'r' || x, x % 7 from n")}));
     // A Windows path from the document is found in the screen's data folder.
     layout().Screen_Path[1] = dir.path() + u'/';
     item().FilePath = source(QStringLiteral("Driver={SQLite3 ODBC Driver};Database=C:\\data\\big.db"),
@@ -428,8 +455,9 @@ TEST_F(DbDrawTest, TableItemTakesTheFirstRecordIntoDataValues)
     item().FileInfo = columnsText(200, {{1, "14"}, {4, "00000000"}});
     setColumns(item().FileText, 30, 1, QStringLiteral("1"));
     textFields().Counter_Text(3, 1) = QStringLiteral("old");
-    item().FilePath = source(QStringLiteral("Driver={SQLite3};Database=") + shop,
-                             QStringLiteral("select name, id, name from goods where id = 4 or id = 5 order by id"));
+    item().FilePath =
+        source(QStringLiteral("Driver={SQLite3};Database=") + shop,
+               QStringLiteral("select name, id, name from goods where id = 4 or id = 5 order by id"));
     canvas();
     EXPECT_EQ(textFields().Counter_Text(1, 1), QString()); // Null
     EXPECT_EQ(textFields().Counter_Text(2, 1), QStringLiteral("4"));

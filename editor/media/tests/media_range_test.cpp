@@ -142,6 +142,8 @@ TEST_F(MediaEditTest, StayTimeHeldInItsRange)
     for (const auto &[typed, stored] : cases) {
         ComboMode_Change(s(typed));
         EXPECT_EQ(item().FileMove.mid(20, 6), s(stored)) << typed;
+        // The box shows what was typed whenever the view is shown again.
+        EXPECT_EQ(view().stayText, s(typed));
     }
     // Not while the window holds no item.
     layout().Win_FileCount(2, 1, 1) = 0;

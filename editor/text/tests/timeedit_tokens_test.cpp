@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace qm;
@@ -202,6 +204,14 @@ TEST_F(ClockTemplateFiles, CancelsAndFailuresChangeNothing)
     }
     answer = path("big.txt");
     EXPECT_THROW(OpenFile_Do(2), std::runtime_error);
+    // What is not a file is refused before a byte is read: a pipe without
+    // a writer (whose open would wait for ever), a folder, a device.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.txt")).constData(), 0600), 0);
+    for (const QString &p : {path("pipe.txt"), dir.path(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(p.toStdString());
+        answer = p;
+        EXPECT_THROW(OpenFile_Do(2), std::runtime_error);
+    }
     // A folder that cannot be written.
     answer = path("no/such/folder/out.txt");
     EXPECT_THROW(OpenFile_Do(3), std::runtime_error);
@@ -209,6 +219,37 @@ TEST_F(ClockTemplateFiles, CancelsAndFailuresChangeNothing)
     EXPECT_EQ(item().FilePath, u8("keep.txt"));
     EXPECT_EQ(modified(), 0);
     EXPECT_EQ(draws, 0);
+}
+
+TEST_F(ClockTemplateFiles, AnExportOfCharactersOutsideTheCodePageAsksFirst)
+{
+    std::vector<QString> questions;
+    bool yes = false;
+    timeEdit().hooks.Ask_YesNo = [&](const QString &text, const QString &title) {
+        questions.push_back(text + u8("|") + title);
+        return yes;
+    };
+    lang().Sys_Lang[0] = 1033;
+    // The code page holds the Chinese, not the snowman or the emoji.
+    item().FileText = u8("温度 \u2603 \U0001F600 \u2603 #H");
+    item().FilePath = u8("keep.txt");
+    answer = path("out.txt");
+    EXPECT_FALSE(OpenFile_Do(3));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].contains(u8("\u2603\U0001F600"))) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].endsWith(u8("|Prompt Window")));
+    EXPECT_FALSE(QFile::exists(*answer));
+    EXPECT_EQ(item().FilePath, u8("keep.txt"));
+
+    yes = true;
+    EXPECT_FALSE(OpenFile_Do(3));
+    EXPECT_EQ(bytesOf(*answer), cp::toAnsi(item().FileText + u8("\r\n")));
+    EXPECT_TRUE(bytesOf(*answer).contains('?'));
+    EXPECT_EQ(item().FilePath, *answer);
+    // A template the code page holds whole is written without a question.
+    item().FileText = u8("温度 #H");
+    EXPECT_FALSE(OpenFile_Do(3));
+    EXPECT_EQ(questions.size(), 2u);
 }
 
 TEST_F(ClockTemplateFiles, ClearAsksFirst)
