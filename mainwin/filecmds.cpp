@@ -279,6 +279,16 @@ QString File_SaveFilter()
     return f + text(225) + QStringLiteral("*.") + stem + QStringLiteral("p;*.") + stem + QStringLiteral("?");
 }
 
+QString File_PictureFilter(const QString &caption)
+{
+    const QString all = QStringLiteral("*.bmp;*.ico;*.jpg;*.png;*.gif;*.cur;*.dib;*.wmf;*.emf");
+    const QString common = QStringLiteral("*.bmp;*.ico;*.jpg;*.png;*.gif");
+    const QString drawings = QStringLiteral("*.cur;*.dib;*.wmf;*.emf");
+    return caption + u'(' + all + QStringLiteral(")|") + all + QStringLiteral(";|") + caption + u'(' +
+           common + QStringLiteral(")|") + common + u'|' + caption + u'(' + drawings + QStringLiteral(")|") +
+           drawings;
+}
+
 QString File_FilterToQt(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
@@ -308,6 +318,7 @@ void QM__MDI_File_SaveAs()
         d.initDir = path::appPath();
         d.fileName =
             st.Sys_FileName.isEmpty() ? QStringLiteral("Noname") + QM_Layout_FileExt(s) : st.Sys_FileName;
+        d.defaultExt = QM_Layout_FileExt(s).mid(1);
         auto dialog = fileHooks().Dialog;
         const std::optional<QString> chosen = dialog ? dialog(d) : std::nullopt;
         if (!chosen || chosen->isEmpty())
