@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,13 +218,19 @@ void writeState(const QString &path)
                            place(QRect(tree->viewport()->mapToGlobal(r.topLeft()), r.size()));
             }
         }
-        for (QListWidget *list : top->findChildren<QListWidget *>()) {
-            for (int i = 0; i < list->count(); ++i) {
-                const QRect r = list->visualItemRect(list->item(i));
+        // The rows of its lists, and of its named list views (a folder's files).
+        for (QListView *list : top->findChildren<QListView *>()) {
+            if (!qobject_cast<QListWidget *>(list) && list->objectName().isEmpty())
+                continue;
+            const QAbstractItemModel *model = list->model();
+            const QModelIndex root = list->rootIndex();
+            for (int i = 0; model && i < model->rowCount(root); ++i) {
+                const QModelIndex at = model->index(i, 0, root);
+                const QRect r = list->visualRect(at);
                 out << QStringLiteral("row %1 %2 %3 ")
                                .arg(list->objectName())
                                .arg(i)
-                               .arg(list->item(i)->text()) +
+                               .arg(at.data().toString()) +
                            place(QRect(list->viewport()->mapToGlobal(r.topLeft()), r.size()));
             }
         }

@@ -10,12 +10,13 @@
 // status panels (the pointer kept away from the tree) and the property
 // dialog takes its speed; Save of a name typed without extension writes
 // "show1.zpp"; a window pasted, moved from the window menu and sized in the
-// property dialog shows in the trees and the status panels at once; "Lock
-// Move" toggles its mark and leaves the layout unmarked, so the exit asks
-// nothing more; the template gallery takes the keyboard when it opens; the
-// next start restores the main window's place; a language switch re-captions
-// every open window at once, ticks its menu entry, and the status panels stay
-// apart.
+// property dialog shows in the trees and the status panels at once; a PNG
+// picture selected in the file chooser and taken with OK makes a picture
+// item; the template gallery takes the keyboard when it opens; "Lock Move"
+// toggles its mark and leaves the layout unmarked, so the exit asks nothing
+// more; the next start restores the main window's place; a language switch
+// re-captions every open window at once, ticks its menu entry, and the
+// status panels stay apart with their texts whole.
 #include "layout/docfile.h"
 #include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
@@ -24,6 +25,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -300,6 +302,29 @@ TEST_F(EditorOnXvfb, FirstStartAddSaveStructureLockGalleryRestartAndLanguage)
     s = panelStarts(3, QStringLiteral("Window 2/2, 020, 000, 480"));
     EXPECT_EQ(panelText(s, 3), QStringLiteral("Window 2/2, 020, 000, 480, 540"));
     shot(QStringLiteral("editor_window_sized.png"));
+    // A picture item: the file chooser shows the PNG picture of the program
+    // folder, which is selected and taken with OK.
+    ASSERT_TRUE(QImage(QSize(8, 8), QImage::Format_RGB32).save(folder + QStringLiteral("pic1.png")));
+    clickLine(
+        {QStringLiteral("button"), QStringLiteral("ToolbarTools"), QStringLiteral("3"), QStringLiteral("1")},
+        5);
+    const auto isPicRow = [](const QStringList &r) {
+        return r.value(0) == u"row" && r.value(1) == u"FileListNo" && r.value(3) == u"pic1.png";
+    };
+    s = waitForState([&](const Lines &l) { return std::any_of(l.begin(), l.end(), isPicRow); });
+    const auto picRow = std::find_if(s.begin(), s.end(), isPicRow);
+    ASSERT_NE(picRow, s.end()) << "the chooser lists no pic1.png\n" << text(s).toStdString();
+    click(rectAt(*picRow, 4).center());
+    clickLine(
+        {QStringLiteral("control"), QStringLiteral("CmdOk_1"), QStringLiteral("1"), QStringLiteral("1")}, 4);
+    s = waitForState([](const Lines &l) {
+        return has(l, {QStringLiteral("node"), QStringLiteral("TreeViewFile"), QStringLiteral("1"),
+                       QStringLiteral("1")});
+    });
+    ASSERT_TRUE(has(s, {QStringLiteral("node"), QStringLiteral("TreeViewFile"), QStringLiteral("1"),
+                        QStringLiteral("1")}))
+        << "the picture item was not added\n"
+        << text(s).toStdString();
     // Saved under its name.
     QByteArray before = test::readFile(doc);
     menuBar(QStringLiteral("CM_MENU_0"), QStringLiteral("I_FILE"), QStringLiteral("I_FILE_2"));
@@ -309,6 +334,10 @@ TEST_F(EditorOnXvfb, FirstStartAddSaveStructureLockGalleryRestartAndLanguage)
     EXPECT_EQ(
         QRect(l->page(1).WinLeft(1), l->page(1).WinTop(1), l->page(1).WinWidth(1), l->page(1).WinHeight(1)),
         QRect(20, 0, 480, 540));
+    EXPECT_EQ(l->Win_FileCount[1][1], 2);
+    EXPECT_EQ(columns(l->page(1).item(itemSlot(1, 1)).FileInfo, 1, 2), u"03");
+    EXPECT_TRUE(l->page(1).item(itemSlot(1, 1)).FilePic.endsWith(QStringLiteral("pic1.png")))
+        << l->page(1).item(itemSlot(1, 1)).FilePic.toStdString();
 
     // ---- The template gallery has the keyboard at once: Down, Down moves
     // its choice two rows (five previews a row) and leaves the page tree.
