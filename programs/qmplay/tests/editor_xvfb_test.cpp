@@ -14,9 +14,10 @@
 // picture selected in the file chooser and taken with OK makes a picture
 // item; the template gallery takes the keyboard when it opens; "Lock Move"
 // toggles its mark and leaves the layout unmarked, so the exit asks nothing
-// more; the next start restores the main window's place; a language switch
-// re-captions every open window at once, ticks its menu entry, and the
-// status panels stay apart with their texts whole.
+// more; the next start restores the main window's place; in System Setup a
+// preset size enables Save, after which the main window keeps its place and
+// size; a language switch re-captions every open window at once, ticks its
+// menu entry, and the status panels stay apart with their texts whole.
 #include "layout/docfile.h"
 #include "programs/qmplay/tests/qmplay_xvfb_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
@@ -410,6 +411,29 @@ TEST_F(EditorOnXvfb, FirstStartAddSaveStructureLockGalleryRestartAndLanguage)
     s = waitForState([](const Lines &l) {
         return has(l, {QStringLiteral("window"), QStringLiteral("QM_Opt_Tools")});
     });
+    ASSERT_TRUE(find(s, {QStringLiteral("main"), QStringLiteral("1")})) << text(s).toStdString();
+    EXPECT_EQ(rectAt(*find(s, {QStringLiteral("main"), QStringLiteral("1")}), 2), QRect(200, 100, 1400, 850));
+
+    // ---- System Setup: a preset size enables Save at once; after Save the
+    // main window comes back at its place and size, the screen at its new
+    // size. The fresh installation's operator has no password: Return.
+    menuBar(QStringLiteral("CM_MENU_3"), QStringLiteral("I_SYS"), QStringLiteral("I_SYS_7"));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Return")}))
+        << "no password prompt";
+    clickLine(
+        {QStringLiteral("control"), QStringLiteral("ComboNo_0"), QStringLiteral("1"), QStringLiteral("1")},
+        4);
+    keys({QStringLiteral("Down"), QStringLiteral("Return")}); // "handwork enter" to "800 x 600"
+    s = waitForState([](const Lines &l) {
+        const auto save = find(l, {QStringLiteral("control"), QStringLiteral("SSCmdOk_1")});
+        return save && save->value(3) == u"1";
+    });
+    const auto save = find(s, {QStringLiteral("control"), QStringLiteral("SSCmdOk_1")});
+    ASSERT_TRUE(save) << text(s).toStdString();
+    ASSERT_EQ(save->value(3), u"1") << "Save stays disabled after a preset\n" << text(s).toStdString();
+    click(rectAt(*save, 4).center());
+    s = panelStarts(1, QStringLiteral("1. 800 x 600"));
+    EXPECT_EQ(panelText(s, 1), QStringLiteral("1. 800 x 600"));
     ASSERT_TRUE(find(s, {QStringLiteral("main"), QStringLiteral("1")})) << text(s).toStdString();
     EXPECT_EQ(rectAt(*find(s, {QStringLiteral("main"), QStringLiteral("1")}), 2), QRect(200, 100, 1400, 850));
 
