@@ -588,7 +588,7 @@ void QM_Opt_Mode::Captions_Layout()
     const int display = std::clamp(capNeed(1), 40, 90);
     const int entry = 208 - 2 * arrow - display;
     QCheckBox *clear = checkWin_[1];
-    const int exit = std::clamp(capNeed(2), 60, 208 - arrow - gap - need(clear));
+    const int exit = std::clamp(capNeed(2), 60, std::max(60, 208 - arrow - gap - need(clear)));
     const QRect faces[3] = {QRect(0, 0, entry, 24), QRect(entry + arrow, 0, display, 24),
                             QRect(0, 26, exit, 24)};
     for (int b = 0; b < 3; ++b) {
