@@ -489,13 +489,21 @@ void QM_FileChooseWin::moveDown()
 void QM_FileChooseWin::finish(int cmd)
 {
     ending_ = cmd;
+    QStringList selected;
+    for (const QString &n : selectedFileNames())
+        selected << pathNow_ + n;
     if (cmd == Cmd_Ok) {
-        result_ = list_.changed() ? list_.write() : given_;
+        // Our own rule: with nothing chosen before and the second list left
+        // empty, OK takes the files selected in the file list, as Open does;
+        // a choice the operator made and confirmed is never dropped.
+        if (list_.changed())
+            result_ = list_.write();
+        else if (list_.entries().isEmpty() && !selected.isEmpty())
+            result_ = FileChoose_List(selected);
+        else
+            result_ = given_;
     } else if (cmd == Cmd_Open) {
-        QStringList full;
-        for (const QString &n : selectedFileNames())
-            full << pathNow_ + n;
-        result_ = FileChoose_List(full);
+        result_ = FileChoose_List(selected);
     } else {
         result_ = given_;
     }

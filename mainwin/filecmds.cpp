@@ -279,6 +279,16 @@ QString File_SaveFilter()
     return f + text(225) + QStringLiteral("*.") + stem + QStringLiteral("p;*.") + stem + QStringLiteral("?");
 }
 
+QString File_PictureFilter(const QString &caption)
+{
+    const QString all = QStringLiteral("*.bmp;*.ico;*.jpg;*.png;*.gif;*.cur;*.dib;*.wmf;*.emf");
+    const QString common = QStringLiteral("*.bmp;*.ico;*.jpg;*.png;*.gif");
+    const QString drawings = QStringLiteral("*.cur;*.dib;*.wmf;*.emf");
+    return caption + u'(' + all + QStringLiteral(")|") + all + QStringLiteral(";|") + caption + u'(' +
+           common + QStringLiteral(")|") + common + u'|' + caption + u'(' + drawings + QStringLiteral(")|") +
+           drawings;
+}
+
 QString File_FilterToQt(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
@@ -317,6 +327,7 @@ bool QM__MDI_File_SaveAs(int16_t s)
         d.title = text(215);
         d.initDir = path::appPath();
         d.fileName = name.isEmpty() ? QStringLiteral("Noname") + QM_Layout_FileExt(s) : name;
+        d.defaultExt = QM_Layout_FileExt(s).mid(1);
         auto dialog = fileHooks().Dialog;
         const std::optional<QString> chosen = dialog ? dialog(d) : std::nullopt;
         if (!chosen || chosen->isEmpty())

@@ -47,6 +47,7 @@ struct FileDialog {
     QString title;
     QString initDir;
     QString fileName;
+    QString defaultExt; // save: the extension (without its dot) a name typed without one gets
 };
 
 struct FileHooks {
@@ -125,6 +126,11 @@ QString File_SaveFilter();
 // A filter of the stored program's form as Qt dialogs want it
 // ("makeup file(*.zpp) (*.zpp);;all files (*.zp?)").
 QString File_FilterToQt(const QString &filter);
+// The picture types of the editors' file choosers, three of them, each
+// described by `caption` (text 419 or 548): "caption(*.bmp;...)|*.bmp;...;|"
+// all pictures, then the common ones, then the drawings, without a closing
+// "|". PNG is ours among the common ones.
+QString File_PictureFilter(const QString &caption);
 
 // Installs the file commands as the new-document hook of the layout reader
 // and the file and recent-file commands of the main window's view, where none

@@ -28,6 +28,7 @@
 #include "services/msgbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -42,6 +43,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -395,7 +397,16 @@ void QM__MDI::buildStatusBar()
     for (int i = 0; i < 5; ++i) {
         auto *l = new QLabel(bar);
         l->setObjectName(QStringLiteral("StatusBarList_%1").arg(i + 1));
-        l->setFixedWidth(px(kPanelTwips[i]));
+        // Panels 1-4 are as wide as their design or their text, whichever
+        // is wider, so that no text runs under its neighbour in any
+        // language; the last one takes the room left, down to nothing.
+        if (i < 4) {
+            l->setMinimumWidth(px(kPanelTwips[i]));
+            l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        } else {
+            l->setMinimumWidth(0);
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMouseTracking(true);
         l->installEventFilter(this);
@@ -486,6 +497,8 @@ void QM__MDI::Hooks_Install()
     lang().beforeRecaption = [this] {
         if (auto reset = view().Opt_Caches_Reset)
             reset();
+        // The marquee heads with the version-date text: the new language's first.
+        QM__MDI_DateText_Set();
         SYS_NameQM_List();
         if (variant().Sys_VariantFlags[4] == 1)
             menus_->setVisible(QStringLiteral("I_EDIT"), 13, false);
@@ -507,6 +520,8 @@ void QM__MDI::Hooks_Install_Sequences()
     st.Window_Place = [this](const QRect &r, bool maximised) {
         if (r.width() > 0 && r.height() > 0)
             setGeometry(r);
+        else
+            setGeometry(Window_FirstPlace());
         setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);
     };
     st.Window_Show = [this] { show(); };
@@ -540,11 +555,22 @@ void QM__MDI::Hooks_Install_Sequences()
         if (!d.fileName.isEmpty())
             start = start.isEmpty() ? d.fileName : QDir(start).filePath(d.fileName);
         const QString filter = File_FilterToQt(d.filter);
-        const QString path = d.save ? QFileDialog::getSaveFileName(this, d.title, start, filter)
-                                    : QFileDialog::getOpenFileName(this, d.title, start, filter);
-        if (path.isEmpty())
+        if (!d.save) {
+            const QString path = QFileDialog::getOpenFileName(this, d.title, start, filter);
+            if (path.isEmpty())
+                return std::nullopt;
+            return path;
+        }
+        // A name typed without an extension gets the document's.
+        QFileDialog dialog(this, d.title, start, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(d.defaultExt);
+        if (!d.fileName.isEmpty())
+            dialog.selectFile(start);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return path;
+        return dialog.selectedFiles().constFirst();
     };
     fh.Message = [this](const QString &text, const QString &title, int32_t style) {
         if (Exit_Box_Logged(text, title))
@@ -576,6 +602,24 @@ void QM__MDI::Hooks_Install_Sequences()
     };
     if (!v.IDD_EXIT_Click)
         v.IDD_EXIT_Click = [] { IDD_EXIT_Click(); };
+}
+
+QRect QM__MDI::Window_FirstPlace() const
+{
+    // Our own rule: with no place kept (a first start) the window takes
+    // nine tenths of the free area of the display it starts on, centred, so
+    // that the tree editor, the canvas and the property dialog all show;
+    // never less than its smallest size, never more than the free area.
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on)
+        return geometry();
+    const QRect free = on->availableGeometry();
+    const QSize least = minimumSize();
+    QSize size(free.width() * 9 / 10, free.height() * 9 / 10);
+    size = size.expandedTo(least).boundedTo(free.size());
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(free.center());
+    return r;
 }
 
 void QM__MDI::Hooks_Remove()
@@ -676,6 +720,26 @@ void QM__MDI::StatusBar_Texts()
 {
     for (int p = 1; p <= 4; ++p)
         panels_[p - 1]->setText(PageList_StatusText(p));
+}
+
+void QM__MDI::StatusBar_Refresh()
+{
+    if (sys().Play_Showing == 1 || Sys_EditMode() != 1)
+        return;
+    try {
+        StatusBar_Texts();
+    } catch (const std::exception &e) {
+        Error_Show(e);
+    }
+}
+
+void qm::mainwin::MDI_StatusBar_Refresh()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<QM__MDI *>(w))
+            m->StatusBar_Refresh();
 }
 
 void QM__MDI::Error_Show(const std::exception &e)

@@ -49,6 +49,9 @@ public:
     void StatusBarList_Info();
     // Zoom list shows Play_Zoom; in the editor interface the status texts.
     void LIST_UpDn();
+    // The status panels 1-4 show the current screen, item, page and window
+    // with its rectangle (the editor interface, while no play-out shows).
+    void StatusBar_Refresh();
     // Caption = Sys_CaptionHead followed by path.
     void Caption_Set(const QString &path);
 
@@ -178,6 +181,8 @@ private:
     void ToolbarMenu_DblClick();
     void Hooks_Remove();
     void Hooks_Install_Sequences();
+    // The place of a first start (no place kept in the main configuration).
+    QRect Window_FirstPlace() const;
     void StatusBar_Texts();
     // The edit lock toggle (Edit menu entry 10, lock button).
     void Edit_Lock_Toggle();
@@ -207,3 +212,10 @@ private:
     QList<QAction *> buttonsMenu_, buttonsTools_, buttonsList_, buttonsScroll_; // index = button - 1
     QList<QToolButton *> toolsMenu_, toolsTools_, toolsList_, toolsScroll_;
 };
+
+namespace qm::mainwin {
+
+// The main window's StatusBar_Refresh, when there is a main window.
+void MDI_StatusBar_Refresh();
+
+} // namespace qm::mainwin

@@ -19,7 +19,9 @@ struct MenuCmdHooks {
     std::function<void(const char *array, int16_t index, bool on)> Menu_Check;
     // A command whose window comes later (the main window's Command_NotYet).
     std::function<void(const char *array, int16_t index)> Command_NotYet;
-    // Redraws one item on its screen's canvas (QM_Program_Item_Draw, mode 0).
+    // Redraws one item on its screen's canvas (QM_Program_Item_Draw, mode 0);
+    // the main window's status panels then show the current window's count
+    // and rectangle again.
     std::function<void(int16_t screen, int16_t page, int16_t window, int16_t item)> Item_Draw;
 
     // Property tool window QM_Opt_Mode: caption of button 1 (entry effect)

@@ -1,6 +1,7 @@
 #include "mainwin/menucmds_ui.h"
 
 #include "mainwin/editmenus.h"
+#include "mainwin/mainwindow.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/placemenus.h"
 #include "mainwin/tablemenus.h"
@@ -37,6 +38,7 @@ void MenuCmds_Install(Menus &menus, std::function<void(const char *array, int16_
     h.Item_Draw = [](int16_t s, int16_t p, int16_t w, int16_t f) {
         int16_t mode = 0;
         QM_Program_Item_Draw(s, p, w, f, mode);
+        MDI_StatusBar_Refresh();
     };
 
     // Entry effects: the caption is the family's caption followed directly

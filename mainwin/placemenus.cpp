@@ -14,6 +14,9 @@ namespace qm::mainwin {
 
 namespace {
 
+// The lock column read as a number (the lock flag's column).
+constexpr NumField LockNumber{WinInfoCol::Locked.col, WinInfoCol::Locked.width};
+
 enum : int16_t { Sub_Place = 0, Sub_Size = 1 };
 enum : uint8_t { F_Left = 1, F_Top = 2, F_Width = 4, F_Height = 8 };
 
@@ -208,14 +211,14 @@ void placeClick(int16_t index)
         checkScreen(s);
         checkPage(st.Cur_Page);
         checkWin(st.Cur_Win);
+        // The column read as a number: 0 locks ("1"), any other value
+        // unlocks ("0"). Nothing is redrawn and the layout is not marked
+        // modified.
         QString &info = st.Page_Rec(st.Cur_Page, s).WinInfo(st.Cur_Win);
         fillTo(info, st.Win_InfoWidth[0]);
-        const bool lock = !readField(info, WinInfoCol::Locked);
+        const bool lock = readField(info, LockNumber) == 0;
         writeField(info, WinInfoCol::Locked, lock);
         MenuCmd_Check("I_WIN_Place", 0, lock);
-        // Our own rule: the lock is stored in the document, so the layout
-        // counts as changed and the keep-or-save question guards it.
-        st.Screen_Modified.at(s) = 1;
         return;
     }
     if (index >= 11 && index <= 14) {
@@ -256,8 +259,8 @@ bool Win_Locked()
     if (st.Cur_Screen < 0 || st.Cur_Screen > Max_Screen || st.Cur_Page < 0 || st.Cur_Page >= PageSlots ||
         st.Cur_Win < 0 || st.Cur_Win >= WinSlots)
         return false;
-    // A flag is on only as "1": any other content of the column is unlocked.
-    return readField(st.Page_Rec(st.Cur_Page, st.Cur_Screen).WinInfo(st.Cur_Win), WinInfoCol::Locked);
+    // The menu's mark: the column read as a number is not 0.
+    return readField(st.Page_Rec(st.Cur_Page, st.Cur_Screen).WinInfo(st.Cur_Win), LockNumber) != 0;
 }
 
 void Win_PlaceMemory_Forget()

@@ -1,6 +1,7 @@
 #include "mainwin/tablemenus.h"
 
 #include "layout/layoutmodel.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/screenlist.h"
 #include "platform/context.h"
@@ -182,13 +183,7 @@ void SSCmdPic_ModeShow()
 
 QString SSCmdPic_Filter()
 {
-    const QString pic = QM_ProPlay_Lang_Text(548);
-    return pic +
-           QStringLiteral(
-               "(*.bmp;*.ico;*.jpg;*.gif;*.cur;*.dib;*.wmf;*.emf)|*.bmp;*.ico;*.jpg;*.gif;*.cur;*.dib;"
-               "*.wmf;*.emf;|") +
-           pic + QStringLiteral("(*.bmp;*.ico;*.jpg;*.gif)|*.bmp;*.ico;*.jpg;*.gif|") + pic +
-           QStringLiteral("(*.cur;*.dib;*.wmf;*.emf)|*.cur;*.dib;*.wmf;*.emf");
+    return File_PictureFilter(QM_ProPlay_Lang_Text(548));
 }
 
 void SSCmdPic_Click()

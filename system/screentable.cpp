@@ -207,9 +207,10 @@ void Screen_Preset(int entry)
     call(st.hooks.Form_Draw, st.Screen_CurEdit);
     st.Scr_Next = 0;
     fillXY(*r);
+    // Marked before it is shown: the dialog's Save is enabled at once.
+    changed();
     call(st.hooks.View_Changed);
     st.Scr_Next = -1;
-    changed();
 }
 
 void Screen_State(int entry)

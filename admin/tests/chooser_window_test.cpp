@@ -165,6 +165,19 @@ TEST_F(ChooserWindow, LabelOfFiveAndTheEndings)
                       w.CmdOk(QM_FileChooseWin::Cmd_Ok)->click();
                   }),
               QString());
+    // Nothing chosen before: OK takes the files selected in the file list
+    // (the second list left as it came, empty); with none selected it
+    // keeps the empty choice.
+    EXPECT_EQ(run(QString(),
+                  [&](QM_FileChooseWin &w) {
+                      EXPECT_TRUE(w.goTo(two));
+                      ASSERT_TRUE(listed(w, {"c.jpg", "d.jpg"}));
+                      w.selectFiles({"d.jpg"});
+                      w.CmdOk(QM_FileChooseWin::Cmd_Ok)->click();
+                  }),
+              QStringLiteral("001") + two + QStringLiteral("d.jpg"));
+    EXPECT_EQ(run(QString(), [](QM_FileChooseWin &w) { w.CmdOk(QM_FileChooseWin::Cmd_Ok)->click(); }),
+              QString());
     // Open: the selected files of the file list, not the chosen list; none
     // selected gives empty.
     EXPECT_EQ(run(five,

@@ -305,6 +305,7 @@ void IDD_ModePage(int16_t win)
             return;
         }
         g.visible = true;
+        g.asked = win != 1;
         if (auto &h = g.hooks.Window_Show)
             h();
         LIST_UpDn();

@@ -97,6 +97,7 @@ struct GalleryState {
     int16_t copyPage = -1;
     bool undoEnabled = false;  // tool bar button 2
     bool hideTemplate = false; // CheckNo(1)
+    bool asked = false;        // the operator opened the window (page menu, property dialog), not a new page
     GalleryHooks hooks;
     QPointer<QM_Opt_ModePage> window;
 

@@ -81,8 +81,14 @@ void ModePage_Install(QM__MDI &mdi, std::function<void(int32_t helpText)> helpIn
             g.window = w;
             placeGallery(*w);
         }
+        // Opened by the operator, it takes the keyboard (arrow keys move its
+        // choice at once); shown for a new page, or again while open, it
+        // leaves the activation where it is, with the windows opened after it.
+        const bool opening = w->isHidden();
         w->show();
         w->raise();
+        if (opening && gallery().asked)
+            w->activateWindow();
     };
     h.Window_Hide = [] {
         if (QM_Opt_ModePage *w = gallery().window)

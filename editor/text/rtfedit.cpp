@@ -243,12 +243,7 @@ QString exportFilter()
 
 QString iconFilter()
 {
-    const QString p = text(548);
-    return p +
-           QStringLiteral("(*.bmp;*.ico;*.jpg;*.gif;*.cur;*.dib;*.wmf;*.emf)|*.bmp;*.ico;*.jpg;*.gif;*.cur;"
-                          "*.dib;*.wmf;*.emf;|") +
-           p + QStringLiteral("(*.bmp;*.ico;*.jpg;*.gif)|*.bmp;*.ico;*.jpg;*.gif|") + p +
-           QStringLiteral("(*.cur;*.dib;*.wmf;*.emf)|*.cur;*.dib;*.wmf;*.emf");
+    return mainwin::File_PictureFilter(text(548));
 }
 
 // The paths of a counted list: three digits, then the paths split by

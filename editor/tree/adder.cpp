@@ -269,13 +269,7 @@ QString Tools_AddFile_Filter(int16_t kind)
 {
     switch (kind) {
     case 3: {
-        const QString pic = text(419);
-        return pic +
-               QStringLiteral(
-                   "(*.bmp;*.ico;*.jpg;*.gif;*.cur;*.dib;*.wmf;*.emf)|*.bmp;*.ico;*.jpg;*.gif;*.cur;"
-                   "*.dib;*.wmf;*.emf;|") +
-               pic + QStringLiteral("(*.bmp;*.ico;*.jpg;*.gif)|*.bmp;*.ico;*.jpg;*.gif|") + pic +
-               QStringLiteral("(*.cur;*.dib;*.wmf;*.emf)|*.cur;*.dib;*.wmf;*.emf|") + allFiles();
+        return mainwin::File_PictureFilter(text(419)) + u'|' + allFiles();
     }
     case 4:
         return text(420) + QStringLiteral("(*.txt)|*.txt|") + allFiles();

@@ -89,6 +89,31 @@ void syncLater()
             w, [w] { w->Tree_Sync(); }, Qt::QueuedConnection);
 }
 
+// After a change of the trees the views of the selection follow once the
+// change is done, whatever made it (tool bar, menus, item adder, paste,
+// template): the tree editor shows the model's nodes, the status panels the
+// current window and the property dialog, when shown, the current page,
+// window and item. Several changes in one event are shown once.
+void followLater(const QPointer<QM__MDI> &main)
+{
+    OptToolsState &st = optTools();
+    if (st.followQueued || !main)
+        return;
+    st.followQueued = true;
+    QMetaObject::invokeMethod(
+        main.data(),
+        [main] {
+            optTools().followQueued = false;
+            Opt_Tools_Sync();
+            if (main)
+                main->StatusBar_Refresh();
+            const mainwin::ViewState &v = mainwin::view();
+            if (v.Opt_Mode_Visible && v.Opt_Mode_Visible() && v.Opt_Mode_LIST_UpDn)
+                v.Opt_Mode_LIST_UpDn();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 bool OptTools_Command(const char *array, int16_t index)
@@ -195,6 +220,7 @@ void OptTools_Install(QM__MDI &mdi)
         else
             message(msg, text(1), MB_Warning);
     };
+    th.Tree_Changed = [main] { followLater(main); };
     structure().hooks.Paste_Enable = [main](const QString &menu, int16_t entry) {
         if (main)
             main->menus().setEnabled(menu, entry, true);

@@ -19,7 +19,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using qm::editor::OptCtl;
 using qm::editor::OptEvent;
@@ -59,6 +61,36 @@ void setComboText(QComboBox *c, const QString &t)
 {
     if (c->currentText() != t)
         c->setEditText(t);
+}
+
+// A caption written for two places ("times           seconds" beside two
+// boxes): the words before the first run of blanks and those after it; a
+// caption without such a run is one part.
+std::pair<QString, QString> captionParts(const QString &t)
+{
+    const qsizetype gap = t.indexOf(QLatin1String("  "));
+    if (gap < 0)
+        return {t.trimmed(), QString()};
+    return {t.left(gap).trimmed(), t.mid(gap).trimmed()};
+}
+
+// The width a control needs to show its caption whole.
+int need(const QWidget *w)
+{
+    return w->sizeHint().width();
+}
+
+// A caption that must stay on its button: elided to the button's width when
+// it is longer, the whole caption then in the tool tip.
+void setFitted(QToolButton *b, const QString &caption, const QString &tip)
+{
+    const int room = b->width() - 8;
+    const QString shown = b->fontMetrics().horizontalAdvance(caption) <= room
+                              ? caption
+                              : b->fontMetrics().elidedText(caption, Qt::ElideRight, room);
+    if (b->text() != shown)
+        b->setText(shown);
+    b->setToolTip(shown == caption ? tip : caption);
 }
 
 } // namespace
@@ -203,7 +235,7 @@ void QM_Opt_Mode::buildPage(QGroupBox *f)
         auto *box = new QFrame(f);
         box->setObjectName(QStringLiteral("FrameNo%1").arg(g));
         box->setFrameShape(QFrame::StyledPanel);
-        box->setGeometry(6, 42, 208, 86);
+        box->setGeometry(6, 42, 208, 68);
         frameNo_[size_t(g)] = box;
     }
     QFrame *play = frameNo_[0];
@@ -218,7 +250,9 @@ void QM_Opt_Mode::buildPage(QGroupBox *f)
     comboPageNo_[0] = combo(play, QRect(6, 32, 56, 22), true);
     comboPageNo_[1] = combo(play, QRect(104, 32, 56, 22), true);
     comboPageNo_[2] = combo(play, comboPageNo_[0]->geometry(), true); // shares the count's place
-    label(1, play, QRect(64, 34, 140, 18));
+    label(1, play, QRect(60, 34, 40, 18));
+    second_[0] = new QLabel(play);
+    second_[0]->setObjectName(QStringLiteral("LabelNo1Second"));
 
     QFrame *insert = frameNo_[1];
     label(10, insert, QRect(6, 6, 70, 18));
@@ -265,8 +299,13 @@ void QM_Opt_Mode::buildWindow(QGroupBox *f)
         labels_[size_t(n)]->setObjectName(QStringLiteral("LabelNo%1").arg(n));
         labels_[size_t(n)]->setGeometry(r);
     };
-    label(4, QRect(8, 16, 160, 16));
-    label(5, QRect(8, 56, 160, 16));
+    label(4, QRect(8, 16, 80, 16));
+    label(5, QRect(8, 56, 80, 16));
+    for (int k = 1; k <= 2; ++k) {
+        second_[size_t(k)] = new QLabel(f);
+        second_[size_t(k)]->setObjectName(QStringLiteral("LabelNo%1Second").arg(k + 3));
+        second_[size_t(k)]->setGeometry(90, k == 1 ? 16 : 56, 92, 16);
+    }
     for (int i = 0; i < 4; ++i) {
         const int x = 8 + (i % 2) * 82, y = 32 + (i / 2) * 40;
         auto *e = new QLineEdit(f);
@@ -349,6 +388,7 @@ void QM_Opt_Mode::buildMove(QGroupBox *f)
         labels_[size_t(n)]->setGeometry(r);
     };
     auto *bar = new QWidget(f);
+    moveBar_ = bar;
     bar->setObjectName(QStringLiteral("ToolbarMode_Move"));
     bar->setGeometry(6, 18, 208, 26);
     const int widths[3] = {70, 60, 46};
@@ -381,9 +421,8 @@ void QM_Opt_Mode::buildMove(QGroupBox *f)
         connect(comboMode_[size_t(i)], &QComboBox::currentTextChanged, this,
                 [this, i](const QString &t) { edit(OptCtl::ComboMode, int16_t(i), OptEvent::Change, t); });
     }
-    checkWin_[1] = new QCheckBox(f);
+    checkWin_[1] = new QCheckBox(bar); // beside the exit effect (Captions_Layout)
     checkWin_[1]->setObjectName(QStringLiteral("CheckWin1"));
-    checkWin_[1]->setGeometry(8, 154, 200, 20);
     connect(checkWin_[1], &QCheckBox::clicked, this, [this](bool on) {
         edit(OptCtl::CheckWin, 1, OptEvent::Click, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
@@ -410,12 +449,11 @@ void QM_Opt_Mode::StatusBarList_Info()
     }
     for (int b = 1; b <= 3; ++b) {
         const QString s = t.get(QStringLiteral("ToolbarMode_Move%1").arg(b));
-        move_[size_t((b - 1) * 2)]->setText(s);
+        moveCaption_[size_t(b - 1)] = s;
         move_[size_t((b - 1) * 2)]->setToolTip(s);
     }
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
-        if (labels_[size_t(n)])
-            labels_[size_t(n)]->setText(t.get(QStringLiteral("LabelNo%1").arg(n)));
+        setLabel(n, t.get(QStringLiteral("LabelNo%1").arg(n)));
     for (int i = 0; i < 2; ++i) {
         checkPageNo_[size_t(i)]->setText(t.get(QStringLiteral("SSCheckPageNo%1").arg(i)));
         dtPicker_[size_t(i)]->setToolTip(t.get(QStringLiteral("DTPickerNo%1").arg(i)));
@@ -451,7 +489,127 @@ void QM_Opt_Mode::StatusBarList_Info()
         comboWin_[3]->addItems(OptMode_List(OptCtl::ComboWin, 3));
         comboWin_[4]->addItems(OptMode_List(OptCtl::ComboWin, 4));
     }
+    Captions_Layout();
     applying_ = was;
+}
+
+void QM_Opt_Mode::setLabel(int n, const QString &text)
+{
+    QLabel *l = labels_.at(size_t(n));
+    if (!l)
+        return;
+    QLabel *second = n == 1 ? second_[0] : n == 4 ? second_[1] : n == 5 ? second_[2] : nullptr;
+    if (!second) {
+        l->setText(text);
+        return;
+    }
+    const auto [first, rest] = captionParts(text);
+    l->setText(first);
+    second->setText(rest);
+}
+
+void QM_Opt_Mode::Captions_Layout()
+{
+    // The controls beside a caption follow its width in the current
+    // language, so that every caption shows whole inside its frame.
+    constexpr int gap = 4;
+    constexpr int right = 212; // the frames' inner right edge, 220 wide
+    // Page frame: the title box behind its caption.
+    QLabel *title = labels_[0];
+    title->setGeometry(8, 20, need(title), 18);
+    const int boxLeft = std::max(60, 8 + need(title) + gap);
+    textPageNo_->setGeometry(boxLeft, 18, right - boxLeft, 20);
+    // The play mode: the options side by side, then count, its caption, the
+    // disappear seconds and theirs (or the seconds and their caption).
+    int x = 4;
+    for (QRadioButton *r : optPageNo_) {
+        r->setGeometry(x, 4, need(r), 20);
+        x += need(r) + 2;
+    }
+    comboPageNo_[0]->setGeometry(6, 30, 50, 22);
+    comboPageNo_[2]->setGeometry(comboPageNo_[0]->geometry());
+    QLabel *count = labels_[1];
+    QLabel *hold = second_[0];
+    count->setGeometry(60, 32, need(count), 18);
+    const int holdBox = 60 + need(count) + gap;
+    comboPageNo_[1]->setGeometry(holdBox, 30, 50, 22);
+    hold->setGeometry(holdBox + 50 + gap, 32, need(hold), 18);
+    hold->setVisible(count->isVisibleTo(frameNo_[0]) && !hold->text().isEmpty() &&
+                     comboPageNo_[1]->isVisibleTo(frameNo_[0]));
+    // The insert area's timing: three captions, their boxes behind the widest.
+    int widest = 0;
+    for (int n : {10, 11, 2})
+        widest = std::max(widest, need(labels_[size_t(n)]));
+    for (int i = 0; i < 3; ++i) {
+        QLabel *l = labels_[size_t(i == 0 ? 10 : i == 1 ? 11 : 2)];
+        l->setGeometry(6, 4 + i * 22, need(l), 18);
+    }
+    const int timeLeft = 6 + widest + gap;
+    dtPicker_[0]->setGeometry(timeLeft, 2, std::min(100, 206 - timeLeft), 20);
+    dtPicker_[1]->setGeometry(timeLeft, 24, std::min(100, 206 - timeLeft), 20);
+    comboPageNo_[3]->setGeometry(timeLeft, 46, 60, 20);
+    // The area switches side by side when both fit, else one under the other.
+    QCheckBox *top = checkPageNo_[0], *back = checkPageNo_[1];
+    top->setGeometry(8, 112, need(top), 19);
+    if (8 + need(top) + gap * 2 + need(back) <= right)
+        back->setGeometry(8 + need(top) + gap * 2, 112, need(back), 19);
+    else
+        back->setGeometry(8, 131, need(back), 19);
+    QLabel *mainCaption = labels_[9];
+    mainCaption->setGeometry(8, 154, need(mainCaption), 18);
+    const int mainLeft = std::max(110, 8 + need(mainCaption) + gap);
+    comboWin_[2]->setGeometry(mainLeft, 152, right - mainLeft, 22);
+
+    // Window frame: each caption's words over their boxes.
+    for (int k = 0; k < 2; ++k) {
+        QLabel *l = labels_[size_t(4 + k)];
+        QLabel *r = second_[size_t(1 + k)];
+        const int y = 16 + k * 40;
+        l->setGeometry(8, y, need(l), 16);
+        r->setGeometry(90, y, need(r), 16);
+    }
+    checkWin_[0]->setGeometry(74, 152, std::min(need(checkWin_[0]), right - 74), 20);
+    const QString pic = sspWinPic_->toolTip();
+    sspWinPic_->setText(sspWinPic_->fontMetrics().elidedText(pic, Qt::ElideRight, sspWinPic_->width() - 6));
+
+    // Animation frame: the entry effect and the display mode in the first
+    // row, the exit effect and "clear first" in the second, the numbers below.
+    constexpr int arrow = 14;
+    const OptModeView &v = qm::editor::optMode().view;
+    std::array<QString, 3> shown;
+    for (int b = 0; b < 3; ++b)
+        shown[size_t(b)] =
+            v.Move_Caption[size_t(b)].isEmpty() ? moveCaption_[size_t(b)] : v.Move_Caption[size_t(b)];
+    auto capNeed = [&](int b) {
+        QToolButton *face = move_[size_t(b * 2)];
+        return face->fontMetrics().horizontalAdvance(shown[size_t(b)]) + need(face) -
+               face->fontMetrics().horizontalAdvance(face->text());
+    };
+    const int display = std::clamp(capNeed(1), 40, 90);
+    const int entry = 208 - 2 * arrow - display;
+    QCheckBox *clear = checkWin_[1];
+    const int exit = std::clamp(capNeed(2), 60, std::max(60, 208 - arrow - gap - need(clear)));
+    const QRect faces[3] = {QRect(0, 0, entry, 24), QRect(entry + arrow, 0, display, 24),
+                            QRect(0, 26, exit, 24)};
+    for (int b = 0; b < 3; ++b) {
+        move_[size_t(b * 2)]->setGeometry(faces[b]);
+        move_[size_t(b * 2 + 1)]->setGeometry(faces[b].right() + 1, faces[b].top(), arrow, 24);
+        setFitted(move_[size_t(b * 2)], shown[size_t(b)], moveCaption_[size_t(b)]);
+    }
+    moveBar_->setGeometry(6, 18, 208, 50);
+    clear->setGeometry(exit + arrow + gap, 28, need(clear), 20); // in the tool bar's second row
+    int labelWidth = 0;
+    for (int n : {7, 8, 3, 6})
+        labelWidth = std::max(labelWidth, need(labels_[size_t(n)]));
+    const int comboLeft = std::max(60, 8 + labelWidth + gap);
+    for (int row = 0; row < 4; ++row) {
+        // Speed, pixels, stay seconds, play count, from the top.
+        const int n = row == 0 ? 7 : row == 1 ? 8 : row == 2 ? 3 : 6;
+        const int box = row == 0 ? 0 : row == 1 ? 1 : row == 2 ? 3 : 2;
+        const int y = 74 + row * 24;
+        labels_[size_t(n)]->setGeometry(8, y + 2, need(labels_[size_t(n)]), 18);
+        comboMode_[size_t(box)]->setGeometry(comboLeft, y, box == 3 ? 100 : 80, 22);
+    }
 }
 
 void QM_Opt_Mode::LIST_UpDn()
@@ -503,7 +661,7 @@ void QM_Opt_Mode::View_Show()
     textPageNo_->setReadOnly(v.TextPageNo_Locked);
     optPageNo_[size_t(std::clamp<int>(v.OptPageNo, 0, 2))]->setChecked(true);
     labels_[1]->setVisible(v.LabelNo1_Visible);
-    labels_[1]->setText(v.LabelNo1);
+    setLabel(1, v.LabelNo1);
     for (int i = 0; i < 4; ++i)
         setComboText(comboPageNo_[size_t(i)], v.ComboPageNo[size_t(i)]);
     for (int i = 0; i < 3; ++i)
@@ -543,8 +701,7 @@ void QM_Opt_Mode::View_Show()
     comboWin_[1]->setCurrentIndex(v.ComboWin1);
     comboWin_[1]->setEnabled(v.ComboWin1_Enabled);
     cmdPic_->setToolTip(v.SSCmdPic_Tip);
-    sspWinPic_->setText(v.SspWinPic);
-    sspWinPic_->setToolTip(v.SspWinPic);
+    sspWinPic_->setToolTip(v.SspWinPic); // the name shown elided to the panel (Captions_Layout)
 
     // Animation.
     for (int i = 0; i < 4; ++i) {
@@ -552,12 +709,11 @@ void QM_Opt_Mode::View_Show()
         comboMode_[size_t(i)]->setEnabled(v.ComboMode_Enabled[size_t(i)]);
     }
     for (int b = 0; b < 3; ++b) {
-        if (!v.Move_Caption[size_t(b)].isEmpty())
-            move_[size_t(b * 2)]->setText(v.Move_Caption[size_t(b)]);
         move_[size_t(b * 2)]->setEnabled(v.Move_Enabled[size_t(b)]);
         move_[size_t(b * 2 + 1)]->setEnabled(v.Move_Enabled[size_t(b)]);
     }
     checkWin_[1]->setEnabled(v.CheckWin1_Enabled);
+    Captions_Layout();
     applying_ = was;
 }
 

@@ -82,6 +82,11 @@ private:
     void buildMove(QGroupBox *f);
     void edit(qm::editor::OptCtl c, int16_t i, qm::editor::OptEvent e, const QString &value = QString());
     QComboBox *combo(QWidget *parent, const QRect &place, bool editable);
+    // A caption label's text; the captions written for two places (1, 4, 5)
+    // are split over their label and its second.
+    void setLabel(int n, const QString &text);
+    // Places the controls whose room depends on the captions' widths.
+    void Captions_Layout();
 
     bool applying_ = false; // View_Show sets the controls: their signals write nothing
     bool closing_ = false;  // the program closes the window
@@ -110,4 +115,8 @@ private:
     std::array<QComboBox *, 4> comboMode_{};
     std::array<QToolButton *, 6> move_{};
     std::array<QLabel *, 12> labels_{};
+    std::array<QLabel *, 3> second_{}; // the second places of captions 1, 4 and 5
+    std::array<QString, 3>
+        moveCaption_; // the effect buttons' own captions (an effect's name shows over them)
+    QWidget *moveBar_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "layout/attrcols.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
+#include "mainwin/filecmds.h"
 #include "mainwin/menucmds.h"
 #include "mainwin/screenlist.h"
 #include "platform/context.h"
@@ -471,12 +472,7 @@ void backgroundPicture()
     if (!choose)
         return;
     const LayoutState &lay = layout();
-    const QString pat1 = QStringLiteral("*.bmp;*.ico;*.jpg;*.gif;*.cur;*.dib;*.wmf;*.emf");
-    const QString pat2 = QStringLiteral("*.bmp;*.ico;*.jpg;*.gif");
-    const QString pat3 = QStringLiteral("*.cur;*.dib;*.wmf;*.emf");
-    const QString filter = T(548) + u'(' + pat1 + QStringLiteral(")|") + pat1 + QStringLiteral(";|") +
-                           T(548) + u'(' + pat2 + QStringLiteral(")|") + pat2 + u'|' + T(548) + u'(' + pat3 +
-                           QStringLiteral(")|") + pat3;
+    const QString filter = mainwin::File_PictureFilter(T(548));
     const QString old = curPage().WinPic(lay.Cur_Win);
     const QString answer = choose(filter, T(549), old);
     if (answer == old)

@@ -124,6 +124,8 @@ struct OptColorPick {
 // QM_FileChoose and view().QM_Program_Screen_Show).
 struct OptModeHooks {
     // The colour picker's LIST_Show: true with the chosen values in pick.
+    // The editor fills it through the picker's QM_Edit_Color_Install; unset:
+    // the colour buttons open nothing and change nothing.
     std::function<bool(OptColorPick &pick)> LIST_Show;
     // The caption of entry `index` of a main-window menu array (I_EDIT_IN,
     // I_EDIT_IN0 .. I_EDIT_IN7, I_EDIT_IN0_IN0, I_EDIT_ADD); empty when none.

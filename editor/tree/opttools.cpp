@@ -302,7 +302,12 @@ QM_Opt_Tools::QM_Opt_Tools(QM__MDI *mdi, QWidget *parent) : QWidget(parent ? par
     Tree_Rebuild();
     // The language switch re-captions it.
     QM_ProPlay_Window_Register(
-        this, QStringLiteral("QM_Opt_Tools"), [this] { StatusBarList_Info(); }, [this] { LIST_UpDn(); });
+        this, QStringLiteral("QM_Opt_Tools"),
+        [this] {
+            StatusBarList_Info();
+            Tree_Recaption();
+        },
+        [this] { LIST_UpDn(); });
 }
 
 QM_Opt_Tools::~QM_Opt_Tools()
@@ -471,6 +476,18 @@ void QM_Opt_Tools::syncSelection()
     selectFile();
     if (QAction *add = ToolbarOpt_Button(1))
         add->setEnabled(m.addPageEnabled);
+}
+
+void QM_Opt_Tools::Tree_Recaption()
+{
+    // The same nodes in the same order, their texts in the current
+    // language; the selection stays.
+    try {
+        treeModel().pageNodes = Tree_PageNodes(qm::layout().Cur_Screen);
+    } catch (const std::exception &e) {
+        programError(e);
+    }
+    Tree_Sync();
 }
 
 void QM_Opt_Tools::Tree_Rebuild()

@@ -74,6 +74,7 @@ struct OptToolsState {
     QPointer<QM_Opt_Tools> window; // made on first use, lives to the end of the run
     QPointer<QM__MDI> mdi;         // the main window it lies in
     OptToolsHooks hooks;
+    bool followQueued = false; // the views follow a change of the trees at the next turn of the event loop
 };
 
 OptToolsState &optTools();
@@ -115,6 +116,8 @@ public:
     void Tree_Sync();
     // Rebuilds both trees from the model whatever they show.
     void Tree_Rebuild();
+    // The page tree's texts in the current language (the language switch).
+    void Tree_Recaption();
 
     // The operator's clicks (what a click on the node does).
     void TreeViewPage_NodeClick(QTreeWidgetItem *node);

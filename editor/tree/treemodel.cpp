@@ -68,6 +68,12 @@ void selectPageNode(const QString &key)
     m.pageSelected = key;
 }
 
+void changed()
+{
+    if (auto &h = treeModel().hooks.Tree_Changed)
+        h();
+}
+
 void report(const std::exception &e, bool programBox)
 {
     if (auto &h = treeModel().hooks.Tree_Error)
@@ -247,6 +253,7 @@ void Tools_Add_TreePage(int16_t screen)
     } catch (const std::exception &e) {
         report(e, true);
     }
+    changed();
 }
 
 void Tools_Add_TreeWin(int16_t page)
@@ -277,6 +284,7 @@ void Tools_Add_TreeWin(int16_t page)
     } catch (const std::exception &e) {
         report(e, false);
     }
+    changed();
 }
 
 void Tools_Add_TreeFile(int16_t page, int16_t win)
@@ -286,9 +294,8 @@ void Tools_Add_TreeFile(int16_t page, int16_t win)
     m.fileNodes.clear();
     m.fileSelected = 0;
     try {
-        if (lay.Page_WinCount(page, lay.Cur_Screen) < 1)
-            return;
-        m.fileNodes = Tree_FileNodes(lay.Cur_Screen, page, win);
+        if (lay.Page_WinCount(page, lay.Cur_Screen) >= 1)
+            m.fileNodes = Tree_FileNodes(lay.Cur_Screen, page, win);
         if (!m.fileNodes.empty()) {
             const int count = int(m.fileNodes.size());
             if (lay.Cur_File > count - 1)
@@ -300,6 +307,7 @@ void Tools_Add_TreeFile(int16_t page, int16_t win)
     } catch (const std::exception &e) {
         report(e, false);
     }
+    changed();
 }
 
 void Tools_AddPage_Enable()

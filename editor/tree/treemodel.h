@@ -40,6 +40,10 @@ struct TreeHooks {
     // An error a rebuild or a click trapped: the message text; programBox true
     // for the program's message box, false for the platform's.
     std::function<void(const QString &text, bool programBox)> Tree_Error;
+    // A tree's nodes were rebuilt (a page, window or item added, deleted,
+    // pasted or moved, a template applied): the views of the selection show
+    // the model again once the change is done.
+    std::function<void()> Tree_Changed;
 };
 
 // The tree model's state (reached through qm::ctx()).

@@ -484,25 +484,34 @@ TEST_F(MenuCmdTest, LockMoveTogglesColumnFourAndItsMark)
     menus->click(QStringLiteral("I_WIN_Place"), 0);
     EXPECT_EQ(columns(info, 4, 1), u"1");
     EXPECT_TRUE(menus->isChecked(QStringLiteral("I_WIN_Place"), 0));
-    EXPECT_EQ(modified(), 1) << "the lock is stored in the document";
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(modified(), 0) << "the lock leaves the layout unmarked";
+    // Saved with the document all the same.
     saveAndRead();
     EXPECT_EQ(columns(page().WinInfo(0), 4, 1), u"1");
 }
 
-// The lock is a flag: only "1" locks; any other content of the column reads
-// unlocked, and the toggle then locks.
-TEST_F(MenuCmdTest, OnlyAOneInColumnFourLocks)
+// The column is read as a number: any value but 0 is locked (marked) and
+// toggles to "0"; 0, a blank or a letter toggles to "1".
+TEST_F(MenuCmdTest, LockMoveReadsColumnFourAsANumber)
 {
     QString &info = page().WinInfo(0);
-    for (const char *other : {"2", "9", " ", "x"}) {
-        SCOPED_TRACE(other);
-        setColumns(info, 4, 1, QString::fromLatin1(other));
-        EXPECT_FALSE(Win_Locked());
+    struct Case {
+        const char *stored;
+        bool marked;
+        const char16_t *after;
+    };
+    for (const Case &c : {Case{"2", true, u"0"}, Case{"9", true, u"0"}, Case{"0", false, u"1"},
+                          Case{" ", false, u"1"}, Case{"x", false, u"1"}}) {
+        SCOPED_TRACE(c.stored);
+        setColumns(info, 4, 1, QString::fromLatin1(c.stored));
+        EXPECT_EQ(Win_Locked(), c.marked);
         menus->menu(QStringLiteral("I_WIN_Place"))->aboutToShow();
-        EXPECT_FALSE(menus->isChecked(QStringLiteral("I_WIN_Place"), 0));
+        EXPECT_EQ(menus->isChecked(QStringLiteral("I_WIN_Place"), 0), c.marked);
         menus->click(QStringLiteral("I_WIN_Place"), 0);
-        EXPECT_EQ(columns(info, 4, 1), u"1");
-        EXPECT_TRUE(Win_Locked());
+        EXPECT_EQ(columns(info, 4, 1), QStringView(c.after));
+        EXPECT_EQ(menus->isChecked(QStringLiteral("I_WIN_Place"), 0), QStringView(c.after) == u"1");
+        EXPECT_EQ(modified(), 0);
     }
 }
 

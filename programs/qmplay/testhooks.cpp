@@ -24,17 +24,20 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QStringList>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 
 #include <csignal>
@@ -82,19 +85,25 @@ void writeState(const QString &path)
                 out << QStringLiteral("menubar %1 ").arg(a->objectName()) +
                            place(QRect(bar->mapToGlobal(r.topLeft()), r.size()));
             }
-            // The window tool bar's buttons (1 .. 5, the even ones separators).
-            for (int b = 1; b <= 5; ++b) {
-                QAction *a = mdi->ToolbarList_Button(b);
-                QToolBar *list = mdi->findChild<QToolBar *>(QStringLiteral("ToolbarList"));
-                const QWidget *w = a && list ? list->widgetForAction(a) : nullptr;
-                if (!w)
-                    continue;
-                out << QStringLiteral("button ToolbarList %1 %2 %3 ")
-                               .arg(b)
-                               .arg(int(w->isVisible()))
-                               .arg(int(w->isEnabled())) +
-                           place(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
-            }
+            // The window tool bar's buttons (1 .. 5, the even ones separators)
+            // and the item tool bar's (1 .. 20, one per item kind).
+            const auto buttons = [&](const char *bar, int count, QAction *(QM__MDI::*button)(int) const) {
+                QToolBar *tools = mdi->findChild<QToolBar *>(QLatin1String(bar));
+                for (int b = 1; b <= count; ++b) {
+                    QAction *a = (mdi->*button)(b);
+                    const QWidget *w = a && tools ? tools->widgetForAction(a) : nullptr;
+                    if (!w)
+                        continue;
+                    out << QStringLiteral("button %1 %2 %3 %4 ")
+                                   .arg(QLatin1String(bar))
+                                   .arg(b)
+                                   .arg(int(w->isVisible()))
+                                   .arg(int(w->isEnabled())) +
+                               place(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+                }
+            };
+            buttons("ToolbarList", 5, &QM__MDI::ToolbarList_Button);
+            buttons("ToolbarTools", 20, &QM__MDI::ToolbarTools_Button);
         }
     }
     const qm::SysGlobals &g = qm::sys();
@@ -118,8 +127,29 @@ void writeState(const QString &path)
                    .arg(qm::play::Screen_NoticeState(s))
                    .arg(qm::play::Screen_NoticeOnly(s));
     }
-    // The tool windows shown (by object name) and the rows of their lists.
+    // The main window's status panels.
     for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *mdi = qobject_cast<QM__MDI *>(top)) {
+            for (int p = 1; p <= 5; ++p)
+                if (const QLabel *l = mdi->StatusPanel(p))
+                    out << QStringLiteral("panel %1 %2 ").arg(p).arg(int(l->isVisible())) +
+                               place(QRect(l->mapToGlobal(QPoint(0, 0)), l->size())) +
+                               QStringLiteral(" %1 ").arg(l->sizeHint().width()) + l->text();
+        }
+    }
+    // The tool windows shown (by object name) and the rows of their lists:
+    // the top-level ones and those docked in the main window's workspace.
+    QList<QWidget *> tools;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *mdi = qobject_cast<QM__MDI *>(top)) {
+            for (const char *docked : {"QM_Opt_Tools", "QM_Opt_Mode"})
+                if (QWidget *w = mdi->findChild<QWidget *>(QLatin1String(docked)); w && w->isVisible())
+                    tools << w;
+        }
+    }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        tools << top;
+    for (QWidget *top : std::as_const(tools)) {
         if (!top->isVisible() || top->objectName().isEmpty() || qobject_cast<QM__MDI *>(top) ||
             qobject_cast<QMenu *>(top))
             continue;
@@ -185,13 +215,34 @@ void writeState(const QString &path)
                 }
             }
         }
-        for (QListWidget *list : top->findChildren<QListWidget *>()) {
-            for (int i = 0; i < list->count(); ++i) {
-                const QRect r = list->visualItemRect(list->item(i));
+        // The shown nodes of its trees, in their order on the screen.
+        for (QTreeWidget *tree : top->findChildren<QTreeWidget *>()) {
+            int n = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                const QRect r = tree->visualItemRect(*it);
+                if (r.isEmpty())
+                    continue;
+                out << QStringLiteral("node %1 %2 %3 %4 ")
+                               .arg(tree->objectName())
+                               .arg(n++)
+                               .arg(int((*it)->isSelected()))
+                               .arg((*it)->text(0).replace(u' ', u'_')) +
+                           place(QRect(tree->viewport()->mapToGlobal(r.topLeft()), r.size()));
+            }
+        }
+        // The rows of its lists, and of its named list views (a folder's files).
+        for (QListView *list : top->findChildren<QListView *>()) {
+            if (!qobject_cast<QListWidget *>(list) && list->objectName().isEmpty())
+                continue;
+            const QAbstractItemModel *model = list->model();
+            const QModelIndex root = list->rootIndex();
+            for (int i = 0; model && i < model->rowCount(root); ++i) {
+                const QModelIndex at = model->index(i, 0, root);
+                const QRect r = list->visualRect(at);
                 out << QStringLiteral("row %1 %2 %3 ")
                                .arg(list->objectName())
                                .arg(i)
-                               .arg(list->item(i)->text()) +
+                               .arg(at.data().toString()) +
                            place(QRect(list->viewport()->mapToGlobal(r.topLeft()), r.size()));
             }
         }
@@ -219,9 +270,27 @@ void writeState(const QString &path)
                            .arg(a->objectName())
                            .arg(int(a->isVisible()))
                            .arg(int(a->isEnabled())) +
-                       place(QRect(menu->mapToGlobal(r.topLeft()), r.size()));
+                       place(QRect(menu->mapToGlobal(r.topLeft()), r.size())) +
+                       QStringLiteral(" %1").arg(int(a->isChecked()));
         }
     }
+    // A modal box without a name of its own (a question, a message): its
+    // title and buttons.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName().isEmpty()) {
+        out << QStringLiteral("modal ") + place(QRect(modal->mapToGlobal(QPoint(0, 0)), modal->size())) +
+                   u' ' + modal->windowTitle();
+        for (const QAbstractButton *b : modal->findChildren<QAbstractButton *>())
+            if (b->isVisible())
+                out << QStringLiteral("modalbutton %1 ")
+                               .arg(QString(b->text()).remove(u'&').replace(u' ', u'_')) +
+                           place(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+    }
+    // Where the keys go: the active window and its focus control.
+    const QWidget *active = QApplication::activeWindow();
+    const QWidget *focus = QApplication::focusWidget();
+    out << QStringLiteral("focus %1 %2")
+               .arg(active ? active->objectName() : QStringLiteral("-"),
+                    focus && !focus->objectName().isEmpty() ? focus->objectName() : QStringLiteral("-"));
     out << QStringLiteral("end");
     QSaveFile f(path);
     if (f.open(QIODevice::WriteOnly)) {

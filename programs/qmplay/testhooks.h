@@ -14,13 +14,18 @@
 //     menubar <menu name> <x> <y> <width> <height>        (each shown menu of the menu bar)
 //     button ToolbarList <n> <visible> <enabled> <x> <y> <width> <height>
 //                                                        (the window tool bar's buttons)
+//     button ToolbarTools <n> <visible> <enabled> <x> <y> <width> <height>
+//                                                        (the item tool bar's buttons)
 //     play <Play_State> <Play_Showing> <Cur_Screen> <Play_BarScreen>
 //     playout <screen> <visible> <x> <y> <width> <height>
 //     screen <screen> <playing> <play request> <current page>
 //     notice <screen> <state of its notice area (0 off, above 0 on)> <1: only the notice area steps>
 //     playbar <visible> <x> <y> <width> <height>             (the play bar, once loaded)
 //     barplace <stored left> <stored top> <shown flag>
-//     window <object name> <x> <y> <width> <height>     (each shown tool window)
+//     panel <n> <visible> <x> <y> <width> <height> <width its text needs> <text>
+//               (the main window's status panels 1 .. 5)
+//     window <object name> <x> <y> <width> <height>     (each shown tool window, also the tree
+//               editor and the property dialog docked in the main window)
 //     title <object name> <window title>
 //     control <object name> <visible> <enabled> <x> <y> <width> <height> <text>
 //               (its named buttons, labels, lists, boxes, spin and date boxes, frames, tab
@@ -31,9 +36,14 @@
 //     checked <tool bar button name>                    (a tool bar button that stands pressed)
 //     tab <tab panel name> <n> <visible> <x> <y> <width> <height> <caption>
 //     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)
+//     node <tree name> <n> <selected> <text, blanks as "_"> <x> <y> <width> <height>
+//               (the nodes its trees show, top to bottom)
 //     popup <menu name> <x> <y> <width> <height>          (a pop-up menu is open; another
 //                                                          pop-up, a list's drop-down, by its class)
-//     entry <entry name> <visible> <enabled> <x> <y> <width> <height>   (its entries)
+//     entry <entry name> <visible> <enabled> <x> <y> <width> <height> <checked>   (its entries)
+//     modal <x> <y> <width> <height> <title>   (a modal box without a name: a question, a message)
+//     modalbutton <caption without "&", blanks as "_"> <x> <y> <width> <height>   (its buttons)
+//     focus <active window's name> <focus control's name>   ("-" for none or no name)
 //     end
 //   with places in global pixels.
 // - QM_TEST_LOG file: every message box, question and file dialog of the

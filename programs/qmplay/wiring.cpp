@@ -66,6 +66,8 @@
 #include <QPointer>
 
 #include <exception>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace qm;
@@ -172,7 +174,9 @@ void Modules_Install(QM__MDI &mdi)
     // in the tree editor.
     qm::editor::OptMode_Install(mdi);
     qm::editor::OptModeHooks &prop = qm::editor::optMode().hooks;
-    qm::editor::color::QM_Edit_Color_Install(prop.LIST_Show);
+    std::function<bool(qm::editor::OptColorPick &)> colours;
+    qm::editor::color::QM_Edit_Color_Install(colours);
+    prop.LIST_Show = std::move(colours);
     prop.Help_Info = [](const QString &text) { qm::admin::Help_Info(text); };
     prop.IDD_ModeTime = [](int16_t mode) { qm::editor::IDD_ModeTime(mode); };
     prop.PageNode_Text = [](const QString &, const QString &) { qm::editor::Opt_Tools_Sync(); };

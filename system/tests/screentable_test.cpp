@@ -105,7 +105,11 @@ TEST_F(ScreenTableTest, ResolutionBoxShowsWhatTheRectangleIs)
     // A preset stores both forms and moves the window; entry 1 changes nothing.
     Screen_Preset(Scr_PresetManual);
     EXPECT_EQ(screenTable().Scr_Mark, 0);
+    // Shown with Save enabled (the dialog shows the view once, at once).
+    bool saveShown = false;
+    screenTable().hooks.View_Changed = [&] { saveShown = view().saveEnabled; };
     Screen_Preset(8);
+    EXPECT_TRUE(saveShown);
     EXPECT_EQ(edit(1).Width, 1920);
     EXPECT_EQ(col::get(edit(1).ScreenInfo, 13, 12), QStringLiteral("001920001080"));
     EXPECT_EQ(placed[1], QRect(0, 0, 1920, 1080));

@@ -242,11 +242,12 @@ TEST_F(OptModeEdit, BackgroundPictureThroughTheFileChooser)
     edit(OptCtl::SSCmdPic, 0, OptEvent::Click);
     ASSERT_EQ(seen.chooser.size(), 1u);
     const QString t = QM_ProPlay_Lang_Text(548);
-    EXPECT_EQ(seen.chooser[0][0], t +
-                                      q("(*.bmp;*.ico;*.jpg;*.gif;*.cur;*.dib;*.wmf;*.emf)|*.bmp;*.ico;*.jpg;"
-                                        "*.gif;*.cur;*.dib;*.wmf;*.emf;|") +
-                                      t + q("(*.bmp;*.ico;*.jpg;*.gif)|*.bmp;*.ico;*.jpg;*.gif|") + t +
-                                      q("(*.cur;*.dib;*.wmf;*.emf)|*.cur;*.dib;*.wmf;*.emf"));
+    EXPECT_EQ(seen.chooser[0][0],
+              t +
+                  q("(*.bmp;*.ico;*.jpg;*.png;*.gif;*.cur;*.dib;*.wmf;*.emf)|*.bmp;*.ico;*.jpg;"
+                    "*.png;*.gif;*.cur;*.dib;*.wmf;*.emf;|") +
+                  t + q("(*.bmp;*.ico;*.jpg;*.png;*.gif)|*.bmp;*.ico;*.jpg;*.png;*.gif|") + t +
+                  q("(*.cur;*.dib;*.wmf;*.emf)|*.cur;*.dib;*.wmf;*.emf"));
     EXPECT_EQ(seen.chooser[0][1], QM_ProPlay_Lang_Text(549));
     EXPECT_EQ(seen.chooser[0][2], one);
     EXPECT_EQ(page(1).WinPic(0), one);

@@ -9,11 +9,13 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/startup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -241,6 +243,98 @@ TEST(OptModeWindow, InstallKeepsTheHandlersAlreadySetAndTheKeptPlace)
     mdi->menus().click(QStringLiteral("I_EDIT_ADD"), 1);
     EXPECT_EQ(w->ToolbarMode_Move(2)->text(), mdi->menus().entry(QStringLiteral("I_EDIT_ADD"), 1)->text());
     EXPECT_EQ(captions.size(), 1u);
+    EXPECT_EQ(boxes, std::vector<QString>{});
+    mdi.reset();
+}
+
+// What of a control's caption does not show: its text wider than the
+// control, or the control beyond its parent's edge or under a sibling
+// control. Empty when it shows whole.
+QString captionFault(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    if (!parent->rect().contains(w->geometry()))
+        return QStringLiteral("lies outside its holder");
+    int textWidth = -1;
+    if (const auto *l = qobject_cast<const QLabel *>(w); l && !l->text().isEmpty())
+        textWidth = l->sizeHint().width();
+    else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())
+        textWidth = b->sizeHint().width();
+    if (textWidth < 0)
+        return QString();
+    if (textWidth > w->width())
+        return QStringLiteral("needs %1 px, has %2").arg(textWidth).arg(w->width());
+    // The caption's own room (from its left edge) is free of its siblings.
+    const QRect room(w->geometry().topLeft(), QSize(textWidth, w->height()));
+    for (const QObject *o : parent->children()) {
+        const auto *sib = qobject_cast<const QWidget *>(o);
+        if (sib && sib != w && sib->isVisibleTo(parent) && sib->geometry().intersects(room) &&
+            !sib->isAncestorOf(w) && !qobject_cast<const QGroupBox *>(sib))
+            return QStringLiteral("lies under ") + sib->objectName();
+    }
+    return QString();
+}
+
+// Every caption of the three frames shows whole in each language (captions
+// of the current language's width move the boxes beside them).
+TEST(OptModeWindow, EveryCaptionShowsWholeInEachLanguage)
+{
+    sys().Sys_WorkMode = 1;
+    lang().Sys_LangNo = 1;
+    optModeLayout();
+    std::vector<QString> boxes;
+    msgBox().show = [&](const QString &text, const QString &, int32_t) { boxes.push_back(text); };
+    auto mdi = std::make_unique<QM__MDI>();
+    mdi->StatusBarList_Info();
+    OptMode_Install(*mdi);
+    mdi->resize(900, 600);
+    mdi->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mdi.get()));
+    mainwin::cfg().Opt_ModeLayout = 1; // stacked: all three frames at once
+    mdi->menus().click(QStringLiteral("I_EDIT_Page"), 0);
+    QM_Opt_Mode *w = Opt_Mode_Window(false);
+    ASSERT_NE(w, nullptr);
+    w->PageMode_Show();
+
+    struct Case {
+        const char *name;
+        int32_t locale;
+    };
+    for (const Case &c :
+         {Case{"English", 1033}, Case{"Simplified Chinese", 2052}, Case{"Traditional Chinese", 1028}}) {
+        SCOPED_TRACE(c.name);
+        lang().Sys_Lang[0] = c.locale;
+        // Each play mode shows its own captions (count, seconds, repeat),
+        // the queue insert area its timing.
+        for (int mode = 0; mode < 4; ++mode) {
+            layout().Cur_Page = int16_t(mode < 3 ? 1 : layout().Screen_PageCount(1) + 3);
+            w->StatusBarList_Info();
+            w->LIST_UpDn();
+            if (mode < 3)
+                QTest::mouseClick(w->OptPageNo(mode), Qt::LeftButton);
+            for (int f = 0; f < 3; ++f) {
+                QGroupBox *frame = w->FramePage(f);
+                ASSERT_TRUE(frame->isVisible());
+                const QList<QWidget *> all = frame->findChildren<QWidget *>();
+                for (const QWidget *ctl : all) {
+                    if (!ctl->isVisibleTo(w))
+                        continue;
+                    const QString fault = captionFault(ctl);
+                    EXPECT_TRUE(fault.isEmpty())
+                        << ctl->objectName().toStdString() << " \""
+                        << (qobject_cast<const QLabel *>(ctl) ? qobject_cast<const QLabel *>(ctl)->text()
+                            : qobject_cast<const QAbstractButton *>(ctl)
+                                ? qobject_cast<const QAbstractButton *>(ctl)->text()
+                                : QString())
+                               .toStdString()
+                        << "\": " << fault.toStdString() << " (mode " << mode << ")";
+                }
+            }
+        }
+    }
+    // The effect buttons show their own captions whole.
+    for (int b = 1; b <= 3; ++b)
+        EXPECT_FALSE(w->ToolbarMode_Move(b)->text().endsWith(QChar(0x2026))) << b;
     EXPECT_EQ(boxes, std::vector<QString>{});
     mdi.reset();
 }
