@@ -12,7 +12,11 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace qm::media {
 
@@ -29,6 +33,42 @@ void initGst()
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
+}
+
+// Decoded pictures are large blocks allocated and freed on the streaming
+// threads, a new set with every file. Left to the allocator's defaults they
+// come from per-thread heaps, which keep them when a file closes and grow
+// with every player: the process grew by tens of megabytes at every video
+// page and gave nothing back at the stop. A fixed threshold sends blocks of
+// a quarter megabyte and more straight to the system and back, and a few
+// heaps serve all threads.
+void tuneAllocator()
+{
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 4);
+}
+
+// What a closed player freed goes back to the system.
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+// A decoder of the libav family decodes with a thread per processor by
+// default, each with pictures of its own; four are ample for the pictures
+// of a screen.
+constexpr int kDecoderThreads = 4;
+
+void setupElement(GstElement *, GstElement *element, gpointer)
+{
+    GstElementFactory *f = gst_element_get_factory(element);
+    const gchar *name = f ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)) : nullptr;
+    if (!name || !g_str_has_prefix(name, "avdec_"))
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads")) {
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        g_object_set(element, "max-threads", std::min(cores, kDecoderThreads), nullptr);
+    }
 }
 
 // The first sound sink of the list that can be made ready, else a silent one.
@@ -299,6 +339,7 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
                  "volume", volume_, "mute", gboolean(muted_), nullptr);
     vsink_ = vsink;
     asink_ = asink;
+    g_signal_connect(pipe_, "element-setup", G_CALLBACK(&setupElement), nullptr);
     bus_ = gst_element_get_bus(pipe_);
     gst_bus_set_sync_handler(bus_, &GstPlayer::onBusSync, this, nullptr);
 
@@ -482,9 +523,11 @@ void GstPlayer::close()
         vsink_ = nullptr;
         asink_ = nullptr;
     }
+    bool freed = false;
     {
         QMutexLocker lock(&frameLock_);
         pending_ = QImage();
+        freed = open_;
     }
     open_ = false;
     state_ = PlayerState::Stopped;
@@ -493,6 +536,8 @@ void GstPlayer::close()
     videoSize_ = QSize();
     duration_ = -1;
     lastPos_ = 0;
+    if (freed)
+        returnFreedMemory();
 }
 
 void GstPlayer::seek(int64_t ms)
@@ -650,6 +695,7 @@ class GstBackend final : public MediaBackend {
 public:
     GstBackend()
     {
+        tuneAllocator();
         initGst();
         audioSink_ = findAudioSink();
     }
