@@ -3,6 +3,7 @@
 #include "hosted/media/realbackend.h"
 #include "hosted/media/videoview.h"
 #include "platform/clock.h"
+#include "platform/context.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -23,6 +24,21 @@ namespace qm::media {
 namespace {
 
 constexpr int kOpenTimeoutMs = 15000;
+// A file also ends by its position, should its end-of-stream be late or
+// lost: at its length, or when its position has stood within the last
+// second of its length for a second while it plays.
+constexpr int64_t kTailMs = 1000;
+constexpr qint64 kStillMs = 1000;
+
+// The back-end's module state.
+struct GstBackendState {
+    bool loseEndOfStream = false; // players opened now drop their end-of-stream (tests)
+};
+
+GstBackendState &gstState()
+{
+    return ctx().get<GstBackendState>();
+}
 constexpr gint64 kMs = GST_MSECOND;
 
 // The playbin flags we keep: video, audio, software volume (no subtitles,
@@ -126,6 +142,7 @@ public:
     void setMuted(bool on) override;
 
     void drainBus(); // handles what the pipeline posted
+    void poll();     // drainBus, and the end by position
     void showPending(); // draws the newest picture
     void attachView();
 
@@ -161,6 +178,9 @@ private:
     mutable bool atEnd_ = false;
     mutable int64_t duration_ = -1;
     mutable int64_t lastPos_ = 0;
+    int64_t stillAt_ = -1;   // the position last seen while playing
+    QElapsedTimer stillFor_; // since it stands there
+    bool loseEos_ = false;   // read by the bus handler (set before the pipeline runs)
     // Read by the bus handler on the streaming threads too.
     std::atomic<bool> looping_{false};
     bool inSegment_ = false; // the last seek asked for a segment end
@@ -267,6 +287,11 @@ GstBusSyncReply GstPlayer::onBusSync(GstBus *, GstMessage *msg, gpointer self)
         }
         [[fallthrough]];
     case GST_MESSAGE_EOS:
+        if (p->loseEos_) {
+            gst_message_unref(msg);
+            return GST_BUS_DROP;
+        }
+        [[fallthrough]];
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_DURATION_CHANGED:
         if (!p->busPosted_.exchange(true))
@@ -339,6 +364,7 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
                  "volume", volume_, "mute", gboolean(muted_), nullptr);
     vsink_ = vsink;
     asink_ = asink;
+    loseEos_ = gstState().loseEndOfStream;
     g_signal_connect(pipe_, "element-setup", G_CALLBACK(&setupElement), nullptr);
     bus_ = gst_element_get_bus(pipe_);
     gst_bus_set_sync_handler(bus_, &GstPlayer::onBusSync, this, nullptr);
@@ -488,6 +514,7 @@ void GstPlayer::play()
         doSeek(0, true);
     }
     state_ = PlayerState::Playing;
+    stillAt_ = -1;
     gst_element_set_state(pipe_, GST_STATE_PLAYING);
 }
 
@@ -555,6 +582,7 @@ void GstPlayer::seek(int64_t ms)
     }
     doSeek(ms, true);
     lastPos_ = ms;
+    stillAt_ = -1;
 }
 
 void GstPlayer::finish()
@@ -621,29 +649,48 @@ void GstPlayer::drainBus()
         gst_message_unref(msg);
 }
 
+// The end-of-stream is the usual end; a file that has played to its
+// length ends there as well.
+void GstPlayer::poll()
+{
+    drainBus();
+    if (!pipe_ || opening_ || atEnd_)
+        return;
+    if (duration_ < 0)
+        duration();
+    gint64 pos = 0;
+    if (!gst_element_query_position(pipe_, GST_FORMAT_TIME, &pos) || pos < 0)
+        return;
+    lastPos_ = pos / kMs;
+    if (duration_ >= 0 && lastPos_ > duration_)
+        lastPos_ = duration_;
+    if (state_ != PlayerState::Playing || looping_ || duration_ <= 0) {
+        stillAt_ = -1;
+        return;
+    }
+    if (lastPos_ != stillAt_) {
+        stillAt_ = lastPos_;
+        stillFor_.start();
+    }
+    if (lastPos_ >= duration_ || (lastPos_ >= duration_ - kTailMs && stillFor_.elapsed() >= kStillMs))
+        finish();
+}
+
 PlayerState GstPlayer::state() const
 {
-    const_cast<GstPlayer *>(this)->drainBus();
+    const_cast<GstPlayer *>(this)->poll();
     return state_;
 }
 
 bool GstPlayer::atEnd() const
 {
-    const_cast<GstPlayer *>(this)->drainBus();
+    const_cast<GstPlayer *>(this)->poll();
     return atEnd_;
 }
 
 int64_t GstPlayer::position() const
 {
-    const_cast<GstPlayer *>(this)->drainBus();
-    if (!pipe_ || atEnd_)
-        return lastPos_;
-    gint64 pos = 0;
-    if (gst_element_query_position(pipe_, GST_FORMAT_TIME, &pos) && pos >= 0) {
-        lastPos_ = pos / kMs;
-        if (duration_ >= 0 && lastPos_ > duration_)
-            lastPos_ = duration_;
-    }
+    const_cast<GstPlayer *>(this)->poll();
     return lastPos_;
 }
 
@@ -750,6 +797,11 @@ std::shared_ptr<MediaBackend> createGstBackend()
 std::shared_ptr<MediaBackend> createRealBackend()
 {
     return createGstBackend();
+}
+
+void gstSetLoseEndOfStream(bool on)
+{
+    gstState().loseEndOfStream = on;
 }
 
 QString gstAudioSinkName()
