@@ -30,6 +30,8 @@ constexpr int kOpenTimeoutMs = 15000;
 constexpr int64_t kTailMs = 1000;
 constexpr qint64 kStillMs = 1000;
 
+constexpr gint64 kMs = GST_MSECOND;
+
 // The back-end's module state.
 struct GstBackendState {
     bool loseEndOfStream = false; // players opened now drop their end-of-stream (tests)
@@ -39,7 +41,6 @@ GstBackendState &gstState()
 {
     return ctx().get<GstBackendState>();
 }
-constexpr gint64 kMs = GST_MSECOND;
 
 // The playbin flags we keep: video, audio, software volume (no subtitles,
 // no visualisation).
@@ -287,7 +288,7 @@ GstBusSyncReply GstPlayer::onBusSync(GstBus *, GstMessage *msg, gpointer self)
         }
         [[fallthrough]];
     case GST_MESSAGE_EOS:
-        if (p->loseEos_) {
+        if (p->loseEos_ && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
             gst_message_unref(msg);
             return GST_BUS_DROP;
         }
