@@ -34,8 +34,30 @@ FilterGraph::FilterGraph() : player_(media::mediaBackend().createPlayer()) {}
 
 FilterGraph::~FilterGraph()
 {
-    if (player_)
+    // The picture goes with the graph, unless the next graph of the window
+    // has taken the view over (the next file of a play list).
+    ReleaseWindow();
+    if (player_) {
         player_->close();
+        player_->setVideoVisible(false);
+    }
+}
+
+void FilterGraph::HoldWindow(HostHandle owner)
+{
+    ReleaseWindow();
+    const HostWindow w = Host_ResolveWindow(owner);
+    if (!w.widget)
+        return;
+    held_ = media::VideoView::of(w.widget);
+    held_->holdWindow();
+}
+
+void FilterGraph::ReleaseWindow()
+{
+    if (held_)
+        held_->releaseWindow();
+    held_ = nullptr;
 }
 
 bool FilterGraph::RenderFile(const QString &file, QString *error)

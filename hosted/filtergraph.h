@@ -15,6 +15,9 @@
 
 #include "hosted/hostwindow.h"
 #include "hosted/media/mediaplayer.h"
+#include "hosted/media/videoview.h"
+
+#include <QPointer>
 
 #include <QRect>
 #include <QSize>
@@ -81,6 +84,11 @@ public:
     media::MediaPlayer *player() const { return player_.get(); }
     // Follows the owner container's place and visibility.
     void Resync();
+    // The play-out window of owner keeps what it shows while this graph
+    // opens its file, until ReleaseWindow (media::VideoView::holdWindow):
+    // the window's bare background never shows before the first picture.
+    void HoldWindow(HostHandle owner);
+    void ReleaseWindow();
 
 private:
     void applyWindow();
@@ -93,6 +101,7 @@ private:
     QRect place_;
     bool placed_ = false;
     HostView view_;
+    QPointer<media::VideoView> held_; // the view whose window this graph holds
     int32_t volume_ = 0;
     double rate_ = 1.0;
 };

@@ -106,6 +106,7 @@ bool firstShow(MediaCall &c)
     bool opened = false;
     if (!c.music) {
         graph = Win_MediaControl_New(w, L, s);
+        graph->HoldWindow(handle);
         opened = graph->RenderFile(c.file);
         if (opened && Win_MediaControl(w, L, s) != graph.get())
             return true; // the window let go of it while it opened: nothing more to do
@@ -129,6 +130,8 @@ bool firstShow(MediaCall &c)
         }
     }
     if (!opened) {
+        if (graph)
+            graph->ReleaseWindow();
         Host_Fail(c, Text_NoDecoder, c.file);
         *c.mode = Host_Close;
         return false;
@@ -219,6 +222,8 @@ bool firstShow(MediaCall &c)
 
     Win_TimeStart(w, L, s) = start;
     Host_Shown(c, c.file);
+    if (graph)
+        graph->ReleaseWindow(); // with its first picture in place
     return true;
 }
 

@@ -133,13 +133,15 @@ TEST_F(NoticeOnQmplay, AClipOnScreenOneHoldsItsClockWhileScreenTwoGoesOnAndEndsB
     s = waitForState([](const Lines &l) { return noticeState(l, 1) == 0 && noticeOnly(l, 1) == 0; }, 20000);
     EXPECT_EQ(noticeState(s, 1), 0) << "the clip's notice did not end by itself\n" << text(s).toStdString();
     EXPECT_EQ(noticeOnly(s, 1), 0) << "screen 1's pages stay held after the clip";
-    // Its page and clock are back.
+    // Its page and clock are back (the clip's picture goes with its
+    // window, the clock shows again at its next second).
     t.restart();
     do {
         QThread::msleep(300);
         img = shot(QStringLiteral("notice-qmplay-clip-ended.png"));
         ASSERT_FALSE(img.isNull());
-    } while (magentaPixels(img, sc::Screen1) > 0 && t.elapsed() < 6000);
+    } while ((magentaPixels(img, sc::Screen1) > 0 || white(band(img, sc::Screen1, sc::ClockBand)) <= 100) &&
+             t.elapsed() < 6000);
     EXPECT_EQ(magentaPixels(img, sc::Screen1), 0) << "the clip stays on screen 1";
     EXPECT_GT(white(band(img, sc::Screen1, sc::ClockBand)), 100) << "screen 1's clock is not back";
 

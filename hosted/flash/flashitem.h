@@ -32,6 +32,7 @@ struct FlashMeta {
     int32_t width = 0, height = 0;
     double rate = 0; // frames a second
     int32_t frames = 0;
+    bool shown = false; // its first picture has been drawn
 };
 
 // The Flash control behind a WinFlashBox slot: the emulator's page in a
@@ -43,7 +44,8 @@ public:
     // Opens our page for a movie (Flash_PageUrl); the cached state is empty
     // until the movie's values arrive.
     virtual void load(const QUrl &page) = 0;
-    // Drops the movie (the control shows nothing).
+    // Drops the movie. Its last picture stays over the control until the
+    // next movie has drawn its first one, or the control is hidden.
     virtual void unload() = 0;
     // Loads the same movie again from its first frame, playing.
     virtual void reload() = 0;

@@ -3,6 +3,8 @@
 #include "hosted/web/quietpage.h"
 #include "hosted/web/webview.h"
 
+#include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -16,7 +18,8 @@ FlashMeta Flash_ParseTitle(const QString &title)
 {
     FlashMeta m;
     const QStringList parts = title.split(u':');
-    if (parts.size() != 5 || parts[0] != u"qmflash")
+    const bool shown = parts.size() == 6 && parts[5] == u"shown";
+    if ((parts.size() != 5 && !shown) || parts[0] != u"qmflash")
         return m;
     bool ok[4] = {};
     const double w = parts[1].toDouble(&ok[0]);
@@ -31,6 +34,7 @@ FlashMeta Flash_ParseTitle(const QString &title)
     m.height = int32_t(h + 0.5);
     m.rate = rate;
     m.frames = int32_t(frames);
+    m.shown = shown;
     return m;
 }
 
@@ -58,12 +62,20 @@ public:
     {
         stop_.setSingleShot(true);
         QObject::connect(&stop_, &QTimer::timeout, [this] { pause(); });
+        lift_.setSingleShot(true);
+        QObject::connect(&lift_, &QTimer::timeout, [this] { dropCurtain(); });
     }
-    ~FlashView() override { delete clip_.data(); }
+    ~FlashView() override
+    {
+        delete curtain_.data();
+        delete clip_.data();
+    }
 
     void setVisible(bool on) override
     {
         visible_ = on;
+        if (!on)
+            dropCurtain();
         resync();
     }
     void setPlace(const QRect &place) override
@@ -89,6 +101,7 @@ public:
     }
     void unload() override
     {
+        raiseCurtain();
         meta_ = FlashMeta();
         url_ = QUrl(QStringLiteral("about:blank"));
         if (view_)
@@ -112,6 +125,8 @@ public:
         if (parent && container_ && !make())
             return;
         web::Web_ClipResync(parent, clip_, view_, container_, place_, visible_);
+        if (curtain_ && (!clip_ || !clip_->isVisible()))
+            dropCurtain(); // the window went: its last picture with it
     }
 
 private:
@@ -149,6 +164,8 @@ private:
             const FlashMeta m = Flash_ParseTitle(title);
             if (m.ready)
                 meta_ = m;
+            if (m.shown && curtain_)
+                lift_.start(kLiftMs); // once the view has put that picture up
         });
         clip_ = clip;
         view_ = view;
@@ -158,8 +175,43 @@ private:
         return true;
     }
 
+    // The last picture of a movie that goes, over the view while the next
+    // one loads: the page between two movies is blank, and the view white
+    // while it loads.
+    void raiseCurtain()
+    {
+        lift_.stop();
+        if (curtain_ || !clip_ || !view_ || !clip_->isVisible() || !meta_.ready)
+            return; // one up already, or nothing to keep
+        QWidget *parent = clip_->parentWidget();
+        const QPixmap picture = clip_->grab();
+        if (!parent || picture.isNull())
+            return;
+        auto *curtain = new QLabel(parent);
+        curtain->setObjectName(QStringLiteral("FlashCurtain"));
+        curtain->setAttribute(Qt::WA_TransparentForMouseEvents);
+        curtain->setGeometry(clip_->geometry());
+        curtain->setPixmap(picture);
+        curtain->show();
+        curtain->raise();
+        curtain_ = curtain;
+        lift_.start(kCurtainMs);
+    }
+    void dropCurtain()
+    {
+        lift_.stop();
+        delete curtain_.data();
+    }
+
+    // After the next movie's first picture, before the curtain goes.
+    static constexpr int kLiftMs = 60;
+    // The longest a curtain stays without a next picture.
+    static constexpr int kCurtainMs = 10000;
+
     ControlForm &form_;
     WinContainer *container_ = nullptr; // owns the slot that owns this control
+    QPointer<QLabel> curtain_;
+    QTimer lift_;
     QPointer<QWidget> clip_;
     QPointer<QWebEngineView> view_;
     QPointer<FlashPage> page_;

@@ -12,7 +12,8 @@
 
 namespace qm::hosted::flash {
 
-// The values of a title of our page; not ready for any other title.
+// The values of a title of our page ("qmflash:w:h:rate:frames", with
+// ":shown" once the first picture is drawn); not ready for any other title.
 FlashMeta Flash_ParseTitle(const QString &title);
 
 // A Flash control for the slot of that name on the form.

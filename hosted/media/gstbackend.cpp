@@ -3,6 +3,7 @@
 #include "hosted/media/realbackend.h"
 #include "hosted/media/videoview.h"
 #include "platform/clock.h"
+#include "platform/context.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -12,14 +13,34 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace qm::media {
 
 namespace {
 
 constexpr int kOpenTimeoutMs = 15000;
+// A file also ends by its position, should its end-of-stream be late or
+// lost: at its length, or when its position has stood within the last
+// second of its length for a second while it plays.
+constexpr int64_t kTailMs = 1000;
+constexpr qint64 kStillMs = 1000;
+
 constexpr gint64 kMs = GST_MSECOND;
+
+// The back-end's module state.
+struct GstBackendState {
+    bool loseEndOfStream = false; // players opened now drop their end-of-stream (tests)
+};
+
+GstBackendState &gstState()
+{
+    return ctx().get<GstBackendState>();
+}
 
 // The playbin flags we keep: video, audio, software volume (no subtitles,
 // no visualisation).
@@ -29,6 +50,42 @@ void initGst()
 {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
+}
+
+// Decoded pictures are large blocks allocated and freed on the streaming
+// threads, a new set with every file. Left to the allocator's defaults they
+// come from per-thread heaps, which keep them when a file closes and grow
+// with every player: the process grew by tens of megabytes at every video
+// page and gave nothing back at the stop. A fixed threshold sends blocks of
+// a quarter megabyte and more straight to the system and back, and a few
+// heaps serve all threads.
+void tuneAllocator()
+{
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 4);
+}
+
+// What a closed player freed goes back to the system.
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
+// A decoder of the libav family decodes with a thread per processor by
+// default, each with pictures of its own; four are ample for the pictures
+// of a screen.
+constexpr int kDecoderThreads = 4;
+
+void setupElement(GstElement *, GstElement *element, gpointer)
+{
+    GstElementFactory *f = gst_element_get_factory(element);
+    const gchar *name = f ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)) : nullptr;
+    if (!name || !g_str_has_prefix(name, "avdec_"))
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads")) {
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        g_object_set(element, "max-threads", std::min(cores, kDecoderThreads), nullptr);
+    }
 }
 
 // The first sound sink of the list that can be made ready, else a silent one.
@@ -86,6 +143,7 @@ public:
     void setMuted(bool on) override;
 
     void drainBus(); // handles what the pipeline posted
+    void poll();     // drainBus, and the end by position
     void showPending(); // draws the newest picture
     void attachView();
 
@@ -121,6 +179,9 @@ private:
     mutable bool atEnd_ = false;
     mutable int64_t duration_ = -1;
     mutable int64_t lastPos_ = 0;
+    int64_t stillAt_ = -1;   // the position last seen while playing
+    QElapsedTimer stillFor_; // since it stands there
+    bool loseEos_ = false;   // read by the bus handler (set before the pipeline runs)
     // Read by the bus handler on the streaming threads too.
     std::atomic<bool> looping_{false};
     bool inSegment_ = false; // the last seek asked for a segment end
@@ -227,6 +288,11 @@ GstBusSyncReply GstPlayer::onBusSync(GstBus *, GstMessage *msg, gpointer self)
         }
         [[fallthrough]];
     case GST_MESSAGE_EOS:
+        if (p->loseEos_ && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
+            gst_message_unref(msg);
+            return GST_BUS_DROP;
+        }
+        [[fallthrough]];
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_DURATION_CHANGED:
         if (!p->busPosted_.exchange(true))
@@ -299,6 +365,8 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
                  "volume", volume_, "mute", gboolean(muted_), nullptr);
     vsink_ = vsink;
     asink_ = asink;
+    loseEos_ = gstState().loseEndOfStream;
+    g_signal_connect(pipe_, "element-setup", G_CALLBACK(&setupElement), nullptr);
     bus_ = gst_element_get_bus(pipe_);
     gst_bus_set_sync_handler(bus_, &GstPlayer::onBusSync, this, nullptr);
 
@@ -447,6 +515,7 @@ void GstPlayer::play()
         doSeek(0, true);
     }
     state_ = PlayerState::Playing;
+    stillAt_ = -1;
     gst_element_set_state(pipe_, GST_STATE_PLAYING);
 }
 
@@ -482,9 +551,11 @@ void GstPlayer::close()
         vsink_ = nullptr;
         asink_ = nullptr;
     }
+    bool freed = false;
     {
         QMutexLocker lock(&frameLock_);
         pending_ = QImage();
+        freed = open_;
     }
     open_ = false;
     state_ = PlayerState::Stopped;
@@ -493,6 +564,8 @@ void GstPlayer::close()
     videoSize_ = QSize();
     duration_ = -1;
     lastPos_ = 0;
+    if (freed)
+        returnFreedMemory();
 }
 
 void GstPlayer::seek(int64_t ms)
@@ -510,6 +583,7 @@ void GstPlayer::seek(int64_t ms)
     }
     doSeek(ms, true);
     lastPos_ = ms;
+    stillAt_ = -1;
 }
 
 void GstPlayer::finish()
@@ -576,29 +650,48 @@ void GstPlayer::drainBus()
         gst_message_unref(msg);
 }
 
+// The end-of-stream is the usual end; a file that has played to its
+// length ends there as well.
+void GstPlayer::poll()
+{
+    drainBus();
+    if (!pipe_ || opening_ || atEnd_)
+        return;
+    if (duration_ < 0)
+        duration();
+    gint64 pos = 0;
+    if (!gst_element_query_position(pipe_, GST_FORMAT_TIME, &pos) || pos < 0)
+        return;
+    lastPos_ = pos / kMs;
+    if (duration_ >= 0 && lastPos_ > duration_)
+        lastPos_ = duration_;
+    if (state_ != PlayerState::Playing || looping_ || duration_ <= 0) {
+        stillAt_ = -1;
+        return;
+    }
+    if (lastPos_ != stillAt_) {
+        stillAt_ = lastPos_;
+        stillFor_.start();
+    }
+    if (lastPos_ >= duration_ || (lastPos_ >= duration_ - kTailMs && stillFor_.elapsed() >= kStillMs))
+        finish();
+}
+
 PlayerState GstPlayer::state() const
 {
-    const_cast<GstPlayer *>(this)->drainBus();
+    const_cast<GstPlayer *>(this)->poll();
     return state_;
 }
 
 bool GstPlayer::atEnd() const
 {
-    const_cast<GstPlayer *>(this)->drainBus();
+    const_cast<GstPlayer *>(this)->poll();
     return atEnd_;
 }
 
 int64_t GstPlayer::position() const
 {
-    const_cast<GstPlayer *>(this)->drainBus();
-    if (!pipe_ || atEnd_)
-        return lastPos_;
-    gint64 pos = 0;
-    if (gst_element_query_position(pipe_, GST_FORMAT_TIME, &pos) && pos >= 0) {
-        lastPos_ = pos / kMs;
-        if (duration_ >= 0 && lastPos_ > duration_)
-            lastPos_ = duration_;
-    }
+    const_cast<GstPlayer *>(this)->poll();
     return lastPos_;
 }
 
@@ -650,6 +743,7 @@ class GstBackend final : public MediaBackend {
 public:
     GstBackend()
     {
+        tuneAllocator();
         initGst();
         audioSink_ = findAudioSink();
     }
@@ -704,6 +798,11 @@ std::shared_ptr<MediaBackend> createGstBackend()
 std::shared_ptr<MediaBackend> createRealBackend()
 {
     return createGstBackend();
+}
+
+void gstSetLoseEndOfStream(bool on)
+{
+    gstState().loseEndOfStream = on;
 }
 
 QString gstAudioSinkName()

@@ -18,6 +18,11 @@ std::shared_ptr<MediaBackend> createGstBackend();
 // "fakeaudiosink"); QM_MEDIA_AUDIO names another element to use instead.
 QString gstAudioSinkName();
 
+// Tests: players opened from now on lose every end-of-stream message of
+// their pipeline, as a late or lost one would; off unless a test sets it.
+// Such a player still ends by its position.
+void gstSetLoseEndOfStream(bool on);
+
 // The picture of a sample (RGB32) without a copy of its pixels: the frame
 // stays mapped while the image or a copy of it lives. Null when the sample
 // has no video buffer or it cannot be mapped.

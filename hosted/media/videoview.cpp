@@ -11,6 +11,8 @@ const char *const kViewName = "qm-media-view";
 // How long a view without a player keeps its last picture up: long enough
 // for the next file of a play list to open.
 constexpr int kOrphanMs = 3000;
+// The longest a window's painting is held for a first picture.
+constexpr int kHoldMs = 1000;
 } // namespace
 
 VideoView *VideoView::of(QWidget *parent)
@@ -32,6 +34,44 @@ VideoView::VideoView(QWidget *parent) : QWidget(parent)
         if (!owner_)
             hide();
     });
+    holdCap_.setSingleShot(true);
+    holdCap_.setInterval(kHoldMs);
+    connect(&holdCap_, &QTimer::timeout, this, [this] {
+        held_ = 1;
+        releaseWindow();
+    });
+}
+
+VideoView::~VideoView()
+{
+    held_ = 1;
+    releaseWindow();
+}
+
+void VideoView::holdWindow()
+{
+    QWidget *w = parentWidget();
+    if (held_++ > 0 || !w || !w->isWindow() || !w->isVisible() || isVisible() || !w->updatesEnabled())
+        return;
+    w->setUpdatesEnabled(false);
+    heldOff_ = true;
+    holdCap_.start();
+}
+
+void VideoView::releaseWindow()
+{
+    if (held_ == 0 || --held_ > 0)
+        return;
+    holdCap_.stop();
+    if (heldOff_) {
+        heldOff_ = false;
+        if (QWidget *w = parentWidget()) {
+            w->setUpdatesEnabled(true);
+            // An exposure that came while held was dropped: the update that
+            // the line above asks for would never reach the screen.
+            w->repaint();
+        }
+    }
 }
 
 void VideoView::attach(const void *owner)

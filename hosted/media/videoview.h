@@ -19,6 +19,7 @@ class VideoView final : public QWidget {
 public:
     // The view of parent, made on first use.
     static VideoView *of(QWidget *parent);
+    ~VideoView() override;
 
     // The player identified by owner now draws here; a previous owner's
     // later pictures and detach are ignored.
@@ -51,6 +52,15 @@ public:
     // Shown by the owner's wish and only once it has a picture.
     void setWanted(bool on);
 
+    // While a player of a window that shows no picture here opens its
+    // file, the window (the view's parent, when it is a window of its own)
+    // is not painted: the screen keeps what it showed, not the window's
+    // bare background, until the first picture is in. Holds nest; the last
+    // release, or kHoldMs after the first hold, paints the window again.
+    void holdWindow();
+    void releaseWindow();
+    bool holdingWindow() const { return held_ > 0; }
+
 signals:
     void frameShown(); // after each new picture (measurements)
 
@@ -69,6 +79,9 @@ private:
     qint64 frames_ = 0;
     bool wanted_ = true;
     QTimer orphan_; // hides a view no player took over
+    int held_ = 0;  // holds of the window's painting
+    bool heldOff_ = false; // this view turned the window's painting off
+    QTimer holdCap_; // ends a hold that was not released
 };
 
 } // namespace qm::media

@@ -116,7 +116,9 @@ TEST_P(MediaGstTest, ListOfThreeClipsPlaysThrough)
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(it.FileTitle, files[n - 1]);
-        EXPECT_TRUE(waitForEnd(5000));
+        // A guard only: the file ends by its end-of-stream, or by its
+        // position should that come late.
+        EXPECT_TRUE(waitForEnd(30000));
         mode = -1;
         QM_Program_Item_Media(1, 1, 1, 0, 0, mode);
         if (n < 3) {

@@ -22,7 +22,9 @@ struct ClipRecipe {
     // videotestsrc pattern ("smpte", "ball", ...), or a colour 0xRRGGBB as
     // "#RRGGBB" for a solid picture.
     QString picture = QStringLiteral("smpte");
-    QString format = QStringLiteral("mp4"); // "mp4": H.264 + AAC; "avi": MPEG-4 + MP3
+    // "mp4": H.264 + AAC; "avi": MPEG-4 + MP3; "webm": VP8 + Vorbis; "ogg":
+    // Theora + Vorbis.
+    QString format = QStringLiteral("mp4");
     bool sound = true;
     int fps = 25;
 };
@@ -78,21 +80,28 @@ inline QStringList pipeline(const ClipRecipe &c, const QString &file)
                            QStringLiteral("xingmux")} +
                sink;
     QStringList a;
-    const bool mp4 = c.format == QStringLiteral("mp4");
+    const QString &f = c.format;
     a << videoSource(c) << QStringLiteral("!");
-    if (mp4) {
+    if (f == u"mp4") {
         a << QStringLiteral("x264enc") << QStringLiteral("speed-preset=ultrafast")
           << QStringLiteral("key-int-max=%1").arg(c.fps) << QStringLiteral("!") << QStringLiteral("h264parse")
-          << QStringLiteral("!") << QStringLiteral("mp4mux") << QStringLiteral("name=mux");
+          << QStringLiteral("!") << QStringLiteral("mp4mux");
+    } else if (f == u"webm") {
+        a << QStringLiteral("vp8enc") << QStringLiteral("deadline=1") << QStringLiteral("!")
+          << QStringLiteral("webmmux");
+    } else if (f == u"ogg") {
+        a << QStringLiteral("theoraenc") << QStringLiteral("!") << QStringLiteral("oggmux");
     } else {
         a << QStringLiteral("avenc_mpeg4") << QStringLiteral("bitrate=2000000") << QStringLiteral("!")
-          << QStringLiteral("avimux") << QStringLiteral("name=mux");
+          << QStringLiteral("avimux");
     }
-    a << sink;
+    a << QStringLiteral("name=mux") << sink;
     if (c.sound) {
         a << audioSource(c) << QStringLiteral("!");
-        if (mp4)
+        if (f == u"mp4")
             a << QStringLiteral("voaacenc") << QStringLiteral("!") << QStringLiteral("aacparse");
+        else if (f == u"webm" || f == u"ogg")
+            a << QStringLiteral("audioconvert") << QStringLiteral("!") << QStringLiteral("vorbisenc");
         else
             a << QStringLiteral("lamemp3enc") << QStringLiteral("!") << QStringLiteral("mpegaudioparse");
         a << QStringLiteral("!") << QStringLiteral("mux.");

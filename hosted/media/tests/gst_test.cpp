@@ -334,6 +334,35 @@ TEST_F(GstMedia, FileCutOffInItsMiddleEndsWhereItBreaks)
     EXPECT_EQ(p->state(), PlayerState::Stopped);
 }
 
+TEST_F(GstMedia, FileWhoseEndOfStreamIsLostEndsByItsPosition)
+{
+    const ClipRecipe recipes[] = {
+        ClipRecipe{1000, QSize(160, 120), QStringLiteral("smpte"), QStringLiteral("mp4")},
+        ClipRecipe{1000, QSize(), {}, {}},
+    };
+    gstSetLoseEndOfStream(true);
+    for (const ClipRecipe &r : recipes) {
+        SCOPED_TRACE(r.size.isEmpty() ? "sound only" : "video");
+        auto p = backend->createPlayer();
+        QString why;
+        ASSERT_TRUE(p->open(clipUrl(r), &why)) << qPrintable(why);
+        p->play();
+        QElapsedTimer t;
+        t.start();
+        // The guard only: the end comes by the position within about a
+        // second of the file's length.
+        ASSERT_TRUE(waitFor([&] { return p->atEnd(); }, 20000));
+        EXPECT_GT(t.elapsed(), 800);
+        EXPECT_EQ(p->state(), PlayerState::Stopped);
+        EXPECT_NEAR(double(p->position()), double(p->duration()), 120.0);
+        // Played again from the start, it ends again.
+        p->play();
+        EXPECT_FALSE(p->atEnd());
+        EXPECT_TRUE(waitFor([&] { return p->atEnd(); }, 20000));
+    }
+    gstSetLoseEndOfStream(false);
+}
+
 TEST_F(GstMedia, CloseWhileOpeningStopsTheWaitAndTheFileIsNotOpened)
 {
     const QUrl clip = clipUrl(ClipRecipe{500});

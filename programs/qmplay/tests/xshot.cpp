@@ -1,9 +1,9 @@
 // Saves a picture of a whole X display (the root window) as a PNG file:
 //   qm_xshot <file.png>      (the display of $DISPLAY)
-// or watches a part of it, grabbing it every `every` milliseconds for `ms`
+// or watches parts of it, grabbing it every `every` milliseconds for `ms`
 // milliseconds and printing one line a grab: the milliseconds since the
-// start and the mean red, green and blue of the part (0-255):
-//   qm_xshot --watch <x> <y> <width> <height> <every> <ms>
+// start and, for each part, the mean red, green and blue of the part (0-255):
+//   qm_xshot --watch <x> <y> <width> <height> <every> <ms> [<x> <y> <width> <height>]...
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,34 +12,54 @@
 #include <QThread>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
+#include <string>
+#include <vector>
 
 namespace {
 
-int watch(QScreen *screen, char **argv)
+int watch(QScreen *screen, int argc, char **argv)
 {
-    const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), w = std::atoi(argv[4]), h = std::atoi(argv[5]);
+    std::vector<QRect> parts;
+    for (int i = 2; i + 3 < argc; i += i == 2 ? 6 : 4) {
+        const QRect r(std::atoi(argv[i]), std::atoi(argv[i + 1]), std::atoi(argv[i + 2]), std::atoi(argv[i + 3]));
+        if (r.width() <= 0 || r.height() <= 0 || r.width() > 4096 || r.height() > 4096)
+            return 2;
+        parts.push_back(r);
+    }
     const int every = std::atoi(argv[6]), ms = std::atoi(argv[7]);
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || every < 0 || ms < 0)
+    if (every < 0 || ms < 0)
         return 2;
+    const QRect all = std::accumulate(parts.begin(), parts.end(), QRect(), [](QRect a, QRect b) { return a | b; });
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
         const qint64 at = t.elapsed();
-        const QImage img = screen->grabWindow(0, x, y, w, h).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage img = screen->grabWindow(0, all.x(), all.y(), all.width(), all.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
         if (img.isNull())
             return 1;
-        double r = 0, g = 0, b = 0;
-        for (int j = 0; j < img.height(); ++j) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(j));
-            for (int i = 0; i < img.width(); ++i) {
-                r += qRed(line[i]);
-                g += qGreen(line[i]);
-                b += qBlue(line[i]);
+        std::string line = std::to_string(at);
+        for (const QRect &part : parts) {
+            const QRect r = part.translated(-all.topLeft()) & img.rect();
+            double red = 0, green = 0, blue = 0;
+            for (int j = r.top(); j <= r.bottom(); ++j) {
+                const QRgb *px = reinterpret_cast<const QRgb *>(img.constScanLine(j));
+                for (int i = r.left(); i <= r.right(); ++i) {
+                    red += qRed(px[i]);
+                    green += qGreen(px[i]);
+                    blue += qBlue(px[i]);
+                }
             }
+            const double n = std::max(1.0, double(r.width()) * r.height());
+            char buf[64];
+            std::snprintf(buf, sizeof buf, " %.1f %.1f %.1f", red / n, green / n, blue / n);
+            line += buf;
         }
-        const double n = double(img.width()) * img.height();
-        std::printf("%lld %.1f %.1f %.1f\n", static_cast<long long>(at), r / n, g / n, b / n);
+        std::printf("%s\n", line.c_str());
         std::fflush(stdout);
         const qint64 next = at + every - t.elapsed();
         if (next > 0)
@@ -52,9 +72,9 @@ int watch(QScreen *screen, char **argv)
 
 int main(int argc, char **argv)
 {
-    const bool watching = argc == 8 && qstrcmp(argv[1], "--watch") == 0;
+    const bool watching = argc >= 8 && (argc - 8) % 4 == 0 && qstrcmp(argv[1], "--watch") == 0;
     if (argc != 2 && !watching) {
-        std::fprintf(stderr, "usage: qm_xshot <file.png> | qm_xshot --watch <x> <y> <width> <height> <every> <ms>\n");
+        std::fprintf(stderr, "usage: qm_xshot <file.png> | qm_xshot --watch <x> <y> <width> <height> <every> <ms> [<x> <y> <width> <height>]...\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -63,7 +83,7 @@ int main(int argc, char **argv)
     if (!screen)
         return 1;
     if (watching)
-        return watch(screen, argv);
+        return watch(screen, argc, argv);
     const QPixmap shot = screen->grabWindow(0);
     return !shot.isNull() && shot.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
 }
