@@ -115,6 +115,13 @@ Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes)
 SaveResult saveWhole(const QString &path, const QByteArray &bytes)
 {
     SaveResult res;
+    // What stands under the name (a link followed) must be a regular file:
+    // a save never replaces a folder, a device or a pipe, nor writes into one.
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        res.error = systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return res;
+    }
     auto write = [&](QSaveFile &f) {
         if (f.write(bytes) != bytes.size()) {
             res.error = f.errorString();

@@ -57,7 +57,8 @@ struct SaveResult {
 // Writes bytes as the whole content of path: into a temporary file beside it,
 // renamed over it once complete, so that a failed write leaves the old file.
 // Where the temporary file cannot be made but path is an existing regular
-// file that may be written, the bytes are written in place (inPlace).
+// file that may be written, the bytes are written in place (inPlace). A name
+// that stands for anything but a regular file (a link followed) is refused.
 SaveResult saveWhole(const QString &path, const QByteArray &bytes);
 
 // What the files need of the rooms above: a file written in place is

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,39 @@ TEST(Files, SaveReplacesTheFileWhole)
     EXPECT_TRUE(file::saveWhole(dir.path() + "/new.zpp", "n").ok);
     EXPECT_EQ(test::readFile(dir.path() + "/new.zpp"), QByteArray("n"));
     file::fileHooks() = {};
+}
+
+// A name that stands for a pipe or a folder, straight or through a link, is
+// refused and left as it was; a link to a regular file saves into its target.
+TEST(Files, SaveThroughALinkNeverReplacesWhatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = makeFifo(dir.path() + "/pipe");
+    ASSERT_FALSE(fifo.isEmpty());
+    const QString folder = dir.path() + "/folder";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString doc = dir.path() + "/doc.cfg";
+    ASSERT_TRUE(test::writeFile(doc, "old"));
+    auto link = [&](const QString &target, const QString &name) {
+        const QString path = dir.path() + "/" + name;
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0
+                   ? path
+                   : QString();
+    };
+    for (const QString &path : {fifo, folder, link(fifo, "to-pipe.cfg"), link(folder, "to-folder.cfg")}) {
+        ASSERT_FALSE(path.isEmpty());
+        const file::SaveResult r = file::saveWhole(path, "settings");
+        EXPECT_FALSE(r.ok) << qPrintable(path);
+        EXPECT_FALSE(r.error.isEmpty()) << qPrintable(path);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    const QString toDoc = link(doc, "to-doc.cfg");
+    EXPECT_TRUE(file::saveWhole(toDoc, "new").ok);
+    EXPECT_EQ(test::readFile(doc), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(toDoc).isSymLink());
 }
 
 // A folder the user may not write: a writable document in it is written in
