@@ -362,6 +362,10 @@ void windowDue(StepRun &r, int16_t L, int16_t p, int16_t w, int16_t item)
 {
     const int16_t s = r.s;
     const WinValues &v = winValues(w, L, s);
+    if (v.Win_Waiting == 1 && v.Win_Phase == 0 && v.Win_Step == 0) {
+        r.dueAt(r.now + Wait_Poll);
+        return;
+    }
     if (Win_Run(w, L, s) == 0 || Win_FileState(w, L, s) == 0) {
         r.dueNow();
         return;
@@ -416,11 +420,12 @@ void noticeRequests(StepRun &r, int16_t p)
             Screen_NoticeWin(w, s) = 1;
             QM_ZPlaying_Window_Reset(s, 4, p, w);
         }
+        // (Shown or hidden on the display when the step has returned to the
+        // event loop: nothing of the step runs the loop.)
         if (WinContainer *box = Win_Controls(w, 4, s).WinBox) {
             if (box->visible() != show)
                 box->setVisible(show);
         }
-        clock::yieldEvents();
         if (w <= 1)
             Screen_NoticeOnly(s) = show ? 1 : 0;
     }
@@ -540,6 +545,15 @@ Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
     // 7. The phase.
     switch (v.Win_Phase) {
     case 0:
+        // An item whose content is still being made is not drawn yet: the
+        // window keeps what it shows (the previous part, or its background)
+        // and the item is asked again at a later step.
+        if (v.Win_Step == 0 && state != -1 && columns(Win_State(w, L, s), 14, 1) != u"2" &&
+            !QM_Program_Item_Ready(s, L, p, w, item)) {
+            v.Win_Waiting = 1;
+            break;
+        }
+        v.Win_Waiting = 0;
         effectStep(s, L, p, w, item);
         break;
     case 1:
@@ -704,6 +718,19 @@ using namespace qm::play;
 
 void QM_ZPlaying_Play_Step(int16_t screen)
 {
+    // One step at a time: a step asked for while another runs (something
+    // under the running one ran the event loop) is not run, and counted.
+    PlayState &ps = playState();
+    if (ps.Step_Depth > 0) {
+        ++ps.Step_Nested;
+        qWarning("play: a step of screen %d was asked for inside a running step", int(screen));
+        return;
+    }
+    struct Depth {
+        int32_t &d;
+        explicit Depth(int32_t &x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(ps.Step_Depth);
     StepRun r;
     r.s = screen;
     ScreenValues *v = nullptr;
