@@ -14,6 +14,7 @@
 #include "services/lang.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <map>
 
@@ -110,7 +111,7 @@ DocCall Doc_Enter(int16_t screen, int16_t layer, int16_t page, int16_t window, i
 {
     DocCall c;
     static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
-    c.full = path::resolve(c.path, {layout().Screen_Path.at(size_t(screen))});
+    c.full = Doc_FullPath(c.path, screen);
     c.name = fileName(c.path);
     if (mode == Host_Close)
         return c;
@@ -134,6 +135,38 @@ DocCall Doc_Enter(int16_t screen, int16_t layer, int16_t page, int16_t window, i
             mode = Doc_Record(c).FileTitle(c.slot).isEmpty() ? Host_Show : Host_CachedPage;
     }
     return c;
+}
+
+QString Doc_FullPath(const QString &stored, int16_t screen)
+{
+    const QString folder = std::as_const(layout()).Screen_Path.at(size_t(screen));
+    const QString found = path::resolve(stored, {folder});
+    if (found.isEmpty() || QFileInfo(found).isAbsolute() || folder.isEmpty())
+        return found;
+    return QDir(path::toNative(folder)).filePath(QFileInfo(found).fileName());
+}
+
+DocCall Doc_Upcoming(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item, int16_t &mode)
+{
+    mode = play::Win_FileState(window, layer, screen) == 0 ? Host_Show : Host_Resume;
+    return Doc_Enter(screen, layer, page, window, item, mode);
+}
+
+bool Word_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)
+{
+    if (qm::Screen_Playing(screen) == 0)
+        return true;
+    try {
+        int16_t mode = Host_Show;
+        const DocCall c = Doc_Upcoming(screen, layer, page, window, item, mode);
+        if (mode == Host_Close)
+            return true;
+        if (mode == Host_Show)
+            Office_QueueScreen(screen, true);
+        return Office_Ready(wordRequest(c)).has_value();
+    } catch (const std::exception &) {
+        return true; // the show reports it
+    }
 }
 
 QSize Doc_Scaled(const DocCall &c, const QSize &src)

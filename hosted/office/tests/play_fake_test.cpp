@@ -42,6 +42,53 @@ TEST_F(WordPlay, ThreePagesPlayInOrderWithStatesTwoTwoThree)
     EXPECT_EQ(errorBoxes(), 0);
 }
 
+// Through the play engine: while the document is converted the window is
+// not drawn (the play goes on, nothing waits); then pages 1, 2 and 3 show in
+// that order, each for its stay, page 1 first.
+TEST_F(WordPlay, ThePlayShowsPageOneFirstOnceTheConversionIsDone)
+{
+    ItemTexts &it = doc(QStringLiteral("05"), file(QStringLiteral("slow.docx")));
+    qm::test::MoveParams m;
+    m.seconds = 2;
+    it.FileMove = qm::test::moveText(m);
+    fake->delayMs = 300;
+    std::vector<std::pair<uint64_t, ColorRef>> shown; // (ms from the start, page colour)
+    const size_t before = starts.size();
+    driver.paced = true;
+    driver.afterTick = [&](uint64_t) {
+        if (starts.size() > before + shown.size())
+            shown.emplace_back(now(), centre());
+    };
+    play();
+    // The conversion takes real time: the virtual clock moves on in steps
+    // of 20 ms while it runs.
+    for (int k = 0; k < 500 && fake->count(QStringLiteral("word")) == 0; ++k) {
+        run(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int k = 0; k < 500 && shown.empty(); ++k) {
+        EXPECT_EQ(play::winValues(0, 1, 1).Win_Waiting, 1);
+        run(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(shown.size(), 1u) << "page 1 never showed";
+    const uint64_t first = shown[0].first;
+    run(9000);
+    ASSERT_GE(shown.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shown[size_t(k)].second, ref(qm::test::pageColour(k + 1)));
+        if (k > 0) {
+            const uint64_t stay = shown[size_t(k)].first - shown[size_t(k - 1)].first;
+            EXPECT_GE(stay, 1500u); // counted in half seconds by the 500 ms timer
+            EXPECT_LE(stay, 2600u);
+        }
+    }
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(fake->count(QStringLiteral("word")), 1);
+    EXPECT_EQ(errorBoxes(), 0);
+}
+
 TEST_F(WordPlay, PageSizeAskedForFollowsScaleAndFloor)
 {
     struct Case {
@@ -249,6 +296,50 @@ TEST_F(WordPlay, BadDocumentsAreReportedOnceAndNotTriedAgain)
     playing(true);
     EXPECT_EQ(call(0), Host_Show);
     EXPECT_EQ(fileState(), 2);
+}
+
+// LibreOffice ended while it converted: reported, and tried once more on
+// the next round (not again within the round that reported it); a second
+// loss is not reported again and not tried again.
+TEST_F(WordPlay, ADocumentLostToLibreOfficesEndIsTriedOnceMoreOnTheNextRound)
+{
+    const QString p = file(QStringLiteral("lost.docx"));
+    const QString q = file(QStringLiteral("lost-twice.docx"));
+    fake->docs[p].lost = 1;
+    fake->docs[q].lost = 5;
+    for (const QString &path : {p, q}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        doc(QStringLiteral("05"), path);
+        playing(true);
+        EXPECT_EQ(call(0), Host_Close);
+        EXPECT_EQ(errorBoxes(), 1);
+        for (int round = 0; round < 2; ++round) {
+            playing(true);
+            play::Item_LoadError() = 0;
+            const int16_t m = call(0);
+            if (path == p) {
+                EXPECT_EQ(m, Host_Show);
+                EXPECT_EQ(fileState(), 2);
+            } else {
+                EXPECT_EQ(m, Host_Close);
+            }
+        }
+        EXPECT_EQ(errorBoxes(), 1);
+    }
+    EXPECT_EQ(fake->count(QStringLiteral("word")), 4); // each twice: the loss and the one retry
+}
+
+// A missing document stored by its bare name: the box names the whole path
+// where it was looked for (the screen's folder).
+TEST_F(WordPlay, AMissingDocumentsBoxNamesItsFullPath)
+{
+    doc(QStringLiteral("05"), QStringLiteral("nowhere.docx"));
+    playing(true);
+    EXPECT_EQ(call(0), Host_Close);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QDir(dir.path()).filePath(QStringLiteral("nowhere.docx"))))
+        << boxes[0].toStdString();
 }
 
 TEST_F(WordPlay, AFirstShowQueuesTheScreensOtherDocumentsAhead)

@@ -21,7 +21,10 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace qm::test {
 
@@ -60,6 +63,7 @@ public:
         int pages = 3;
         QString error;         // non-empty: the conversion fails with it
         bool timesOut = false; // fails as a time-out
+        int lost = 0;          // the first `lost` conversions fail as LibreOffice's end
         QSize pagePx;          // Word: a page size of its own (else the size asked for)
     };
     std::mutex m;
@@ -72,6 +76,7 @@ public:
         std::vector<hosted::office::CellRange> ranges;
     };
     std::vector<Call> calls;
+    std::atomic<int> delayMs{0}; // each Word conversion takes this long (real time)
 
     int count(const QString &what)
     {
@@ -85,10 +90,18 @@ public:
     hosted::office::BridgeExport Word_Export(const QString &path, const QString &pdf, double h,
                                              double w) override
     {
+        if (const int d = delayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(d));
         std::lock_guard<std::mutex> lk(m);
         calls.push_back({QStringLiteral("word"), path, h, w, 0, {}});
         const Doc d = docs.count(path) ? docs[path] : Doc();
         hosted::office::BridgeExport r;
+        if (d.lost > 0) {
+            --docs[path].lost;
+            r.status = hosted::office::BridgeStatus::Lost;
+            r.error = QStringLiteral("LibreOffice ended");
+            return r;
+        }
         if (d.timesOut || !d.error.isEmpty()) {
             r.status =
                 d.timesOut ? hosted::office::BridgeStatus::TimedOut : hosted::office::BridgeStatus::Error;
