@@ -709,6 +709,30 @@ void report(const StepRun &r, const QString &text)
     }
 }
 
+// The play step's mark: entered when no step runs (and then running until
+// it goes), else counted in Step_Nested and not entered.
+struct OneStep {
+    bool entered = false;
+    explicit OneStep(const char *what)
+    {
+        PlayState &ps = playState();
+        if (ps.Step_Depth > 0) {
+            ++ps.Step_Nested;
+            qWarning("play: %s was asked for inside a running step", what);
+            return;
+        }
+        ++ps.Step_Depth;
+        entered = true;
+    }
+    ~OneStep()
+    {
+        if (entered)
+            --playState().Step_Depth;
+    }
+    OneStep(const OneStep &) = delete;
+    OneStep &operator=(const OneStep &) = delete;
+};
+
 } // namespace
 
 } // namespace qm::play
@@ -720,17 +744,9 @@ void QM_ZPlaying_Play_Step(int16_t screen)
 {
     // One step at a time: a step asked for while another runs (something
     // under the running one ran the event loop) is not run, and counted.
-    PlayState &ps = playState();
-    if (ps.Step_Depth > 0) {
-        ++ps.Step_Nested;
-        qWarning("play: a step of screen %d was asked for inside a running step", int(screen));
+    const OneStep one("a play step");
+    if (!one.entered)
         return;
-    }
-    struct Depth {
-        int32_t &d;
-        explicit Depth(int32_t &x) : d(x) { ++d; }
-        ~Depth() { --d; }
-    } depth(ps.Step_Depth);
     StepRun r;
     r.s = screen;
     ScreenValues *v = nullptr;
@@ -805,6 +821,10 @@ void QM_ZPlaying_Step_Wake(int16_t screen)
 
 void QM_ZPlaying_Present_Draw()
 {
+    // It runs effect steps: never inside a running play step (nor one inside it).
+    const OneStep one("the frame's drawing");
+    if (!one.entered)
+        return;
     // The pending steps of every screen, those of windows of one size one
     // after the other (the effect step's work pictures keep their size). The
     // list is taken first: a drawing that reports an error may let other

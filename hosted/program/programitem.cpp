@@ -47,6 +47,8 @@ struct ProgramRun {
     HostHandle owner = 0;          // the container it was started for
     bool placed = false;           // its window was looked for (the show is complete)
     int16_t page = 0, item = 0;    // the show it was started for
+    QString command;               // the item's command line
+    bool editor = false;           // started by the editor's canvas (the screen did not play)
 };
 
 using RunKey = std::tuple<int16_t, int16_t, int16_t>; // screen, layer, window
@@ -183,8 +185,9 @@ void placeRun(HostCall &c, ProgramRun &mine)
     const int p = int(textValue(columns(info, 73, 1)));
     const bool ownSize = columns(info, 74, 1) == u"1";
     ProgramDesktop *d = desktop();
-    mine.win = d ? d->Process_Window(mine.pid) : 0;
-    if (mine.win) {
+    if (!mine.win) // (a program that the play took over from the editor keeps its window)
+        mine.win = d ? d->Process_Window(mine.pid) : 0;
+    if (mine.win && d) {
         ProgramPlacement pl;
         pl.placement = (p >= 1 && p <= 3) ? p : Program_Inside;
         pl.ownSize = ownSize;
@@ -238,6 +241,51 @@ void placeLater(RunKey key, int64_t pid)
     });
 }
 
+// A program that the editor's canvas started for the call's screen and
+// window with the same command, still running: it becomes the show's, its
+// window let go and looked for again half a second later. False when there
+// is none (or when it has ended).
+bool adoptEditorRun(HostCall &c)
+{
+    ProgramState &st = state();
+    for (auto it = st.runs.begin(); it != st.runs.end(); ++it) {
+        const auto &[screen, layer, window] = it->first;
+        if (screen != c.screen || window != c.window || it->second.empty())
+            continue;
+        ProgramRun &r = it->second.back();
+        if (!r.editor || r.command != c.path || r.startTime == 0 ||
+            process::startTimeOf(r.pid) != r.startTime)
+            continue;
+        ProgramRun run = std::move(r);
+        it->second.pop_back();
+        if (it->second.empty())
+            st.runs.erase(it);
+        // Its window, known already, is let go of the canvas and placed
+        // anew (unmapped meanwhile: it is not looked for again).
+        if (run.win && run.host) {
+            if (ProgramDesktop *d = desktop())
+                d->release(run.win, run.host.get());
+        }
+        run.host.reset();
+        run.placed = false;
+        run.editor = false;
+        run.owner = Host_WindowHandle(c.container);
+        run.page = c.page;
+        run.item = c.item;
+        const int64_t pid = run.pid;
+        endWindow(c); // anything else this window runs
+        const RunKey key = keyOf(c);
+        st.runs[key].push_back(std::move(run));
+        setColumns(fileInfo(c), 63, 10, zeroPadded(pid, 10));
+        Win_TimeStart(c.window, c.layer, c.screen) = -1;
+        qInfo("program: %lld shows in the play", static_cast<long long>(pid));
+        if (QCoreApplication::instance())
+            QTimer::singleShot(WaitMs, QCoreApplication::instance(), [key, pid] { placeLater(key, pid); });
+        return true;
+    }
+    return false;
+}
+
 // The first show: the container is made ready and the program started; its
 // window is looked for half a second later (placeLater), when the show goes
 // on. Nothing waits meanwhile: the window shows its background and the play
@@ -249,6 +297,18 @@ void firstShow(HostCall &c)
     QM_Program_Item_Draw(s, c.page, w, c.item, frame);
     Host_ReadRect(c);
 
+    // The window's program is starting already (a draw of the same show
+    // again before its window was looked for): it goes on.
+    if (auto it = state().runs.find(keyOf(c)); it != state().runs.end() && !it->second.empty()) {
+        const ProgramRun &r = it->second.back();
+        if (!r.placed && r.command == c.path && r.editor == (qm::Screen_Playing(s) == 0) &&
+            process::startTimeOf(r.pid) == r.startTime)
+            return;
+    }
+    // The program the editor's canvas started for this window is the one
+    // the play shows (it starts once): its window is placed again.
+    if (qm::Screen_Playing(s) != 0 && adoptEditorRun(c))
+        return;
     // A window shows one program: one started before and not closed ends now.
     endWindow(c);
 
@@ -260,13 +320,17 @@ void firstShow(HostCall &c)
         *c.mode = Host_Close;
         return;
     }
-    qInfo("program: started %s as %lld", qPrintable(cmd.program), static_cast<long long>(pid));
+    qInfo("program: started %s as %lld (screen %d, page %d, window %d%s)", qPrintable(cmd.program),
+          static_cast<long long>(pid), int(s), int(c.page), int(w) + 1,
+          qm::Screen_Playing(s) != 0 ? "" : ", the editor's canvas");
     ProgramRun run;
     run.pid = pid;
     run.startTime = process::startTimeOf(pid);
     run.owner = Host_WindowHandle(c.container);
     run.page = c.page;
     run.item = c.item;
+    run.command = c.path;
+    run.editor = qm::Screen_Playing(s) == 0;
     const RunKey key = keyOf(c);
     state().runs[key].push_back(std::move(run));
     setColumns(fileInfo(c), 63, 10, zeroPadded(pid, 10));

@@ -7,6 +7,7 @@
 
 #include "hosted/flash/flashitem.h"
 #include "hosted/flash/flashview.h"
+#include "hosted/flash/tests/swf_writer.h"
 #include "hosted/refresh.h"
 #include "hosted/web/webview.h"
 #include "platform/clock.h"
@@ -33,130 +34,6 @@ const bool startupDone = [] {
     qm::hosted::web::WebEngine_Startup();
     return true;
 }();
-
-// Writes bits from the highest down, as the movie format packs its records.
-class Bits {
-public:
-    QByteArray bytes;
-    void put(uint32_t value, int n)
-    {
-        for (int i = n - 1; i >= 0; --i) {
-            if (used_ == 0)
-                bytes.append('\0');
-            if ((value >> i) & 1u)
-                bytes[bytes.size() - 1] = char(uint8_t(bytes.back()) | (0x80u >> used_));
-            used_ = (used_ + 1) % 8;
-        }
-    }
-    void putSigned(int32_t value, int n) { put(uint32_t(value) & ((n == 32 ? 0u : (1u << n)) - 1u), n); }
-    void align() { used_ = 0; }
-
-private:
-    int used_ = 0;
-};
-
-// Bits a signed value needs.
-int signedBits(int32_t v)
-{
-    int n = 1;
-    while (v >= (1 << (n - 1)) || v < -(1 << (n - 1)))
-        ++n;
-    return n;
-}
-
-QByteArray rect(int32_t w, int32_t h)
-{
-    const int n = std::max(signedBits(w), signedBits(h));
-    Bits b;
-    b.put(uint32_t(n), 5);
-    b.putSigned(0, n);
-    b.putSigned(w, n);
-    b.putSigned(0, n);
-    b.putSigned(h, n);
-    return b.bytes;
-}
-
-void u16(QByteArray &out, uint32_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-void u32(QByteArray &out, uint32_t v)
-{
-    u16(out, v & 0xFFFF);
-    u16(out, v >> 16);
-}
-void tag(QByteArray &out, int code, const QByteArray &body)
-{
-    if (body.size() < 63) {
-        u16(out, uint32_t(code << 6 | int(body.size())));
-    } else {
-        u16(out, uint32_t(code << 6 | 0x3F));
-        u32(out, uint32_t(body.size()));
-    }
-    out.append(body);
-}
-
-// An uncompressed movie of w x h pixels at rate frames a second, frame i
-// filled by a rectangle of colours[i].
-QByteArray swf(int w, int h, double rate, const std::vector<QColor> &colours)
-{
-    const int32_t tw = w * 20, th = h * 20; // twips
-    QByteArray body = rect(tw, th);
-    u16(body, uint32_t(rate * 256.0 + 0.5));
-    u16(body, uint32_t(colours.size()));
-    tag(body, 9, QByteArray("\x40\x40\x40", 3)); // background
-    for (size_t i = 0; i < colours.size(); ++i) {
-        QByteArray shape;
-        u16(shape, uint32_t(i + 1));
-        shape.append(rect(tw, th));
-        shape.append(char(1)); // one fill style: solid
-        shape.append(char(0));
-        shape.append(char(colours[i].red()));
-        shape.append(char(colours[i].green()));
-        shape.append(char(colours[i].blue()));
-        shape.append(char(0));    // no line styles
-        shape.append(char(0x10)); // 1 fill bit, 0 line bits
-        Bits b;
-        // Style change: fill style 1 on the right, move to (0, 0).
-        b.put(0, 1);
-        b.put(0, 1);
-        b.put(0, 1);
-        b.put(1, 1);
-        b.put(0, 1);
-        b.put(1, 1);
-        b.put(1, 5);
-        b.putSigned(0, 1);
-        b.putSigned(0, 1);
-        b.put(1, 1);
-        // Four straight edges round the stage, clockwise.
-        const int32_t edges[4][2] = {{tw, 0}, {0, th}, {-tw, 0}, {0, -th}};
-        for (const auto &e : edges) {
-            const int n = std::max({signedBits(e[0]), signedBits(e[1]), 2});
-            b.put(1, 1);
-            b.put(1, 1);
-            b.put(uint32_t(n - 2), 4);
-            b.put(1, 1); // a general line
-            b.putSigned(e[0], n);
-            b.putSigned(e[1], n);
-        }
-        b.put(0, 6); // end of the shape
-        shape.append(b.bytes);
-        tag(body, 2, shape);
-        QByteArray place;
-        place.append(char(i == 0 ? 0x02 : 0x03)); // character (and replace)
-        u16(place, 1);                            // depth
-        u16(place, uint32_t(i + 1));
-        tag(body, 26, place);
-        tag(body, 1, QByteArray());
-    }
-    tag(body, 0, QByteArray());
-    QByteArray out("FWS");
-    out.append(char(8));
-    u32(out, uint32_t(8 + body.size()));
-    out.append(body);
-    return out;
-}
 
 } // namespace
 
@@ -265,6 +142,8 @@ protected:
         int16_t m = 0;
         QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
         ASSERT_EQ(m, 0) << boxes.join(u'\n').toStdString();
+        // The show goes on once the movie has loaded (the module's timer).
+        ASSERT_TRUE(waitFor([] { return Flash_Loading() == 0; }, flashState().loadWaitMs + 10000));
     }
     // The refresh timer's checks, as the 500 ms timer runs them.
     void refresh()

@@ -252,12 +252,42 @@ TEST_F(ProgramItemTest, SecondShowEndsTheFirst)
     playing(true);
     EXPECT_EQ(call(0), 0);
     const int64_t first = storedPid();
+    // Drawn again while it starts: the same program goes on (it starts once).
+    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(storedPid(), first);
+    EXPECT_EQ(hosted::Program_Placing(), 1);
+    show();
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{first});
+    // A show after it was placed ends it and starts anew.
     EXPECT_EQ(call(0), 0);
     const int64_t second = storedPid();
     EXPECT_NE(first, second);
     EXPECT_TRUE(gone(first, 10000));
     EXPECT_EQ(call(-1), -1);
     EXPECT_TRUE(gone(second, 10000));
+}
+
+// The editor's canvas started the program (the screen did not play); the
+// play's first show of the same window and command shows that one: it
+// starts once, and its window is placed again.
+TEST_F(ProgramItemTest, ThePlayShowsTheProgramTheEditorStarted)
+{
+    program(QStringLiteral("sleep 30"));
+    playing(false);
+    show();
+    const int64_t pid = storedPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{pid});
+    layout().Page_Rec(1, 1).FileTitle(itemSlot(0, 0)).clear();
+    playing(true);
+    show();
+    EXPECT_EQ(storedPid(), pid);
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{pid}) << "its window is known";
+    EXPECT_EQ(desk.placed.size(), 2u) << "placed again for the play";
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
+    EXPECT_NE(process::startTimeOf(pid), 0u);
+    EXPECT_EQ(call(-1), -1);
+    EXPECT_TRUE(gone(pid, 10000));
 }
 
 TEST_F(ProgramItemTest, CannotStartIsTrappedOnceAndClosed)
