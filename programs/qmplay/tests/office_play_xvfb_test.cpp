@@ -502,13 +502,13 @@ except Exception:
     return out;
 }
 
-// The message boxes of window 1 on the display: window id and title.
-std::map<QString, QString> windowOneBoxes(const QProcessEnvironment &env)
+// The message boxes of window 2 on the display: window id and title.
+std::map<QString, QString> badWindowBoxes(const QProcessEnvironment &env)
 {
     std::map<QString, QString> out;
     const QString ids = test::runTool(
         QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("error at -- window 1 \\(")},
+        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("error at -- window 2 \\(")},
         env);
     for (const QString &id : ids.split(u'\n', Qt::SkipEmptyParts))
         out[id.trimmed()] =
@@ -519,8 +519,8 @@ std::map<QString, QString> windowOneBoxes(const QProcessEnvironment &env)
 
 } // namespace
 
-// Window 1 holds three documents that cannot be shown (random bytes, a
-// missing file, one that needs a password), window 2 a good Word document:
+// Window 2 holds three documents that cannot be shown (random bytes, a
+// missing file, one that needs a password), window 1 a good Word document:
 // the good one plays page by page from page 1, each page for its stay, while
 // each bad one's box closes by itself within its time; no play step ever ran
 // inside another.
@@ -546,18 +546,18 @@ TEST(QmplayOnXvfb, BadDocumentsBesideAWordDocumentNeverHoldThePlayBack)
         noise[i] = char((i * 7919 + 13) % 251);
     ASSERT_TRUE(test::writeFile(folder + QStringLiteral("random.docx"), noise));
 
+    // Window 1 the good document (its show comes first), window 2 the bad ones.
     ScreenLayout l = test::fullScreenPages(ScreenSize);
     PageRecord &rec = l.page(1);
-    placeWindow(rec, 0, SlideWin);
+    placeWindow(rec, 0, WordWin);
+    wordItem(rec.item(itemSlot(0, 0)), docx);
+    placeWindow(rec, 1, SlideWin);
     const QString bad[] = {folder + QStringLiteral("random.docx"), folder + QStringLiteral("missing.docx"),
                            secret};
     for (int i = 0; i < 3; ++i)
-        wordItem(rec.item(itemSlot(i, 0)), bad[i]);
-    l.Win_FileCount[1][0] = 3;
-    placeWindow(rec, 1, WordWin);
+        wordItem(rec.item(itemSlot(i, 1)), bad[i]);
     l.Page_WinCount[1] = 2;
-    l.Win_FileCount[1][1] = 1;
-    wordItem(rec.item(itemSlot(0, 1)), docx);
+    l.Win_FileCount[1][1] = 3;
     const QString doc = folder + QStringLiteral("bad.zpp");
     ASSERT_TRUE(test::writeFile(doc, test::documentBytes(l, ScreenSize)));
     ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
@@ -590,7 +590,7 @@ TEST(QmplayOnXvfb, BadDocumentsBesideAWordDocumentNeverHoldThePlayBack)
         pages.at(wordPageOf(img, word), now);
         if (pages.pages.size() == 1 && pages.pages[0].first == now)
             img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-bad-first.png"));
-        const std::map<QString, QString> open = windowOneBoxes(env);
+        const std::map<QString, QString> open = badWindowBoxes(env);
         for (const auto &[id, title] : open) {
             Box &b = boxes[id];
             if (b.first < 0) {
@@ -618,7 +618,7 @@ TEST(QmplayOnXvfb, BadDocumentsBesideAWordDocumentNeverHoldThePlayBack)
         // loaded machine.
         EXPECT_LT(b.last - b.first, 3500) << "box \"" << b.title.toStdString() << "\" stayed\n" << seen;
     }
-    EXPECT_TRUE(windowOneBoxes(env).empty()) << "a box is still open\n" << seen;
+    EXPECT_TRUE(badWindowBoxes(env).empty()) << "a box is still open\n" << seen;
 
     qmplay.terminate();
     ASSERT_TRUE(qmplay.waitForFinished(30000)) << "qmplay did not end";
