@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -166,6 +167,24 @@ protected:
             qmplay.waitForFinished(5000);
         }
     }
+    // The screen plays doc (written from bytes) at start.
+    void useDocument(const QByteArray &bytes)
+    {
+        const QString doc = folder + QStringLiteral("other.zpp");
+        ASSERT_TRUE(test::writeFile(doc, bytes));
+        ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                    test::autoPlayConfig({Screen1}, QRect(0, 0, 1000, 700), doc)));
+    }
+    // The message boxes of window 1 on the display (their window ids), shown
+    // in the play (numbered) or before it.
+    QStringList windowOneBoxes()
+    {
+        return test::runTool(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("error at -- window 1( \\(|$)")},
+                             env)
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
     void launch()
     {
         QFile::remove(test::reportFile(folder));
@@ -281,4 +300,32 @@ TEST_F(QmplayHostedOnXvfb, AProgramStartsOncePerShowAndTheMovieAndThePageShowAft
     EXPECT_EQ(block({QStringLiteral("--command"), QStringLiteral("14")}), 0);
     ASSERT_TRUE(qmplay.waitForFinished(30000)) << "qmplay did not end on the close-player command";
     EXPECT_TRUE(allGone()) << "the program outlived the remote exit";
+}
+
+// A capture item whose device is not there: one box, which closes by
+// itself, for the whole play of its page (shown three times meanwhile).
+TEST_F(QmplayHostedOnXvfb, AMissingCaptureDeviceGivesOneBox)
+{
+    ScreenLayout l = test::fullScreenPages(ScreenSize, 1, 4);
+    placeWindow(l, 1, 0, ProgramWin);
+    itemOf(l, 1, 0,
+           fields(200, {{1, QStringLiteral("12")},
+                        {4, QStringLiteral("00FF0000")},
+                        {41, QStringLiteral("00")},
+                        {60, QStringLiteral("1")}}),
+           QStringLiteral("Stored device"));
+    useDocument(test::documentBytes(l, ScreenSize));
+    // The boxes are looked for from the program's start on.
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+    QSet<QString> seen;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 16000 && qmplay.state() == QProcess::Running) {
+        for (const QString &id : windowOneBoxes())
+            seen.insert(id.trimmed());
+        QThread::msleep(100);
+    }
+    ASSERT_EQ(qmplay.state(), QProcess::Running);
+    EXPECT_EQ(seen.size(), 1) << "boxes for the missing device";
+    EXPECT_TRUE(windowOneBoxes().isEmpty()) << "its box did not close";
 }
