@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 using namespace qm;
@@ -548,6 +549,48 @@ protected:
         fake->books[book] = info;
     }
 };
+
+// Through the play engine: while the sheets are converted the window is not
+// drawn and the values its show reads are left as they are; then the ticked
+// sheets' blocks show in order, and only the sheets the show needs were
+// converted.
+TEST_F(ExcelPlay, ThePlayShowsTheFirstBlockOnceItsSheetIsConverted)
+{
+    ItemTexts &it =
+        doc(QStringLiteral("06"), book, {{39, QStringLiteral("5     ")}, {51, QStringLiteral("02")}});
+    qm::test::MoveParams m;
+    m.seconds = 1;
+    it.FileMove = qm::test::moveText(m);
+    fake->delayMs = 200;
+    std::vector<std::pair<int32_t, ColorRef>> shown; // (sub-part, the top left of the placed block)
+    const size_t before = starts.size();
+    driver.paced = true;
+    driver.afterTick = [&](uint64_t) {
+        if (starts.size() > before + shown.size())
+            shown.emplace_back(play::Win_SubPart(0, 1, 1), placed().point(5, 85));
+    };
+    play();
+    std::set<QString> waiting; // the values the show reads, at each step while it waits
+    for (int k = 0; k < 500 && shown.empty(); ++k) {
+        run(20);
+        if (play::winValues(0, 1, 1).Win_Waiting == 1)
+            waiting.insert(play::Win_State(0, 1, 1) + QString::number(play::Win_SubPart(0, 1, 1)) + u'|' +
+                           QString::number(play::Win_FileState(0, 1, 1)) + u'|' + itemNow().FileInfo);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(shown.empty()) << "nothing showed";
+    EXPECT_EQ(waiting.size(), 1u) << "the check changed the show's values";
+    for (int k = 0; k < 300 && shown.size() < 3; ++k) {
+        run(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(shown.size(), 3u);
+    // Sheet 1 (its titles alone), then sheet 3's two blocks (pages 2 and 3 of its PDF).
+    EXPECT_EQ(shown[1].second, ref(qm::test::pageColour(2)));
+    EXPECT_EQ(shown[2].second, ref(qm::test::pageColour(3)));
+    EXPECT_EQ(fake->count(QStringLiteral("excel")), 2);
+    EXPECT_EQ(errorBoxes(), 0);
+}
 
 TEST_F(ExcelPlay, MaskZeroIsTheFirstSheetAndIsWrittenBack)
 {

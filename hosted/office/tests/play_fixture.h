@@ -76,7 +76,7 @@ public:
         std::vector<hosted::office::CellRange> ranges;
     };
     std::vector<Call> calls;
-    std::atomic<int> delayMs{0}; // each Word conversion takes this long (real time)
+    std::atomic<int> delayMs{0}; // each Word and Excel conversion takes this long (real time)
 
     int count(const QString &what)
     {
@@ -134,6 +134,8 @@ public:
     hosted::office::BridgeExport Excel_Export(const QString &path, const QString &pdf, int32_t sheet, int32_t,
                                               const std::vector<hosted::office::CellRange> &ranges) override
     {
+        if (const int d = delayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(d));
         std::lock_guard<std::mutex> lk(m);
         calls.push_back({QStringLiteral("excel"), path, 0, 0, sheet, ranges});
         const hosted::office::ExcelSheet s = size_t(sheet) < books[path].sheets.size()
