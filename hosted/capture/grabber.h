@@ -89,7 +89,7 @@ struct CaptureState {
     std::shared_ptr<TestOps> testOps; // the test switch's devices
     QStringList testAudio{QStringLiteral("Test microphone")};
     QString testFormat = QStringLiteral("YUY2"); // the test source's pictures, as a camera gives them
-    int32_t pictureWaitMs = 3000;          // the first show's wait for a picture
+    int32_t pictureWaitMs = 3000;          // a first show fails when its first picture takes longer
     bool throughQt = false; // the view draws the pictures even on X11 (measurements)
     std::vector<CaptureGrabber *> grabbers; // live grabbers, for the resync
     // First shows waiting for their device's first picture, by (screen, layer, window).

@@ -30,7 +30,7 @@ using namespace qm::hosted::flash;
 namespace {
 
 // The Flash control's stand-in: what it was told; its movie's values come
-// while the handler waits (the yield), by the movie's file name.
+// between two looks at the loading movies (settle), by the movie's file name.
 class FakeFlash : public FlashControl {
 public:
     QObject obj;
