@@ -340,6 +340,11 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
             Office_QueueScreen(screen, c.playing);
         }
         const DocFile file = Doc_File(c.full);
+        // The editor does not wait for the workbook: the name meanwhile.
+        if (!c.playing && !Office_WorkbookReady(file)) {
+            Doc_Later(c, QStringLiteral("06"), Office_BookKey(file), true);
+            return;
+        }
         const ExcelInfo book = Office_Workbook(file);
         if (stateBefore != -1 && fs == -1)
             return; // the window let go of the item meanwhile
@@ -352,6 +357,10 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
         const int32_t sheet = pick.sheet, blocks = pick.blocks, block = pick.block;
         const ExcelLayout &lay = pick.lay;
         const DocRequest &req = pick.req;
+        if (!c.playing && !Office_Ready(req)) {
+            Doc_Later(c, QStringLiteral("06"), req.key(), false);
+            return;
+        }
         const DocEntry e = Office_Wait(req);
         if (stateBefore != -1 && fs == -1)
             return;

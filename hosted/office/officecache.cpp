@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "services/lang.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,49 @@ constexpr int32_t Text_NotFound = 30710;
 constexpr int32_t Text_TimedOut = 30711;
 constexpr int32_t Text_NotConverted = 30712;
 
+// Whether what a waiter waits for is done (the lock is held).
+bool waiterDone(OfficeCacheState &st, const OfficeCacheState::Waiter &w)
+{
+    if (w.book) {
+        auto b = st.books.find(w.key);
+        return b == st.books.end() || b->second.done;
+    }
+    auto e = st.entries.find(w.key);
+    return e == st.entries.end() || e->second.state == DocEntry::Ready || e->second.state == DocEntry::Failed;
+}
+
+// On the main thread: the waiters whose conversion is done are called.
+void runWaiters()
+{
+    OfficeCacheState &st = officeCache();
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> lk(st.mutex);
+        for (auto it = st.waiters.begin(); it != st.waiters.end();) {
+            if (waiterDone(st, *it)) {
+                due.push_back(std::move(it->done));
+                it = st.waiters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto &fn : due) {
+        try {
+            fn();
+        } catch (...) {
+        }
+    }
+}
+
+// Asks the main thread to look at the waiters (the lock may be held).
+void wakeWaiters()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { runWaiters(); }, Qt::QueuedConnection);
+}
+
 void workerLoop(OfficeCacheState *st)
 {
     std::unique_lock<std::mutex> lk(st->mutex);
@@ -36,6 +80,8 @@ void workerLoop(OfficeCacheState *st)
         job();
         lk.lock();
         st->wake.notify_all(); // the waiting show looks again
+        if (!st->waiters.empty())
+            wakeWaiters();
     }
 }
 
@@ -393,6 +439,19 @@ ExcelInfo Office_Workbook(const DocFile &file)
         return out.has_value();
     });
     return *out;
+}
+
+void Office_WhenDone(const QString &key, bool book, std::function<void()> done)
+{
+    OfficeCacheState &st = officeCache();
+    std::lock_guard<std::mutex> lk(st.mutex);
+    st.waiters.push_back({key, book, std::move(done)});
+    wakeWaiters(); // done already: called at once from the event loop
+}
+
+QString Office_BookKey(const DocFile &file)
+{
+    return fileKey(file);
 }
 
 bool Office_Report(const QString &key)

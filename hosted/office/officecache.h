@@ -134,6 +134,13 @@ struct OfficeCacheState {
     std::map<int16_t, bool> screensQueued;
     // Conversions asked of the bridge (for the checks that a turn converts nothing).
     int conversions = 0;
+    // Called on the main thread once what they wait for is done (Office_WhenDone).
+    struct Waiter {
+        QString key; // the request's key, or the workbook's file key
+        bool book = false;
+        std::function<void()> done;
+    };
+    std::vector<Waiter> waiters;
 };
 
 OfficeCacheState &officeCache();
@@ -149,8 +156,17 @@ void Office_Queue(const DocRequest &req, bool urgent = false);
 // and never waits.
 std::optional<DocEntry> Office_Ready(const DocRequest &req);
 // The entry of a request after it is converted or failed: waits for it
-// without running events (callers outside the play: the editor's draw).
+// without running events (the handlers once the play engine or the editor
+// found it done, tools).
 DocEntry Office_Wait(const DocRequest &req);
+// Calls done on the main thread (from its event loop) once the request is
+// converted or failed: the editor's draw shows what it has meanwhile and
+// draws again then. With book, the key is a workbook's (Office_BookKey) and
+// done comes once its sheets are known.
+void Office_WhenDone(const QString &key, bool book, std::function<void()> done);
+// The key of a workbook's file for Office_WhenDone.
+QString Office_BookKey(const DocFile &file);
+
 // Asks for the workbook's sheets ahead (does not wait), and once they are
 // known the conversions of plan (none when the workbook fails).
 void Office_QueueBook(const DocFile &file, bool urgent = false, BookPlan plan = {});
@@ -158,7 +174,7 @@ void Office_QueueBook(const DocFile &file, bool urgent = false, BookPlan plan = 
 // them (asked for first, without waiting).
 std::optional<ExcelInfo> Office_WorkbookReady(const DocFile &file);
 // The workbook's sheets; waits for the bridge the first time, without
-// running events (callers outside the play).
+// running events (the handlers once their sheets were found known, tools).
 ExcelInfo Office_Workbook(const DocFile &file);
 // Marks a failure of a request or a workbook as reported; true the first time.
 bool Office_Report(const QString &key);

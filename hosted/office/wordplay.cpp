@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "render/controls.h"
 #include "render/frame.h"
+#include "render/itemdraw.h"
 #include "render/transblt.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -270,6 +271,23 @@ bool Doc_Answered(DocCall &c, const QString &kind)
     }
 }
 
+void Doc_Later(DocCall &c, const QString &kind, const QString &key, bool book)
+{
+    Host_PrintLabel(c, Host_KindColour(kind), c.name);
+    if (c.container)
+        Form_Changed(c.container->form);
+    const int16_t s = c.screen, p = c.page, w = c.window, i = c.item;
+    const QString path = c.path;
+    Office_WhenDone(key, book, [s, p, w, i, path] {
+        const LayoutState &lay = std::as_const(layout());
+        if (qm::Screen_Playing(s) != 0 || lay.Screen_CurPage.at(size_t(s)) != p ||
+            lay.Page_Rec(p, s).FilePath(itemSlot(i, w)) != path)
+            return;
+        int16_t m = 0;
+        QM_Program_Item_Draw(s, p, w, i, m);
+    });
+}
+
 void Doc_Trap(DocCall &c, const std::exception &e)
 {
     if (*c.mode != Host_Close)
@@ -351,6 +369,11 @@ void QM_Program_Item_Word(int16_t screen, int16_t layer, int16_t page, int16_t w
         if (mode == Host_Show) {
             mainwin::exitState().Office_Started[0] = -1; // the exit ends our LibreOffice
             Office_QueueScreen(screen, c.playing);
+        }
+        // The editor does not wait for a conversion: the name meanwhile.
+        if (!c.playing && !Office_Ready(req)) {
+            Doc_Later(c, QStringLiteral("05"), req.key(), false);
+            return;
         }
         const int32_t stateBefore = play::Win_FileState(window, layer, screen);
         const DocEntry e = Office_Wait(req);

@@ -82,6 +82,11 @@ void Doc_Fail(DocCall &c, const QString &text, bool report = true);
 // state -1), the label in the colour of kind, the cached page. True when the
 // call's mode was one of them.
 bool Doc_Answered(DocCall &c, const QString &kind);
+// The editor's draw of a document still being converted: the file name now
+// (the label), and the item drawn again on the canvas once the conversion
+// (or with book the workbook's sheets) of key is done, when the canvas still
+// shows that page and the item still names that file.
+void Doc_Later(DocCall &c, const QString &kind, const QString &key, bool book);
 // An error of a call after the entry: the item fails with its text, or, when
 // it came from the close, is only reported.
 void Doc_Trap(DocCall &c, const std::exception &e);

@@ -203,7 +203,10 @@ TEST_F(WordPlay, EditorLabelsRendersIntoTheCacheThenShowsItWithoutTheBridge)
     EXPECT_EQ(fake->count(QStringLiteral("word")), 0);
 
     setColumns(itemNow().FileInfo, 56, 1, QStringLiteral("1"));
+    // The name while it converts; the page (into the cache) once it is converted.
     EXPECT_EQ(call(0), Host_Show);
+    EXPECT_TRUE(itemNow().FileTitle.isEmpty()) << "the editor waited for the conversion";
+    EXPECT_EQ(editorCall(0), Host_Show);
     const QString name = itemNow().FileTitle;
     EXPECT_TRUE(name.startsWith(u"~!") && name.endsWith(u".@#$")) << name.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("temp/") + name)));
@@ -706,7 +709,7 @@ TEST_F(ExcelPlay, EditorWritesSheetNamesAndBlockCount)
     doc(QStringLiteral("06"), book,
         {{35, QStringLiteral("03")}, {51, QStringLiteral("02")}, {56, QStringLiteral("1")}});
     playing(false);
-    EXPECT_EQ(call(0), Host_Show);
+    EXPECT_EQ(editorCall(0), Host_Show);
     EXPECT_EQ(itemNow().FileText, QStringLiteral("03A") + QChar(1) + u'B' + QChar(1) + u'C' + QChar(1));
     EXPECT_EQ(info(31, 4), u"0002");
     EXPECT_FALSE(itemNow().FileTitle.isEmpty());

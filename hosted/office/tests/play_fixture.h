@@ -14,7 +14,9 @@
 #include "render/controls.h"
 #include "services/lang.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -241,6 +243,27 @@ protected:
             QM_Program_Item_Excel(1, 1, 1, 0, 0, m);
         else
             QM_Program_Item_Word(1, 1, 1, 0, 0, m);
+        return m;
+    }
+    // In the editor: the call (the name while the document converts), then,
+    // events running, the canvas's draw once the conversion is done.
+    int16_t editorCall(int16_t mode)
+    {
+        const int16_t m = call(mode);
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            hosted::office::OfficeCacheState &st = hosted::office::officeCache();
+            bool waiting = false;
+            {
+                std::lock_guard<std::mutex> lk(st.mutex);
+                waiting = !st.waiters.empty();
+            }
+            if (!waiting || t.elapsed() > 20000)
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return m;
     }
     // The engine's turn: a shown part (2) asks for the next one (1).
