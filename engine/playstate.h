@@ -58,6 +58,7 @@ struct WinValues {
     double Win_EffectInterval = 0; // ms between effect steps
     int32_t Win_Hold = 0;          // 1 keeps its one live item running; no longer stepped
     int32_t Win_HostPaused = 0;    // 1 after the media timer paused the hosted item
+    int32_t Win_Waiting = 0;       // 1 while its item is not ready to show (asked again later)
     int16_t Win_MusicOwner = 0;    // 1 plays the background music; the window reset leaves it alone
     // Grid body geometry of a table or database grid (k = 0 .. 2), 0 otherwise.
     std::array<int32_t, 3> Win_BodyHeight{}, Win_BodyBottom{}, Win_BodyWidth{}, Win_BodyRight{};
@@ -159,6 +160,12 @@ struct PlayState {
     std::function<void(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)> effectStep;
     // A step with nothing due returns at once (tests compare with it off).
     bool Step_FastPath = true;
+    // Play steps running now (never more than 1), and the steps that were
+    // asked for while one ran and so were not run: a step that runs inside
+    // another is a fault (something under it ran the event loop); the tests
+    // check that it stays 0.
+    int32_t Step_Depth = 0;
+    int32_t Step_Nested = 0;
 };
 
 PlayState &playState();

@@ -362,6 +362,10 @@ void windowDue(StepRun &r, int16_t L, int16_t p, int16_t w, int16_t item)
 {
     const int16_t s = r.s;
     const WinValues &v = winValues(w, L, s);
+    if (v.Win_Waiting == 1 && v.Win_Phase == 0 && v.Win_Step == 0) {
+        r.dueAt(r.now + Wait_Poll);
+        return;
+    }
     if (Win_Run(w, L, s) == 0 || Win_FileState(w, L, s) == 0) {
         r.dueNow();
         return;
@@ -416,11 +420,12 @@ void noticeRequests(StepRun &r, int16_t p)
             Screen_NoticeWin(w, s) = 1;
             QM_ZPlaying_Window_Reset(s, 4, p, w);
         }
+        // (Shown or hidden on the display when the step has returned to the
+        // event loop: nothing of the step runs the loop.)
         if (WinContainer *box = Win_Controls(w, 4, s).WinBox) {
             if (box->visible() != show)
                 box->setVisible(show);
         }
-        clock::yieldEvents();
         if (w <= 1)
             Screen_NoticeOnly(s) = show ? 1 : 0;
     }
@@ -594,6 +599,15 @@ Flow windowStep(StepRun &r, int16_t L, int16_t p, int16_t w)
     // 7. The phase.
     switch (v.Win_Phase) {
     case 0:
+        // An item whose content is still being made is not drawn yet: the
+        // window keeps what it shows (the previous part, or its background)
+        // and the item is asked again at a later step.
+        if (v.Win_Step == 0 && state != -1 && columns(Win_State(w, L, s), 14, 1) != u"2" &&
+            !QM_Program_Item_Ready(s, L, p, w, item)) {
+            v.Win_Waiting = 1;
+            break;
+        }
+        v.Win_Waiting = 0;
         effectStep(s, L, p, w, item);
         break;
     case 1:
@@ -749,6 +763,30 @@ void report(const StepRun &r, const QString &text)
     }
 }
 
+// The play step's mark: entered when no step runs (and then running until
+// it goes), else counted in Step_Nested and not entered.
+struct OneStep {
+    bool entered = false;
+    explicit OneStep(const char *what)
+    {
+        PlayState &ps = playState();
+        if (ps.Step_Depth > 0) {
+            ++ps.Step_Nested;
+            qWarning("play: %s was asked for inside a running step", what);
+            return;
+        }
+        ++ps.Step_Depth;
+        entered = true;
+    }
+    ~OneStep()
+    {
+        if (entered)
+            --playState().Step_Depth;
+    }
+    OneStep(const OneStep &) = delete;
+    OneStep &operator=(const OneStep &) = delete;
+};
+
 } // namespace
 
 } // namespace qm::play
@@ -758,6 +796,11 @@ using namespace qm::play;
 
 void QM_ZPlaying_Play_Step(int16_t screen)
 {
+    // One step at a time: a step asked for while another runs (something
+    // under the running one ran the event loop) is not run, and counted.
+    const OneStep one("a play step");
+    if (!one.entered)
+        return;
     StepRun r;
     r.s = screen;
     ScreenValues *v = nullptr;
@@ -834,6 +877,10 @@ void QM_ZPlaying_Step_Wake(int16_t screen)
 
 void QM_ZPlaying_Present_Draw()
 {
+    // It runs effect steps: never inside a running play step (nor one inside it).
+    const OneStep one("the frame's drawing");
+    if (!one.entered)
+        return;
     // The pending steps of every screen, those of windows of one size one
     // after the other (the effect step's work pictures keep their size). The
     // list is taken first: a drawing that reports an error may let other

@@ -14,6 +14,10 @@
 // notice, a stay or page time counted down) is seen at the latest
 // Step_Poll ms after the last call, or at once after QM_ZPlaying_Step_Wake.
 //
+// One step at a time: a step asked for while another runs is not run (and
+// counted in PlayState::Step_Nested); nothing under a step runs the event
+// loop, so that never happens.
+//
 // Undrawn steps. While presents are paced (render/controls.h
 // Present_Paced: the windows repaint at most once a display frame), an
 // effect step that a later step of the same effect supersedes before any
@@ -37,6 +41,8 @@ namespace qm::play {
 
 // Longest time a pacer may leave a playing screen without a step.
 inline constexpr uint64_t Step_Poll = 50;
+// How often a window whose item is not ready yet asks again (ms).
+inline constexpr uint64_t Wait_Poll = 20;
 
 } // namespace qm::play
 

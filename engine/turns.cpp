@@ -66,7 +66,8 @@ void Turn_Switch(int16_t s)
             }
         }
     }
-    clock::yieldEvents();
+    // The windows show or hide on the display once the step has returned to
+    // the event loop (nothing of the step runs it).
 }
 
 bool Turn_TimeCheck(int16_t s)

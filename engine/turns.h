@@ -16,8 +16,8 @@ namespace qm::play {
 int32_t Turn_Seconds(const QString &hms);
 
 // The turn switch of the play step: the other side gets the turn with its
-// rounds or its end time, its layers are shown and the others hidden, and
-// the program yields once so that the windows repaint.
+// rounds or its end time, its layers are shown and the others hidden; the
+// windows repaint once the step has returned to the event loop.
 void Turn_Switch(int16_t s);
 
 // The end of a timed turn by the clock (the media timer's share): when the

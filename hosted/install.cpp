@@ -15,8 +15,11 @@
 #include "hosted/web/webitem.h"
 #include "layout/screentables.h"
 #include "mainwin/menucmds.h"
+#include "mainwin/shutdown.h"
 #include "render/controls.h"
 #include "render/itemdraw.h"
+
+#include <QCoreApplication>
 
 namespace qm::hosted {
 
@@ -31,6 +34,10 @@ void Hosted_Install()
     d.kinds[ItemHook::Web] = web::QM_Program_Item_Web;
     d.kinds[ItemHook::Capture] = capture::QM_Program_Item_Capture;
     d.kinds[ItemHook::Flash] = flash::QM_Program_Item_Flash;
+    // The office kinds show once their conversion is done.
+    d.ready[ItemHook::Word] = office::Word_Ready;
+    d.ready[ItemHook::Excel] = office::Excel_Ready;
+    d.ready[ItemHook::PowerPoint] = office::Point_Ready;
     flash::Flash_Install();
     capture::Capture_Install();
     screenTables().Resize_Tables.push_back(Win_MediaControl_Redim);
@@ -40,6 +47,18 @@ void Hosted_Install()
             before(form);
         Hosted_Resync();
     };
+    // A native child of a form (a program's host) must not make its
+    // siblings native: a container made native under the web and Flash
+    // views breaks their drawing for the rest of the run.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+    // What the items hold of a container that goes.
+    h.Container_Removing = [before = h.Container_Removing](WinContainer &box) {
+        if (before)
+            before(box);
+        Program_ContainerGone(box);
+    };
+    // The player's end ends the programs the items started.
+    mainwin::exitHooks().Programs_End = Program_EndAll;
     // The size menu of the main window tells the current window's live media.
     mainwin::menuCmdHooks().Mci_Window_Put = [](int16_t resizeMark) {
         hostedState().Win_ResizeMark = resizeMark;

@@ -221,6 +221,8 @@ void cleanUp()
         ignoringFailures([&] { later.Office_Quit(0); });
     if (ex.Office_Started[1] == -1 && later.Office_Quit)
         ignoringFailures([&] { later.Office_Quit(1); });
+    if (auto end = exitHooks().Programs_End)
+        ignoringFailures([&] { end(); });
     if (later.Com_Close_All)
         ignoringFailures([&] { later.Com_Close_All(); });
     ignoringFailures([] { QM_ProPlay_ShareRun_Do(1, sys().Sys_WorkMode); });

@@ -3,8 +3,9 @@
 // main window), without the window: confirmation and exit password, the save
 // questions for modified layouts, window places into the options, the main
 // configuration, the run-log line, the clean-up (temporary render and
-// monitoring files, Office, serial ports, restart block, shift counters), a
-// requested power-off or restart, the end of the process.
+// monitoring files, Office, the items' programs, serial ports, restart
+// block, shift counters), a requested power-off or restart, the end of the
+// process.
 //
 // Exit causes (Sys_ExitAction): 0 the operator, 2 end without asking,
 // 3 write the configuration only, 10 end and power off, 12 end and restart.
@@ -46,6 +47,9 @@ struct ExitHooks {
     // Ends the process (the event loop's exit with the code); without it
     // QCoreApplication::exit.
     std::function<void(int code)> Process_End;
+    // Ends every program that the items started (hosted/ fills it); unset:
+    // no item started any.
+    std::function<void()> Programs_End;
 };
 
 ExitHooks &exitHooks();

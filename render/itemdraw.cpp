@@ -423,6 +423,19 @@ void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t 
     }
 }
 
+bool QM_Program_Item_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)
+{
+    if (item < 0 || item >= ItemsPerWin || window < 0 || window >= WinSlots)
+        return true;
+    const PageRecord &rec = std::as_const(layout()).Page_Rec(page, screen);
+    const ItemKindEntry &e = Item_KindEntry(columns(rec.FileInfo(itemSlot(item, window)), 1, 2));
+    if (e.show == ItemHook::None)
+        return true;
+    // A copy: the check may change the table while it runs.
+    const ItemReady check = itemDraw().ready[e.show];
+    return !check || check(screen, layer, page, window, item);
+}
+
 void QM_Program_Item_TextFile(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
                               int16_t &flag)
 {

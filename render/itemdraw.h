@@ -80,6 +80,19 @@ struct ItemKindHandlers {
     const ItemHandler &operator[](ItemHook h) const { return handlers[size_t(h)]; }
 };
 
+// Whether a kind's item can be shown now (screen, layer, page, window,
+// item): false while what it needs is still being made (a document's
+// conversion), which it then asks for without waiting. The play engine asks
+// before it draws an item for its entry and, while the answer is false,
+// leaves the window as it is and asks again at a later step.
+using ItemReady =
+    std::function<bool(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)>;
+struct ItemReadyChecks {
+    std::array<ItemReady, size_t(ItemHook::Count)> checks;
+    ItemReady &operator[](ItemHook h) { return checks[size_t(h)]; }
+    const ItemReady &operator[](ItemHook h) const { return checks[size_t(h)]; }
+};
+
 // What the drawing does for one kind, at the item's first draw and when it
 // is drawn again while already started.
 enum class HookFlag : int16_t { Zero, One, CallerMode };
@@ -118,6 +131,8 @@ struct ItemDrawState {
     // cleared at the start of every item draw.
     int16_t Item_DrawError = 0;
     ItemKindHandlers kinds; // the text-file loader is installed, the others are empty
+    // Filled by the office kinds (hosted/); unset: the kind is ready at once.
+    ItemReadyChecks ready;
     ItemDrawSteps steps;    // the renderer's own steps are installed
 
     ItemDrawState();
@@ -131,6 +146,10 @@ ItemDrawState &itemDraw();
 // the given mode (0 canvas, 1 play, 2 refresh, 3 host frame). The text-file
 // loader may set the caller's mode variable to -1.
 void QM_Program_Item_Draw(int16_t screen, int16_t page, int16_t window, int16_t item, int16_t &mode);
+
+// Whether the item can be shown now (ItemReady of its kind, by the kind code
+// of its FileInfo); true for the kinds without a check and for an empty slot.
+bool QM_Program_Item_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item);
 
 // The title of an item's error box: text 1005 ("error at -- window ") and the
 // window's number counted from 1.

@@ -1,6 +1,7 @@
 #include "screens/workwindow.h"
 
 #include "screens/screens.h"
+#include "services/globals.h"
 #include "services/msgbox.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,8 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qm::screens {
 
@@ -31,6 +34,21 @@ QPoint ColorView_LabelPlace(QPoint at, QSize label, QSize client)
     const int top = at.y() + label.height() > client.height() ? at.y() - 5 - label.height() : at.y() + 5;
     return {left, top};
 }
+
+namespace {
+
+// Closes a box as if its button were pressed.
+void pressOk(QMessageBox *box)
+{
+    if (!box || !box->isVisible())
+        return;
+    if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        ok->click();
+    else
+        box->done(QMessageBox::Ok);
+}
+
+} // namespace
 
 QMessageBox::Icon MsgBox_Icon(int32_t style)
 {
@@ -116,8 +134,27 @@ void Form_Play_Use::MsgBox_Show(const QString &text, const QString &title, int32
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
-    box->setWindowModality(Qt::ApplicationModal);
+    // Every box closes at its own time, whatever opens or closes around it.
+    const int64_t ms = std::clamp<int64_t>(int64_t(msgBox().MsgBox_Seconds) * 1000, 0, INT32_MAX);
+    if (ms > 0) {
+        auto *own = new QTimer(box);
+        own->setObjectName(QStringLiteral("MsgBoxClose"));
+        own->setSingleShot(true);
+        connect(own, &QTimer::timeout, box, [b = box.data()] { pressOk(b); });
+        own->start(int(ms));
+    }
     boxes_.append(box);
+    if (sys().Play_State > 0) {
+        // While the screens play a box never holds anything back: it is
+        // shown and the call returns; the box goes when it is closed.
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        connect(box, &QDialog::finished, box, &QObject::deleteLater);
+        connect(box, &QObject::destroyed, this, [this] { boxes_.removeAll(nullptr); });
+        box->show();
+        return;
+    }
+    box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     boxes_.removeAll(box);
     boxes_.removeAll(nullptr);
@@ -130,10 +167,7 @@ bool Form_Play_Use::MsgBox_Close(const QString &title)
         QMessageBox *box = boxes_.at(i);
         if (!box || !box->isVisible() || box->windowTitle() != title)
             continue;
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->done(QMessageBox::Ok);
+        pressOk(box);
         return true;
     }
     return false;

@@ -6,14 +6,21 @@
 //
 // The message box (services/msgbox.h) decides whether a box is shown and
 // arms the closing timer; this window presents the box and closes it:
-// - a box is a modal message box owned by this window, with the text as
-//   plain text, the title and the icon of the style (16 stop, 32 question,
-//   48 warning, 64 information, anything else none) and one OK button. It
-//   runs its own event loop, so timers and handlers go on under it and may
-//   open further boxes on top of it;
+// - a box is a message box owned by this window, with the text as plain
+//   text, the title and the icon of the style (16 stop, 32 question, 48
+//   warning, 64 information, anything else none) and one OK button;
+// - while the screens play (Play_State above 0) it is shown and the call
+//   returns at once: a box never holds the play back. Otherwise it is modal
+//   and the call returns when it closes; it runs its own event loop, so
+//   timers and handlers go on under it and may open further boxes on top;
+// - every box closes itself MsgBox_Seconds after it was shown, as if its
+//   button were pressed, by a timer of its own: boxes opened over it or
+//   closed before it do not change its time. A modal box closed under a
+//   newer one has gone from the screen; its call returns after the newer
+//   one's;
 // - when TimerMsgBox fires, the newest open box whose title equals
-//   MsgBox_Caption is closed as if its button were pressed; older boxes stay
-//   until their button is pressed. Only this window's boxes are looked at.
+//   MsgBox_Caption is closed as well (at most at its own time, since every
+//   box arms that timer anew). Only this window's boxes are looked at.
 //
 // The colour view of the screen test: the window covers the primary screen
 // with a still picture of the desktop; a white cross-hair (drawn inverting)
@@ -55,7 +62,8 @@ public:
     // The closing timer (off while its interval is 0).
     QTimer *TimerMsgBox() const { return timerMsgBox_; }
 
-    // Shows a modal box and returns when it is closed.
+    // Shows a box: while the screens play it returns at once, otherwise
+    // when the (modal) box is closed.
     void MsgBox_Show(const QString &text, const QString &title, int32_t style);
     // Closes the newest open box carrying that title as if its button were
     // pressed; false when there is none.

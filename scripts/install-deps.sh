@@ -30,9 +30,11 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-x qt6-multimedia-dev
-  # office documents: a LibreOffice without windows of its own (driven through
-  # UNO by Debian's python3) for the word processor, spreadsheet and slides
-  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui python3-uno
+  # office documents: LibreOffice with its windows (the editor's office entries
+  # open documents in it for the user), which the players also run headless
+  # and private (driven through UNO by Debian's python3) for the word
+  # processor, spreadsheet and slides
+  libreoffice-writer libreoffice-calc libreoffice-impress libreoffice-draw python3-uno
   # office pages played from the PDFs our LibreOffice converts them to; the
   # tests write their Word and Excel fixtures with python-docx and openpyxl
   qt6-pdf-dev python3-docx python3-openpyxl
@@ -78,6 +80,17 @@ done
 # a Node.js that brings its own npm is installed already.
 if ! command -v npm >/dev/null 2>&1; then
   missing+=(nodejs npm)
+fi
+
+# LibreOffice's builds without windows conflict with those packages: they go
+# in the same step.
+if [ ${#missing[@]} -gt 0 ]; then
+  for p in libreoffice-core-nogui libreoffice-writer-nogui libreoffice-calc-nogui \
+           libreoffice-impress-nogui libreoffice-draw-nogui; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p-")
+    fi
+  done
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -117,6 +117,12 @@ protected:
         mainwin::Engine_Link_Install();
         useStandInEffect();
     }
+    // No play step ever ran inside another (nothing under a step ran the
+    // event loop).
+    void TearDown() override
+    {
+        EXPECT_EQ(play::playState().Step_Nested, 0) << "a play step ran inside another";
+    }
 
     // A layout of `screens` screens with `pages` play pages each.
     void screens(int16_t count, int16_t pages)

@@ -154,4 +154,66 @@ TEST_F(StayTest, LiveItemRunsByItselfAndIsNotReloaded)
     EXPECT_EQ(effectStarts(1, 0), 1);
 }
 
+// An item whose content is still being made (a document's conversion) is
+// not drawn: the window keeps what it shows, no effect starts, the play goes
+// on, and the item is asked again at later steps, paced; once it is ready it
+// is drawn once, as a first show, and plays its stay.
+TEST_F(StayTest, AnItemNotReadyIsAskedAgainLaterAndThenShownOnce)
+{
+    screens(1, 1);
+    window(1, 0, 1, MoveParams{.seconds = 2});
+    window(1, 1, 1, MoveParams{.seconds = 1});
+    setColumns(layout().Page_Rec(1, 1).FileInfo(itemSlot(0, 0)), 1, 2, QStringLiteral("05"));
+    bool ready = false;
+    int asked = 0;
+    std::vector<int16_t> shows;
+    itemDraw().ready[ItemHook::Word] = [&](int16_t, int16_t, int16_t, int16_t w, int16_t) {
+        EXPECT_EQ(w, 0);
+        ++asked;
+        return ready;
+    };
+    itemDraw().kinds[ItemHook::Word] = [&](int16_t, int16_t, int16_t, int16_t, int16_t, int16_t &flag) {
+        shows.push_back(flag);
+    };
+    driver.paced = true;
+    play();
+    run(1000);
+    EXPECT_TRUE(shows.empty()) << "drawn before it was ready";
+    EXPECT_EQ(effectStarts(1, 0), 0);
+    EXPECT_EQ(Win_Phase(0, 1, 1), 0);
+    EXPECT_EQ(winValues(0, 1, 1).Win_Waiting, 1);
+    EXPECT_GE(effectStarts(1, 1), 1) << "the other window plays on";
+    // Asked again about every Wait_Poll ms, not at every millisecond.
+    EXPECT_GE(asked, 20);
+    EXPECT_LE(asked, 1000 / int(Wait_Poll) + 10);
+    ready = true;
+    const uint64_t at = now();
+    run(100);
+    ASSERT_EQ(shows, std::vector<int16_t>{0});
+    EXPECT_EQ(effectStarts(1, 0), 1);
+    EXPECT_LE(starts.back().at - at, Wait_Poll + 2);
+    EXPECT_EQ(winValues(0, 1, 1).Win_Waiting, 0);
+    EXPECT_EQ(Win_Phase(0, 1, 1), 1);
+}
+
+// A play step asked for while one runs (something under it ran the event
+// loop) is not run, and counted: the check every engine test makes at its end.
+TEST_F(StayTest, AStepAskedForInsideARunningStepIsNotRun)
+{
+    screens(1, 1);
+    window(1, 0, 1);
+    setColumns(layout().Page_Rec(1, 1).FileInfo(itemSlot(0, 0)), 1, 2, QStringLiteral("05"));
+    int shows = 0;
+    itemDraw().kinds[ItemHook::Word] = [&](int16_t s, int16_t, int16_t, int16_t, int16_t, int16_t &) {
+        ++shows;
+        QM_ZPlaying_Play_Step(s); // as a nested event loop would run it
+    };
+    play();
+    run(50);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(playState().Step_Nested, 1);
+    EXPECT_EQ(playState().Step_Depth, 0);
+    playState().Step_Nested = 0; // seen; the fixture's own check passes
+}
+
 } // namespace

@@ -10,8 +10,8 @@
 #include "services/lang.h"
 #include "services/textproc.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <exception>
 
@@ -26,6 +26,7 @@ enum : int32_t {
     Text_NoGrabber = 30761,
     Text_NoPicture = 30754,
 };
+constexpr int StartPollMs = 20; // how often the devices being started are looked at
 
 QString infoColumns(const HostCall &c, int col, int len)
 {
@@ -42,22 +43,27 @@ HostSlot *slotOf(const HostCall &c)
     return Win_Controls(c.window, c.layer, c.screen).WinTVBox;
 }
 
-// Waits, letting events run, until the first picture or an error, at most
-// the wait of the module state by the platform clock (and never longer by
-// the wall clock, so that a clock that tests hold still cannot hang it).
-bool waitPicture(CapturePreview &p)
+using Key = std::tuple<int16_t, int16_t, int16_t>; // screen, layer, window
+
+// What a failure of an item is reported by: the same failure of the same
+// device of the same window is reported once, until the device shows.
+QString reportKey(const HostCall &c, const QString &path, const QString &why)
 {
-    const int32_t limit = captureState().pictureWaitMs;
-    const uint64_t start = clock::tick64();
-    QElapsedTimer wall;
-    wall.start();
-    while (p.frames() == 0 && p.lastError().isEmpty() && p.running()) {
-        if (clock::tick64() - start >= uint64_t(limit) || wall.elapsed() >= limit)
-            return false;
-        clock::yieldEvents();
-        QThread::msleep(2);
-    }
-    return p.frames() > 0;
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(c.screen)
+        .arg(c.window)
+        .arg(infoNumber(c, 41, 2))
+        .arg(path, why);
+}
+
+// The item fails with why (its box the first time) and is closed.
+void failShow(HostCall &c, const QString &why, const QString &path)
+{
+    if (captureState().reported.insert(reportKey(c, path, why)).second)
+        Host_Trap(c, why, path);
+    else
+        Item_LoadError() = 1;
+    *c.mode = Host_Close;
 }
 
 void closeItem(const HostCall &c)
@@ -89,7 +95,6 @@ void firstShow(HostCall &c)
     bool ok = false;
     const uint32_t colour = infoColumns(c, 4, 8).trimmed().toUInt(&ok, 16);
     slot->setBackColor(ok ? ColorRef(colour) : 0);
-    clock::yieldEvents();
 
     HostedControl *control = slot->control();
     VideoGrabber *g = dynamic_cast<VideoGrabber *>(control);
@@ -110,13 +115,32 @@ void firstShow(HostCall &c)
     QString path = c.path;
     if (!list.isEmpty())
         path = QM_Program_Text_Field(list, QStringLiteral("\r\n"), g->VideoDevice());
-    if (!p->startPreview(&why) || !waitPicture(*p)) {
+    if (!p->startPreview(&why)) {
         if (why.isEmpty())
             why = p->lastError().isEmpty() ? QM_ProPlay_Lang_Text(Text_NoPicture) : p->lastError();
-        Host_Trap(c, why, path.isEmpty() ? c.path : path);
-        *c.mode = Host_Close;
+        failShow(c, why, path.isEmpty() ? c.path : path);
         return;
     }
+    // The first picture comes later: nothing waits for it. The show goes on
+    // (Capture_Settle) once it is there, or fails when it is not in time;
+    // nothing of the window is live meanwhile.
+    Win_TimeStart(c.window, c.layer, c.screen) = -1;
+    CaptureState &st = captureState();
+    st.starting[{c.screen, c.layer, c.window}] = CaptureStart{c.page, c.item, path, clock::tick64(), {}};
+    st.starting[{c.screen, c.layer, c.window}].wall.start();
+    if (!st.poll && QCoreApplication::instance()) {
+        st.poll = std::make_unique<QTimer>();
+        st.poll->setInterval(StartPollMs);
+        QObject::connect(st.poll.get(), &QTimer::timeout, [] { Capture_Settle(); });
+    }
+    if (st.poll && !st.poll->isActive())
+        st.poll->start();
+}
+
+// The second half of a first show, once the device's first picture is there.
+void pictureShown(HostCall &c, CapturePreview *p, const QString &path)
+{
+    captureState().reported.erase(reportKey(c, path, QString()));
     // A device that stops later is reported once and its item closed.
     p->onLost([s = c.screen, L = c.layer, pg = c.page, w = c.window, it = c.item, path](const QString &e) {
         int16_t m = Host_Close;
@@ -146,6 +170,7 @@ void QM_Program_Item_Capture(int16_t screen, int16_t layer, int16_t page, int16_
                 closeItem(c);
             return;
         case Host_Close:
+            captureState().starting.erase({c.screen, c.layer, c.window});
             closeItem(c);
             return;
         case Host_Label:
@@ -162,6 +187,56 @@ void QM_Program_Item_Capture(int16_t screen, int16_t layer, int16_t page, int16_
         } catch (...) {
         }
     }
+}
+
+int Capture_Starting()
+{
+    return int(captureState().starting.size());
+}
+
+void Capture_Settle()
+{
+    CaptureState &st = captureState();
+    const uint64_t now = clock::tick64();
+    const auto limit = uint64_t(std::max<int32_t>(0, st.pictureWaitMs));
+    // A copy: a show that fails closes (and may so change the list).
+    const auto starting = st.starting;
+    for (const auto &[key, start] : starting) {
+        auto it = st.starting.find(key);
+        if (it == st.starting.end() || it->second.from != start.from)
+            continue; // let go meanwhile
+        const auto [screen, layer, window] = key;
+        HostSlot *slot = Win_Controls(window, layer, screen).WinTVBox;
+        CapturePreview *p = slot ? dynamic_cast<CapturePreview *>(slot->existing()) : nullptr;
+        const bool shows = p && p->frames() > 0;
+        const bool failed = !p || !p->lastError().isEmpty() || !p->running();
+        const bool late = now - start.from >= limit || it->second.wall.elapsed() >= int64_t(limit);
+        if (!shows && !failed && !late)
+            continue;
+        st.starting.erase(it);
+        int16_t mode = Host_Show;
+        HostCall c;
+        try {
+            c = Host_Entry(screen, layer, start.page, window, start.item, mode);
+            if (shows) {
+                pictureShown(c, p, start.path);
+                continue;
+            }
+            QString why = p ? p->lastError() : QString();
+            if (why.isEmpty())
+                why = QM_ProPlay_Lang_Text(Text_NoPicture);
+            failShow(c, why, start.path.isEmpty() ? c.path : start.path);
+            closeItem(c);
+        } catch (const std::exception &e) {
+            Host_EntryTrap(c, window, mode, e, start.path);
+            try {
+                closeItem(c);
+            } catch (...) {
+            }
+        }
+    }
+    if (st.starting.empty() && st.poll)
+        st.poll->stop();
 }
 
 } // namespace qm::hosted::capture

@@ -21,6 +21,7 @@
 #include "hosted/grabber.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
 #include <QObject>
@@ -30,8 +31,13 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
+
+class QTimer;
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
@@ -69,15 +75,27 @@ private:
     const Device *byFd(int fd) const;
 };
 
+// A device started for a first show, its first picture still to come.
+struct CaptureStart {
+    int16_t page = 0, item = 0;
+    QString path;       // the device's name (the item's FilePath once shown)
+    uint64_t from = 0;  // clock reading of the start
+    QElapsedTimer wall; // and by the wall clock (a clock that tests hold still cannot hang it)
+};
+
 struct CaptureState {
     bool testSource = false;
     std::shared_ptr<V4l2Ops> ops;     // the device calls; the kernel's unless set
     std::shared_ptr<TestOps> testOps; // the test switch's devices
     QStringList testAudio{QStringLiteral("Test microphone")};
     QString testFormat = QStringLiteral("YUY2"); // the test source's pictures, as a camera gives them
-    int32_t pictureWaitMs = 3000;          // the first show's wait for a picture
+    int32_t pictureWaitMs = 3000;          // a first show fails when its first picture takes longer
     bool throughQt = false; // the view draws the pictures even on X11 (measurements)
     std::vector<CaptureGrabber *> grabbers; // live grabbers, for the resync
+    // First shows waiting for their device's first picture, by (screen, layer, window).
+    std::map<std::tuple<int16_t, int16_t, int16_t>, CaptureStart> starting;
+    std::unique_ptr<QTimer> poll; // looks at them (Capture_Settle) while there are any
+    std::set<QString> reported;   // failures reported (the same one is not reported again)
 };
 CaptureState &captureState();
 // The ops in use (the test switch's, the set ones, else the kernel's).

@@ -17,9 +17,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <exception>
+#include <utility>
 
 using namespace qm;
 using namespace qm::play;
@@ -32,6 +34,7 @@ namespace {
 constexpr int32_t Text_Refused = 30810;  // a movie that is not played
 constexpr int32_t Text_NoPlayer = 30811; // the emulator or its control is not available
 constexpr int32_t Text_NoLoad = 30812;   // the movie did not load in time
+constexpr int LoadPollMs = 20;           // how often the movies being loaded are looked at
 
 using Key = std::tuple<int16_t, int16_t, int16_t>;
 
@@ -160,22 +163,44 @@ bool firstShow(FlashCall &c)
     c.flash->setVisible(true);
     control->resync();
 
-    // The movie's values: timers and other windows run while it loads.
-    const uint64_t from = clock::tick64();
-    const auto wait = uint64_t(std::max<int32_t>(0, flashState().loadWaitMs));
-    for (;;) {
-        control = existingOf(Win_Controls(c.window, c.layer, c.screen).WinFlashBox);
-        if (!control)
-            return fail(Text_NoPlayer);
-        if (control->meta().ready)
-            break;
-        if (clock::tick64() - from >= wait)
-            return fail(Text_NoLoad);
-        clock::yieldEvents();
+    // The movie's values come later: nothing waits for them. The show goes
+    // on (Flash_Settle) once they are there, or fails when they are not in
+    // time; the timers leave the window alone meanwhile.
+    FlashState &st = flashState();
+    st.loading[c.key()] = FlashLoad{c.page, c.item, c.n, clock::tick64(), shown};
+    // The window's item goes on while the next movie of its list loads (the
+    // refresh checks marked it finished before they asked for the next).
+    int32_t &fs = Win_FileState(c.window, c.layer, c.screen);
+    if (fs == -1)
+        fs = 1;
+    if (!st.poll && QCoreApplication::instance()) {
+        st.poll = std::make_unique<QTimer>();
+        st.poll->setInterval(LoadPollMs);
+        QObject::connect(st.poll.get(), &QTimer::timeout, [] { Flash_Settle(); });
     }
+    if (st.poll && !st.poll->isActive())
+        st.poll->start();
+    return true;
+}
+
+// The second half of a first show, once the movie's values are there:
+// the movie placed by its stage size, its frames counted from now, and the
+// item shown. False when the movie cannot be shown (the mode is then -1).
+bool loadedShow(FlashCall &c, const FlashLoad &load)
+{
+    auto fail = [&](int32_t text) {
+        Host_Fail(c, text, c.stored);
+        *c.mode = Host_Close;
+        return false;
+    };
+    const QString shown = load.shown;
+    const QString info = fileInfo(c);
+    const int32_t speed = std::max<int32_t>(0, Column_Number(info, 62, 3));
+    FlashControl *control = existingOf(Win_Controls(c.window, c.layer, c.screen).WinFlashBox);
+    if (!control || !c.flash)
+        return fail(Text_NoPlayer);
     const FlashMeta meta = control->meta();
     const QRect place = Host_PlaceFor(c, QSize(meta.width, meta.height));
-    clock::yieldEvents();
     c.flash->setPlace(place);
 
     const bool loop = columns(info, 61, 1) == u"1";
@@ -223,6 +248,7 @@ bool firstShow(FlashCall &c)
 bool closeStep(FlashCall &c)
 {
     flashState().runs.erase(c.key());
+    flashState().loading.erase(c.key());
     if (FlashControl *f = existingOf(c.flash)) {
         f->stopIn(-1);
         f->unload();
@@ -310,11 +336,15 @@ void label(FlashCall &c)
     Host_PrintLabel(c, Host_KindColour(QStringLiteral("08")), Media_LabelText(c.path, c.n));
 }
 
-void act(FlashCall &c)
+// Runs the call's mode; with loaded, a first show goes on from its movie's
+// values (the second half) instead of loading it.
+void act(FlashCall &c, const FlashLoad *loaded = nullptr)
 {
     Host_Run(c, c.stored, [&] {
         switch (*c.mode) {
         case Host_Show:
+            if (const FlashLoad *l = std::exchange(loaded, nullptr))
+                return !loadedShow(c, *l);
             return !firstShow(c);
         case Host_Close:
             return closeStep(c);
@@ -390,10 +420,12 @@ QString Flash_Background(const QString &fileInfo)
         .arg(b, 2, 16, QLatin1Char('0'));
 }
 
-void QM_Program_Item_Flash(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
-                           int16_t &mode)
+namespace {
+
+// The handler's entry; false when nothing more is to be done.
+bool enter(FlashCall &c, int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+           int16_t &mode)
 {
-    FlashCall c;
     try {
         static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
         c.flash = Win_Controls(window, layer, screen).WinFlashBox;
@@ -403,10 +435,62 @@ void QM_Program_Item_Flash(int16_t screen, int16_t layer, int16_t page, int16_t 
             c.n = 1;
         c.stored = QM_Program_List_Item(c.path, c.n);
     } catch (const std::exception &e) {
-        if (!Host_EntryTrap(c, window, mode, e, c.stored))
-            return;
+        return Host_EntryTrap(c, window, mode, e, c.stored);
     }
-    act(c);
+    return true;
+}
+
+} // namespace
+
+void QM_Program_Item_Flash(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                           int16_t &mode)
+{
+    FlashCall c;
+    if (enter(c, screen, layer, page, window, item, mode))
+        act(c);
+}
+
+int Flash_Loading()
+{
+    return int(flashState().loading.size());
+}
+
+void Flash_Settle()
+{
+    FlashState &st = flashState();
+    const uint64_t now = clock::tick64();
+    const auto wait = uint64_t(std::max<int32_t>(0, st.loadWaitMs));
+    // A copy: a show that goes on may load the next movie of its list.
+    const std::map<Key, FlashLoad> loading = st.loading;
+    for (const auto &[key, load] : loading) {
+        auto it = st.loading.find(key);
+        if (it == st.loading.end() || it->second.from != load.from || it->second.n != load.n)
+            continue; // let go meanwhile
+        const auto [screen, layer, window] = key;
+        const FlashControl *control = existingOf(Win_Controls(window, layer, screen).WinFlashBox);
+        const bool ready = control && control->meta().ready;
+        if (!ready && control && now - load.from < wait)
+            continue;
+        st.loading.erase(it);
+        int16_t mode = Host_Show;
+        FlashCall c;
+        if (!enter(c, screen, layer, load.page, window, load.item, mode))
+            continue;
+        if (mode != Host_Show || c.n != load.n) {
+            act(c);
+            continue;
+        }
+        if (ready) {
+            act(c, &load);
+            continue;
+        }
+        // Not in time (or the control went): the movie fails, the list goes on.
+        Host_Fail(c, control ? Text_NoLoad : Text_NoPlayer, c.stored);
+        mode = Host_Close;
+        act(c);
+    }
+    if (st.loading.empty() && st.poll)
+        st.poll->stop();
 }
 
 void Flash_Step(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)

@@ -21,7 +21,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <tuple>
+
+class QTimer;
 
 namespace qm::hosted::flash {
 
@@ -76,16 +79,35 @@ struct FlashRun {
     bool stepped = false; // a speed of its own: held at end - 1
 };
 
+// A window's movie being loaded: its first show goes on once the movie's
+// values are there.
+struct FlashLoad {
+    int16_t page = 0, item = 0;
+    int32_t n = 1;     // the movie of the list
+    uint64_t from = 0; // clock reading of the load
+    QString shown;     // the file shown (the item's FileTitle once shown)
+};
+
 // The module's state (reached through qm::ctx()).
 struct FlashState {
-    std::map<std::tuple<int16_t, int16_t, int16_t>, FlashRun> runs; // (screen, layer, window)
-    int32_t loadWaitMs = 5000; // a first show waits this long for the movie's values
+    std::map<std::tuple<int16_t, int16_t, int16_t>, FlashRun> runs;     // (screen, layer, window)
+    std::map<std::tuple<int16_t, int16_t, int16_t>, FlashLoad> loading; // first shows waiting for values
+    std::unique_ptr<QTimer> poll; // looks at the loads (Flash_Settle) while there are any
+    int32_t loadWaitMs = 5000;    // a first show fails when the movie's values take longer
 };
 FlashState &flashState();
 
 // The handler of kind "08" (modes -1, 0, 1, 2, 3 and 4).
 void QM_Program_Item_Flash(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
                            int16_t &mode);
+// Movies being loaded (first shows not complete).
+int Flash_Loading();
+// Looks at them: a movie whose values are there is placed and shown (the
+// rest of its first show); one whose values did not come within loadWaitMs
+// fails (its box) and the window's list goes on. The module's timer calls it
+// every 20 ms while there are any; the tests call it.
+void Flash_Settle();
+
 // The 10 ms timer's step of a window whose Flash item has a speed: the
 // movie held at its end frame - 1.
 void Flash_Step(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item);

@@ -191,6 +191,140 @@ using namespace qm::hosted;
 using namespace qm::hosted::office;
 using qm::play::Column_Number;
 
+namespace {
+
+// What a show of the workbook draws: the sheet, its blocks and the block,
+// and the conversion they come from.
+struct ExcelPick {
+    int32_t sheet = 1;
+    int32_t titles = 0;
+    int32_t blocks = 0, block = 1;
+    ExcelLayout lay;
+    DocRequest req;
+};
+
+// The sheet and the block of this show, and the item's and the window's
+// values that follow from them (the sheet count and offsets at a first show,
+// the sheet and block in the play status, the file state; in the editor the
+// sheet names and the block count).
+ExcelPick excelPick(DocCall &c, const DocFile &file, const ExcelInfo &book, int16_t mode)
+{
+    ExcelPick out;
+    const int16_t screen = c.screen, layer = c.layer, window = c.window;
+    int32_t &fs = play::Win_FileState(window, layer, screen);
+    const int32_t count = int32_t(std::min(book.sheets.size(), size_t(kMaxSheets)));
+    QString &info = Doc_Info(c);
+    if (mode == Host_Show) {
+        setColumns(info, 37, 2, zeroPadded(count, 2));
+        setColumns(info, 45, 3, QStringLiteral("000"));
+        setColumns(info, 48, 3, QStringLiteral("000"));
+        c.offX = c.offY = 0;
+    }
+
+    // The sheet.
+    if ((uint32_t(colourValue(columns(info, 39, 6))) & 0xFFFFFFu) == 0)
+        setColumns(info, 39, 6, QStringLiteral("1     "));
+    const uint32_t mask = tickedMask(info);
+    int32_t &subPart = play::Win_SubPart(window, layer, screen);
+    int32_t sheet = 1;
+    if (c.playing) {
+        sheet = std::max(1, subPart);
+        if (columns(Doc_State(c), 18, 1) != u"1") {
+            setColumns(Doc_State(c), 18, 1, QStringLiteral("1"));
+            if (const int32_t k = firstTicked(mask, sheet - 1, count))
+                sheet = k;
+        }
+        subPart = sheet;
+    } else {
+        sheet = Column_Number(info, 35, 2);
+        Doc_RecordW(c).FileText(c.slot) = Excel_SheetNames(book.sheets);
+    }
+    if (sheet < 1 || sheet > count) {
+        sheet = 1;
+        subPart = 1;
+    }
+
+    // The block.
+    const int32_t titles = Column_Number(info, 51, 2);
+    const int32_t startCol = std::max(1, Column_Number(Doc_State(c), 5, 4));
+    const ExcelLayout lay = Excel_Layout(book.sheets[size_t(sheet - 1)], titles, c.docW, c.docH, startCol);
+    const int32_t blocks = int32_t(lay.blocks.size());
+    const int32_t block = std::clamp(Column_Number(Doc_State(c), 1, 4), 1, blocks);
+    if (c.playing) {
+        if (block == blocks) {
+            setColumns(Doc_State(c), 18, 1, QStringLiteral("0"));
+            const int32_t before = subPart;
+            if (const int32_t k = firstTicked(mask, sheet, count))
+                subPart = k;
+            if (subPart == before)
+                fs = 3;
+            setColumns(Doc_State(c), 1, 4, QStringLiteral("0001"));
+        } else {
+            if (fs == 1)
+                setColumns(Doc_State(c), 1, 4, zeroPadded(block + 1, 4));
+            fs = 2;
+        }
+    } else {
+        setColumns(info, 31, 4, zeroPadded(blocks, 4));
+    }
+
+    // The sheet's pages for this window.
+    out.sheet = sheet;
+    out.titles = titles;
+    out.blocks = blocks;
+    out.block = block;
+    out.lay = lay;
+    out.req = Excel_Request(file, lay, sheet, titles, c.docW, c.docH, startCol);
+    return out;
+}
+
+} // namespace
+
+bool qm::hosted::office::Excel_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window,
+                                     int16_t item)
+{
+    if (qm::Screen_Playing(screen) == 0)
+        return true;
+    try {
+        int16_t mode = Host_Show;
+        DocCall c = Doc_Upcoming(screen, layer, page, window, item, mode);
+        if (mode == Host_Close)
+            return true;
+        if (mode == Host_Show)
+            Office_QueueScreen(screen, true);
+        const DocFile file = Doc_File(c.full);
+        const std::optional<ExcelInfo> book = Office_WorkbookReady(file);
+        if (!book)
+            return false;
+        if (!book->ok() || book->sheets.empty())
+            return true; // the show reports it
+        // The pick of the show, on the values it will find (a first show
+        // finds the play status and the sub-part the item drawing sets),
+        // which are then put back as they were.
+        int32_t &fs = play::Win_FileState(window, layer, screen);
+        int32_t &subPart = play::Win_SubPart(window, layer, screen);
+        QString &info = Doc_Info(c);
+        QString &state = Doc_State(c);
+        QString &text = Doc_RecordW(c).FileText(c.slot);
+        const int32_t fsWas = fs, subWas = subPart;
+        const QString infoWas = info, stateWas = state, textWas = text;
+        if (mode == Host_Show) {
+            state = fixedWidth(QStringLiteral("00010001002000"), 100);
+            fs = 1;
+            subPart = 1;
+        }
+        const DocRequest req = excelPick(c, file, *book, mode).req;
+        fs = fsWas;
+        subPart = subWas;
+        info = infoWas;
+        state = stateWas;
+        text = textWas;
+        return Office_Ready(req).has_value();
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
                            int16_t &mode)
 {
@@ -206,6 +340,11 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
             Office_QueueScreen(screen, c.playing);
         }
         const DocFile file = Doc_File(c.full);
+        // The editor does not wait for the workbook: the name meanwhile.
+        if (!c.playing && !Office_WorkbookReady(file)) {
+            Doc_Later(c, QStringLiteral("06"), Office_BookKey(file), true);
+            return;
+        }
         const ExcelInfo book = Office_Workbook(file);
         if (stateBefore != -1 && fs == -1)
             return; // the window let go of the item meanwhile
@@ -214,65 +353,14 @@ void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t 
                      Office_ReportBook(file));
             return;
         }
-        const int32_t count = int32_t(std::min(book.sheets.size(), size_t(kMaxSheets)));
-        QString &info = Doc_Info(c);
-        if (mode == Host_Show) {
-            setColumns(info, 37, 2, zeroPadded(count, 2));
-            setColumns(info, 45, 3, QStringLiteral("000"));
-            setColumns(info, 48, 3, QStringLiteral("000"));
-            c.offX = c.offY = 0;
+        const ExcelPick pick = excelPick(c, file, book, mode);
+        const int32_t sheet = pick.sheet, blocks = pick.blocks, block = pick.block;
+        const ExcelLayout &lay = pick.lay;
+        const DocRequest &req = pick.req;
+        if (!c.playing && !Office_Ready(req)) {
+            Doc_Later(c, QStringLiteral("06"), req.key(), false);
+            return;
         }
-
-        // The sheet.
-        if ((uint32_t(colourValue(columns(info, 39, 6))) & 0xFFFFFFu) == 0)
-            setColumns(info, 39, 6, QStringLiteral("1     "));
-        const uint32_t mask = tickedMask(info);
-        int32_t &subPart = play::Win_SubPart(window, layer, screen);
-        int32_t sheet = 1;
-        if (c.playing) {
-            sheet = std::max(1, subPart);
-            if (columns(Doc_State(c), 18, 1) != u"1") {
-                setColumns(Doc_State(c), 18, 1, QStringLiteral("1"));
-                if (const int32_t k = firstTicked(mask, sheet - 1, count))
-                    sheet = k;
-            }
-            subPart = sheet;
-        } else {
-            sheet = Column_Number(info, 35, 2);
-            Doc_RecordW(c).FileText(c.slot) = Excel_SheetNames(book.sheets);
-        }
-        if (sheet < 1 || sheet > count) {
-            sheet = 1;
-            subPart = 1;
-        }
-
-        // The block.
-        const int32_t titles = Column_Number(info, 51, 2);
-        const int32_t startCol = std::max(1, Column_Number(Doc_State(c), 5, 4));
-        const ExcelLayout lay =
-            Excel_Layout(book.sheets[size_t(sheet - 1)], titles, c.docW, c.docH, startCol);
-        const int32_t blocks = int32_t(lay.blocks.size());
-        const int32_t block = std::clamp(Column_Number(Doc_State(c), 1, 4), 1, blocks);
-        if (c.playing) {
-            if (block == blocks) {
-                setColumns(Doc_State(c), 18, 1, QStringLiteral("0"));
-                const int32_t before = subPart;
-                if (const int32_t k = firstTicked(mask, sheet, count))
-                    subPart = k;
-                if (subPart == before)
-                    fs = 3;
-                setColumns(Doc_State(c), 1, 4, QStringLiteral("0001"));
-            } else {
-                if (fs == 1)
-                    setColumns(Doc_State(c), 1, 4, zeroPadded(block + 1, 4));
-                fs = 2;
-            }
-        } else {
-            setColumns(info, 31, 4, zeroPadded(blocks, 4));
-        }
-
-        // The sheet's pages for this window.
-        const DocRequest req = Excel_Request(file, lay, sheet, titles, c.docW, c.docH, startCol);
         const DocEntry e = Office_Wait(req);
         if (stateBefore != -1 && fs == -1)
             return;

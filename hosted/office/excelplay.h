@@ -69,6 +69,12 @@ BookPlan Excel_Ahead(const DocFile &file, const QString &info, int32_t docW, int
 // followed by character 1.
 QString Excel_SheetNames(const std::vector<ExcelSheet> &sheets);
 
+// Whether an Excel item's workbook and the conversion of the sheet for the
+// show the play engine asks for next are done; they are queued (before the
+// others) when they are not. Outside the play (and for an item that cannot
+// be read) true: the handler answers.
+bool Excel_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item);
+
 } // namespace qm::hosted::office
 
 void QM_Program_Item_Excel(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,

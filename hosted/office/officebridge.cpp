@@ -365,6 +365,7 @@ RealOfficeBridge::Outcome RealOfficeBridge::request(const QString &op, const QJs
     const int timeout = std::max(1, timeoutMs_.load());
     if (!writeLine(QJsonDocument(req).toJson(QJsonDocument::Compact))) {
         endGroup();
+        out.status = BridgeStatus::Lost;
         out.error = texts_.lost;
         return out;
     }
@@ -376,6 +377,7 @@ RealOfficeBridge::Outcome RealOfficeBridge::request(const QString &op, const QJs
         if (tooLong) {
             out.error = texts_.badReply.arg(QStringLiteral("too long"));
         } else if (ended) {
+            out.status = BridgeStatus::Lost;
             out.error = texts_.lost;
         } else {
             out.status = BridgeStatus::TimedOut;
@@ -390,14 +392,21 @@ RealOfficeBridge::Outcome RealOfficeBridge::request(const QString &op, const QJs
                                                 : r.problem);
         return out;
     }
-    if (r.restart || !stillRuns(soffice_))
+    const bool gone = r.restart || !stillRuns(soffice_);
+    if (gone)
         endGroup();
     if (!r.ok) {
+        // LibreOffice went away under the request, whatever the script says.
+        if (gone && r.code != ReplyCode::Missing && r.code != ReplyCode::Encrypted)
+            out.status = BridgeStatus::Lost;
         switch (r.code) {
         case ReplyCode::Missing: out.error = texts_.missing.arg(path); break;
         case ReplyCode::Unreadable: out.error = texts_.unreadable.arg(path); break;
         case ReplyCode::Encrypted: out.error = texts_.encrypted.arg(path); break;
-        case ReplyCode::Lost: out.error = texts_.lost; break;
+        case ReplyCode::Lost:
+            out.status = BridgeStatus::Lost;
+            out.error = texts_.lost;
+            break;
         default: out.error = texts_.failed.arg(r.detail); break;
         }
         out.reply = std::move(r);

@@ -26,6 +26,7 @@ enum class BridgeStatus : int8_t {
     Ok = 0,       // done
     Error = 1,    // the document or the request failed (error says why)
     TimedOut = 2, // no reply in time: the script and LibreOffice were ended
+    Lost = 3,     // LibreOffice or the script ended while it converted (tried again once)
 };
 
 // What a conversion returns.

@@ -13,6 +13,7 @@
 #include <QPdfDocument>
 
 #include <chrono>
+#include <optional>
 
 namespace qm::hosted::office {
 
@@ -21,6 +22,49 @@ namespace {
 constexpr int32_t Text_NotFound = 30710;
 constexpr int32_t Text_TimedOut = 30711;
 constexpr int32_t Text_NotConverted = 30712;
+
+// Whether what a waiter waits for is done (the lock is held).
+bool waiterDone(OfficeCacheState &st, const OfficeCacheState::Waiter &w)
+{
+    if (w.book) {
+        auto b = st.books.find(w.key);
+        return b == st.books.end() || b->second.done;
+    }
+    auto e = st.entries.find(w.key);
+    return e == st.entries.end() || e->second.state == DocEntry::Ready || e->second.state == DocEntry::Failed;
+}
+
+// On the main thread: the waiters whose conversion is done are called.
+void runWaiters()
+{
+    OfficeCacheState &st = officeCache();
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard<std::mutex> lk(st.mutex);
+        for (auto it = st.waiters.begin(); it != st.waiters.end();) {
+            if (waiterDone(st, *it)) {
+                due.push_back(std::move(it->done));
+                it = st.waiters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto &fn : due) {
+        try {
+            fn();
+        } catch (...) {
+        }
+    }
+}
+
+// Asks the main thread to look at the waiters (the lock may be held).
+void wakeWaiters()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { runWaiters(); }, Qt::QueuedConnection);
+}
 
 void workerLoop(OfficeCacheState *st)
 {
@@ -36,6 +80,8 @@ void workerLoop(OfficeCacheState *st)
         job();
         lk.lock();
         st->wake.notify_all(); // the waiting show looks again
+        if (!st->waiters.empty())
+            wakeWaiters();
     }
 }
 
@@ -83,6 +129,10 @@ void keepUnderCap(OfficeCacheState &st, const QString &keep)
                 oldest = it;
         }
         if (total <= st.sizeCap || oldest == st.entries.end())
+            return;
+        // The entry used last is never dropped: a show that found it ready
+        // draws from it next.
+        if (oldest->second.used == st.useCount)
             return;
         QFile::remove(oldest->second.pdf);
         st.entries.erase(oldest);
@@ -139,8 +189,18 @@ void queueLocked(OfficeCacheState &st, const std::shared_ptr<OfficeBridge> &brid
     const QString key = req.key();
     const QString pdf = pdfPath(folder, key);
     auto [it, fresh] = st.entries.try_emplace(key);
-    if (!fresh && !(urgent && it->second.state == DocEntry::Queued))
-        return;
+    if (!fresh) {
+        DocEntry &e = it->second;
+        if (e.state == DocEntry::Failed && e.status == BridgeStatus::Lost && e.reported && !e.retried) {
+            // LibreOffice went away under it: tried once more, on the round
+            // after the one that reported it.
+            e.state = DocEntry::Queued;
+            e.retried = true;
+            e.error.clear();
+        } else if (!(urgent && e.state == DocEntry::Queued)) {
+            return;
+        }
+    }
     // (Asked again urgently while queued: moved before the others.)
     post(
         st, [s = &st, bridge, req, pdf] { convert(s, bridge, req, pdf); }, urgent);
@@ -160,20 +220,49 @@ void runPlans(OfficeCacheState &st, WorkbookEntry &b)
                 queueLocked(st, w.bridge, w.folder, req, false);
 }
 
-// Waits (yielding) until done() holds under the lock.
-template <class F> void waitYielding(OfficeCacheState &st, F &&done)
+// Waits until done() holds under the lock. It runs no events: only callers
+// outside the play wait (the editor's draw, tools); the play asks
+// Office_Ready and goes on at a later step.
+template <class F> void waitDone(OfficeCacheState &st, F &&done)
 {
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lk(st.mutex);
-            if (done())
-                return;
-            st.wake.wait_for(lk, std::chrono::milliseconds(5));
-            if (done())
-                return;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    std::unique_lock<std::mutex> lk(st.mutex);
+    while (!done())
+        st.wake.wait_for(lk, std::chrono::milliseconds(50));
+}
+
+// The entry of key as a show gets it, when it is converted or failed (the
+// lock is held).
+std::optional<DocEntry> doneEntry(OfficeCacheState &st, const QString &key)
+{
+    auto it = st.entries.find(key);
+    if (it == st.entries.end() ||
+        (it->second.state != DocEntry::Ready && it->second.state != DocEntry::Failed))
+        return std::nullopt;
+    it->second.used = ++st.useCount;
+    DocEntry out;
+    out.state = it->second.state;
+    out.pdf = it->second.pdf;
+    out.pages = it->second.pages;
+    out.advance = it->second.advance;
+    out.status = it->second.status;
+    out.error = failureText(it->second.status, it->second.error, it->second.missing);
+    out.missing = it->second.missing;
+    out.reported = it->second.reported;
+    return out;
+}
+
+// A workbook's sheets as a show gets them, when they are known (the lock is held).
+std::optional<ExcelInfo> doneBook(OfficeCacheState &st, const QString &key)
+{
+    const WorkbookEntry &b = st.books[key];
+    if (!b.done)
+        return std::nullopt;
+    ExcelInfo out = b.info;
+    if (!out.ok())
+        out.error = failureText(out.status, out.error, false);
+    else if (out.sheets.size() > size_t(kMaxSheets))
+        out.sheets.resize(size_t(kMaxSheets));
+    return out;
 }
 
 // The PDF documents open in this thread (one, the last used).
@@ -270,32 +359,29 @@ void Office_Queue(const DocRequest &req, bool urgent)
     queueLocked(st, bridge, folder, req, urgent);
 }
 
+std::optional<DocEntry> Office_Ready(const DocRequest &req)
+{
+    OfficeCacheState &st = officeCache();
+    Office_Queue(req, true);
+    std::lock_guard<std::mutex> lk(st.mutex);
+    return doneEntry(st, req.key());
+}
+
 DocEntry Office_Wait(const DocRequest &req)
 {
     OfficeCacheState &st = officeCache();
     const QString key = req.key();
-    DocEntry out;
-    bool found = false;
-    while (!found) { // asked again when the cap dropped it meanwhile
+    std::optional<DocEntry> out;
+    while (!out) { // asked again when the cap dropped it meanwhile
         Office_Queue(req, true);
-        waitYielding(st, [&] {
-            auto it = st.entries.find(key);
-            if (it == st.entries.end())
+        waitDone(st, [&] {
+            if (!st.entries.count(key))
                 return true;
-            if (it->second.state != DocEntry::Ready && it->second.state != DocEntry::Failed)
-                return false;
-            found = true;
-            it->second.used = ++st.useCount;
-            out.state = it->second.state;
-            out.pdf = it->second.pdf;
-            out.pages = it->second.pages;
-            out.advance = it->second.advance;
-            out.error = failureText(it->second.status, it->second.error, it->second.missing);
-            out.reported = it->second.reported;
-            return true;
+            out = doneEntry(st, key);
+            return out.has_value();
         });
     }
-    return out;
+    return *out;
 }
 
 void Office_QueueBook(const DocFile &file, bool urgent, BookPlan plan)
@@ -328,29 +414,44 @@ void Office_QueueBook(const DocFile &file, bool urgent, BookPlan plan)
         urgent);
 }
 
-ExcelInfo Office_Workbook(const DocFile &file)
+std::optional<ExcelInfo> Office_WorkbookReady(const DocFile &file)
 {
-    OfficeCacheState &st = officeCache();
-    const QString key = fileKey(file);
     if (!file.exists()) {
         ExcelInfo info;
         info.error = failureText(BridgeStatus::Error, QString(), true);
         return info;
     }
+    OfficeCacheState &st = officeCache();
     Office_QueueBook(file, true);
-    ExcelInfo out;
-    waitYielding(st, [&] {
-        const WorkbookEntry &b = st.books[key];
-        if (!b.done)
-            return false;
-        out = b.info;
-        if (!out.ok())
-            out.error = failureText(out.status, out.error, false);
-        else if (out.sheets.size() > size_t(kMaxSheets))
-            out.sheets.resize(size_t(kMaxSheets));
-        return true;
+    std::lock_guard<std::mutex> lk(st.mutex);
+    return doneBook(st, fileKey(file));
+}
+
+ExcelInfo Office_Workbook(const DocFile &file)
+{
+    if (std::optional<ExcelInfo> now = Office_WorkbookReady(file))
+        return *now;
+    OfficeCacheState &st = officeCache();
+    const QString key = fileKey(file);
+    std::optional<ExcelInfo> out;
+    waitDone(st, [&] {
+        out = doneBook(st, key);
+        return out.has_value();
     });
-    return out;
+    return *out;
+}
+
+void Office_WhenDone(const QString &key, bool book, std::function<void()> done)
+{
+    OfficeCacheState &st = officeCache();
+    std::lock_guard<std::mutex> lk(st.mutex);
+    st.waiters.push_back({key, book, std::move(done)});
+    wakeWaiters(); // done already: called at once from the event loop
+}
+
+QString Office_BookKey(const DocFile &file)
+{
+    return fileKey(file);
 }
 
 bool Office_Report(const QString &key)
@@ -373,7 +474,7 @@ bool Office_ReportBook(const DocFile &file)
     return first;
 }
 
-QImage Office_RenderPdf(const QString &pdf, int32_t n)
+QImage Office_RenderPdf(const QString &pdf, int32_t n, const QSize &size)
 {
     thread_local OpenPdf open;
     if (open.path != pdf || !open.doc) {
@@ -388,8 +489,10 @@ QImage Office_RenderPdf(const QString &pdf, int32_t n)
     if (n < 1 || n > open.doc->pageCount())
         return QImage();
     const QSizeF pt = open.doc->pagePointSize(n - 1);
-    const QSize px(std::max(1, qRound(pt.width() * 96.0 / 72.0)),
-                   std::max(1, qRound(pt.height() * 96.0 / 72.0)));
+    const QSize px = size.isValid() && !size.isEmpty()
+                         ? size
+                         : QSize(std::max(1, qRound(pt.width() * 96.0 / 72.0)),
+                                 std::max(1, qRound(pt.height() * 96.0 / 72.0)));
     if (int64_t(px.width()) * px.height() > (int64_t(1) << 27))
         return QImage();
     const QImage page = open.doc->render(n - 1, px);

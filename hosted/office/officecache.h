@@ -12,9 +12,13 @@
 //
 // One worker thread does the conversions and renders pages: after a page is
 // shown the next one is rendered while the current one stays, so a page turn
-// only copies a finished picture. Only the first show of an unconverted
-// document waits for its conversion, and it waits yielding to the event loop
-// (the timers and the other screens go on).
+// only copies a finished picture. Nothing of the play waits for a
+// conversion: a show asks whether its conversion is done (Office_Ready,
+// which queues it first) and, while it is not, the play engine leaves the
+// window as it is and asks again at a later step.
+//
+// A conversion that LibreOffice's end cut short is tried once more, on the
+// round after the one that reported it.
 //
 // The editor's page pictures (the render cache) are written to temp/ as
 // "~!YYYYMMDDHHMMSS.@#$"; two in the same second get a suffix before the
@@ -33,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qm::hosted::office {
@@ -75,6 +80,7 @@ struct DocEntry {
     BridgeStatus status = BridgeStatus::Ok;
     bool missing = false; // the file was not there
     bool reported = false;
+    bool retried = false; // converted again after LibreOffice went away under it
     uint64_t used = 0; // last use, for the size cap
     // Pages rendered ahead (1-based), and pages kept for every show (the
     // title rows of a sheet).
@@ -128,6 +134,13 @@ struct OfficeCacheState {
     std::map<int16_t, bool> screensQueued;
     // Conversions asked of the bridge (for the checks that a turn converts nothing).
     int conversions = 0;
+    // Called on the main thread once what they wait for is done (Office_WhenDone).
+    struct Waiter {
+        QString key; // the request's key, or the workbook's file key
+        bool book = false;
+        std::function<void()> done;
+    };
+    std::vector<Waiter> waiters;
 };
 
 OfficeCacheState &officeCache();
@@ -138,13 +151,30 @@ QString Office_CacheFolder();
 // Queues a conversion (nothing when it is known already). urgent puts it
 // before the others.
 void Office_Queue(const DocRequest &req, bool urgent = false);
-// The entry of a request after it is converted or failed; waits for it,
-// yielding to the event loop, and queues it first when it is unknown.
+// The entry of a request when it is converted or failed; nothing while it
+// is queued or converting. It queues the request first (before the others)
+// and never waits.
+std::optional<DocEntry> Office_Ready(const DocRequest &req);
+// The entry of a request after it is converted or failed: waits for it
+// without running events (the handlers once the play engine or the editor
+// found it done, tools).
 DocEntry Office_Wait(const DocRequest &req);
+// Calls done on the main thread (from its event loop) once the request is
+// converted or failed: the editor's draw shows what it has meanwhile and
+// draws again then. With book, the key is a workbook's (Office_BookKey) and
+// done comes once its sheets are known.
+void Office_WhenDone(const QString &key, bool book, std::function<void()> done);
+// The key of a workbook's file for Office_WhenDone.
+QString Office_BookKey(const DocFile &file);
+
 // Asks for the workbook's sheets ahead (does not wait), and once they are
 // known the conversions of plan (none when the workbook fails).
 void Office_QueueBook(const DocFile &file, bool urgent = false, BookPlan plan = {});
-// The workbook's sheets; waits (yielding) for the bridge the first time.
+// The workbook's sheets when they are known; nothing while the bridge reads
+// them (asked for first, without waiting).
+std::optional<ExcelInfo> Office_WorkbookReady(const DocFile &file);
+// The workbook's sheets; waits for the bridge the first time, without
+// running events (the handlers once their sheets were found known, tools).
 ExcelInfo Office_Workbook(const DocFile &file);
 // Marks a failure of a request or a workbook as reported; true the first time.
 bool Office_Report(const QString &key);
@@ -155,8 +185,9 @@ bool Office_ReportBook(const DocFile &file);
 // page `next` (0: none) is rendered ahead by the worker. With keep the page
 // is kept for the next calls.
 QImage Office_Page(const QString &key, int32_t n, int32_t next, bool keep = false);
-// Renders page n of a PDF at 96 pixels per inch (null when it cannot).
-QImage Office_RenderPdf(const QString &pdf, int32_t n);
+// Renders page n of a PDF at 96 pixels per inch, or at size when one is
+// given (null when it cannot).
+QImage Office_RenderPdf(const QString &pdf, int32_t n, const QSize &size = QSize());
 
 // A new name of the render cache (see above), never one given out before in
 // this run nor one of a file in temp/.

@@ -76,18 +76,20 @@ void focusScreen(int16_t screen)
         w->window()->activateWindow();
 }
 
-// The slide pictures and the slide page beside the PDF; the page's path, or
+// The slide pictures and the slide page beside the PDF, the pictures drawn
+// at the browser's size (the page stretches them to it); the page's path, or
 // empty (text says why).
-QString slidePage(const DocEntry &e, int32_t &text, QString &where)
+QString slidePage(const DocEntry &e, const QSize &size, int32_t &text, QString &where)
 {
     const QFileInfo pdf(e.pdf);
-    const QString folder = pdf.absolutePath() + QStringLiteral("/slides_") + pdf.completeBaseName();
+    const QString folder = pdf.absolutePath() + QStringLiteral("/slides_") + pdf.completeBaseName() +
+                           QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
     const QString page = folder + QStringLiteral("/index.html");
     where = folder;
     // The slides of PDFs that the cache let go (or an earlier run left) go too.
     const QDir cache(pdf.absolutePath());
     for (const QString &d : cache.entryList({QStringLiteral("slides_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!QFileInfo::exists(cache.filePath(d.mid(7) + QStringLiteral(".pdf"))))
+        if (!QFileInfo::exists(cache.filePath(d.mid(7).section(u'_', 0, 0) + QStringLiteral(".pdf"))))
             QDir(cache.filePath(d)).removeRecursively();
     if (!QDir().mkpath(folder)) {
         text = Text_NoSlideSave;
@@ -100,7 +102,7 @@ QString slidePage(const DocEntry &e, int32_t &text, QString &where)
         files.push_back(name);
         if (QFileInfo::exists(folder + u'/' + name))
             continue;
-        const QImage img = Office_RenderPdf(e.pdf, n);
+        const QImage img = Office_RenderPdf(e.pdf, n, size);
         if (img.isNull()) {
             text = Text_NoSlides;
             return {};
@@ -150,7 +152,7 @@ bool firstShow(PointCall &c)
     }
     int32_t text = 0;
     QString where;
-    const QString page = slidePage(e, text, where);
+    const QString page = slidePage(e, QSize(std::max(1, c.W + extra), std::max(1, c.H)), text, where);
     if (page.isEmpty()) {
         fail(c, QM_ProPlay_Lang_Text(text).replace(QStringLiteral("%1"), where), true);
         return false;
@@ -221,6 +223,25 @@ DocRequest Point_Request(const QString &full)
     req.file = Doc_File(full);
     req.layout = QStringLiteral("slides");
     return req;
+}
+
+bool Point_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)
+{
+    if (qm::Screen_Playing(screen) == 0 || Win_FileState(window, layer, screen) != 0)
+        return true; // only a first show in the play converts
+    try {
+        checkWin(window);
+        if (item < 0 || item >= ItemsPerWin)
+            return true;
+        const QString stored =
+            std::as_const(layout()).Page_Rec(page, screen).FilePath(itemSlot(item, window));
+        if (stored.trimmed().isEmpty())
+            return true;
+        Office_QueueScreen(screen, true);
+        return Office_Ready(Point_Request(Doc_FullPath(stored, screen))).has_value();
+    } catch (const std::exception &) {
+        return true; // the show reports it
+    }
 }
 
 int32_t Point_Extra(const QString &fileInfo, int32_t L)
@@ -296,7 +317,7 @@ void QM_Program_Item_PowerPoint(int16_t screen, int16_t layer, int16_t page, int
     PointCall c;
     try {
         static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
-        c.full = path::resolve(c.path, {layout().Screen_Path.at(size_t(screen))});
+        c.full = Doc_FullPath(c.path, screen);
         c.browser = Win_Controls(window, layer, screen).WinIEWebBox;
     } catch (const std::exception &e) {
         Host_EntryTrap(c, window, mode, e, c.path);

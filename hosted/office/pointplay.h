@@ -1,8 +1,9 @@
 #pragma once
 // The PowerPoint items (kind "15"): the presentation converted to PDF by our
 // LibreOffice (through the page cache), each slide drawn to a PNG beside the
-// PDF, and a small slide page of ours that shows them in turn in the window's
-// browser control, served by the loopback server. Each slide stays for its
+// PDF at the size of the browser, and a small slide page of ours that shows
+// them in turn in the window's browser control, served by the loopback
+// server. Each slide stays for its
 // own advance time, else "SlideSeconds" of section "Linux" in qmplay.ini
 // (default 5), and after the last the first comes again.
 //
@@ -22,6 +23,9 @@ namespace qm::hosted::office {
 
 // The conversion of a presentation (the same for every window size).
 DocRequest Point_Request(const QString &full);
+// Whether a PowerPoint item's conversion for its first show in the play is
+// done; it is queued (before the others) when it is not. Otherwise true.
+bool Point_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item);
 // How much wider than the window the browser is (FileInfo 38 "1": L + 16).
 int32_t Point_Extra(const QString &fileInfo, int32_t L);
 // "SlideSeconds" of "Linux" in qmplay.ini (default 5, kept within 1..86400).

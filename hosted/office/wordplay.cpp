@@ -9,11 +9,13 @@
 #include "platform/paths.h"
 #include "render/controls.h"
 #include "render/frame.h"
+#include "render/itemdraw.h"
 #include "render/transblt.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <map>
 
@@ -110,7 +112,7 @@ DocCall Doc_Enter(int16_t screen, int16_t layer, int16_t page, int16_t window, i
 {
     DocCall c;
     static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
-    c.full = path::resolve(c.path, {layout().Screen_Path.at(size_t(screen))});
+    c.full = Doc_FullPath(c.path, screen);
     c.name = fileName(c.path);
     if (mode == Host_Close)
         return c;
@@ -134,6 +136,38 @@ DocCall Doc_Enter(int16_t screen, int16_t layer, int16_t page, int16_t window, i
             mode = Doc_Record(c).FileTitle(c.slot).isEmpty() ? Host_Show : Host_CachedPage;
     }
     return c;
+}
+
+QString Doc_FullPath(const QString &stored, int16_t screen)
+{
+    const QString folder = std::as_const(layout()).Screen_Path.at(size_t(screen));
+    const QString found = path::resolve(stored, {folder});
+    if (found.isEmpty() || QFileInfo(found).isAbsolute() || folder.isEmpty())
+        return found;
+    return QDir(path::toNative(folder)).filePath(QFileInfo(found).fileName());
+}
+
+DocCall Doc_Upcoming(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item, int16_t &mode)
+{
+    mode = play::Win_FileState(window, layer, screen) == 0 ? Host_Show : Host_Resume;
+    return Doc_Enter(screen, layer, page, window, item, mode);
+}
+
+bool Word_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item)
+{
+    if (qm::Screen_Playing(screen) == 0)
+        return true;
+    try {
+        int16_t mode = Host_Show;
+        const DocCall c = Doc_Upcoming(screen, layer, page, window, item, mode);
+        if (mode == Host_Close)
+            return true;
+        if (mode == Host_Show)
+            Office_QueueScreen(screen, true);
+        return Office_Ready(wordRequest(c)).has_value();
+    } catch (const std::exception &) {
+        return true; // the show reports it
+    }
 }
 
 QSize Doc_Scaled(const DocCall &c, const QSize &src)
@@ -237,6 +271,23 @@ bool Doc_Answered(DocCall &c, const QString &kind)
     }
 }
 
+void Doc_Later(DocCall &c, const QString &kind, const QString &key, bool book)
+{
+    Host_PrintLabel(c, Host_KindColour(kind), c.name);
+    if (c.container)
+        Form_Changed(c.container->form);
+    const int16_t s = c.screen, p = c.page, w = c.window, i = c.item;
+    const QString path = c.path;
+    Office_WhenDone(key, book, [s, p, w, i, path] {
+        const LayoutState &lay = std::as_const(layout());
+        if (qm::Screen_Playing(s) != 0 || lay.Screen_CurPage.at(size_t(s)) != p ||
+            lay.Page_Rec(p, s).FilePath(itemSlot(i, w)) != path)
+            return;
+        int16_t m = 0;
+        QM_Program_Item_Draw(s, p, w, i, m);
+    });
+}
+
 void Doc_Trap(DocCall &c, const std::exception &e)
 {
     if (*c.mode != Host_Close)
@@ -318,6 +369,11 @@ void QM_Program_Item_Word(int16_t screen, int16_t layer, int16_t page, int16_t w
         if (mode == Host_Show) {
             mainwin::exitState().Office_Started[0] = -1; // the exit ends our LibreOffice
             Office_QueueScreen(screen, c.playing);
+        }
+        // The editor does not wait for a conversion: the name meanwhile.
+        if (!c.playing && !Office_Ready(req)) {
+            Doc_Later(c, QStringLiteral("05"), req.key(), false);
+            return;
         }
         const int32_t stateBefore = play::Win_FileState(window, layer, screen);
         const DocEntry e = Office_Wait(req);

@@ -82,9 +82,31 @@ void Doc_Fail(DocCall &c, const QString &text, bool report = true);
 // state -1), the label in the colour of kind, the cached page. True when the
 // call's mode was one of them.
 bool Doc_Answered(DocCall &c, const QString &kind);
+// The editor's draw of a document still being converted: the file name now
+// (the label), and the item drawn again on the canvas once the conversion
+// (or with book the workbook's sheets) of key is done, when the canvas still
+// shows that page and the item still names that file.
+void Doc_Later(DocCall &c, const QString &kind, const QString &key, bool book);
 // An error of a call after the entry: the item fails with its text, or, when
 // it came from the close, is only reported.
 void Doc_Trap(DocCall &c, const std::exception &e);
+
+// The full path of an item's document: found as the paths of stored files
+// are (the screen's folder for a bare name), else the place it was looked
+// for (the screen's folder and the name), so that a message names it whole.
+QString Doc_FullPath(const QString &stored, int16_t screen);
+
+// The show of the window's item as the play engine is about to ask for it
+// (a first show while the window's file state is 0, else the next part):
+// the call's values, with mode the one the show will get. Throws on bad
+// indices, as the handlers' entry does.
+DocCall Doc_Upcoming(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                     int16_t &mode);
+
+// Whether a Word item's conversion for the show the play engine asks for
+// next is done; it is queued (before the others) when it is not. Outside
+// the play (and for an item that cannot be read) true: the handler answers.
+bool Word_Ready(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item);
 
 // At the first show of an office item after the screen began to play: the
 // conversions of every Word item of the screen's play pages at the size

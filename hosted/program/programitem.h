@@ -1,9 +1,11 @@
 #pragma once
 // The external program item (kind "17"): the first show starts the item's
-// command (no shell), finds the program's top-level window once, after a
-// yielding half second, and places it inside the window's container, on the
-// desktop, in front of everything, or leaves it iconified; the close ends the
-// program this run started for the window, and nothing else.
+// command (no shell) and returns; half a second later (a timer: nothing
+// waits) the program's top-level window is looked for once and placed
+// inside the window's container, on the desktop, in front of everything, or
+// left iconified, and the item's stay begins. The close ends the program
+// this run started for the window, and nothing else; the player's end ends
+// every program its items started.
 
 #include <QPoint>
 #include <QRect>
@@ -13,6 +15,10 @@
 #include <memory>
 
 class QWidget;
+
+namespace qm {
+class WinContainer;
+}
 
 namespace qm::hosted {
 
@@ -57,6 +63,19 @@ void QM_Program_Item_Program(int16_t screen, int16_t layer, int16_t page, int16_
 
 // The inside hosts follow their containers (place and visibility).
 void Program_Resync();
+
+// Programs started whose window was not looked for yet.
+int Program_Placing();
+// Looks for and places their windows now (the timers do it half a second
+// after each start; tests that cannot wait call it).
+void Program_PlaceDue();
+// A window's container is about to be removed (its screen's controls are
+// made anew): the programs started for it end, their windows let go first.
+void Program_ContainerGone(const WinContainer &container);
+// Ends every program the items started (the player's end): SIGTERM, and
+// SIGKILL for those still running two seconds later; returns when all have
+// gone or were killed.
+void Program_EndAll();
 
 // The program rectangle of an item: FileInfo 31-50 (a negative left or top
 // hides that many pixels and widens the window by as much), or the drawing

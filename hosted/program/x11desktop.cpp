@@ -72,6 +72,7 @@ public:
             configure(w, p, true);
             if (p.placement == Program_Front)
                 above(w);
+            xcb_map_window(c_, w); // (one let go of a container was unmapped)
         }
         xcb_flush(c_);
     }

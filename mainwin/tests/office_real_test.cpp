@@ -6,6 +6,7 @@
 
 #include "platform/process.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/virtualdisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         // What the set-up installs: LibreOffice's writer and python3-uno.
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-            << "soffice is missing (libreoffice-writer-nogui)";
+            << "soffice is missing (libreoffice-writer)";
         ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                     {QStringLiteral("-c"), QStringLiteral("import uno")}),
                   0)
@@ -265,4 +266,49 @@ TEST_F(OfficeReal, AFailedCallEndsOnlyALibreOfficeItStarted)
     ASSERT_GT(own.startedPid, 0);
     EXPECT_TRUE(waitGone(own.startedPid, 60000)) << "the LibreOffice the failed call started is ended";
     EXPECT_TRUE(alive(foreign));
+}
+
+// The editor's office entries (not headless, as the program runs them) on a
+// virtual display: the document opens in a LibreOffice window the user sees.
+TEST_F(OfficeReal, TheEntriesOpenTheDocumentInALibreOfficeWindow)
+{
+    test::VirtualDisplay x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", x.display().toLocal8Bit()); // for the programs the entries start
+    office().Headless = false;
+    const QString docx = dir.filePath(QStringLiteral("shown.docx"));
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import docx, sys; d = docx.Document(); d.add_paragraph('shown'); "
+                                          "d.save(sys.argv[1])"),
+                           docx}),
+        0);
+    Office_Open(ExtEditor::Word, docx);
+    auto windows = [&] {
+        QProcess p;
+        p.setProcessEnvironment(x.environment());
+        p.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("shown\\.docx.*LibreOffice")});
+        p.waitForFinished(10000);
+        return QString::fromLatin1(p.readAllStandardOutput());
+    };
+    QElapsedTimer t;
+    t.start();
+    while (windows().trimmed().isEmpty() && t.elapsed() < 120000)
+        QThread::msleep(200);
+    EXPECT_FALSE(windows().trimmed().isEmpty()) << "no LibreOffice window shows the document";
+    // The LibreOffice of the test's profile ends with it.
+    const QByteArray profile = Office_ProfileDir().toLocal8Bit();
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (name.toLongLong() > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(profile))
+            ours.push_back(name.toLongLong());
+    }
+    if (display.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
 }

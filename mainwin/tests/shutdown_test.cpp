@@ -52,6 +52,7 @@ protected:
                                                                                    : line);
         };
         laterHooks().Com_Close_All = [this] { events << QStringLiteral("com"); };
+        exitHooks().Programs_End = [this] { events << QStringLiteral("programs"); };
     }
     void TearDown() override
     {
@@ -148,11 +149,12 @@ TEST_F(Shutdown, UnattendedExitsAskNothing)
         QStringList events;
     };
     const std::vector<Case> cases = {
-        {2, ExitResult::Ended, {"log", "com", "end 0"}},
+        // The items' programs end with the player, however it ends.
+        {2, ExitResult::Ended, {"log", "programs", "com", "end 0"}},
         {3, ExitResult::ConfigOnly, {}},
         // The clean-up (restart block cleared) comes before the power request.
-        {10, ExitResult::Ended, {"log", "com", "power 1, block 0", "end 0"}},
-        {12, ExitResult::Ended, {"log", "com", "power 2, block 0", "end 0"}},
+        {10, ExitResult::Ended, {"log", "programs", "com", "power 1, block 0", "end 0"}},
+        {12, ExitResult::Ended, {"log", "programs", "com", "power 2, block 0", "end 0"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cause);
@@ -367,7 +369,7 @@ TEST_F(Shutdown, QuietExitForSignalsAndTheSessionEnd)
     EXPECT_FALSE(blockActive());
     const QByteArray log = test::readFile(QM_RunLog_Path(QDate::currentDate().year()));
     EXPECT_TRUE(log.contains("[QMPLAY] The software has been out!\r\n\r\n")) << log.toStdString();
-    EXPECT_EQ(events, QStringList({"com", "end 0"}));
+    EXPECT_EQ(events, QStringList({"programs", "com", "end 0"}));
     // Once ended, nothing runs again.
     events.clear();
     EXPECT_EQ(IDD_EXIT_Quiet(), ExitResult::Ended);

@@ -167,7 +167,10 @@ TEST_F(WorkWindowTest, BoxShowsTextTitleAndIconOfItsStyle)
     EXPECT_FALSE(timer()->isActive());
 }
 
-TEST_F(WorkWindowTest, NewestOfTwoOpenBoxesIsClosed)
+// A handler under an open box opens another one on top of it: each closes
+// at its own time, the older one first (it does not wait for the newer), and
+// the older call returns once the newer box has closed.
+TEST_F(WorkWindowTest, EveryBoxClosesAtItsOwnTime)
 {
     struct Case {
         const char *name;
@@ -179,33 +182,72 @@ TEST_F(WorkWindowTest, NewestOfTwoOpenBoxesIsClosed)
     };
     for (const Case &c : cases) {
         QElapsedTimer clock;
-        qint64 secondClosedAt = -1;
-        bool firstOpenAfter = false, firstStillOpen = false, timerStopped = false;
+        qint64 firstGoneAt = -1, secondGoneAt = -1, secondReturnedAt = -1;
         int openWhileBoth = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (firstGoneAt < 0 && !shownBox(QStringLiteral("first")))
+                firstGoneAt = clock.elapsed();
+            if (secondReturnedAt < 0 && secondGoneAt < 0 && firstGoneAt < 0 &&
+                shownBox(QStringLiteral("second")))
+                openWhileBoth = int(shownBoxes().size());
+            if (secondGoneAt < 0 && secondReturnedAt < 0 && clock.elapsed() > 400 &&
+                !shownBox(QStringLiteral("second")))
+                secondGoneAt = clock.elapsed();
+        });
         at(300, [&] {
-            // A handler under the open box opens another one on top of it.
-            at(300, [&] { openWhileBoth = int(shownBoxes().size()); });
             QM_ProPlay_MsgBox_Info(QStringLiteral("second"), MB_Information, c.second);
-            secondClosedAt = clock.elapsed();
-            firstOpenAfter = shownBox(QStringLiteral("first")) != nullptr;
-            timerStopped = !timer()->isActive();
-            at(400, [&] {
-                QMessageBox *first = shownBox(QStringLiteral("first"));
-                firstStillOpen = first != nullptr;
-                if (first)
-                    first->button(QMessageBox::Ok)->click();
-            });
+            secondReturnedAt = clock.elapsed();
         });
         clock.start();
+        poll.start(20);
         QM_ProPlay_MsgBox_Info(QStringLiteral("first"), MB_Warning, c.first);
+        const qint64 firstReturnedAt = clock.elapsed();
+        poll.stop();
 
         EXPECT_EQ(openWhileBoth, 2) << c.name;
-        EXPECT_GE(secondClosedAt, 1200) << c.name << ": the second box re-armed the timer";
-        EXPECT_TRUE(firstOpenAfter) << c.name << ": the older box stays";
-        EXPECT_TRUE(timerStopped) << c.name;
-        EXPECT_TRUE(firstStillOpen) << c.name << ": nothing closes the older box by itself";
+        EXPECT_GE(firstGoneAt, 900) << c.name;
+        EXPECT_LT(firstGoneAt, 1250) << c.name
+                                     << ": the older box closed at its own time, under the newer one";
+        EXPECT_GE(secondReturnedAt, 1200) << c.name;
+        EXPECT_LT(secondReturnedAt, 2500) << c.name;
+        EXPECT_GE(firstReturnedAt, secondReturnedAt) << c.name;
+        EXPECT_LT(firstReturnedAt, 2600) << c.name;
         EXPECT_TRUE(shownBoxes().isEmpty()) << c.name;
     }
+}
+
+// While the screens play a box never holds the play back: the call returns
+// at once, and every box, shown or dropped, leaves by itself at its time.
+TEST_F(WorkWindowTest, WhilePlayingBoxesReturnAtOnceAndCloseByThemselves)
+{
+    qm::sys().Play_State = 1;
+    qm::sys().Play_Showing = 1;
+    qm::msgBox().MsgBox_Count = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QStringList titles;
+    for (int i = 0; i < 4; ++i) {
+        QString title = QStringLiteral("Error Prompt");
+        QM_ProPlay_MsgBox_Info(QStringLiteral("box %1").arg(i + 1), MB_Warning, title);
+        titles << title;
+    }
+    EXPECT_LT(clock.elapsed(), 500) << "a box held the caller back";
+    EXPECT_EQ(titles.last(), QStringLiteral("Error Prompt (4)"));
+    EXPECT_EQ(shownBoxes().size(), 3) << "the fourth box of a play is dropped";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    qint64 goneAt = -1;
+    while (clock.elapsed() < 4000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (shownBoxes().isEmpty()) {
+            goneAt = clock.elapsed();
+            break;
+        }
+    }
+    EXPECT_GE(goneAt, 900);
+    EXPECT_LT(goneAt, 1600);
+    waitMs(100); // their deletion
+    EXPECT_FALSE(timer()->isActive());
 }
 
 TEST_F(WorkWindowTest, DroppedBoxesStillArmTheTimer)
@@ -215,28 +257,24 @@ TEST_F(WorkWindowTest, DroppedBoxesStillArmTheTimer)
     qm::msgBox().MsgBox_Count = 2; // two boxes shown since the play started
 
     QElapsedTimer clock;
-    int boxesAfterDropped = -1;
-    int remainingAfterDropped = -1;
-    QString droppedTitle;
-    at(400, [&] {
-        // The fourth box of the play is not shown, but it re-arms the timer,
-        // which then closes the third, still open.
-        droppedTitle = QStringLiteral("Error Prompt");
-        QM_ProPlay_MsgBox_Info(QStringLiteral("fourth"), MB_Warning, droppedTitle);
-        boxesAfterDropped = int(shownBoxes().size());
-        remainingAfterDropped = timer()->remainingTime();
-    });
     clock.start();
     QString title = QStringLiteral("Error Prompt");
     QM_ProPlay_MsgBox_Info(QStringLiteral("third"), MB_Warning, title);
-    const qint64 elapsed = clock.elapsed();
-
     EXPECT_EQ(title, QStringLiteral("Error Prompt (3)"));
+    EXPECT_EQ(shownBoxes().size(), 1);
+    waitMs(400);
+    // The fourth box of the play is not shown, but it re-arms the timer; the
+    // third still closes at its own time.
+    QString droppedTitle = QStringLiteral("Error Prompt");
+    QM_ProPlay_MsgBox_Info(QStringLiteral("fourth"), MB_Warning, droppedTitle);
     EXPECT_EQ(droppedTitle, QStringLiteral("Error Prompt (4)"));
-    EXPECT_EQ(boxesAfterDropped, 1);
-    EXPECT_GT(remainingAfterDropped, 900);
-    EXPECT_GE(elapsed, 1300) << "closed a second after the dropped box, not after the shown one";
-    EXPECT_TRUE(shownBoxes().isEmpty());
+    EXPECT_EQ(shownBoxes().size(), 1);
+    EXPECT_GT(timer()->remainingTime(), 900);
+    while (!shownBoxes().isEmpty() && clock.elapsed() < 4000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 1300) << "closed at its own second, not a second after the dropped box";
+    EXPECT_TRUE(timer()->isActive()) << "the dropped box's tick is still to come";
 
     // With no box open a dropped box still arms the timer; its tick stops it.
     QM_ProPlay_MsgBox_Info(QStringLiteral("fifth"), MB_Warning, QStringLiteral("Error Prompt"));

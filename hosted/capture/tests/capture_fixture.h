@@ -8,6 +8,10 @@
 #include "hosted/install.h"
 #include "services/lang.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace qm::test {
 
 class CaptureTest : public EngineTest {
@@ -64,11 +68,26 @@ protected:
         sys().Play_State = on ? 1 : 0;
     }
 
+    // The handler, then (events running) the looks at its device until its
+    // first picture came or the start failed; -1 when the show failed then
+    // (the item closed after the call, as the handler's mode says at once
+    // for a failure within it).
     int16_t call(int16_t mode)
     {
         int16_t m = mode;
         hosted::capture::QM_Program_Item_Capture(1, 1, 1, 0, 0, m);
-        return m;
+        settle();
+        return m == 0 && play::Win_FileState(0, 1, 1) == -1 ? int16_t(-1) : m;
+    }
+    void settle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (hosted::capture::Capture_Starting() > 0 && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+            hosted::capture::Capture_Settle();
+        }
     }
 
     HostSlot &slot() { return *Win_Controls(0, 1, 1).WinTVBox; }

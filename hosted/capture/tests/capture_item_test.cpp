@@ -111,6 +111,7 @@ TEST_F(CaptureTest, FailingDevicesGetTheTrapOnce)
         SCOPED_TRACE(c.name);
         boxes.clear();
         msgBox().MsgBox_Count = 0;
+        captureState().reported.clear(); // each case a play of its own
         Item_LoadError() = 0;
         *ops = TestOps();
         if (c.noDevices)

@@ -15,7 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QUrlQuery>
+#include <functional>
+
+#include <functional>
 
 #include <map>
 
@@ -26,7 +30,7 @@ using namespace qm::hosted::flash;
 namespace {
 
 // The Flash control's stand-in: what it was told; its movie's values come
-// while the handler waits (the yield), by the movie's file name.
+// between two looks at the loading movies (settle), by the movie's file name.
 class FakeFlash : public FlashControl {
 public:
     QObject obj;
@@ -105,21 +109,27 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("FWS");
         }
-        // Each wait lets 100 ms pass, and the movie's values arrive.
-        clock::setYieldHook([this] {
-            ++yields;
+        // Each look at the loading movies comes 100 ms later, and the
+        // movie's values have arrived.
+        waitStep = [this] {
             clock::advance(100);
             if (!flash || flash->m.ready)
                 return;
             const QString name = flash->movie().section(u'/', -1);
             if (const auto it = movies.find(name); it != movies.end())
                 flash->m = it->second;
-        });
+        };
     }
-    void TearDown() override
+    // What passes between two looks at the movies being loaded.
+    std::function<void()> waitStep;
+    // The module's looks at the loading movies, until none loads.
+    void settle()
     {
-        clock::setYieldHook(nullptr);
-        EngineTest::TearDown();
+        for (int k = 0; k < 1000 && Flash_Loading() > 0; ++k) {
+            ++yields;
+            waitStep();
+            Flash_Settle();
+        }
     }
 
     ItemTexts &item(const QString &path, std::initializer_list<std::pair<int, QString>> fields = {},
@@ -133,10 +143,12 @@ protected:
     {
         return zeroPadded(files.size(), 3) + files.join(QChar(1));
     }
+    // The handler, then the looks at its movie until it has loaded.
     int16_t call(int16_t mode)
     {
         int16_t m = mode;
         QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
+        settle();
         return m;
     }
     QString &info() { return layout().Page_Rec(1, 1).item(itemSlot(0, 0)).FileInfo; }
@@ -416,7 +428,7 @@ TEST_F(FlashItemTest, MovieThatDoesNotLoadWaitsFiveSecondsThenTheNextPlays)
     EXPECT_EQ(call(0), 0);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().contains(QM_ProPlay_Lang_Text(30812)));
-    // Waited, yielding, 5 s for a (and one more yield for b's values).
+    // a failed after 5 s of looks (and one more look found b's values).
     EXPECT_GE(clock::tick64() - from, 5000u);
     EXPECT_LT(clock::tick64() - from, 5400u);
     EXPECT_GE(yields, 50);
@@ -433,6 +445,38 @@ TEST_F(FlashItemTest, MovieThatDoesNotLoadWaitsFiveSecondsThenTheNextPlays)
     EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
 }
 
+// The first show loads the movie and returns: nothing is live until the
+// movie's values are there, and then the show goes on.
+TEST_F(FlashItemTest, AFirstShowReturnsWhileItsMovieLoads)
+{
+    movies[QStringLiteral("a.swf")] = meta(100, 100, 10, 10);
+    item(QStringLiteral("a.swf"), {}, 5);
+    play::Win_FileState(0, 1, 1) = 1;
+    int16_t m = 0;
+    QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(Flash_Loading(), 1);
+    ASSERT_TRUE(flash);
+    EXPECT_EQ(flash->loads.size(), 1);
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), -1);
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 1);
+    Flash_Settle(); // the values are not there yet
+    EXPECT_EQ(Flash_Loading(), 1);
+    EXPECT_TRUE(boxes.isEmpty());
+    settle();
+    EXPECT_EQ(Flash_Loading(), 0);
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    // A close while a movie loads lets the load go.
+    EXPECT_EQ(call(-1), -1);
+    QM_Program_Item_Flash(1, 1, 1, 0, 0, m = 0);
+    EXPECT_EQ(Flash_Loading(), 1);
+    m = -1;
+    QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
+    EXPECT_EQ(Flash_Loading(), 0);
+}
+
 TEST_F(FlashItemTest, TimersLeaveAWindowAloneWhileItsNextMovieLoads)
 {
     // The refresh and 10 ms timers run during the wait for the next movie's
@@ -447,7 +491,7 @@ TEST_F(FlashItemTest, TimersLeaveAWindowAloneWhileItsNextMovieLoads)
     ASSERT_EQ(call(0), 0);
     run(2000); // a stands at its last frame
     int refreshes = 0;
-    clock::setYieldHook([&] {
+    waitStep = [&] {
         clock::advance(100);
         play::Screen_TimerHold(1) = 0;
         screenTables().Screen_Resized = 0;
@@ -456,7 +500,7 @@ TEST_F(FlashItemTest, TimersLeaveAWindowAloneWhileItsNextMovieLoads)
         Flash_Step(1, 1, 1, 0, 0);
         if (refreshes == 3)
             flash->m = movies[QStringLiteral("b.swf")];
-    });
+    };
     EXPECT_EQ(call(-1), 0);
     EXPECT_GE(refreshes, 3);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();

@@ -8,6 +8,7 @@
 #include "hosted/flash/flashitem.h"
 #include "hosted/flash/tests/swfmovie.h"
 #include "hosted/flash/flashview.h"
+#include "hosted/flash/tests/swf_writer.h"
 #include "hosted/refresh.h"
 #include "hosted/web/webview.h"
 #include "platform/clock.h"
@@ -144,6 +145,8 @@ protected:
         int16_t m = 0;
         QM_Program_Item_Flash(1, 1, 1, 0, 0, m);
         ASSERT_EQ(m, 0) << boxes.join(u'\n').toStdString();
+        // The show goes on once the movie has loaded (the module's timer).
+        ASSERT_TRUE(waitFor([] { return Flash_Loading() == 0; }, flashState().loadWaitMs + 10000));
     }
     // The refresh timer's checks, as the 500 ms timer runs them.
     void refresh()

@@ -296,7 +296,7 @@ TEST_F(BridgeReal, ALibreOfficeKilledUnderARequestFailsItOnce)
     }
     ASSERT_GT(killed, 0) << "no soffice in our group";
     const BridgeExport r = pending.get();
-    EXPECT_EQ(r.status, BridgeStatus::Error);
+    EXPECT_EQ(r.status, BridgeStatus::Lost);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_TRUE(waitGone(group));
     bridge->setDelaySeconds(0);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 using namespace qm;
@@ -39,6 +40,53 @@ TEST_F(WordPlay, ThreePagesPlayInOrderWithStatesTwoTwoThree)
     EXPECT_EQ(info(31, 4), u"0003");
     EXPECT_EQ(fake->count(QStringLiteral("word")), 1); // the turns convert nothing
     EXPECT_EQ(mainwin::exitState().Office_Started[0], -1);
+    EXPECT_EQ(errorBoxes(), 0);
+}
+
+// Through the play engine: while the document is converted the window is
+// not drawn (the play goes on, nothing waits); then pages 1, 2 and 3 show in
+// that order, each for its stay, page 1 first.
+TEST_F(WordPlay, ThePlayShowsPageOneFirstOnceTheConversionIsDone)
+{
+    ItemTexts &it = doc(QStringLiteral("05"), file(QStringLiteral("slow.docx")));
+    qm::test::MoveParams m;
+    m.seconds = 2;
+    it.FileMove = qm::test::moveText(m);
+    fake->delayMs = 300;
+    std::vector<std::pair<uint64_t, ColorRef>> shown; // (ms from the start, page colour)
+    const size_t before = starts.size();
+    driver.paced = true;
+    driver.afterTick = [&](uint64_t) {
+        if (starts.size() > before + shown.size())
+            shown.emplace_back(now(), centre());
+    };
+    play();
+    // The conversion takes real time: the virtual clock moves on in steps
+    // of 20 ms while it runs.
+    for (int k = 0; k < 500 && fake->count(QStringLiteral("word")) == 0; ++k) {
+        run(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int k = 0; k < 500 && shown.empty(); ++k) {
+        EXPECT_EQ(play::winValues(0, 1, 1).Win_Waiting, 1);
+        run(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(shown.size(), 1u) << "page 1 never showed";
+    const uint64_t first = shown[0].first;
+    run(9000);
+    ASSERT_GE(shown.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shown[size_t(k)].second, ref(qm::test::pageColour(k + 1)));
+        if (k > 0) {
+            const uint64_t stay = shown[size_t(k)].first - shown[size_t(k - 1)].first;
+            EXPECT_GE(stay, 1500u); // counted in half seconds by the 500 ms timer
+            EXPECT_LE(stay, 2600u);
+        }
+    }
+    EXPECT_GT(first, 0u);
+    EXPECT_EQ(fake->count(QStringLiteral("word")), 1);
     EXPECT_EQ(errorBoxes(), 0);
 }
 
@@ -155,7 +203,10 @@ TEST_F(WordPlay, EditorLabelsRendersIntoTheCacheThenShowsItWithoutTheBridge)
     EXPECT_EQ(fake->count(QStringLiteral("word")), 0);
 
     setColumns(itemNow().FileInfo, 56, 1, QStringLiteral("1"));
+    // The name while it converts; the page (into the cache) once it is converted.
     EXPECT_EQ(call(0), Host_Show);
+    EXPECT_TRUE(itemNow().FileTitle.isEmpty()) << "the editor waited for the conversion";
+    EXPECT_EQ(editorCall(0), Host_Show);
     const QString name = itemNow().FileTitle;
     EXPECT_TRUE(name.startsWith(u"~!") && name.endsWith(u".@#$")) << name.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("temp/") + name)));
@@ -249,6 +300,50 @@ TEST_F(WordPlay, BadDocumentsAreReportedOnceAndNotTriedAgain)
     playing(true);
     EXPECT_EQ(call(0), Host_Show);
     EXPECT_EQ(fileState(), 2);
+}
+
+// LibreOffice ended while it converted: reported, and tried once more on
+// the next round (not again within the round that reported it); a second
+// loss is not reported again and not tried again.
+TEST_F(WordPlay, ADocumentLostToLibreOfficesEndIsTriedOnceMoreOnTheNextRound)
+{
+    const QString p = file(QStringLiteral("lost.docx"));
+    const QString q = file(QStringLiteral("lost-twice.docx"));
+    fake->docs[p].lost = 1;
+    fake->docs[q].lost = 5;
+    for (const QString &path : {p, q}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.clear();
+        doc(QStringLiteral("05"), path);
+        playing(true);
+        EXPECT_EQ(call(0), Host_Close);
+        EXPECT_EQ(errorBoxes(), 1);
+        for (int round = 0; round < 2; ++round) {
+            playing(true);
+            play::Item_LoadError() = 0;
+            const int16_t m = call(0);
+            if (path == p) {
+                EXPECT_EQ(m, Host_Show);
+                EXPECT_EQ(fileState(), 2);
+            } else {
+                EXPECT_EQ(m, Host_Close);
+            }
+        }
+        EXPECT_EQ(errorBoxes(), 1);
+    }
+    EXPECT_EQ(fake->count(QStringLiteral("word")), 4); // each twice: the loss and the one retry
+}
+
+// A missing document stored by its bare name: the box names the whole path
+// where it was looked for (the screen's folder).
+TEST_F(WordPlay, AMissingDocumentsBoxNamesItsFullPath)
+{
+    doc(QStringLiteral("05"), QStringLiteral("nowhere.docx"));
+    playing(true);
+    EXPECT_EQ(call(0), Host_Close);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QDir(dir.path()).filePath(QStringLiteral("nowhere.docx"))))
+        << boxes[0].toStdString();
 }
 
 TEST_F(WordPlay, AFirstShowQueuesTheScreensOtherDocumentsAhead)
@@ -458,6 +553,48 @@ protected:
     }
 };
 
+// Through the play engine: while the sheets are converted the window is not
+// drawn and the values its show reads are left as they are; then the ticked
+// sheets' blocks show in order, and only the sheets the show needs were
+// converted.
+TEST_F(ExcelPlay, ThePlayShowsTheFirstBlockOnceItsSheetIsConverted)
+{
+    ItemTexts &it =
+        doc(QStringLiteral("06"), book, {{39, QStringLiteral("5     ")}, {51, QStringLiteral("02")}});
+    qm::test::MoveParams m;
+    m.seconds = 1;
+    it.FileMove = qm::test::moveText(m);
+    fake->delayMs = 200;
+    std::vector<std::pair<int32_t, ColorRef>> shown; // (sub-part, the top left of the placed block)
+    const size_t before = starts.size();
+    driver.paced = true;
+    driver.afterTick = [&](uint64_t) {
+        if (starts.size() > before + shown.size())
+            shown.emplace_back(play::Win_SubPart(0, 1, 1), placed().point(5, 85));
+    };
+    play();
+    std::set<QString> waiting; // the values the show reads, at each step while it waits
+    for (int k = 0; k < 500 && shown.empty(); ++k) {
+        run(20);
+        if (play::winValues(0, 1, 1).Win_Waiting == 1)
+            waiting.insert(play::Win_State(0, 1, 1) + QString::number(play::Win_SubPart(0, 1, 1)) + u'|' +
+                           QString::number(play::Win_FileState(0, 1, 1)) + u'|' + itemNow().FileInfo);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(shown.empty()) << "nothing showed";
+    EXPECT_EQ(waiting.size(), 1u) << "the check changed the show's values";
+    for (int k = 0; k < 300 && shown.size() < 3; ++k) {
+        run(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(shown.size(), 3u);
+    // Sheet 1 (its titles alone), then sheet 3's two blocks (pages 2 and 3 of its PDF).
+    EXPECT_EQ(shown[1].second, ref(qm::test::pageColour(2)));
+    EXPECT_EQ(shown[2].second, ref(qm::test::pageColour(3)));
+    EXPECT_EQ(fake->count(QStringLiteral("excel")), 2);
+    EXPECT_EQ(errorBoxes(), 0);
+}
+
 TEST_F(ExcelPlay, MaskZeroIsTheFirstSheetAndIsWrittenBack)
 {
     doc(QStringLiteral("06"), book, {{39, QStringLiteral("0     ")}});
@@ -572,7 +709,7 @@ TEST_F(ExcelPlay, EditorWritesSheetNamesAndBlockCount)
     doc(QStringLiteral("06"), book,
         {{35, QStringLiteral("03")}, {51, QStringLiteral("02")}, {56, QStringLiteral("1")}});
     playing(false);
-    EXPECT_EQ(call(0), Host_Show);
+    EXPECT_EQ(editorCall(0), Host_Show);
     EXPECT_EQ(itemNow().FileText, QStringLiteral("03A") + QChar(1) + u'B' + QChar(1) + u'C' + QChar(1));
     EXPECT_EQ(info(31, 4), u"0002");
     EXPECT_FALSE(itemNow().FileTitle.isEmpty());

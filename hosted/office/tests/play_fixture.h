@@ -14,14 +14,19 @@
 #include "render/controls.h"
 #include "services/lang.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace qm::test {
 
@@ -60,6 +65,7 @@ public:
         int pages = 3;
         QString error;         // non-empty: the conversion fails with it
         bool timesOut = false; // fails as a time-out
+        int lost = 0;          // the first `lost` conversions fail as LibreOffice's end
         QSize pagePx;          // Word: a page size of its own (else the size asked for)
     };
     std::mutex m;
@@ -72,6 +78,7 @@ public:
         std::vector<hosted::office::CellRange> ranges;
     };
     std::vector<Call> calls;
+    std::atomic<int> delayMs{0}; // each Word and Excel conversion takes this long (real time)
 
     int count(const QString &what)
     {
@@ -85,10 +92,18 @@ public:
     hosted::office::BridgeExport Word_Export(const QString &path, const QString &pdf, double h,
                                              double w) override
     {
+        if (const int d = delayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(d));
         std::lock_guard<std::mutex> lk(m);
         calls.push_back({QStringLiteral("word"), path, h, w, 0, {}});
         const Doc d = docs.count(path) ? docs[path] : Doc();
         hosted::office::BridgeExport r;
+        if (d.lost > 0) {
+            --docs[path].lost;
+            r.status = hosted::office::BridgeStatus::Lost;
+            r.error = QStringLiteral("LibreOffice ended");
+            return r;
+        }
         if (d.timesOut || !d.error.isEmpty()) {
             r.status =
                 d.timesOut ? hosted::office::BridgeStatus::TimedOut : hosted::office::BridgeStatus::Error;
@@ -121,6 +136,8 @@ public:
     hosted::office::BridgeExport Excel_Export(const QString &path, const QString &pdf, int32_t sheet, int32_t,
                                               const std::vector<hosted::office::CellRange> &ranges) override
     {
+        if (const int d = delayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(d));
         std::lock_guard<std::mutex> lk(m);
         calls.push_back({QStringLiteral("excel"), path, 0, 0, sheet, ranges});
         const hosted::office::ExcelSheet s = size_t(sheet) < books[path].sheets.size()
@@ -226,6 +243,27 @@ protected:
             QM_Program_Item_Excel(1, 1, 1, 0, 0, m);
         else
             QM_Program_Item_Word(1, 1, 1, 0, 0, m);
+        return m;
+    }
+    // In the editor: the call (the name while the document converts), then,
+    // events running, the canvas's draw once the conversion is done.
+    int16_t editorCall(int16_t mode)
+    {
+        const int16_t m = call(mode);
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            hosted::office::OfficeCacheState &st = hosted::office::officeCache();
+            bool waiting = false;
+            {
+                std::lock_guard<std::mutex> lk(st.mutex);
+                waiting = !st.waiters.empty();
+            }
+            if (!waiting || t.elapsed() > 20000)
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return m;
     }
     // The engine's turn: a shown part (2) asks for the next one (1).

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -223,7 +225,10 @@ TEST_F(PlayReal, BadDocumentsGiveOneBoxEachAndTheNextItemPlays)
     }
 }
 
-TEST_F(PlayReal, ALibreOfficeKilledUnderAConversionFailsThatItemOnce)
+// LibreOffice killed while it converts an item: that item fails, reported
+// once; it is tried once more on the next round (and shows then); the next
+// item converts.
+TEST_F(PlayReal, ALibreOfficeKilledUnderAConversionFailsThatItemAndItIsTriedOnceMore)
 {
     const QString first = threePages(QStringLiteral("first.docx"));
     doc(QStringLiteral("05"), first);
@@ -234,8 +239,10 @@ TEST_F(PlayReal, ALibreOfficeKilledUnderAConversionFailsThatItemOnce)
 
     const QString killed = threePages(QStringLiteral("killed.docx"));
     real->setDelaySeconds(4);
-    int kills = 0;
-    QTimer::singleShot(1500, [&] {
+    // Nothing runs events under the show: the kill comes from a thread.
+    std::atomic<int> kills{0};
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         for (const auto &[pid, name] : groupMembers(group))
             if (name.startsWith(QStringLiteral("soffice"))) {
                 ::kill(pid, SIGKILL);
@@ -244,14 +251,16 @@ TEST_F(PlayReal, ALibreOfficeKilledUnderAConversionFailsThatItemOnce)
     });
     doc(QStringLiteral("05"), killed);
     playing(true);
-    EXPECT_EQ(call(0), Host_Close); // the show waits yielding: the kill comes meanwhile
-    EXPECT_GT(kills, 0);
+    EXPECT_EQ(call(0), Host_Close);
+    killer.join();
+    EXPECT_GT(kills.load(), 0);
     EXPECT_EQ(errorBoxes(), 1);
     real->setDelaySeconds(0);
 
-    // Not tried again while it is unchanged; the next item converts.
+    // The next round converts it once more, and it shows.
     playing(true);
-    EXPECT_EQ(call(0), Host_Close);
+    EXPECT_EQ(call(0), 0) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(fileState(), 2);
     EXPECT_EQ(errorBoxes(), 1);
     const QString next = threePages(QStringLiteral("next.docx"));
     doc(QStringLiteral("05"), next);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -184,6 +185,15 @@ protected:
         }
         return {};
     }
+    // The size of the first slide's picture beside the page.
+    QSize slideSize()
+    {
+        const QString folder = hosted::office::Office_CacheFolder();
+        for (const QFileInfo &d : QDir(folder).entryInfoList({QStringLiteral("slides_*")}, QDir::Dirs))
+            if (QFileInfo::exists(d.filePath() + QStringLiteral("/slide1.png")))
+                return QImage(d.filePath() + QStringLiteral("/slide1.png")).size();
+        return {};
+    }
 };
 
 TEST_F(PointPlayTest, ShowsTheSlidePageWidenedWithoutTabStop)
@@ -218,6 +228,8 @@ TEST_F(PointPlayTest, ShowsTheSlidePageWidenedWithoutTabStop)
         EXPECT_EQ(browser->urls.back().scheme(), u"http");
         EXPECT_EQ(browser->urls.back().host(), u"127.0.0.1");
         EXPECT_TRUE(slidePage().contains(QString::fromLatin1(c.times))) << slidePage().toStdString();
+        // The slides are drawn at the browser's size, not stretched from their own.
+        EXPECT_EQ(slideSize(), QSize(W() + L + 16, H()));
         EXPECT_TRUE(bool(browser->loaded));
         EXPECT_EQ(fileState(), 3);
         EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 0);

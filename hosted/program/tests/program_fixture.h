@@ -75,6 +75,20 @@ protected:
         return m;
     }
 
+    // The first show and its second half: the window looked for and placed
+    // half a second later, by the timer (events run meanwhile).
+    int16_t show()
+    {
+        const int16_t m = call(0);
+        QElapsedTimer t;
+        t.start();
+        while (hosted::Program_Placing() > 0 && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return m;
+    }
+
     QString info(int col, int len) const
     {
         return columns(std::as_const(layout()).Page_Rec(1, 1).FileInfo(itemSlot(0, 0)), col, len);

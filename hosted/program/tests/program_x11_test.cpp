@@ -194,7 +194,7 @@ TEST_P(ProgramX11Placements, PlacedLockedAndEnded)
                                           {52, k.lock ? QStringLiteral("1") : QStringLiteral("0")},
                                           {73, QString::fromLatin1(k.placement)},
                                           {74, k.ownSize ? QStringLiteral("1") : QStringLiteral("0")}});
-    ASSERT_EQ(call(0), 0);
+    ASSERT_EQ(show(), 0);
     const int64_t pid = storedPid();
     ASSERT_GT(pid, 0);
     const xcb_window_t w = testWindow();

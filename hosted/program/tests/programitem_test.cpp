@@ -5,6 +5,7 @@
 #include "hosted/program/tests/program_fixture.h"
 
 #include "mainwin/config.h"
+#include "mainwin/shutdown.h"
 
 #include <csignal>
 
@@ -42,7 +43,7 @@ TEST_F(ProgramItemTest, ShowWritesBackAndCloseEndsTheChild)
 {
     program(QStringLiteral("sleep 30"), {}, 5);
     playing(true);
-    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(show(), 0);
     const int64_t pid = storedPid();
     ASSERT_GT(pid, 0);
     EXPECT_NE(process::startTimeOf(pid), 0u);
@@ -60,6 +61,77 @@ TEST_F(ProgramItemTest, ShowWritesBackAndCloseEndsTheChild)
     EXPECT_FALSE(Win_Controls(0, 1, 1).WinBox->enabled);
     // The number stays with the item (saved with the layout).
     EXPECT_EQ(storedPid(), pid);
+}
+
+// The first show starts the program and returns at once: nothing is live
+// and the window is not looked for until the timer half a second later.
+TEST_F(ProgramItemTest, TheFirstShowDoesNotWaitForTheWindow)
+{
+    program(QStringLiteral("sleep 30"), {}, 5);
+    playing(true);
+    play::Win_FileState(0, 1, 1) = 1;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(call(0), 0);
+    EXPECT_LT(t.elapsed(), 400);
+    const int64_t pid = storedPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(desk.searched.empty());
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 1);
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), -1);
+    EXPECT_EQ(hosted::Program_Placing(), 1);
+    show(); // (the same program: nothing more is started before its window was looked for)
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{storedPid()});
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 0);
+    EXPECT_EQ(call(-1), -1);
+    EXPECT_TRUE(gone(pid, 10000));
+}
+
+// A close before the window was looked for ends the program; the timer then
+// finds nothing to place.
+TEST_F(ProgramItemTest, ACloseBeforeThePlacementEndsTheProgram)
+{
+    program(QStringLiteral("sleep 30"));
+    playing(true);
+    EXPECT_EQ(call(0), 0);
+    const int64_t pid = storedPid();
+    EXPECT_EQ(call(-1), -1);
+    EXPECT_EQ(hosted::Program_Placing(), 0);
+    EXPECT_TRUE(gone(pid, 10000));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(desk.searched.empty());
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), -1);
+}
+
+// The player's end ends every program the items started, also one that
+// ignores SIGTERM, before it returns.
+TEST_F(ProgramItemTest, EndAllEndsEveryProgramBeforeItReturns)
+{
+    program(QStringLiteral(QM_STUBBORN));
+    playing(true);
+    show();
+    const int64_t stubborn = storedPid();
+    // A second window's program, not yet placed.
+    window(1, 1, 1);
+    QM_Program_Screen_Controls(1, 0);
+    PageRecord &rec = layout().Page_Rec(1, 1);
+    rec.item(itemSlot(0, 1)) = rec.item(itemSlot(0, 0));
+    rec.item(itemSlot(0, 1)).FilePath = QStringLiteral("sleep 30");
+    int16_t m = 0;
+    hosted::QM_Program_Item_Program(1, 1, 1, 1, 0, m);
+    const int64_t plain = columns(rec.FileInfo(itemSlot(0, 1)), 63, 10).toLongLong();
+    ASSERT_GT(stubborn, 0);
+    ASSERT_GT(plain, 0);
+    ASSERT_NE(stubborn, plain);
+    ASSERT_TRUE(mainwin::exitHooks().Programs_End);
+    mainwin::exitHooks().Programs_End();
+    EXPECT_EQ(process::startTimeOf(stubborn), 0u);
+    EXPECT_EQ(process::startTimeOf(plain), 0u);
+    EXPECT_EQ(hosted::Program_Placing(), 0);
 }
 
 struct PlaceCase {
@@ -92,7 +164,7 @@ TEST_F(ProgramItemTest, Placements)
                                              {73, QString::fromLatin1(k.placement)},
                                              {74, QString::fromLatin1(k.size)}});
         desk.placed.clear();
-        EXPECT_EQ(call(0), 0);
+        EXPECT_EQ(show(), 0);
         const int64_t pid = storedPid();
         ASSERT_EQ(desk.placed.size(), 1u);
         const ProgramPlacement &p = desk.placed.front();
@@ -111,7 +183,7 @@ TEST_F(ProgramItemTest, NoWindowFoundRunsUnplacedAndCloses)
     desk.window = 0;
     program(QStringLiteral("sleep 30"));
     playing(true);
-    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(show(), 0);
     const int64_t pid = storedPid();
     EXPECT_TRUE(desk.placed.empty());
     EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
@@ -180,12 +252,42 @@ TEST_F(ProgramItemTest, SecondShowEndsTheFirst)
     playing(true);
     EXPECT_EQ(call(0), 0);
     const int64_t first = storedPid();
+    // Drawn again while it starts: the same program goes on (it starts once).
+    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(storedPid(), first);
+    EXPECT_EQ(hosted::Program_Placing(), 1);
+    show();
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{first});
+    // A show after it was placed ends it and starts anew.
     EXPECT_EQ(call(0), 0);
     const int64_t second = storedPid();
     EXPECT_NE(first, second);
     EXPECT_TRUE(gone(first, 10000));
     EXPECT_EQ(call(-1), -1);
     EXPECT_TRUE(gone(second, 10000));
+}
+
+// The editor's canvas started the program (the screen did not play); the
+// play's first show of the same window and command shows that one: it
+// starts once, and its window is placed again.
+TEST_F(ProgramItemTest, ThePlayShowsTheProgramTheEditorStarted)
+{
+    program(QStringLiteral("sleep 30"));
+    playing(false);
+    show();
+    const int64_t pid = storedPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{pid});
+    layout().Page_Rec(1, 1).FileTitle(itemSlot(0, 0)).clear();
+    playing(true);
+    show();
+    EXPECT_EQ(storedPid(), pid);
+    EXPECT_EQ(desk.searched, std::vector<int64_t>{pid}) << "its window is known";
+    EXPECT_EQ(desk.placed.size(), 2u) << "placed again for the play";
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
+    EXPECT_NE(process::startTimeOf(pid), 0u);
+    EXPECT_EQ(call(-1), -1);
+    EXPECT_TRUE(gone(pid, 10000));
 }
 
 TEST_F(ProgramItemTest, CannotStartIsTrappedOnceAndClosed)

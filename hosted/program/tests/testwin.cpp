@@ -1,6 +1,7 @@
 // A small X11 client for the program item's tests: one top-level window of
-// the given size in one colour. It writes "window <id>" to the log file when
-// its window is mapped and "click <x> <y>" for every button press in it.
+// the given size in one colour. It writes "start <pid>" to the log file when
+// it starts, "window <id>" when its window is mapped and "click <x> <y>"
+// for every button press in it.
 // Usage: qm_program_testwin <log> <width> <height> [netpid]
 // With "netpid" the window names its process in _NET_WM_PID; else only the
 // server knows whose it is.
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     FILE *log = std::fopen(argv[1], "a");
     if (!log)
         return 2;
+    std::fprintf(log, "start %d\n", int(getpid()));
+    std::fflush(log);
     const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
     const bool netpid = argc > 4 && std::strcmp(argv[4], "netpid") == 0;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,73 @@ bool wordPage(const QImage &img, const QRect &win, int page)
     return true;
 }
 
+// The page of the Word document that the window shows (1 to 3), 0 for none.
+int wordPageOf(const QImage &img, const QRect &win)
+{
+    for (int k = 1; k <= 3; ++k)
+        if (wordPage(img, win, k))
+            return k;
+    return 0;
+}
+
+// The pages a window showed, in their order, each with the time it came
+// (the first picture that showed it) and the last picture before it.
+struct PageRun {
+    struct Seen {
+        int page;
+        qint64 first, before;
+    };
+    std::vector<Seen> pages;
+    qint64 prev = -1;
+    void at(int page, qint64 now)
+    {
+        if (page > 0 && (pages.empty() || pages.back().page != page))
+            pages.push_back({page, now, prev});
+        prev = now;
+    }
+    QString text() const
+    {
+        QString t;
+        for (const Seen &s : pages)
+            t += QStringLiteral("page %1 at %2 ms\n").arg(s.page).arg(s.first);
+        return t;
+    }
+};
+
+// Pages 1, 2 and 3 in this order from the first page shown, pages 1 and 2
+// each about its stay (the true change lies between the last picture
+// before a page and its first one).
+void expectPagesInOrder(const PageRun &run, int stayMs)
+{
+    ASSERT_GE(run.pages.size(), 3u) << "the Word window did not show three pages\n"
+                                    << run.text().toStdString();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(run.pages[size_t(k)].page, k + 1) << "pages out of order\n" << run.text().toStdString();
+    for (int k = 1; k < 3; ++k) {
+        const PageRun::Seen &a = run.pages[size_t(k - 1)], &b = run.pages[size_t(k)];
+        EXPECT_GE(b.first - a.before, stayMs / 2) << "page " << a.page << " was short\n"
+                                                  << run.text().toStdString();
+        EXPECT_LT(b.before - a.first, stayMs * 2) << "page " << a.page << " was long\n"
+                                                  << run.text().toStdString();
+    }
+}
+
+// A program folder with the bridge script beside the program, as it is
+// installed, and a settings INI with a short slide time.
+void prepareOfficeFolder(const QString &folder)
+{
+    ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
+    for (const QString &script :
+         QDir(QStringLiteral(QM_PROGRAM_DIR)).entryList({QStringLiteral("*.py")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + script, folder + script))
+            << script.toStdString();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("officebridge.py")));
+    QFile ini(folder + QStringLiteral("qmplay.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(
+        QStringLiteral("[Linux]\r\nSlideSeconds=%1\r\nOfficeTimeout=120\r\n").arg(SlideSeconds).toLatin1());
+}
+
 // The program on the play of plan: what it shows, and that our LibreOffice
 // ends with it.
 void playOffice(const Plan &plan)
@@ -245,20 +313,9 @@ void playOffice(const Plan &plan)
     ASSERT_TRUE(dir.isValid());
     const QString folder = QDir(dir.path()).canonicalPath() + u'/';
 
-    ASSERT_TRUE(test::prepareProgramFolder(folder, 1));
-    // The bridge script beside the program, as it is installed.
-    for (const QString &script :
-         QDir(QStringLiteral(QM_PROGRAM_DIR)).entryList({QStringLiteral("*.py")}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + script, folder + script))
-            << script.toStdString();
-    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("officebridge.py")));
-    {
-        QFile ini(folder + QStringLiteral("qmplay.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(QStringLiteral("[Linux]\r\nSlideSeconds=%1\r\nOfficeTimeout=120\r\n")
-                      .arg(SlideSeconds)
-                      .toLatin1());
-    }
+    prepareOfficeFolder(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     // The fixtures: the presentation made a .pptx by soffice, the Word
     // document by python3-docx.
@@ -304,7 +361,8 @@ void playOffice(const Plan &plan)
     const QRect word = onDisplay(WordWin);
     QElapsedTimer t;
     t.start();
-    Shown red, green, page1, page2;
+    Shown red, green;
+    PageRun pages;
     qint64 prev = -1;
     while (t.elapsed() < 240000 && qmplay.state() == QProcess::Running) {
         const qint64 before = t.elapsed();
@@ -324,18 +382,13 @@ void playOffice(const Plan &plan)
             }
         }
         if (withWord) {
-            if (wordPage(img, word, 1)) {
-                page1.at(now, before);
-                if (!page2.seen())
-                    wordLast = img;
-            }
-            if (page1.seen() && !page2.seen() && wordPage(img, word, 2)) {
-                page2.at(now, prev);
+            const int page = wordPageOf(img, word);
+            pages.at(page, now);
+            if (page > 0 && pages.pages.size() <= 2)
                 wordLast = img;
-            }
         }
         prev = now;
-        if ((!plan.slides || green.seen()) && (!withWord || page2.seen()))
+        if ((!plan.slides || green.seen()) && (!withWord || pages.pages.size() >= 3))
             break;
         if (last.isNull() || !green.seen())
             last = img;
@@ -367,14 +420,10 @@ void playOffice(const Plan &plan)
         EXPECT_LT(green.first - red.before, 4800) << trace;
     }
     if (withWord) {
-        // Page 1's red block on the page's white, then page 2's green one
-        // after the item's time (not at once, and before a third of it was
-        // over again).
-        ASSERT_TRUE(page1.seen()) << "the Word window never showed page 1's block\n" << trace;
-        ASSERT_TRUE(page2.seen()) << "the Word window never turned to page 2\n" << trace;
+        // Page 1's red block on the page's white first, then page 2's green
+        // one and page 3's blue one, each after the item's time.
+        expectPagesInOrder(pages, PageSeconds * 1000);
         EXPECT_GT(nearShare(wordLast, word, Qt::white), 0.3) << "no white page in the Word window";
-        EXPECT_GE(page2.first - page1.first, PageSeconds * 1000 / 2) << trace;
-        EXPECT_LT(page2.first - page1.before, PageSeconds * 1000 * 2) << trace;
     }
 
     // Our LibreOffice runs on the program folder's profile, and ends with the
@@ -395,7 +444,189 @@ void playOffice(const Plan &plan)
     EXPECT_TRUE(left.empty()) << "still running after the exit:\n" << left;
 }
 
+// A document that needs a password (ODF, password "abc"), written by a
+// LibreOffice of its own through Debian's python3-uno; empty with `why`.
+QString passwordDocument(const QString &folder, const QString &profile, QString *why)
+{
+    const QString out = folder + QStringLiteral("secret.odt");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QStringLiteral(R"(
+import os, subprocess, sys, time
+import uno
+from com.sun.star.beans import PropertyValue
+prof, out = sys.argv[1], sys.argv[2]
+pipe = "qm_secret_%d" % os.getpid()
+office = subprocess.Popen(["soffice", "--headless", "--norestore", "--invisible",
+                           "-env:UserInstallation=" + uno.systemPathToFileUrl(prof),
+                           "--accept=pipe,name=%s;urp;" % pipe],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+local = uno.getComponentContext()
+resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+ctx = None
+for _ in range(900):
+    try:
+        ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        break
+    except Exception:
+        time.sleep(0.2)
+if ctx is None:
+    office.kill()
+    sys.exit(2)
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+doc = desktop.loadComponentFromURL("private:factory/swriter", "_blank", 0, (prop("Hidden", True),))
+doc.Text.setString("secret")
+doc.storeToURL(uno.systemPathToFileUrl(out), (prop("FilterName", "writer8"), prop("Password", "abc")))
+doc.close(True)
+try:
+    desktop.terminate()
+except Exception:
+    pass
+try:
+    office.wait(60)
+except Exception:
+    office.kill()
+)"),
+                                                            profile, out});
+    if (!p.waitForFinished(240000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ||
+        !QFileInfo::exists(out)) {
+        *why = QStringLiteral("no password document: ") + QString::fromUtf8(p.readAllStandardError());
+        p.kill();
+        p.waitForFinished(5000);
+        return {};
+    }
+    return out;
+}
+
+// The message boxes of window 2 on the display: window id and title.
+std::map<QString, QString> badWindowBoxes(const QProcessEnvironment &env)
+{
+    std::map<QString, QString> out;
+    const QString ids = test::runTool(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("error at -- window 2 \\(")},
+        env);
+    for (const QString &id : ids.split(u'\n', Qt::SkipEmptyParts))
+        out[id.trimmed()] =
+            test::runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id.trimmed()}, env)
+                .trimmed();
+    return out;
+}
+
 } // namespace
+
+// Window 2 holds three documents that cannot be shown (random bytes, a
+// missing file, one that needs a password), window 1 a good Word document:
+// the good one plays page by page from page 1, each page for its stay, while
+// each bad one's box closes by itself within its time; no play step ever ran
+// inside another.
+TEST(QmplayOnXvfb, BadDocumentsBesideAWordDocumentNeverHoldThePlayBack)
+{
+    test::VirtualDisplay x;
+    if (!x.start())
+        FAIL() << "Xvfb did not start";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).canonicalPath() + u'/';
+    prepareOfficeFolder(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QString why;
+    const QString docx = threePageDocx(folder, &why);
+    ASSERT_FALSE(docx.isEmpty()) << why.toStdString();
+    const QString secret = passwordDocument(folder, folder + QStringLiteral("secret-profile"), &why);
+    ASSERT_FALSE(secret.isEmpty()) << why.toStdString();
+    QDir(folder + QStringLiteral("secret-profile")).removeRecursively();
+    QByteArray noise(20000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("random.docx"), noise));
+
+    // Window 1 the good document (its show comes first), window 2 the bad ones.
+    ScreenLayout l = test::fullScreenPages(ScreenSize);
+    PageRecord &rec = l.page(1);
+    placeWindow(rec, 0, WordWin);
+    wordItem(rec.item(itemSlot(0, 0)), docx);
+    placeWindow(rec, 1, SlideWin);
+    const QString bad[] = {folder + QStringLiteral("random.docx"), folder + QStringLiteral("missing.docx"),
+                           secret};
+    for (int i = 0; i < 3; ++i)
+        wordItem(rec.item(itemSlot(i, 1)), bad[i]);
+    l.Page_WinCount[1] = 2;
+    l.Win_FileCount[1][1] = 3;
+    const QString doc = folder + QStringLiteral("bad.zpp");
+    ASSERT_TRUE(test::writeFile(doc, test::documentBytes(l, ScreenSize)));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::autoPlayConfig({Screen1}, QRect(0, 0, 1000, 700), doc)));
+
+    const QProcessEnvironment env = test::reportingEnvironment(x, folder);
+    QProcess qmplay;
+    qmplay.setProcessEnvironment(env);
+    qmplay.setStandardErrorFile(folder + QStringLiteral("errors.txt"));
+    qmplay.start(folder + QStringLiteral("qmplay"));
+    ASSERT_TRUE(qmplay.waitForStarted());
+    ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "no report from qmplay";
+
+    // Pictures and the boxes on the display until the Word window has shown
+    // three pages and the three boxes have come and gone.
+    struct Box {
+        QString title;
+        qint64 first = -1, last = -1;
+    };
+    std::map<QString, Box> boxes;
+    PageRun pages;
+    const QRect word = onDisplay(WordWin);
+    const QString shotFile = QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-bad-last.png");
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 240000 && qmplay.state() == QProcess::Running) {
+        const QImage img = test::grabDisplay(QStringLiteral(QM_XSHOT), env, shotFile);
+        ASSERT_FALSE(img.isNull()) << "no picture of the display";
+        const qint64 now = t.elapsed();
+        pages.at(wordPageOf(img, word), now);
+        if (pages.pages.size() == 1 && pages.pages[0].first == now)
+            img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-office-bad-first.png"));
+        const std::map<QString, QString> open = badWindowBoxes(env);
+        for (const auto &[id, title] : open) {
+            Box &b = boxes[id];
+            if (b.first < 0) {
+                b.first = now;
+                b.title = title;
+            }
+            b.last = now;
+        }
+        if (pages.pages.size() >= 3 && boxes.size() >= 3 && open.empty())
+            break;
+        QThread::msleep(100);
+    }
+    std::string seen = pages.text().toStdString();
+    for (const auto &[id, b] : boxes)
+        seen += QStringLiteral("box %1 \"%2\" from %3 to %4 ms\n")
+                    .arg(id, b.title)
+                    .arg(b.first)
+                    .arg(b.last)
+                    .toStdString();
+    ASSERT_EQ(qmplay.state(), QProcess::Running) << "qmplay ended\n" << seen;
+    expectPagesInOrder(pages, PageSeconds * 1000);
+    EXPECT_EQ(boxes.size(), 3u) << seen;
+    for (const auto &[id, b] : boxes) {
+        // One second, as seen by pictures taken every few hundred ms on a
+        // loaded machine.
+        EXPECT_LT(b.last - b.first, 3500) << "box \"" << b.title.toStdString() << "\" stayed\n" << seen;
+    }
+    EXPECT_TRUE(badWindowBoxes(env).empty()) << "a box is still open\n" << seen;
+
+    qmplay.terminate();
+    ASSERT_TRUE(qmplay.waitForFinished(30000)) << "qmplay did not end";
+    const QString errors = QString::fromLocal8Bit(test::readFile(folder + QStringLiteral("errors.txt")));
+    EXPECT_FALSE(errors.contains(QStringLiteral("inside a running step"))) << errors.toStdString();
+    for (const QString &p : usingProfile(folder + QStringLiteral("temp/office/profile")))
+        ::kill(pid_t(p.section(u' ', 0, 0).toInt()), SIGKILL); // not left behind by the test
+}
 
 TEST(QmplayOnXvfb, PlaysAPresentationThroughOurLibreOffice)
 {
