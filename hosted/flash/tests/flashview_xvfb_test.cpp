@@ -8,7 +8,6 @@
 #include "hosted/flash/flashitem.h"
 #include "hosted/flash/tests/swfmovie.h"
 #include "hosted/flash/flashview.h"
-#include "hosted/flash/tests/swf_writer.h"
 #include "hosted/refresh.h"
 #include "hosted/web/webview.h"
 #include "platform/clock.h"

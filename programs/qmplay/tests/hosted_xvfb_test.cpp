@@ -7,7 +7,7 @@
 // close-player command of the play-control block). What the display shows
 // comes from screenshots.
 
-#include "hosted/flash/tests/swf_writer.h"
+#include "hosted/flash/tests/swfmovie.h"
 #include "layout/document.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/columns.h"
