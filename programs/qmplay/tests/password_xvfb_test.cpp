@@ -55,19 +55,20 @@ protected:
         shm::Block::unlink(RestartBlockName(1));
     }
 
-    // The users file: user 0 (no name) with the first-level password, in
-    // clear columns as an older file has it, or hashed.
+    // The users file: user 0 (no name) with the first-level password and
+    // operator "op" with 1357, in clear columns as an older file has them, or
+    // hashed.
     void writeUsers(const QString &password, bool clear)
     {
-        ASSERT_TRUE(test::writeUsersFile(folder, password, clear));
+        ASSERT_TRUE(test::writeUsersFile(folder, password, clear, {{QStringLiteral("op"), QStringLiteral("1357")}}));
     }
-    // The users file read back: user 0's record.
-    UserRecord readUsers()
+    // The users file read back: the record of user index.
+    UserRecord readUsers(int index = 0)
     {
         ctx().reset();
         mainwin::startup().Sys_AppPath = folder;
         Read_File_CFG();
-        return userState().User_Rec.at(0);
+        return userState().User_Rec.at(size_t(index));
     }
 
     // xdotool with these arguments; its output, empty with a failure added
@@ -163,6 +164,12 @@ TEST_F(PasswordRun, StartPasswordDecidesTheStart)
         EXPECT_EQ(field(r, 11, 20), QString(20, QLatin1Char(' '))) << "clear columns left";
         EXPECT_EQ(field(r, 93, 1), QStringLiteral("A")) << "no hash";
         EXPECT_TRUE(verifyColumn(field(r, 93, 48), QStringLiteral("2468")));
+        // The rewrite after the login leaves no other user in the clear either.
+        const UserRecord op = readUsers(1);
+        EXPECT_EQ(field(op, 11, 20), QString(20, QLatin1Char(' '))) << "the operator's clear columns are left";
+        EXPECT_TRUE(verifyColumn(field(op, 93, 48), QStringLiteral("1357")));
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("qmuser.cfg")).permissions().toInt() & 0x0777, 0x0600)
+            << "the users file is for its owner alone";
     }
 }
 
