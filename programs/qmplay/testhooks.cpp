@@ -154,7 +154,8 @@ void writeState(const QString &path)
             else if (auto *c = qobject_cast<QComboBox *>(w))
                 control(w->objectName(), w, c->currentText());
             else if (auto *e = qobject_cast<QLineEdit *>(w))
-                control(w->objectName(), w, e->text());
+                // A password box gives its place, never what was typed into it.
+                control(w->objectName(), w, e->echoMode() == QLineEdit::Normal ? e->text() : QString());
             else if (auto *t = qobject_cast<QTextEdit *>(w))
                 control(w->objectName(), w, t->toPlainText().replace(u'\n', QLatin1String("\\n")));
             else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {

@@ -24,8 +24,8 @@
 //     title <object name> <window title>
 //     control <object name> <visible> <enabled> <x> <y> <width> <height> <text>
 //               (its named buttons, labels, lists, boxes, tab panels and tool bar buttons; the
-//               text: a list's current entry, a box's text with "\n" for line breaks, a tab
-//               panel's current tab; a list without a name is named after its nearest named
+//               text: a list's current entry, a box's text with "\n" for line breaks (none
+//               for a password box), a tab panel's current tab; a list without a name is named after its nearest named
 //               holder and its order there, "holder/QComboBox0")
 //     tab <tab panel name> <n> <visible> <x> <y> <width> <height> <caption>
 //     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)
