@@ -12,7 +12,10 @@
 #include "services/restart.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,49 @@ TEST_F(PasswordRun, ExitPasswordDecidesTheExit)
     ASSERT_TRUE(ends()) << "the right exit password did not end the program";
     EXPECT_EQ(qmplay.exitCode(), 0);
     EXPECT_EQ(runFlag(), 0);
+}
+
+// The play log names the operator who passed the prompt: operator "op"
+// logs in at the start, the screens play, and the play log's rows carry the
+// name (the super administrator's text only where nobody named logged in).
+TEST_F(PasswordRun, PlayRowsNameTheOperatorWhoLoggedIn)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config({18, 190})));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("Noname.zpp"),
+                                test::documentBytes(test::fullScreenPages(QSize(320, 240)), QSize(320, 240))));
+    writeUsers(QStringLiteral("2468"), false);
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+    // The name box, then the password.
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("shift+Tab")}));
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("op"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("1357"), {QStringLiteral("Return")}));
+    ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "the program did not come up";
+    // F9 in the main window (its caption ends with the document's name): every screen plays out.
+    ASSERT_TRUE(typeInto(QStringLiteral(".*Noname\\.zpp"), QString(), {QStringLiteral("F9")}));
+
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("playlog-read"));
+        db.setDatabaseName(folder + QStringLiteral("qmdata/qmlog.db"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !rows.join(u' ').contains(QStringLiteral("Play:"))) {
+            rows.clear();
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("SELECT mark, \"user\" FROM play ORDER BY ID"), db);
+                while (q.next())
+                    rows << q.value(0).toString() + u':' + q.value(1).toString();
+                db.close();
+            }
+            QThread::msleep(200);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("playlog-read"));
+    ASSERT_TRUE(rows.join(u' ').contains(QStringLiteral("Play:"))) << "no play row: " << rows.join(u' ').toStdString();
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.endsWith(QStringLiteral(":op"))) << row.toStdString();
 }
 
 } // namespace
