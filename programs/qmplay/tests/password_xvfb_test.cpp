@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 using namespace qm;
 using namespace qm::users;
@@ -239,6 +240,50 @@ TEST_F(PasswordRun, PlayRowsNameTheOperatorWhoLoggedIn)
     ASSERT_TRUE(rows.join(u' ').contains(QStringLiteral("Play:"))) << "no play row: " << rows.join(u' ').toStdString();
     for (const QString &row : rows)
         EXPECT_TRUE(row.endsWith(QStringLiteral(":op"))) << row.toStdString();
+}
+
+// No test switch of a shipped program answers an operator check: with every
+// test variable of every program set, each program's start still shows the
+// password prompt, and Cancel still refuses the start.
+TEST_F(PasswordRun, NoTestSwitchAnswersThePrompt)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config({190})));
+    writeUsers(QStringLiteral("2468"), false);
+    const std::pair<const char *, const char *> switches[] = {
+        {"QM_TEST_PASSWORD", "1,1,1"},  {"QM_TEST_ANSWERS", "yes,yes,yes"}, {"QM_TEST_KEYS", "13,13"},
+        {"QM_TEST_PLAYKEY", "0,0"},     {"QM_TEST_NETYES", "1"},            {"QM_TEST_NETCHOICE", "exit"},
+        {"QM_STARTUP_MARK", "1"},       {"QM_SECRETS_FILE_ONLY", "1"},      {"QM_WATCHDOG_PASS_MS", "500"},
+    };
+    for (const auto &[name, value] : switches)
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    for (const char *file : {"QM_TEST_LOG", "QM_QMTEXT_PLACES", "QM_QMSHOW_SHOW", "QM_QMSHOW_READY",
+                             "QM_TEST_NETSTATE", "QM_TEST_NETLOG", "QM_TEST_NETLOOK", "QM_NET_READY",
+                             "QM_NETNET_READY"})
+        env.insert(QString::fromLatin1(file), folder + QString::fromLatin1(file).toLower() + QStringLiteral(".txt"));
+    struct Case {
+        const char *program;
+        QStringList args;
+    } cases[] = {
+        {"qmplay", {}},  {"qmtext", {}}, {"qmtext", {QStringLiteral("--view")}}, {"qmtext", {QStringLiteral("--match")}},
+        {"qmshow", {}},  {"qmnetctl", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ' ' + c.args.join(u' ').toStdString());
+        const QString program = folder + QString::fromLatin1(c.program);
+        if (!QFile::exists(program)) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + QString::fromLatin1(c.program), program));
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        qmplay.setProcessEnvironment(env);
+        qmplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qmplay.start(program, c.args);
+        ASSERT_TRUE(qmplay.waitForStarted());
+        EXPECT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Escape")})) << "no password prompt";
+        EXPECT_TRUE(ends()) << "the refused start did not end";
+        QmplayOnXvfb::TearDown();
+    }
 }
 
 } // namespace
