@@ -1,5 +1,6 @@
 #include "system/led_ui.h"
 
+#include "mainwin/dialogkeys.h"
 #include "mainwin/startup.h"
 #include "services/lang.h"
 
@@ -205,6 +206,8 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
         d_.timerTick();
         refresh();
     });
+    // Return in a box or a table sends nothing by itself.
+    mainwin::Dialog_EnterPressesNoButton(*this);
     connect(SSCmdOk[0], &QPushButton::clicked, this, [this] { closeDialog(); });
     connect(SSCmdOk[1], &QPushButton::clicked, this, [this] { d_.sendBrightness(); });
     connect(SSCmdOk[2], &QPushButton::clicked, this, [this] {

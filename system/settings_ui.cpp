@@ -2,6 +2,7 @@
 
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
+#include "mainwin/dialogkeys.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
@@ -162,6 +163,8 @@ QM_Sys::QM_Sys(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("QM_Sys"));
     build();
+    // Return in a box validates it only (it would press "Add" too).
+    mainwin::Dialog_EnterPressesNoButton(*this);
     StatusBarList_Info();
     tabs_->setCurrentIndex(0);
 }
@@ -244,6 +247,7 @@ void QM_Sys::build()
     for (int i : {5, 6}) {
         mode_[i] = named(new QComboBox, nameN("ComboMode", i));
         mode_[i]->setEditable(true);
+        mode_[i]->setInsertPolicy(QComboBox::NoInsert); // Return keeps the list as it is
         mode_[i]->addItems(Sys_SecondsList());
         gl->addWidget(named(new QLabel(i == 5 ? QStringLiteral("隐藏鼠标秒数") : QStringLiteral("密码清空秒数")),
                             nameN("LabMode", i)),
@@ -262,6 +266,7 @@ void QM_Sys::build()
     }
     ml->addWidget(named(new QLabel, QStringLiteral("LabMode_0")), 4, 1);
     mode_[1]->setEditable(true);
+    mode_[1]->setInsertPolicy(QComboBox::NoInsert);
     mode_[1]->addItems(Sys_IntervalList());
     mode_[3]->addItems(Sys_BaudList());
     mode_[4]->addItems(Sys_ParityList());

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 using namespace qm;
@@ -152,6 +153,50 @@ TEST_F(QmplaySystemMenu, SettingsAndScreenTestOpenAndClose)
     s = windowState(QStringLiteral("QM_SysTest"), false);
     EXPECT_FALSE(find(s, {QStringLiteral("window"), QStringLiteral("QM_SysTest")})) << text(s).toStdString();
     EXPECT_TRUE(qmplay.state() == QProcess::Running);
+}
+
+// Return in each box of the screen table validates that box and nothing
+// more: the screen count stays as it was (a default button would add a copy
+// of the shown screen).
+TEST_F(QmplaySystemMenu, ReturnInTheScreenTableAddsNoScreen)
+{
+    start(0);
+    if (HasFatalFailure())
+        return;
+    systemEntry(7);
+    Lines s = windowState(QStringLiteral("QM_Sys"), true);
+    ASSERT_TRUE(find(s, {QStringLiteral("window"), QStringLiteral("QM_Sys")})) << text(s).toStdString() << log();
+    const auto shown = [](const Lines &l, const QString &name) {
+        const auto c = find(l, {QStringLiteral("control"), name});
+        return c ? c->mid(8).join(u' ') : QStringLiteral("(none)");
+    };
+    const auto keys = [&](const QStringList &k) {
+        QProcess xdo;
+        xdo.setProcessEnvironment(env);
+        xdo.start(xdotool, QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + k);
+        EXPECT_TRUE(xdo.waitForFinished(20000) && xdo.exitCode() == 0) << "xdotool failed";
+    };
+    ASSERT_EQ(shown(s, QStringLiteral("SSpScrNo")).toStdString(), "1/1");
+    int marks = 0;
+    for (const char *box : {"TextScr", "TextXY_0", "TextXY_1", "TextXY_2", "TextXY_3"}) {
+        SCOPED_TRACE(box);
+        press(s, QString::fromLatin1(box));
+        keys({QStringLiteral("Return")});
+        // A mark typed into the name box after it: once the mark shows, the
+        // Return before it has been handled. (A pointer moved to where it
+        // already is would keep xdotool waiting.)
+        if (std::strcmp(box, "TextScr") != 0)
+            press(s, QStringLiteral("TextScr"));
+        keys({QStringLiteral("End"), QStringLiteral("x")});
+        const QString mark(++marks, u'x');
+        s = waitForState([&](const Lines &l) { return shown(l, QStringLiteral("TextScr")).endsWith(mark); });
+        ASSERT_TRUE(shown(s, QStringLiteral("TextScr")).endsWith(mark)) << text(s).toStdString();
+        EXPECT_EQ(shown(s, QStringLiteral("SSpScrNo")).toStdString(), "1/1") << "a screen was added";
+    }
+    shot("QmplaySystemMenu.returninscreentable.png");
+    press(s, QStringLiteral("SSCmdOk_0"));
+    s = windowState(QStringLiteral("QM_Sys"), false);
+    EXPECT_FALSE(find(s, {QStringLiteral("window"), QStringLiteral("QM_Sys")})) << text(s).toStdString();
 }
 
 TEST_F(QmplaySystemMenu, DisplayFunctionsOfTheLedVariantOpenAndClose)
