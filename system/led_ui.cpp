@@ -188,7 +188,11 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
         hideTimeEditors();
         refresh();
     });
-    connect(ComboMode[0], &QComboBox::activated, this, [this](int i) { d_.choosePort(i); });
+    connect(ComboMode[0], &QComboBox::activated, this, [this](int i) {
+        if (!d_.choosePort(i))
+            QMessageBox::warning(this, QM_ProPlay_Lang_Text(1),
+                                 QM_ProPlay_Lang_Text(34703).arg(ComboMode[0]->itemText(i).mid(3)));
+    });
     connect(ComboMode[1], &QComboBox::activated, this, [this](int i) { d_.chooseBaud(i); });
     connect(SSTabInfo, &QTabWidget::currentChanged, this, [this](int i) {
         if (filling_)

@@ -339,8 +339,11 @@ void QM_Sys::build()
     connect(mode_[1]->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &t) { Sys_Item_Interval(comItem_, t); });
     connect(mode_[2], &QComboBox::activated, this, [this] {
-        if (!Sys_Item_Port(comItem_, mode_[2]->currentText()))
+        const QString port = mode_[2]->currentText();
+        if (!Sys_Item_Port(comItem_, port))
             warn(T(32533), T(1));
+        else if (!Com_ChooseLabel(port)) // a USB adapter: its number opens it from now on
+            warn(T(34703).arg(port.mid(3)), T(1));
     });
     connect(mode_[3], &QComboBox::activated, this, [this](int p) { Sys_Item_Baud(comItem_, p); });
     connect(mode_[4], &QComboBox::activated, this, [this](int p) { Sys_Item_Parity(comItem_, p); });
@@ -400,6 +403,14 @@ void QM_Sys::StatusBarList_Info()
     combo_[1]->setToolTip(T(2761));
     combo_[1]->clear();
     combo_[1]->addItems({T(2025), T(2776)});
+    // The screen's boxes and the serial items' lists in the language's font.
+    if (const QString family = lang().Sys_FontName; !family.isEmpty())
+        for (QWidget *w : std::initializer_list<QWidget *>{textScr_, scrNo_, xy_[0], xy_[1], xy_[2], xy_[3], combo_[0],
+                                                           mode_[1], mode_[2], mode_[3], mode_[4], mode_[5], mode_[6]}) {
+            QFont f = w->font();
+            f.setFamily(family);
+            w->setFont(f);
+        }
 }
 
 void QM_Sys::LIST_UpDn_Init()
@@ -409,6 +420,13 @@ void QM_Sys::LIST_UpDn_Init()
     ctx().get<SysDialogState>().dialog = this;
     installTableHooks();
     ScreenTable_HooksInstall();
+    // A press on a play-out window brings the dialog back over it.
+    screens::screens().setting.ToFront = [] {
+        if (QM_Sys *d = ctx().get<SysDialogState>().dialog) {
+            d->raise();
+            d->activateWindow();
+        }
+    };
     const int variant = sys().Sys_Variant;
     for (QWidget *w : std::initializer_list<QWidget *>{xy_[0], xy_[1], xy_[2], xy_[3], scrAdd_, scrDel_,
                                                        findChild<QWidget *>(QStringLiteral("SSPanelXY"))})
