@@ -193,7 +193,13 @@ TEST_F(PasswordRun, ExitPasswordDecidesTheExit)
     ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Escape")}));
     EXPECT_FALSE(ends(3000)) << "Cancel ended the program";
     ::kill(pid_t(qmplay.processId()), SIGUSR2);
-    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("97"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QStringLiteral("97"), {}));
+    // The state report gives the password box's place, never what it holds.
+    const test::Lines report = state();
+    const auto box = test::find(report, {QStringLiteral("control"), QStringLiteral("TextNo_0")});
+    ASSERT_TRUE(box) << test::text(report).toStdString();
+    EXPECT_EQ(box->value(8), QString()) << box->join(u' ').toStdString();
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Return")}));
     ASSERT_TRUE(ends()) << "the right exit password did not end the program";
     EXPECT_EQ(qmplay.exitCode(), 0);
     EXPECT_EQ(runFlag(), 0);
