@@ -316,8 +316,10 @@ ComResult ComDevice::exchange(const QByteArray &request, int want, uint32_t time
         if (want > 0 && reply.size() >= want)
             return ComResult::Ok;
         if (want == 0 && !reply.isEmpty()) {
-            // The rest of a reply follows its first byte closely.
-            while (reply.size() < maxBytes && port_->waitForReadyRead(50))
+            // The rest of a reply follows its first byte closely, within
+            // the exchange's time (a device that never pauses ends it too).
+            while (reply.size() < maxBytes && clock::elapsed32(start, clock::tick32()) < timeoutMs &&
+                   port_->waitForReadyRead(50))
                 reply += port_->read(maxBytes - reply.size());
             return ComResult::Ok;
         }
