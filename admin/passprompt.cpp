@@ -8,6 +8,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
+#include "services/playlog.h"
 
 #include <QDate>
 
@@ -110,6 +111,14 @@ void PassPrompt_Install()
         return LIST_PassUser(level, action) == Code_Ok ? 1 : 0;
     };
     mainwin::laterHooks().Users_Read_File_CFG = [] { Read_File_CFG(); };
+    // The play log names the operator who logged in last.
+    PlayLogHooks &log = playLogHooks();
+    log.User_Name = [] {
+        const UsersState &u = userState();
+        return u.Cur_User >= 0 && size_t(u.Cur_User) < u.User_Rec.size() ? userName(u.User_Rec[size_t(u.Cur_User)])
+                                                                           : QString();
+    };
+    log.Cur_User = [] { return userState().Cur_User; };
 }
 
 } // namespace qm::users

@@ -396,13 +396,12 @@ void Read_File_CFG()
         Write_File_CFG();
 }
 
-bool Write_File_CFG()
+QByteArray usersFileBytes()
 {
     UsersState &u = userState();
     if (u.User_SetText.size() < SetText_Width)
         u.User_SetText += QString(SetText_Width - u.User_SetText.size(), QChar(0));
     u.User_SetText.replace(0, 2, QStringLiteral("%1").arg(int(u.EditLast), 2, 10, QLatin1Char('0')).right(2));
-    u.User_Last = u.EditLast;
     while (int(u.User_Rec.size()) < u.EditLast + 1)
         u.User_Rec.push_back(unreadRecord(u));
 
@@ -421,14 +420,78 @@ bool Write_File_CFG()
         escapeBytes(work, true);
         out += '"' + info + "\",\"" + work + "\"\r\n";
     }
+    return out;
+}
+
+bool Write_File_CFG()
+{
+    UsersState &u = userState();
+    std::vector<ClearRecord> clear = clearRecords();
+    if (!clear.empty()) {
+        hashClearRecords(clear);
+        applyClearRecords(clear);
+    }
+    const QByteArray out = usersFileBytes();
+    u.User_Last = u.EditLast;
     QSaveFile f(usersFilePath());
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+    // The operators' password hashes: for this user alone, also where an
+    // older file was readable by others.
+    const bool opened = f.open(QIODevice::WriteOnly);
+    if (!opened || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(out) != out.size() || !f.commit()) {
         const QString why = f.errorString();
+        if (opened)
+            f.cancelWriting();
         QM_ProPlay_MsgBox_Info(why, MB_Warning, QM_ProPlay_Lang_Text(1));
         return false;
     }
     u.User_Modified = 0;
     return true;
+}
+
+std::vector<ClearRecord> clearRecords()
+{
+    std::vector<ClearRecord> out;
+    const UsersState &u = userState();
+    for (const UserRecord &r : u.User_Rec) {
+        if (r.Unread || tagged(r) || trimRight(field(r, 11, 20)).isEmpty())
+            continue;
+        ClearRecord c;
+        c.identity = r.Identity;
+        c.info = r.UserInfo;
+        out.push_back(c);
+    }
+    return out;
+}
+
+void hashClearRecords(std::vector<ClearRecord> &list)
+{
+    for (ClearRecord &c : list) {
+        UserRecord r;
+        r.UserInfo = c.info;
+        c.hashed = passwordColumn(trimRight(field(r, 11, 10)), c.hash1) &&
+                   passwordColumn(trimRight(field(r, 21, 10)), c.hash2);
+    }
+}
+
+bool applyClearRecords(const std::vector<ClearRecord> &list)
+{
+    bool changed = false;
+    for (const ClearRecord &c : list) {
+        if (!c.hashed)
+            continue;
+        for (UserRecord &r : userState().User_Rec) {
+            if (r.Identity != c.identity || r.UserInfo != c.info)
+                continue;
+            setField(r, 11, 20, QString());
+            setField(r, Hash1_Column, Hash_Width, c.hash1);
+            setField(r, Hash2_Column, Hash_Width, c.hash2);
+            changed = true;
+        }
+    }
+    if (changed)
+        userState().User_Modified = -1;
+    return changed;
 }
 
 QString hashColumn(const QString &password)
@@ -521,28 +584,34 @@ CheckJob prepareCheck(const QString &name, const QString &password, int16_t leve
         job.identity = r.Identity;
         break;
     }
+    if (job.index >= 0)
+        job.clear = clearRecords();
     return job;
 }
+
+namespace {
+
+bool matches(const CheckJob &job)
+{
+    const UserRecord &r = job.record;
+    if (tagged(r)) {
+        const QString column = field(r, job.level == 1 ? Hash2_Column : Hash1_Column, Hash_Width);
+        // A blank column is no password: only an empty one matches it.
+        return trimRight(column).isEmpty() ? job.password.isEmpty() : verifyColumn(column, job.password);
+    }
+    return sameClear(trimRight(field(r, job.level == 1 ? 21 : 11, 10)), job.password);
+}
+
+} // namespace
 
 void runCheck(CheckJob &job)
 {
     if (job.index < 0)
         return;
-    const UserRecord &r = job.record;
-    if (tagged(r)) {
-        const QString column = field(r, job.level == 1 ? Hash2_Column : Hash1_Column, Hash_Width);
-        // A blank column is no password: only an empty one matches it.
-        job.matched = trimRight(column).isEmpty() ? job.password.isEmpty() : verifyColumn(column, job.password);
-        return;
-    }
-    const QString clear = trimRight(field(r, job.level == 1 ? 21 : 11, 10));
-    job.matched = sameClear(clear, job.password);
-    if (job.matched) {
-        const QString clear1 = trimRight(field(r, 11, 10)), clear2 = trimRight(field(r, 21, 10));
-        // A record without any password has nothing to hash.
-        job.migrate = (!clear1.isEmpty() || !clear2.isEmpty()) && passwordColumn(clear1, job.hash1) &&
-                      passwordColumn(clear2, job.hash2);
-    }
+    job.matched = matches(job);
+    // After a good check the clear passwords of an older file go.
+    if (job.matched)
+        hashClearRecords(job.clear);
 }
 
 int16_t finishCheck(const CheckJob &job)
@@ -561,13 +630,8 @@ int16_t finishCheck(const CheckJob &job)
     UserRecord &r = u.User_Rec[size_t(i)];
     u.Cur_User = int16_t(i);
     u.curIdentity = r.Identity;
-    if (job.migrate && r.UserInfo == job.record.UserInfo) {
-        setField(r, 11, 20, QString());
-        setField(r, Hash1_Column, Hash_Width, job.hash1);
-        setField(r, Hash2_Column, Hash_Width, job.hash2);
-        u.User_Modified = -1;
+    if (applyClearRecords(job.clear))
         Write_File_CFG();
-    }
     int16_t code = Code_Ok;
     int cls = 0;
     if (i != 0) {
@@ -590,19 +654,24 @@ int16_t checkUser(const QString &name, const QString &password, int16_t level, i
     return finishCheck(job);
 }
 
-bool passwordSet(int16_t level)
+bool hasPassword(int index, int16_t level)
 {
     const UsersState &u = userState();
-    for (const UserRecord &r : u.User_Rec) {
-        if (r.Unread)
+    if (index < 0 || index >= int(u.User_Rec.size()))
+        return false;
+    const UserRecord &r = u.User_Rec[size_t(index)];
+    if (r.Unread)
+        return true;
+    if (tagged(r))
+        return !trimRight(field(r, level == 1 ? Hash2_Column : Hash1_Column, Hash_Width)).isEmpty();
+    return !trimRight(field(r, level == 1 ? 21 : 11, 10)).isEmpty();
+}
+
+bool passwordSet(int16_t level)
+{
+    for (int i = 0; i < int(userState().User_Rec.size()); ++i)
+        if (hasPassword(i, level))
             return true;
-        if (tagged(r)) {
-            if (!trimRight(field(r, level == 1 ? Hash2_Column : Hash1_Column, Hash_Width)).isEmpty())
-                return true;
-        } else if (!trimRight(field(r, level == 1 ? 21 : 11, 10)).isEmpty()) {
-            return true;
-        }
-    }
     return false;
 }
 

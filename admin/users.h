@@ -53,9 +53,29 @@ QString usersFilePath();
 // fresh installation: it writes a fresh one holding user 0 with blank fields,
 // without a box.
 void Read_File_CFG();
-// Writes users 0 to EditLast; true when the file was replaced. On failure
+// Writes users 0 to EditLast, mode 0600 (it holds the password hashes); true
+// when the file was replaced. Every clear password left of an older file is
+// hashed first, so that no record is written in the clear. On failure
 // User_Modified keeps its value and the old file stays whole.
 bool Write_File_CFG();
+// The file's bytes for users 0 to EditLast as the table holds them, clear
+// columns included (Write_File_CFG hashes them first; tests make the files of
+// an older program with it).
+QByteArray usersFileBytes();
+
+// The records that still hold clear passwords (of an older file), to be
+// hashed: taken on the user interface thread, hashed on any thread, put back
+// on the user interface thread into the records that did not change meanwhile.
+struct ClearRecord {
+    uint64_t identity = 0;
+    QString info;         // the record's UserInfo when taken
+    QString hash1, hash2; // its new hash columns (blank: no password)
+    bool hashed = false;
+};
+std::vector<ClearRecord> clearRecords();
+void hashClearRecords(std::vector<ClearRecord> &list);
+// True when a record was changed.
+bool applyClearRecords(const std::vector<ClearRecord> &list);
 
 // The scrambler: mode 0 before writing, 1 after reading; works on
 // code-page character codes and gives the stored bytes (mode 0) or takes
@@ -90,8 +110,9 @@ struct CheckJob {
     UserRecord record;       // its copy
     uint64_t identity = 0;
     bool matched = false;    // filled by runCheck
-    bool migrate = false;    // a clear-password record to hash
-    QString hash1, hash2;    // the new hash columns when migrate
+    // The table's clear-password records: hashed by runCheck after a good
+    // check, then written by finishCheck.
+    std::vector<ClearRecord> clear;
 };
 CheckJob prepareCheck(const QString &name, const QString &password, int16_t level, int16_t action,
                       const QString &today);
@@ -103,6 +124,8 @@ int16_t finishCheck(const CheckJob &job); // user interface thread
 // could not read count as holding one. Where none does, an empty name and
 // password pass the prompt.
 bool passwordSet(int16_t level);
+// True when user index holds a password of the level (hashed or clear).
+bool hasPassword(int index, int16_t level);
 
 // Sets the password of the level of user index (the operator's change);
 // writes nothing. The password is kept whole (not cut); an empty one is

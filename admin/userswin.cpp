@@ -207,8 +207,6 @@ void QM_PassUser::StatusBarList_Info()
     ToolButtons[5]->setEnabled(false);
     for (int i = 0; i < 5; ++i)
         LabNo[size_t(i)]->setText(t(3210 + i));
-    for (int i : {1, 2})
-        TextPath[size_t(i)]->setPlaceholderText(t(33201));
     DTPickerNo_0->setToolTip(t(3218));
     ComboNo_0->setToolTip(t(3219));
     TreeViewUser->setToolTip(t(3220));
@@ -282,6 +280,7 @@ void QM_PassUser::LIST_UpDn()
         TextPath[0]->setText(trimmed(1, 10));
         TextPath[1]->clear();
         TextPath[2]->clear();
+        showPasswordState();
         TextPath[3]->setText(trimmed(31, 20));
         TextPath_4->setPlainText(trimmed(51, 30));
         const QString date = field(r, 81, 10);
@@ -359,7 +358,16 @@ void QM_PassUser::Password_Enter(int box)
     setEnabled(false);
     runAside([index, box, pw] { setPassword(index, int16_t(box - 1), pw); });
     setEnabled(true);
+    showPasswordState();
     showOpenNote();
+}
+
+void QM_PassUser::showPasswordState()
+{
+    // A stored password is never shown, only whether there is one.
+    for (int box : {1, 2})
+        TextPath[size_t(box)]->setPlaceholderText(
+            t(hasPassword(userState().EditUser, int16_t(box - 1)) ? 34700 : 34701));
 }
 
 void QM_PassUser::Tools_Add_User()

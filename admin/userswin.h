@@ -68,6 +68,8 @@ protected:
 private:
     void closeByOperator();
     void showOpenNote();
+    // The password boxes say whether the user holds a password of their level.
+    void showPasswordState();
     bool loading = false;
 };
 

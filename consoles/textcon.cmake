@@ -29,7 +29,7 @@ qm_fuzzer(consoles_textcon_cfg_fuzz
 # (Xvfb started by the test, xdotool for the events).
 qm_test(consoles_textcon_xvfb_tests XVFB
   SOURCES tests/textcon_qmtext_xvfb_test.cpp
-  DEPS qm_consoles_textcon qm_consoles_match qm_render qm_layout qm_mainwin)
+  DEPS qm_consoles_textcon qm_consoles_match qm_users qm_render qm_layout qm_mainwin)
 if(TARGET consoles_textcon_xvfb_tests)
   add_dependencies(consoles_textcon_xvfb_tests qmtext qm_xshot)
   target_compile_definitions(consoles_textcon_xvfb_tests PRIVATE

@@ -633,9 +633,7 @@ void PlayClock_Install()
         return s >= 0 && s < recs.size() ? recs.at(s).Name : QString();
     };
     lh.Sys_FileName = [] { return layout().Sys_FileName; };
-    // No operator names yet: the super administrator.
-    lh.User_Name = [] { return QString(); };
-    lh.Cur_User = [] { return int16_t(0); };
+    // The operator (User_Name, Cur_User) comes from the users module.
 
     CommandHooks &ch = commandHooks();
     ch.Screen_Count = [] { return screenCount(); };

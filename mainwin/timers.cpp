@@ -531,12 +531,13 @@ void TimerSystem_Timer()
         // 6. Play-out mode: the shift marks, the timed power and brightness.
         if (g.Play_Showing != 0) {
             if (g.Sys_Variant == 24) {
-                const QString hm = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+                const QDateTime now = clock::wallNow();
+                const QString hm = now.time().toString(QStringLiteral("HH:mm"));
                 if (hm != t.Shift_Time) {
                     t.Shift_Time = hm;
                     if (hm == u"06:00") {
                         t.Shift_Pending = 1;
-                        t.Shift_Day = QDate::currentDate();
+                        t.Shift_Day = now.date();
                     } else if (hm == u"14:00" || hm == u"22:00") {
                         t.Shift_Pending = 1;
                     }

@@ -2,6 +2,7 @@
 
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
+#include "mainwin/dialogkeys.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/startup.h"
 #include "mainwin/timers.h"
@@ -101,6 +102,9 @@ QM_FileUdisk::QM_FileUdisk(QWidget *parent) : QDialog(parent)
     connect(ButtonKeyStore, &QPushButton::clicked, this, [this] { Key_Store(); });
     connect(ButtonKeyClear, &QPushButton::clicked, this, [this] { Key_Clear(); });
     connect(TextKey, &QLineEdit::returnPressed, this, [this] { Key_Store(); });
+    // Return in the key box stores the key, and presses no button as well
+    // (the clear button, once clicked, would take the key away again).
+    qm::mainwin::Dialog_EnterPressesNoButton(*this);
 
     TextList = new QPlainTextEdit(this);
     TextList->setObjectName(QStringLiteral("TextList"));

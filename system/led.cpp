@@ -4,6 +4,7 @@
 #include "mainwin/config.h"
 #include "mainwin/power.h"
 #include "mainwin/variant.h"
+#include "platform/clock.h"
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -170,13 +171,14 @@ void LedDialog::chooseMode(int entry)
     setButton = !timeGrid;
 }
 
-void LedDialog::choosePort(int entry)
+bool LedDialog::choosePort(int entry)
 {
     if (!loading() || entry < 0 || entry >= ports.size())
-        return;
+        return true;
     port = entry;
     col::put(modeString(), 1, 2, col::digits(std::clamp(col::num(ports[entry], 4, 9), 0, Com_PortMax), 2));
     ledLink().LED_Reload = 1;
+    return Com_ChooseLabel(ports[entry]);
 }
 
 void LedDialog::chooseBaud(int entry)
@@ -208,7 +210,7 @@ void LedDialog::stopPolling()
 void LedDialog::showStatus()
 {
     LedDialogHooks &h = ledDialogHooks();
-    const QDateTime now = h.Now ? h.Now() : QDateTime::currentDateTime();
+    const QDateTime now = h.Now ? h.Now() : clock::wallNow();
     panel = QLocale().toString(now, QLocale::ShortFormat) + QStringLiteral("\n\n") + ledLink().LED_StatusText;
 }
 

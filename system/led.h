@@ -57,11 +57,14 @@ int Led_ReadingOfText(const QString &text);
 
 // ---- the dialog ----
 
-// What the dialog asks of the world; tests set them. Unset: the link, the port
-// list, the clock, and "No" for the default question.
+// What the dialog asks of the world: seams for tests, which stand in for the
+// controller, the ports and the time with them.
 struct LedDialogHooks {
+    // unset: the exchanges of the LED controller link (QM_ProPlay_LedCard_Usb_Do).
     std::function<bool(int16_t mode)> Link_Do;
+    // unset: the serial port list of this PC (QM_ProPlay_Com_List).
     std::function<QStringList()> Com_List;
+    // unset: the platform's wall clock (clock::wallNow).
     std::function<QDateTime()> Now;
     // Yes (true) or No to text 2957 (No the default button).
     std::function<bool(const QString &text, const QString &title)> Ask_YesNo;
@@ -92,7 +95,9 @@ public:
 
     // ---- the controls ----
     void chooseMode(int entry);
-    void choosePort(int entry);
+    // False when the device of the entry (a USB adapter) could not be kept
+    // for its number; the number is stored all the same.
+    bool choosePort(int entry);
     void chooseBaud(int entry);
     void chooseTab(int newTab);
     void statusButton(); // tool bar button 1

@@ -1,5 +1,6 @@
 #include "system/led_ui.h"
 
+#include "mainwin/dialogkeys.h"
 #include "mainwin/startup.h"
 #include "services/lang.h"
 
@@ -187,7 +188,11 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
         hideTimeEditors();
         refresh();
     });
-    connect(ComboMode[0], &QComboBox::activated, this, [this](int i) { d_.choosePort(i); });
+    connect(ComboMode[0], &QComboBox::activated, this, [this](int i) {
+        if (!d_.choosePort(i))
+            QMessageBox::warning(this, QM_ProPlay_Lang_Text(1),
+                                 QM_ProPlay_Lang_Text(34703).arg(ComboMode[0]->itemText(i).mid(3)));
+    });
     connect(ComboMode[1], &QComboBox::activated, this, [this](int i) { d_.chooseBaud(i); });
     connect(SSTabInfo, &QTabWidget::currentChanged, this, [this](int i) {
         if (filling_)
@@ -205,6 +210,8 @@ QM_SysInfo::QM_SysInfo(QWidget *parent) : QDialog(parent)
         d_.timerTick();
         refresh();
     });
+    // Return in a box or a table sends nothing by itself.
+    mainwin::Dialog_EnterPressesNoButton(*this);
     connect(SSCmdOk[0], &QPushButton::clicked, this, [this] { closeDialog(); });
     connect(SSCmdOk[1], &QPushButton::clicked, this, [this] { d_.sendBrightness(); });
     connect(SSCmdOk[2], &QPushButton::clicked, this, [this] {

@@ -17,6 +17,8 @@
 #include "system/serialport.h"
 #include "system/shift.h"
 
+#include <QTimer>
+
 namespace qm::system {
 
 namespace {
@@ -174,6 +176,18 @@ void counterPass(int n)
     }
 }
 
+// A device of slot n + 1 that went away while it was open: reported once,
+// from the event loop (the pass goes on), and tried again at its next due
+// poll.
+void reportVanished(int n)
+{
+    ComDevice *d = comState().Com_Handle[size_t(n + 1)].get();
+    if (!d || !d->takeVanished())
+        return;
+    const QString text = QM_ProPlay_Lang_Text(34702).arg(n + 1).arg(d->path());
+    QTimer::singleShot(0, [text] { QM_ProPlay_MsgBox_Info(text, MB_Warning, QM_ProPlay_Lang_Text(1)); });
+}
+
 void pollPass()
 {
     ScoreState &s = scoreState();
@@ -195,6 +209,7 @@ void pollPass()
         }
         if (!console && variant == 24) {
             counterPass(n);
+            reportVanished(n);
             if (mainwin::playControl().Score_StopFlag == 1)
                 return;
             continue;
@@ -204,9 +219,12 @@ void pollPass()
             for (auto &row : textFields().Job_Value)
                 row[size_t(n)].clear();
         }
-        if (QM_ProPlay_Com_InCount(n + 1) < least)
+        const int32_t waiting = QM_ProPlay_Com_InCount(n + 1);
+        reportVanished(n);
+        if (waiting < least)
             continue;
         const QByteArray bytes = QM_ProPlay_Com_Read(n + 1);
+        reportVanished(n);
         if (bytes.size() < least)
             continue;
         if (console) {

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -231,6 +232,9 @@ QM_SysTest::QM_SysTest(QWidget *parent)
             Repaint();
     });
     tab_->addTab(page2, QString());
+    // The tool bar's buttons 1 to 3 choose the page (and the kind of test
+    // that goes with it): the pages have no heads of their own.
+    tab_->tabBar()->hide();
     top->addWidget(tab_);
 
     menu_ = new QMenu(this);

@@ -7,6 +7,7 @@
 #include "services/runlog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <sys/stat.h>
 
 namespace qm::system {
@@ -26,6 +28,12 @@ QString keyedPath(int port)
 {
     return ini::getString(Lang_IniPlayPath(), LinuxSection, QStringLiteral("COM") + QString::number(port))
         .trimmed();
+}
+
+bool lineFailure(QSerialPort::SerialPortError e)
+{
+    return e == QSerialPort::ResourceError || e == QSerialPort::PermissionError ||
+           e == QSerialPort::DeviceNotFoundError || e == QSerialPort::ReadError;
 }
 
 QSerialPort::Parity parityOf(int code)
@@ -69,8 +77,16 @@ bool Com_IsCharDevice(const QString &path)
     return S_ISCHR(st.st_mode);
 }
 
-QList<ComPortEntry> Com_ListPorts(const QString &sysRoot, const QString &byIdDir)
+QList<ComPortEntry> Com_ListPorts(const QString &sysRootGiven, const QString &byIdGiven)
 {
+    const QString sysfs = qEnvironmentVariable("QM_SYSFS_ROOT");
+    const QString sysRoot = !sysRootGiven.isEmpty() ? sysRootGiven
+                            : sysfs.isEmpty()       ? QStringLiteral("/sys/class/tty")
+                                                    : sysfs + QStringLiteral("/class/tty");
+    const QString byIdEnv = qEnvironmentVariable("QM_SERIAL_BYID");
+    const QString byIdDir = !byIdGiven.isEmpty() ? byIdGiven
+                            : byIdEnv.isEmpty()  ? QStringLiteral("/dev/serial/by-id")
+                                                 : byIdEnv;
     std::map<int, ComPortEntry> byNumber;
     std::set<QString> paths; // canonical paths already listed
     auto canonical = [](const QString &p) {
@@ -166,6 +182,14 @@ bool ComDevice::openPath(const QString &p, int32_t baud, int parity)
         return false;
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(p);
+    port_->setReadBufferSize(Com_BufferMax);
+    // A failure of the line is kept: a later wait's time-out would hide it
+    // from error().
+    lineFailed_ = false;
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(), [this](QSerialPort::SerialPortError e) {
+        if (lineFailure(e))
+            lineFailed_ = true;
+    });
     if (!port_->open(QIODevice::ReadWrite)) {
         port_.reset();
         return false;
@@ -182,6 +206,7 @@ bool ComDevice::openPath(const QString &p, int32_t baud, int parity)
 
 void ComDevice::close()
 {
+    vanished_ = false;
     if (port_) {
         port_->close();
         port_.reset();
@@ -197,17 +222,19 @@ bool ComDevice::gone()
 {
     if (!isOpen())
         return true;
-    const QSerialPort::SerialPortError e = port_->error();
-    if (e == QSerialPort::ResourceError || e == QSerialPort::PermissionError || e == QSerialPort::DeviceNotFoundError) {
+    // A device removed under us: a failure of the line, or its path is no
+    // longer a character device.
+    if (lineFailed_ || lineFailure(port_->error()) || !Com_IsCharDevice(path_)) {
         close();
-        return true;
-    }
-    // A device removed under us: its path is no longer a character device.
-    if (!Com_IsCharDevice(path_)) {
-        close();
+        vanished_ = true;
         return true;
     }
     return false;
+}
+
+bool ComDevice::takeVanished()
+{
+    return std::exchange(vanished_, false);
 }
 
 int ComDevice::inCount()
@@ -227,11 +254,16 @@ QByteArray ComDevice::read()
         return out;
     port_->waitForReadyRead(0);
     out = port_->read(Com_ReadMax);
-    if (out.isEmpty())
-        return out;
-    // The read interval: more bytes that follow within 100 ms belong to it.
-    while (out.size() < Com_ReadMax && isOpen() && port_->waitForReadyRead(100))
+    // Bytes that follow closely belong to this read, within the bound.
+    QElapsedTimer since;
+    since.start();
+    while (!out.isEmpty() && out.size() < Com_ReadMax && isOpen()) {
+        const qint64 left = Com_ReadBoundMs - since.elapsed();
+        if (left <= 0 || !port_->waitForReadyRead(int(left)))
+            break;
         out += port_->read(Com_ReadMax - out.size());
+    }
+    gone(); // a line that failed meanwhile: closed, reported once
     return out;
 }
 
@@ -284,8 +316,10 @@ ComResult ComDevice::exchange(const QByteArray &request, int want, uint32_t time
         if (want > 0 && reply.size() >= want)
             return ComResult::Ok;
         if (want == 0 && !reply.isEmpty()) {
-            // The rest of a reply follows its first byte closely.
-            while (reply.size() < maxBytes && port_->waitForReadyRead(50))
+            // The rest of a reply follows its first byte closely, within
+            // the exchange's time (a device that never pauses ends it too).
+            while (reply.size() < maxBytes && clock::elapsed32(start, clock::tick32()) < timeoutMs &&
+                   port_->waitForReadyRead(50))
                 reply += port_->read(maxBytes - reply.size());
             return ComResult::Ok;
         }
@@ -364,7 +398,17 @@ void QM_ProPlay_Com_Write(int32_t slot, const QByteArray &bytes)
 QStringList QM_ProPlay_Com_List()
 {
     QM_ProPlay_Com_CloseAll();
-    return Com_ListLabels(Com_ListPorts());
+    ComState &s = comState();
+    s.Com_Listed = Com_ListPorts();
+    return Com_ListLabels(s.Com_Listed);
+}
+
+bool Com_ChooseLabel(const QString &label)
+{
+    for (const ComPortEntry &e : comState().Com_Listed)
+        if (e.label() == label)
+            return Com_Choose(e);
+    return true;
 }
 
 } // namespace qm::system

@@ -30,6 +30,12 @@ namespace qm::system {
 inline constexpr int Com_PortMax = 99;   // highest COM number
 inline constexpr int Com_SlotCount = 11; // slots 0 to 10
 inline constexpr int Com_ReadMax = 4096; // bytes one read takes at most
+// How long a read goes on collecting bytes that follow the waiting ones (ms):
+// a device that never pauses cannot hold the program in a read. What it
+// sends meanwhile waits for the next read, up to Com_BufferMax bytes (a
+// device that sends faster than it is read loses the excess).
+inline constexpr int Com_ReadBoundMs = 5;
+inline constexpr int Com_BufferMax = 4 * Com_ReadMax;
 
 // The device path of COM n; empty for a number outside 1..99.
 QString Com_DevicePath(int port);
@@ -45,15 +51,21 @@ struct ComPortEntry {
 };
 
 // The ports that can be chosen, by number; nothing is opened. sysRoot and
-// byIdDir are for tests (the system's /sys/class/tty and /dev/serial/by-id).
-QList<ComPortEntry> Com_ListPorts(const QString &sysRoot = QStringLiteral("/sys/class/tty"),
-                                  const QString &byIdDir = QStringLiteral("/dev/serial/by-id"));
+// byIdDir, when empty: the system's /sys/class/tty and /dev/serial/by-id, or
+// the folders that QM_SYSFS_ROOT (with /class/tty) and QM_SERIAL_BYID name
+// (tests stand in for the system's devices with them).
+QList<ComPortEntry> Com_ListPorts(const QString &sysRoot = QString(), const QString &byIdDir = QString());
 // The labels of that list ("COM3"), or the single entry text 534 + text 4423
 // when there is none.
 QStringList Com_ListLabels(const QList<ComPortEntry> &ports);
 // Makes the entry's number stand for its device: an adapter not yet keyed gets
 // key "COM" + number written. False when the key cannot be written.
 bool Com_Choose(const ComPortEntry &entry);
+// The same for the entry of the last port list (QM_ProPlay_Com_List) shown
+// as label ("COM4"): the settings dialogs call it when a port is chosen, so
+// that its number opens the device chosen. True when there is nothing to
+// write (a keyed port, a label of no listed entry).
+bool Com_ChooseLabel(const QString &label);
 
 // How an exchange ends.
 enum class ComResult { Ok, Busy, NotOpen, WriteFailed, TimedOut, Vanished };
@@ -79,9 +91,14 @@ public:
 
     // Bytes waiting; a device that has gone is closed and gives 0.
     int inCount();
-    // The waiting bytes, then whatever follows within 100 ms of the last one,
-    // at most 4096 bytes. Empty when nothing is there or the device is closed.
+    // The waiting bytes, then whatever follows within Com_ReadBoundMs, at
+    // most Com_ReadMax bytes; the rest stays for the next read. Empty when
+    // nothing is there or the device is closed (a device that has gone is
+    // closed).
     QByteArray read();
+    // True once after the device went away while it was open (unplugged,
+    // its line hung up): the caller's one report of it.
+    bool takeVanished();
     // Empties both queues (an unread reply is lost) and writes all bytes.
     bool write(const QByteArray &bytes);
 
@@ -99,11 +116,14 @@ private:
     std::unique_ptr<QSerialPort> port_;
     QString path_;
     bool busy_ = false;
+    bool vanished_ = false;   // gone while open, not yet reported
+    bool lineFailed_ = false; // the line reported a failure
 };
 
 // The numbered slots of the serial jobs.
 struct ComState {
     std::array<std::unique_ptr<ComDevice>, Com_SlotCount> Com_Handle; // empty or closed: the slot is closed
+    QList<ComPortEntry> Com_Listed; // the entries of the last port list, for Com_ChooseLabel
 };
 
 ComState &comState();

@@ -2,6 +2,7 @@
 
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
+#include "mainwin/dialogkeys.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/menus.h"
 #include "mainwin/playcontrol.h"
@@ -162,6 +163,8 @@ QM_Sys::QM_Sys(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("QM_Sys"));
     build();
+    // Return in a box validates it only (it would press "Add" too).
+    mainwin::Dialog_EnterPressesNoButton(*this);
     StatusBarList_Info();
     tabs_->setCurrentIndex(0);
 }
@@ -244,6 +247,7 @@ void QM_Sys::build()
     for (int i : {5, 6}) {
         mode_[i] = named(new QComboBox, nameN("ComboMode", i));
         mode_[i]->setEditable(true);
+        mode_[i]->setInsertPolicy(QComboBox::NoInsert); // Return keeps the list as it is
         mode_[i]->addItems(Sys_SecondsList());
         gl->addWidget(named(new QLabel(i == 5 ? QStringLiteral("隐藏鼠标秒数") : QStringLiteral("密码清空秒数")),
                             nameN("LabMode", i)),
@@ -262,6 +266,7 @@ void QM_Sys::build()
     }
     ml->addWidget(named(new QLabel, QStringLiteral("LabMode_0")), 4, 1);
     mode_[1]->setEditable(true);
+    mode_[1]->setInsertPolicy(QComboBox::NoInsert);
     mode_[1]->addItems(Sys_IntervalList());
     mode_[3]->addItems(Sys_BaudList());
     mode_[4]->addItems(Sys_ParityList());
@@ -334,8 +339,11 @@ void QM_Sys::build()
     connect(mode_[1]->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &t) { Sys_Item_Interval(comItem_, t); });
     connect(mode_[2], &QComboBox::activated, this, [this] {
-        if (!Sys_Item_Port(comItem_, mode_[2]->currentText()))
+        const QString port = mode_[2]->currentText();
+        if (!Sys_Item_Port(comItem_, port))
             warn(T(32533), T(1));
+        else if (!Com_ChooseLabel(port)) // a USB adapter: its number opens it from now on
+            warn(T(34703).arg(port.mid(3)), T(1));
     });
     connect(mode_[3], &QComboBox::activated, this, [this](int p) { Sys_Item_Baud(comItem_, p); });
     connect(mode_[4], &QComboBox::activated, this, [this](int p) { Sys_Item_Parity(comItem_, p); });
@@ -395,6 +403,14 @@ void QM_Sys::StatusBarList_Info()
     combo_[1]->setToolTip(T(2761));
     combo_[1]->clear();
     combo_[1]->addItems({T(2025), T(2776)});
+    // The screen's boxes and the serial items' lists in the language's font.
+    if (const QString family = lang().Sys_FontName; !family.isEmpty())
+        for (QWidget *w : std::initializer_list<QWidget *>{textScr_, scrNo_, xy_[0], xy_[1], xy_[2], xy_[3], combo_[0],
+                                                           mode_[1], mode_[2], mode_[3], mode_[4], mode_[5], mode_[6]}) {
+            QFont f = w->font();
+            f.setFamily(family);
+            w->setFont(f);
+        }
 }
 
 void QM_Sys::LIST_UpDn_Init()
@@ -404,6 +420,13 @@ void QM_Sys::LIST_UpDn_Init()
     ctx().get<SysDialogState>().dialog = this;
     installTableHooks();
     ScreenTable_HooksInstall();
+    // A press on a play-out window brings the dialog back over it.
+    screens::screens().setting.ToFront = [] {
+        if (QM_Sys *d = ctx().get<SysDialogState>().dialog) {
+            d->raise();
+            d->activateWindow();
+        }
+    };
     const int variant = sys().Sys_Variant;
     for (QWidget *w : std::initializer_list<QWidget *>{xy_[0], xy_[1], xy_[2], xy_[3], scrAdd_, scrDel_,
                                                        findChild<QWidget *>(QStringLiteral("SSPanelXY"))})

@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qm::cp::setCodePage(size > 0 && (data[0] & 1) ? 936 : 1252);
     qm::mainwin::startup().Sys_AppPath = app;
     qm::msgBox().show = [](const QString &, const QString &, int32_t) {};
+    // The writer hashes clear passwords: small hashes keep the runs quick.
+    qm::users::userState().hashOps = 1;
+    qm::users::userState().hashMem = 8192;
     QFile f(app + QStringLiteral("qmuser.cfg"));
     if (!f.open(QIODevice::WriteOnly))
         std::abort();

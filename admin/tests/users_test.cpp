@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -90,8 +93,10 @@ TEST_F(UsersFile, WriteThenReadKeepsEveryColumn)
     std::vector<UserRecord> recs;
     recs.push_back(user(QString(), QString(), QString()));
     for (int i = 1; i < 40; ++i) { // more than the window allows: read whole
-        UserRecord r = user(QStringLiteral("u%1").arg(i), QStringLiteral("p\"%1").arg(i), QStringLiteral("x"),
-                            day(i), QStringLiteral("01"));
+        // Hash columns as the writer keeps them (a tag, then anything).
+        UserRecord r = user(QStringLiteral("u%1").arg(i), QString(), QString(), day(i), QStringLiteral("01"));
+        setField(r, 93, 48, QStringLiteral("A\"%1").arg(i));
+        setField(r, 141, 48, QStringLiteral("Ax"));
         setField(r, 31, 20, QStringLiteral("张三丰 %1").arg(i));
         setField(r, 51, 30, QStringLiteral("line one\r\nline \"two\", 中文"));
         setField(r, 189, 12, QStringLiteral("tail%1").arg(i));
@@ -278,7 +283,7 @@ TEST_F(UsersFile, ClearPasswordsAreHashedAtTheFirstGoodCheck)
     setField(recs[1], 93, 108, QStringLiteral("junk of an older program ") + QString(60, QLatin1Char('#')));
     setField(recs[1], 189, 12, QStringLiteral("keep-me"));
     setTable(recs);
-    ASSERT_TRUE(Write_File_CFG());
+    ASSERT_TRUE(test::writeFile(file(), usersFileBytes()));
     const QByteArray legacy = test::readFile(file());
 
     EXPECT_EQ(checkUser(QStringLiteral("tom"), QStringLiteral("bad"), 0, 0, today()), Code_Wrong);
@@ -305,6 +310,50 @@ TEST_F(UsersFile, ClearPasswordsAreHashedAtTheFirstGoodCheck)
     d.UserInfo[100] = QLatin1Char('!');
     EXPECT_EQ(checkUser(QStringLiteral("tom"), QStringLiteral("one"), 0, 0, today()), Code_Wrong);
     EXPECT_EQ(checkUser(QStringLiteral("tom"), QString(), 0, 0, today()), Code_Wrong);
+}
+
+// Every rewrite of the file hashes what an older file kept in the clear,
+// whoever logged in, and leaves the file to its owner alone (an older one
+// may have been readable by all).
+TEST_F(UsersFile, ARewriteLeavesNoClearPasswordAndOnlyTheOwnerReads)
+{
+    setTable({user(QString(), QStringLiteral("zero"), {}), user(QStringLiteral("tom"), QStringLiteral("one"), {}),
+              user(QStringLiteral("ann"), {}, QStringLiteral("two")), user(QStringLiteral("bob"), {}, {})});
+    ASSERT_TRUE(test::writeFile(file(), usersFileBytes()));
+    ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const auto rewrites = std::initializer_list<std::pair<const char *, std::function<void()>>>{
+        {"the window's save", [] { ASSERT_TRUE(Write_File_CFG()); }},
+        {"user 0's good login",
+         [] { EXPECT_EQ(checkUser(QString(), QStringLiteral("zero"), 0, 0, today()), Code_Ok); }},
+    };
+    const QByteArray older = test::readFile(file());
+    for (const auto &[name, rewrite] : rewrites) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(test::writeFile(file(), older));
+        ctx().reset();
+        mainwin::startup().Sys_AppPath = dir.path() + QLatin1Char('/');
+        userState().hashOps = 1;
+        userState().hashMem = 8192;
+        Read_File_CFG();
+        rewrite();
+        EXPECT_EQ(QFile::permissions(file()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+        ctx().reset();
+        mainwin::startup().Sys_AppPath = dir.path() + QLatin1Char('/');
+        Read_File_CFG();
+        ASSERT_EQ(userState().User_Rec.size(), 4u);
+        for (const UserRecord &r : userState().User_Rec)
+            EXPECT_EQ(field(r, 11, 20), QString(20, QLatin1Char(' '))) << userName(r).toStdString();
+        EXPECT_EQ(checkUser(QStringLiteral("tom"), QStringLiteral("one"), 0, 0, today()), Code_Ok);
+        EXPECT_EQ(checkUser(QStringLiteral("ann"), QStringLiteral("two"), 1, 0, today()), Code_Ok);
+        EXPECT_EQ(checkUser(QStringLiteral("ann"), QString(), 0, 0, today()), Code_Ok);
+        EXPECT_EQ(checkUser(QStringLiteral("bob"), QString(), 0, 0, today()), Code_Ok);
+        EXPECT_FALSE(hasPassword(3, 0));
+        EXPECT_TRUE(hasPassword(1, 0));
+        EXPECT_FALSE(hasPassword(1, 1));
+    }
 }
 
 TEST_F(UsersFile, ChangedPasswordIsKeptWholeAndHashed)

@@ -101,8 +101,16 @@ TEST_F(UsersWindow, FreshTableAddNamePasswordAndClose)
     EXPECT_EQ(w.ComboNo_0->currentIndex(), 2) << "new users are play staff";
     clearAndType(w.TextPath[0], QStringLiteral("tom"));
     EXPECT_EQ(entries(w).at(1), QStringLiteral("01tom"));
+    // The password boxes say whether there is a password, never what it is.
+    EXPECT_EQ(w.TextPath[1]->placeholderText(), QM_ProPlay_Lang_Text(34701));
     type(w.TextPath[1], QStringLiteral("secret"));
     EXPECT_TRUE(w.TextPath[1]->text().isEmpty()) << "a password stays in its box";
+    EXPECT_EQ(w.TextPath[1]->placeholderText(), QM_ProPlay_Lang_Text(34700));
+    EXPECT_EQ(w.TextPath[2]->placeholderText(), QM_ProPlay_Lang_Text(34701));
+    w.User_Select(0);
+    EXPECT_EQ(w.TextPath[1]->placeholderText(), QM_ProPlay_Lang_Text(34701));
+    w.User_Select(1);
+    EXPECT_EQ(w.TextPath[1]->placeholderText(), QM_ProPlay_Lang_Text(34700));
     type(w.TextPath[3], QStringLiteral("Tom Thumb"));
     QTest::keyClicks(w.TextPath_4, QStringLiteral("a\tb"));
     EXPECT_EQ(field(userState().User_Rec[1], 51, 3), QStringLiteral("a b")) << "a tab stays in the memo";

@@ -2,6 +2,7 @@
 // xdotool: its console opens a document from its file frame and plays it;
 // the screenshots stay in the build's screenshot folder.
 
+#include "admin/tests/userfile.h"
 #include "consoles/consoleframe.h"
 #include "consoles/matchmodel.h"
 #include "mainwin/columns.h"
@@ -307,7 +308,7 @@ TEST_F(QmtextOnXvfb, OpensADocumentFromItsFileFrameAndPlaysIt)
 TEST_F(QmtextOnXvfb, EnterShowsTheNextPageAndTheLockGuardsTheStop)
 {
     writeSettings(true, folder + QStringLiteral("act1.ztp"));
-    env.insert(QStringLiteral("QM_TEST_PASSWORD"), QStringLiteral("0,1"));
+    ASSERT_TRUE(test::writeUsersFile(folder, QStringLiteral("2468")));
     start();
     // The document's two pages are the grid's rows.
     ASSERT_TRUE(waitFor([&] {
@@ -335,21 +336,24 @@ TEST_F(QmtextOnXvfb, EnterShowsTheNextPageAndTheLockGuardsTheStop)
         return page2 > 2 * page1;
     })) << "page 1 white share " << page1 << ", after Enter " << page2;
 
-    // Stop with the lock on: a refused password keeps the screens playing.
+    // Stop with the lock on: the operator's prompt asks; Cancel keeps the
+    // screens playing.
     readPlaces();
     click(QStringLiteral("ToolbarMenu11"));
-    QThread::msleep(1500);
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Escape")})) << "no password prompt";
+    QThread::msleep(1000);
     readPlaces();
     EXPECT_TRUE(playLine.startsWith(QStringLiteral("play 1 "))) << playLine.toStdString();
     EXPECT_GT(whiteShare(QStringLiteral("qmtext-stop-refused.png")), 2 * page1);
-    EXPECT_EQ(boxes(), std::string("password\t0\t0\n"));
-    // Accepted: the console stops, the play-out ends.
+    // The first-level password typed: the console stops, the play-out ends.
     click(QStringLiteral("ToolbarMenu11"));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QStringLiteral("2468"), {QStringLiteral("Return")}))
+        << "no password prompt";
     EXPECT_TRUE(waitFor([&] {
         readPlaces();
         return playLine.startsWith(QStringLiteral("play 0 0 0"));
     })) << playLine.toStdString();
-    EXPECT_EQ(boxes(), std::string("password\t0\t0\npassword\t0\t0\n"));
+    EXPECT_EQ(boxes(), std::string());
     shot(QStringLiteral("qmtext-stopped.png"));
 }
 

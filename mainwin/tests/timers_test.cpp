@@ -88,6 +88,31 @@ TEST_F(TimersTest, StopIsCompletedOnlyOnceTheEnginesHaveCarriedItOut)
     EXPECT_EQ(sys().Play_State, 0);
 }
 
+// The shift marks of variant 24 (the day change at 06:00, the shifts at
+// 14:00 and 22:00) read the platform's wall clock, as every other timer does.
+TEST_F(TimersTest, ShiftMarksFollowThePlatformsWallClock)
+{
+    screens(1, 1);
+    everywhere();
+    sys().Sys_Variant = 24;
+    sys().Play_Showing = 1;
+    const QDate day(2021, 3, 4);
+    struct Step {
+        QTime at;
+        int16_t pending;
+    } steps[] = {{QTime(5, 59, 30), 0}, {QTime(6, 0, 5), 1},   {QTime(6, 0, 40), 0},
+                 {QTime(13, 59), 0},    {QTime(14, 0, 1), 1},  {QTime(22, 0, 59), 1}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.at.toString().toStdString());
+        timers().Shift_Pending = 0;
+        clock::setVirtualWallTime(QDateTime(day, s.at));
+        TimerSystem_Timer();
+        EXPECT_EQ(timers().Shift_Pending, s.pending);
+    }
+    EXPECT_EQ(timers().Shift_Day, day) << "the day of the 06:00 mark";
+    clock::setVirtualWallTime(QDateTime());
+}
+
 TEST_F(TimersTest, StartActionsRunAtTheFirstSystemTickAfterEachStartUp)
 {
     screens(1, 1);

@@ -187,7 +187,8 @@ void writeState(const QString &path)
             else if (auto *c = qobject_cast<QComboBox *>(w))
                 control(w->objectName(), w, c->currentText());
             else if (auto *e = qobject_cast<QLineEdit *>(w))
-                control(w->objectName(), w, e->text());
+                // A password box gives its place, never what was typed into it.
+                control(w->objectName(), w, e->echoMode() == QLineEdit::Normal ? e->text() : QString());
             else if (auto *sp = qobject_cast<QAbstractSpinBox *>(w))
                 control(w->objectName(), w, sp->text());
             else if (auto *t = qobject_cast<QTextEdit *>(w))

@@ -30,9 +30,10 @@
 //     control <object name> <visible> <enabled> <x> <y> <width> <height> <text>
 //               (its named buttons, labels, lists, boxes, spin and date boxes, frames, tab
 //               panels, tool bar buttons and controls of their own drawing; the text: a list's
-//               current entry, a box's text with "\n" for line breaks, a tab panel's current
-//               tab, empty for a frame or a drawn control; a list without a name is named
-//               after its nearest named holder and its order there, "holder/QComboBox0")
+//               current entry, a box's text with "\n" for line breaks (none for a password
+//               box), a tab panel's current tab, empty for a frame or a drawn control; a list
+//               without a name is named after its nearest named holder and its order there,
+//               "holder/QComboBox0")
 //     checked <tool bar button name>                    (a tool bar button that stands pressed)
 //     tab <tab panel name> <n> <visible> <x> <y> <width> <height> <caption>
 //     row <list name> <n> <text> <x> <y> <width> <height> (the rows of its lists)

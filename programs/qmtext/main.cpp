@@ -22,9 +22,7 @@
 //   ViewWindow, its shown tool bar buttons ViewMenu<n>, its level options
 //   and "view <picture of button 7>"), then
 //   "play <Play_Console> <Play_State> <Play_Showing>" and "end".
-// - QM_TEST_PASSWORD "a,b,...": the operator password check answers these
-//   in order (1 accepted, anything else refused; refused once they run
-//   out), each ask appended to QM_TEST_LOG as "password<TAB>level<TAB>action".
+// No switch answers an operator check: the password prompt always asks.
 
 #include "consoles/consoleframe_ui.h"
 #include "consoles/filepanel.h"
@@ -45,7 +43,6 @@
 #include "programs/qmplay/wiring.h"
 #include "screens/screens.h"
 #include "services/globals.h"
-#include "services/msgbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,8 +54,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-
-#include <memory>
 
 namespace {
 
@@ -163,18 +158,6 @@ void Places_Write(const QString &file)
     }
 }
 
-// QM_TEST_PASSWORD: the operator check answers from the list.
-void Password_Install(const QString &answers, const QString &log)
-{
-    auto left = std::make_shared<QStringList>(answers.split(u',', Qt::SkipEmptyParts));
-    qm::msgBox().PassUser_Ask = [left, log](int16_t level, int16_t action) -> int16_t {
-        QFile f(log);
-        if (!log.isEmpty() && f.open(QIODevice::Append))
-            f.write(QStringLiteral("password\t%1\t%2\n").arg(level).arg(action).toUtf8());
-        return left->isEmpty() ? int16_t(0) : int16_t(left->takeFirst().trimmed() == QStringLiteral("1"));
-    };
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -193,9 +176,6 @@ int main(int argc, char **argv)
 
     int rc = 0;
     QM__MDI *mdi = qmplay::Program_MainWindow();
-    const QString password = qEnvironmentVariable("QM_TEST_PASSWORD");
-    if (qEnvironmentVariableIsSet("QM_TEST_PASSWORD"))
-        Password_Install(password, qEnvironmentVariable("QM_TEST_LOG"));
     // A box of the start (a missing settings file) waits for its answer in
     // a loop of its own; an end asked meanwhile ends the program there.
     const QString places = qEnvironmentVariable("QM_QMTEXT_PLACES");

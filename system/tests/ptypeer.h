@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <pty.h>
@@ -38,6 +39,9 @@ public:
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
             return;
         path_ = QString::fromLocal8Bit(name);
+        // A program the test starts must not hold the line open.
+        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
         termios t {};
         ::tcgetattr(slave_, &t);
         ::cfmakeraw(&t);
@@ -45,6 +49,7 @@ public:
     }
     ~PtyPeer()
     {
+        stopStream();
         stop();
         if (master_ >= 0)
             ::close(master_);
@@ -53,6 +58,12 @@ public:
     }
     bool ok() const { return master_ >= 0 && !path_.isEmpty(); }
     QString path() const { return path_; }
+    // The line's output speed as the port under test set it last.
+    speed_t speed() const
+    {
+        termios t {};
+        return ::tcgetattr(slave_, &t) == 0 ? ::cfgetospeed(&t) : speed_t(0);
+    }
 
     void start(Framing framing, Answer answer, int delayMs = 0)
     {
@@ -73,6 +84,35 @@ public:
     }
     // Bytes straight to the port under test (not as an answer).
     void send(const QByteArray &bytes) { (void)!::write(master_, bytes.constData(), size_t(bytes.size())); }
+    // A device that sends without a pause: one byte of text every byteMs
+    // (4 ms is about 2,400 baud) until stopStream or hangUp.
+    void stream(int byteMs)
+    {
+        stopStream();
+        streaming_ = true;
+        streamer_ = std::thread([this, byteMs] {
+            for (unsigned n = 0; streaming_; ++n) {
+                const char c = char('A' + n % 26);
+                (void)!::write(master_, &c, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(byteMs));
+            }
+        });
+    }
+    void stopStream()
+    {
+        streaming_ = false;
+        if (streamer_.joinable())
+            streamer_.join();
+    }
+    // The device goes away: its line hangs up (the master side closes).
+    void hangUp()
+    {
+        stopStream();
+        stop();
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
 
 private:
     void run(const Framing &framing, const Answer &answer, int delayMs)
@@ -120,6 +160,8 @@ private:
     QString path_;
     std::atomic<bool> running_{false};
     std::thread thread_;
+    std::atomic<bool> streaming_{false};
+    std::thread streamer_;
     std::mutex mutex_;
     std::vector<PeerPacket> packets_;
 };

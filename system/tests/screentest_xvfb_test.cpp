@@ -25,6 +25,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <QTabBar>
+#include <QTabWidget>
+
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -70,6 +73,10 @@ TEST_F(ScreenTestByHand, DotsGridStartMenuColourViewAndClose)
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(waitFor([&] { return dlg->isVisible(); }));
     EXPECT_EQ(mainwin::timers().Sys_TestOpen, 1);
+    // The tool bar chooses the pages: the page control shows no empty heads.
+    const QTabWidget *pages = dlg->findChild<QTabWidget *>(QStringLiteral("SSTabNo"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_FALSE(pages->tabBar()->isVisible());
     screens::Form_Playing *win = screens::Screen_FormPlaying_Find(1);
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(waitFor([&] { return win->isVisible() && win->WinBoxPlaying()->isVisible(); }));

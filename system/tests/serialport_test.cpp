@@ -14,8 +14,10 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,46 @@ TEST_F(SerialPortTest, SlotsCountReadWriteAndClose)
     EXPECT_EQ(QM_ProPlay_Com_InCount(1), 0);
     EXPECT_EQ(QM_ProPlay_Com_Read(1), hex("00"));
     EXPECT_EQ(QM_ProPlay_Com_Open(2, 7, 9600, 0), 0);
+}
+
+// A device that never pauses: a read takes what waits and returns within its
+// bound, the rest stays for the next read; a device that goes away in the
+// middle closes its slot and is reported once.
+TEST_F(SerialPortTest, AReadOfADeviceThatNeverPausesEndsWithinItsBound)
+{
+    test::PtyPeer peer;
+    ASSERT_TRUE(peer.ok());
+    writeIni(QStringLiteral("COM7=%1\r\n").arg(peer.path()));
+    ASSERT_EQ(QM_ProPlay_Com_Open(1, 7, 2400, 0), 0);
+    peer.stream(4);
+    QByteArray all;
+    QElapsedTimer t;
+    for (int pass = 0; pass < 5; ++pass) {
+        ASSERT_TRUE(test::waitFor([] { return QM_ProPlay_Com_InCount(1) >= 1; }, 5000));
+        t.start();
+        const QByteArray got = QM_ProPlay_Com_Read(1);
+        // The bound plus the scheduling of a loaded machine, far below the
+        // 100 ms of silence that a reading device never gives.
+        EXPECT_LT(t.elapsed(), 60) << "pass " << pass;
+        ASSERT_FALSE(got.isEmpty());
+        all += got;
+        QThread::msleep(100);
+    }
+    // Nothing was lost between the reads: the letters follow each other.
+    for (qsizetype i = 1; i < all.size(); ++i)
+        ASSERT_EQ((all.at(i) - 'A' + 26) % 26, (all.at(i - 1) - 'A' + 1) % 26) << "at " << i;
+    ComDevice *d = comState().Com_Handle[1].get();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->takeVanished());
+
+    peer.hangUp();
+    ASSERT_TRUE(test::waitFor([] { return QM_ProPlay_Com_InCount(1) == 0 && QM_ProPlay_Com_Read(1) == hex("00"); },
+                              5000));
+    EXPECT_FALSE(d->isOpen());
+    EXPECT_TRUE(d->takeVanished());
+    EXPECT_FALSE(d->takeVanished()) << "reported once";
+    EXPECT_EQ(QM_ProPlay_Com_Open(1, 7, 2400, 0), 1) << "the device is gone";
+    EXPECT_FALSE(d->takeVanished()) << "a failed open is no new report";
 }
 
 TEST_F(SerialPortTest, OneExchangeAtATime)

@@ -12,6 +12,7 @@
 #include "screens/playwindow.h"
 #include "screens/screens.h"
 #include "services/globals.h"
+#include "services/lang.h"
 #include "system/screentable.h"
 #include "tests/support/testsupport.h"
 
@@ -114,8 +115,13 @@ protected:
 
 TEST_F(SysSettingsOnXvfb, FramesDragFillsTheBoxesSaveMovesTheWindows)
 {
+    lang().Sys_FontName = QStringLiteral("DejaVu Serif");
     QM_Sys *d = sysDialog();
     ASSERT_NE(d, nullptr);
+    // The screen's boxes and the serial items' lists take the language's font.
+    for (const char *name : {"TextXY_0", "TextScr", "ComboMode_1", "ComboMode_6"})
+        EXPECT_EQ(d->findChild<QWidget *>(QString::fromLatin1(name))->font().family(), QStringLiteral("DejaVu Serif"))
+            << name;
     d->move(1100, 500);
     d->show();
     d->LIST_UpDn_Init();
@@ -155,6 +161,9 @@ TEST_F(SysSettingsOnXvfb, FramesDragFillsTheBoxesSaveMovesTheWindows)
         << box("TextXY_0").toStdString();
     EXPECT_EQ(box("TextXY_1"), QStringLiteral("280"));
     EXPECT_EQ(box("TextXY_2"), QStringLiteral("300"));
+    // The press on the play-out window brought the dialog back over it.
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == d; }, 5000))
+        << "active: " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName()) : "none");
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("SSpScrNo"))->text(), QStringLiteral("2/2"));
     QPushButton *save = d->findChild<QPushButton *>(QStringLiteral("SSCmdOk_1"));
     EXPECT_TRUE(save->isEnabled());

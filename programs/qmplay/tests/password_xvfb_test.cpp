@@ -12,11 +12,15 @@
 #include "services/restart.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 
 using namespace qm;
 using namespace qm::users;
@@ -55,19 +59,20 @@ protected:
         shm::Block::unlink(RestartBlockName(1));
     }
 
-    // The users file: user 0 (no name) with the first-level password, in
-    // clear columns as an older file has it, or hashed.
+    // The users file: user 0 (no name) with the first-level password and
+    // operator "op" with 1357, in clear columns as an older file has them, or
+    // hashed.
     void writeUsers(const QString &password, bool clear)
     {
-        ASSERT_TRUE(test::writeUsersFile(folder, password, clear));
+        ASSERT_TRUE(test::writeUsersFile(folder, password, clear, {{QStringLiteral("op"), QStringLiteral("1357")}}));
     }
-    // The users file read back: user 0's record.
-    UserRecord readUsers()
+    // The users file read back: the record of user index.
+    UserRecord readUsers(int index = 0)
     {
         ctx().reset();
         mainwin::startup().Sys_AppPath = folder;
         Read_File_CFG();
-        return userState().User_Rec.at(0);
+        return userState().User_Rec.at(size_t(index));
     }
 
     // xdotool with these arguments; its output, empty with a failure added
@@ -163,6 +168,12 @@ TEST_F(PasswordRun, StartPasswordDecidesTheStart)
         EXPECT_EQ(field(r, 11, 20), QString(20, QLatin1Char(' '))) << "clear columns left";
         EXPECT_EQ(field(r, 93, 1), QStringLiteral("A")) << "no hash";
         EXPECT_TRUE(verifyColumn(field(r, 93, 48), QStringLiteral("2468")));
+        // The rewrite after the login leaves no other user in the clear either.
+        const UserRecord op = readUsers(1);
+        EXPECT_EQ(field(op, 11, 20), QString(20, QLatin1Char(' '))) << "the operator's clear columns are left";
+        EXPECT_TRUE(verifyColumn(field(op, 93, 48), QStringLiteral("1357")));
+        EXPECT_EQ(QFileInfo(folder + QStringLiteral("qmuser.cfg")).permissions().toInt() & 0x0777, 0x0600)
+            << "the users file is for its owner alone";
     }
 }
 
@@ -182,10 +193,103 @@ TEST_F(PasswordRun, ExitPasswordDecidesTheExit)
     ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Escape")}));
     EXPECT_FALSE(ends(3000)) << "Cancel ended the program";
     ::kill(pid_t(qmplay.processId()), SIGUSR2);
-    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("97"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(test::answerPrompt(xdotool, env, QStringLiteral("97"), {}));
+    // The state report gives the password box's place, never what it holds.
+    const test::Lines report = state();
+    const auto box = test::find(report, {QStringLiteral("control"), QStringLiteral("TextNo_0")});
+    ASSERT_TRUE(box) << test::text(report).toStdString();
+    EXPECT_EQ(box->value(8), QString()) << box->join(u' ').toStdString();
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Return")}));
     ASSERT_TRUE(ends()) << "the right exit password did not end the program";
     EXPECT_EQ(qmplay.exitCode(), 0);
     EXPECT_EQ(runFlag(), 0);
+}
+
+// The play log names the operator who passed the prompt: operator "op"
+// logs in at the start, the screens play, and the play log's rows carry the
+// name (the super administrator's text only where nobody named logged in).
+TEST_F(PasswordRun, PlayRowsNameTheOperatorWhoLoggedIn)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config({18, 190})));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("Noname.zpp"),
+                                test::documentBytes(test::fullScreenPages(QSize(320, 240)), QSize(320, 240))));
+    writeUsers(QStringLiteral("2468"), false);
+    ASSERT_TRUE(test::startProgram(qmplay, folder, env));
+    // The name box, then the password.
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("shift+Tab")}));
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("op"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(typeInto(QStringLiteral("password"), QStringLiteral("1357"), {QStringLiteral("Return")}));
+    ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "the program did not come up";
+    // F9 in the main window (its caption ends with the document's name): every screen plays out.
+    ASSERT_TRUE(typeInto(QStringLiteral(".*Noname\\.zpp"), QString(), {QStringLiteral("F9")}));
+
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("playlog-read"));
+        db.setDatabaseName(folder + QStringLiteral("qmdata/qmlog.db"));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !rows.join(u' ').contains(QStringLiteral("Play:"))) {
+            rows.clear();
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("SELECT mark, \"user\" FROM play ORDER BY ID"), db);
+                while (q.next())
+                    rows << q.value(0).toString() + u':' + q.value(1).toString();
+                db.close();
+            }
+            QThread::msleep(200);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("playlog-read"));
+    ASSERT_TRUE(rows.join(u' ').contains(QStringLiteral("Play:"))) << "no play row: " << rows.join(u' ').toStdString();
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.endsWith(QStringLiteral(":op"))) << row.toStdString();
+}
+
+// No test switch of a shipped program answers an operator check: with every
+// test variable of every program set, each program's start still shows the
+// password prompt, and Cancel still refuses the start.
+TEST_F(PasswordRun, NoTestSwitchAnswersThePrompt)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"), config({190})));
+    writeUsers(QStringLiteral("2468"), false);
+    const std::pair<const char *, const char *> switches[] = {
+        {"QM_TEST_PASSWORD", "1,1,1"},  {"QM_TEST_ANSWERS", "yes,yes,yes"}, {"QM_TEST_KEYS", "13,13"},
+        {"QM_TEST_PLAYKEY", "0,0"},     {"QM_TEST_NETYES", "1"},            {"QM_TEST_NETCHOICE", "exit"},
+        {"QM_STARTUP_MARK", "1"},       {"QM_SECRETS_FILE_ONLY", "1"},      {"QM_WATCHDOG_PASS_MS", "500"},
+    };
+    for (const auto &[name, value] : switches)
+        env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    for (const char *file : {"QM_TEST_LOG", "QM_QMTEXT_PLACES", "QM_QMSHOW_SHOW", "QM_QMSHOW_READY",
+                             "QM_TEST_NETSTATE", "QM_TEST_NETLOG", "QM_TEST_NETLOOK", "QM_NET_READY",
+                             "QM_NETNET_READY"})
+        env.insert(QString::fromLatin1(file), folder + QString::fromLatin1(file).toLower() + QStringLiteral(".txt"));
+    struct Case {
+        const char *program;
+        QStringList args;
+    } cases[] = {
+        {"qmplay", {}},  {"qmtext", {}}, {"qmtext", {QStringLiteral("--view")}}, {"qmtext", {QStringLiteral("--match")}},
+        {"qmshow", {}},  {"qmnetctl", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ' ' + c.args.join(u' ').toStdString());
+        const QString program = folder + QString::fromLatin1(c.program);
+        if (!QFile::exists(program)) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PROGRAM_DIR "/") + QString::fromLatin1(c.program), program));
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        qmplay.setProcessEnvironment(env);
+        qmplay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qmplay.start(program, c.args);
+        ASSERT_TRUE(qmplay.waitForStarted());
+        EXPECT_TRUE(test::answerPrompt(xdotool, env, QString(), {QStringLiteral("Escape")})) << "no password prompt";
+        EXPECT_TRUE(ends()) << "the refused start did not end";
+        QmplayOnXvfb::TearDown();
+    }
 }
 
 } // namespace

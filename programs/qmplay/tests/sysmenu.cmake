@@ -2,7 +2,7 @@
 # (Xvfb started by the test, xdotool, pictures with qm_xshot).
 qm_test(qmplay_sysmenu_xvfb_tests
   SOURCES sysmenu_xvfb_test.cpp
-  DEPS qm_mainwin)
+  DEPS qm_mainwin util)
 if(TARGET qmplay_sysmenu_xvfb_tests)
   add_dependencies(qmplay_sysmenu_xvfb_tests qmplay qm_xshot)
   target_compile_definitions(qmplay_sysmenu_xvfb_tests PRIVATE
