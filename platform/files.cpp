@@ -2,6 +2,7 @@
 
 #include "platform/context.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
@@ -56,12 +57,40 @@ bool isRegular(const QString &path)
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool setModified(const QString &path, const QDateTime &when)
+{
+    if (!when.isValid() || !isRegular(path))
+        return false;
+    const qint64 ms = when.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT; // the access time stays
+    times[1].tv_sec = time_t(ms / 1000);
+    times[1].tv_nsec = long((ms % 1000) * 1000000);
+    if (ms < 0 && times[1].tv_nsec != 0) {
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000L;
+    }
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 Result openRegular(const QString &path, qint64 maxBytes, QFile &f)
 {
     if (f.isOpen())
         f.close();
     if (path.isEmpty())
         return failure(Status::Missing, systemError(ENOENT));
+    if (path.startsWith(QLatin1String(":/"))) {
+        // Built into the program: never a device or a pipe.
+        f.setFileName(path);
+        if (!f.exists())
+            return failure(Status::Missing, systemError(ENOENT));
+        if (f.size() > maxBytes)
+            return failure(Status::TooLarge);
+        if (!f.open(QIODevice::ReadOnly))
+            return failure(Status::Unreadable, f.errorString());
+        return {};
+    }
     const QByteArray native = QFile::encodeName(path);
     // First by its name, so that a device is not even opened.
     struct stat st;
