@@ -21,6 +21,8 @@
 // - QM_TEST_PASSWORD "a,b,...": the operator password check answers these
 //   in order (1 accepted, anything else refused; refused once they run
 //   out), each ask appended to QM_TEST_LOG as "password<TAB>level<TAB>action".
+// - QM_QMTEXT_READY: a file into which the program writes "ready" once its
+//   console (stage text, live or match) is open, as its event loop starts.
 
 #include "consoles/consoleframe_ui.h"
 #include "consoles/filepanel.h"
@@ -70,6 +72,19 @@ void Signals_Install()
             w->Settings_Save();
         qm::mainwin::IDD_EXIT_Quiet();
     });
+}
+
+// QM_QMTEXT_READY: the console is open.
+void Ready_Write()
+{
+    const QString ready = qEnvironmentVariable("QM_QMTEXT_READY");
+    if (ready.isEmpty())
+        return;
+    QSaveFile f(ready);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write("ready\n");
+        f.commit();
+    }
 }
 
 // QM_QMTEXT_PLACES: the places of the console's controls.
@@ -156,13 +171,17 @@ int main(int argc, char **argv)
     // A box of the start (a missing settings file) waits for its answer in
     // a loop of its own; an end asked meanwhile ends the program there.
     if (liveConsole) {
-        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::ViewConsole_Open(*mdi) &&
-            qm::mainwin::exitState().Exit_Ended == 0)
+        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started &&
+            qm::consoles::ViewConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
+            Ready_Write();
             rc = app.exec();
+        }
     } else if (matchConsole) {
-        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::MatchConsole_Open(*mdi) &&
-            qm::mainwin::exitState().Exit_Ended == 0)
+        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started &&
+            qm::consoles::MatchConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
+            Ready_Write();
             rc = app.exec();
+        }
     } else if (qm::consoles::TextConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
         const QString places = qEnvironmentVariable("QM_QMTEXT_PLACES");
         if (!places.isEmpty()) {
@@ -178,6 +197,7 @@ int main(int argc, char **argv)
             });
             again->start();
         }
+        Ready_Write();
         rc = app.exec();
     }
     delete qm::consoles::TextConsole_Window();
