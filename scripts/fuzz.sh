@@ -19,41 +19,49 @@ cmake --build "$FUZZ_DIR" -j "$(nproc)" --target $targets
 # failure prints the end of its log once all have ended.
 most=$(( $(nproc) * 3 / 4 ))
 JOBS=${FUZZ_JOBS:-$(( most > 4 ? most : 4 ))}
+# A target's verdict is the file it leaves, written from its own exit status:
+# the shell's memory of finished background jobs is not trusted (in a small pid
+# namespace a pid is soon used again, and bash then forgets the finished job,
+# so that `wait` on it fails with "not a child of this shell").
 run_one() {
-  local name=$1 corpus=$2 bin work
+  local name=$1 corpus=$2 bin work rc=0
+  rm -f "$FUZZ_DIR/$name.status"
   # Each target is built in the folder of its subsystem.
   bin=$(find "$FUZZ_DIR" -path "$FUZZ_DIR/CMakeFiles" -prune -o -type f -name "$name" -perm -u+x -print | head -n 1)
   if [ -z "$bin" ]; then
-    echo "fuzz: $name FAILED (not built)"; return 1
+    echo "fuzz: $name FAILED (not built)"; echo "not built" >"$FUZZ_DIR/$name.status"; return 0
   fi
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "fuzz: $name for ${SECONDS_EACH}s"
   # UBSan goes on after a report unless told to stop.
-  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
-      "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/$name-" "$work" >"$FUZZ_DIR/$name.log" 2>&1; then
-    rm -rf "$work"
-    echo "fuzz: $name FAILED"; return 1
-  fi
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
+    "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$FUZZ_DIR/$name-" "$work" >"$FUZZ_DIR/$name.log" 2>&1 || rc=$?
   rm -rf "$work"
-  echo "fuzz: $name $(grep -E "stat::number_of_executed_units" "$FUZZ_DIR/$name.log" || true)"
+  echo "$rc" >"$FUZZ_DIR/$name.status"
+  if [ "$rc" -ne 0 ]; then
+    echo "fuzz: $name FAILED (exit $rc)"
+  else
+    echo "fuzz: $name $(grep -E "stat::number_of_executed_units" "$FUZZ_DIR/$name.log" || true)"
+  fi
 }
-status=0
-pids=()
 names=()
 while read -r name corpus; do
   [ -n "$name" ] || continue
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do sleep 1; done
   run_one "$name" "$corpus" &
-  pids+=($!)
   names+=("$name")
 done < <(sort -u "$FUZZ_DIR/fuzzers.txt")
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
+wait
+status=0
+for name in "${names[@]}"; do
+  verdict=$(cat "$FUZZ_DIR/$name.status" 2>/dev/null || echo "no verdict")
+  if [ "$verdict" != 0 ]; then
     status=1
-    if [ -f "$FUZZ_DIR/${names[$i]}.log" ]; then
-      echo "fuzz: the end of ${names[$i]}'s log:"; tail -60 "$FUZZ_DIR/${names[$i]}.log"
+    echo "fuzz: $name failed ($verdict)"
+    if [ -f "$FUZZ_DIR/$name.log" ]; then
+      echo "fuzz: the end of $name's log:"; tail -60 "$FUZZ_DIR/$name.log"
     fi
   fi
 done
