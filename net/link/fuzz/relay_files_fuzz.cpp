@@ -19,6 +19,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/netblock.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace qm::net;
     if (size < 1)
         return 0;
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     const QString copy = folder->path() + QStringLiteral("/copy/");
     QDir(copy).removeRecursively();
     QDir().mkpath(copy);
@@ -122,6 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const RelayFileRecord &r : relay().Net_FileList)
         check(!r.arrived || QFile::exists(copy + r.name), "a file counted as arrived that is not there");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     return 0;
 }
