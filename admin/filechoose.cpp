@@ -531,7 +531,7 @@ void QM_FileChooseWin::File_Show(int which)
         QFile f;
         if (!file::openRegular(full, file::Any_Size, f).ok())
             return;
-        const QByteArray bytes = f.read(kTextPreviewBytes);
+        const QByteArray bytes = f.read(std::min(kTextPreviewBytes, f.size()));
         QFont font = rtf_->font();
         font.setPointSize(12);
         rtf_->document()->setDefaultFont(font);

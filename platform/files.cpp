@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,10 +133,24 @@ Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes)
     Result r = openRegular(path, maxBytes, f);
     if (!r.ok())
         return r;
-    // Never more than the cap (and one byte to see that it grew beyond it).
-    QByteArray data = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError)
-        return failure(Status::Unreadable, f.errorString());
+    // Never more than the cap (and one byte to see that it grew beyond it),
+    // in parts: memory only for what the file holds, not for the cap (a file
+    // of the system's tables tells no size).
+    QByteArray data;
+    data.reserve(qsizetype(std::min<qint64>(std::max<qint64>(f.size(), 0), maxBytes) + 1));
+    constexpr qint64 part = 1 << 16;
+    const qint64 stop = maxBytes < std::numeric_limits<qint64>::max() ? maxBytes + 1 : maxBytes;
+    for (;;) {
+        const qint64 want = std::min<qint64>(part, stop - data.size());
+        const qsizetype at = data.size();
+        data.resize(at + qsizetype(want));
+        const qint64 got = f.read(data.data() + at, want);
+        if (got < 0)
+            return failure(Status::Unreadable, f.errorString());
+        data.resize(at + qsizetype(got));
+        if (got == 0 || data.size() > maxBytes)
+            break;
+    }
     if (data.size() > maxBytes)
         return failure(Status::TooLarge);
     bytes = std::move(data);
