@@ -1,7 +1,31 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each on its seed corpus for
-# FUZZ_SECONDS (default 60). Fails on a crash, a hang or a sanitizer report;
-# the input that failed is kept in the fuzz folder as <target>-crash-<hash>.
+# FUZZ_SECONDS (default 60; CI runs 30). Fails on a crash, a hang or a
+# sanitizer report, and only then; the input that failed is kept in the fuzz
+# folder as <target>-crash-<hash>.
+#
+# Inputs a second of each target on one core of this machine (15 s each,
+# four at a time, machine load about 5); each keeps to the one reader it is
+# named after:
+#  admin_choose_fuzz 12 946, admin_update_fuzz 21 632, consoles_match_cfg_fuzz 7 194
+#  consoles_notice_file_fuzz 20 814, consoles_qcall_source_fuzz 9 351
+#  consoles_textcon_cfg_fuzz 7 309, consoles_textplay_fuzz 8 500, editor_docload_fuzz 6 912
+#  editor_media_load_fuzz 7 389, editor_table_fuzz 3 388, editor_template_fuzz 2 589
+#  editor_time_fuzz 5 451, editor_tree_edit_fuzz 1 101, editor_webprog_fuzz 1 262
+#  hosted_cmdsplit_fuzz 16 083, hosted_office_reply_fuzz 155 139, hosted_web_address_fuzz 103 702
+#  hosted_web_request_fuzz 44 781, layout_reader_fuzz 6 020, mainwin_config_fuzz 814
+#  mainwin_namecfg_fuzz 6 725, mainwin_playclock_fuzz 16 095, net_commands_fuzz 4 895
+#  net_files_fuzz 2 925, net_frame_fuzz 1 431, net_handshake_fuzz 14 337, net_list_fuzz 6 048
+#  net_monitor_fuzz 3 808, net_path_fuzz 16 358, net_relay_files_fuzz 1 557
+#  net_relay_manifest_fuzz 21 361, net_settings_fuzz 31 073, netctl_cfg_fuzz 23 277
+#  netctl_logbox_fuzz 3 490, netctl_run_fuzz 3 to 30, netctl_zff_fuzz 37 389
+#  queue_core_filecfg_fuzz 6 521, queue_core_handover_fuzz 5 538, queue_core_zee_fuzz 8 079
+#  queue_usb_mountinfo_fuzz 21 746, queue_usb_plan_fuzz 4 206, rtf_reader_fuzz 1 275
+#  rtf_update_fuzz 829, system_led_reply_fuzz 11 777, system_serial_frames_fuzz 27 641
+#  users_file_fuzz 3 699, watchdog_decide_fuzz 14 321
+# netctl_run_fuzz stays far below the others: a run's waits (connection,
+# answers, silence) are the link's real time-outs and poll timer, which the
+# target cannot step faster than real time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

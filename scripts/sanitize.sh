@@ -18,7 +18,9 @@ here=$(pwd)
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
   -DQM_BUILD_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib" >/dev/null
-cmake --build "$DIR" -j "$JOBS"
+# The build lists each test program's tests by running it: without leak
+# checks there, as the leak checks belong to the run below.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$DIR" -j "$JOBS"
 reports="$here/$DIR/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -28,6 +30,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stac
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/scripts/sanitize/ubsan.supp:log_path=$reports/ubsan"
 export QT_QPA_PLATFORM=offscreen
+# Qt's xcb platform loads Mesa's GL driver for its GL integration and unloads
+# it again before the leak check, which then sees the driver's caches as
+# leaks of an unknown module that no suppression can name. Our windows draw
+# without GL (the web views' GL runs in their own process).
+export QT_XCB_GL_INTEGRATION=none
 rc=0
 ctest --test-dir "$DIR" -j "$JOBS" --timeout 900 --output-on-failure "$@" || rc=$?
 found=$(find "$reports" -type f -size +0 | sort)

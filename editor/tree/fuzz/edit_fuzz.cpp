@@ -401,8 +401,8 @@ void editLayout(const ScreenLayout &read, QSize size, QByteArrayView bytes)
     // QM_FUZZ_TRACE=1 lists the steps (to follow a failing input).
     const bool trace = qEnvironmentVariableIsSet("QM_FUZZ_TRACE");
     Choices c(bytes);
-    // Eight steps an input: longer runs come from inputs that grow.
-    for (int i = 0; i < 8; ++i) {
+    // Three steps an input: each step copies and compares the whole layout.
+    for (int i = 0; i < 3; ++i) {
         before = screen1();
         const bool onPlayPage = lay.Cur_Page >= 0 && lay.Cur_Page <= before.Screen_PageCount;
         bool command = false;

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     qm::fuzz::Fuzz_ResetContext();
     const QString copy = folder->path() + QStringLiteral("/copy/");
-    QDir(copy).removeRecursively();
+    // What the last input left in the copy folder goes; an empty one stays.
+    if (!QDir(copy).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        QDir(copy).removeRecursively();
     QDir().mkpath(copy);
     sys().Sys_WorkMode = 5;
     mainwin::startup().Sys_AppPath = copy;
@@ -113,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "a layout path outside the copy folder");
 
     // The downloader on the packet file as a manifest, with no login.
-    const QString manifest = copy + QStringLiteral("qmftpfile.ini");
+    const QString manifest = folder->path() + QStringLiteral("/qmftpfile.ini");
     QFile f(manifest);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(rest);
