@@ -3,6 +3,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/filecmds.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "render/pictureitem.h"
 #include "render/rtf/rtf.h"
@@ -533,10 +534,12 @@ void QM_FileChooseWin::File_Show(int which)
     const QString full = (which == 1 ? pathChoose_ : pathNow_) + fileNow_;
     const QString ext = fileNow_.right(3).toUpper();
     if (ext == QLatin1String("TXT") || ext == QLatin1String("RTF") || ext == QLatin1String("DOC")) {
-        QFile f(full);
-        if (!f.open(QIODevice::ReadOnly))
+        // Only a regular file (a pipe in its place would hold the window),
+        // and only its first part.
+        QFile f;
+        if (!file::openRegular(full, file::Any_Size, f).ok())
             return;
-        const QByteArray bytes = f.read(kTextPreviewBytes);
+        const QByteArray bytes = f.read(std::min(kTextPreviewBytes, f.size()));
         QFont font = rtf_->font();
         font.setPointSize(12);
         rtf_->document()->setDefaultFont(font);

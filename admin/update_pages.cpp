@@ -3,6 +3,7 @@
 #include "admin/updatewin.h"
 #include "hosted/web/quietpage.h"
 #include "hosted/web/webview.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QWebEngineView>
@@ -54,12 +55,12 @@ void Update_Pages_Install()
         }
         if (url.isLocalFile()) {
             // The profile loads no file addresses: the page's text is shown as it stands.
-            QFile f(url.toLocalFile());
-            if (!f.open(QIODevice::ReadOnly) || f.size() > kLocalPageMax) {
+            QByteArray page;
+            if (!file::readRegular(url.toLocalFile(), kLocalPageMax, page).ok()) {
                 view->setUrl(QUrl(QStringLiteral("about:blank")));
                 return;
             }
-            view->setHtml(QString::fromUtf8(f.read(kLocalPageMax)));
+            view->setHtml(QString::fromUtf8(page));
             return;
         }
         view->setUrl(url);

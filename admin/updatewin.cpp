@@ -4,6 +4,7 @@
 #include "mainwin/startup.h"
 #include "mainwin/variant.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -40,10 +41,9 @@ constexpr double kMegabyte = 1048576.0;
 
 QByteArray fileBytes(const QString &path, qint64 max)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > max)
-        return QByteArray();
-    return f.read(max);
+    QByteArray bytes;
+    file::readRegular(path, max, bytes);
+    return bytes;
 }
 
 QString settingsFile()

@@ -6,7 +6,9 @@
 #include "mainwin/startup.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "services/filemsg.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
 
@@ -20,6 +22,9 @@
 namespace qm::users {
 
 namespace {
+
+// The users file holds at most Max_User + 1 records of a few hundred bytes.
+constexpr qint64 Users_MaxBytes = 1 << 20;
 
 // Our two scrambler keys.
 constexpr char Key1[] = "730518";
@@ -319,19 +324,20 @@ void Read_File_CFG()
 {
     UsersState &u = userState();
     const QString path = usersFilePath();
-    QFile f(path);
     QString failure;
     bool missing = false;
     bool readSwitches = false;
     std::array<int16_t, 3> switches{};
-    if (!f.exists()) {
+    // Only a regular file, within the cap: a pipe, a device or a folder in
+    // its place is a damaged file, never a wait.
+    QByteArray all;
+    const file::Result read = file::readRegular(path, Users_MaxBytes, all);
+    if (read.status == file::Status::Missing) {
         missing = true;
         failure = QM_ProPlay_Lang_Text(32600);
-    } else if (!f.open(QIODevice::ReadOnly)) {
-        failure = f.errorString();
+    } else if (!read.ok()) {
+        failure = QM_File_ErrorText(read, Users_MaxBytes);
     } else {
-        const QByteArray all = f.readAll();
-        f.close();
         ItemReader rd{all};
         QByteArray item;
         bool ok = rd.next(item); // line 1: its format mark changes nothing

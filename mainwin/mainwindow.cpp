@@ -42,6 +42,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -1525,6 +1527,28 @@ void QM__MDI::StatusBarList_PanelClick(int panel)
 void QM__MDI::PicAbout_Click()
 {
     IDD_QM_About();
+}
+
+void QM__MDI::PicAbout_Show(int16_t image)
+{
+    // The two moving pictures: a light that stands at the top (1) or at the
+    // bottom (2) of a ring, so that turns between them show a live program.
+    const QSize size = picAbout_->contentsRect().size().expandedTo(QSize(8, 8));
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(4, 4, -4, -4);
+    p.setPen(QPen(QColor(0, 90, 170), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring);
+    const double r = ring.width() / 6;
+    const QPointF light(ring.center().x(), image == 2 ? ring.bottom() - r * 1.5 : ring.top() + r * 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(image == 2 ? QColor(230, 120, 0) : QColor(0, 160, 60));
+    p.drawEllipse(light, r, r);
+    p.end();
+    picAbout_->setPixmap(pm);
 }
 
 bool QM__MDI::eventFilter(QObject *watched, QEvent *e)

@@ -166,6 +166,8 @@ public:
     void ToolbarList_ButtonClick(int button);
     void StatusBarList_PanelClick(int panel);
     void PicAbout_Click();
+    // Shows picture 1 or 2 of the moving pictures in the about picture.
+    void PicAbout_Show(int16_t image);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -57,6 +57,7 @@ struct MenuHooks {
     // when nothing opened it. Unset: the desktop's URL handler.
     std::function<bool(const QString &path)> File_Open;
     // Told of every command that reached the "not yet" list (array, index).
+    // Unset: nothing is told; such a command does nothing (tests listen here).
     std::function<void(const char *array, int16_t index)> NotYet_Seen;
 };
 MenuHooks &menuHooks();

@@ -270,6 +270,10 @@ void PlayControl_Window_Install(QM__MDI &window)
         if (mdi && mdi->StatusPanel(5))
             mdi->StatusPanel(5)->setText(text);
     };
+    th.PicAbout_Show = [mdi](int16_t image) {
+        if (mdi)
+            mdi->PicAbout_Show(image);
+    };
     th.Playing_SetVisible = [mdi](int16_t s, bool shown) {
         if (screens::Form_Playing *w = playing(mdi, s))
             w->setVisible(shown);

@@ -29,7 +29,9 @@ namespace qm::mainwin {
 struct StartupHooks {
     std::function<void()> Menus_HideInitial;      // hides Help 6, System 14 and 15, menu-bar menus 5 to 9
     std::function<void()> StatusBarList_Info;     // the texts of the current language
-    std::function<void()> Scroll_Frame;           // the scroll strips around the canvas
+    // The scroll strips around the canvas; unset: they keep the sizes that
+    // the main window gives them when it builds them.
+    std::function<void()> Scroll_Frame;
     std::function<QSize()> Desktop_Size;          // desktop in pixels; without it the primary screen
     std::function<void(int16_t mode)> Screen_Add; // screen list: tables, canvases, play-out windows
     std::function<void()> Options_Show;           // edit lock and password check marks, tool-bar image

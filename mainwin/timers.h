@@ -82,7 +82,7 @@ struct TimerHooks {
     // Status bar: the marquee text (editor, not in play-out mode) and the
     // about picture's image number.
     std::function<void(const QString &text)> Marquee_Show;
-    std::function<void(int16_t image)> PicAbout_Show;
+    std::function<void(int16_t image)> PicAbout_Show; // unset (no main window): nothing is shown
     // Page timer: the serial output of the LED controller variants, the
     // score exchange, the USB-disk play package, a left or middle mouse
     // button down now.

@@ -2,12 +2,15 @@
 
 #include "platform/context.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,12 +59,40 @@ bool isRegular(const QString &path)
     return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool setModified(const QString &path, const QDateTime &when)
+{
+    if (!when.isValid() || !isRegular(path))
+        return false;
+    const qint64 ms = when.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT; // the access time stays
+    times[1].tv_sec = time_t(ms / 1000);
+    times[1].tv_nsec = long((ms % 1000) * 1000000);
+    if (ms < 0 && times[1].tv_nsec != 0) {
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000L;
+    }
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 Result openRegular(const QString &path, qint64 maxBytes, QFile &f)
 {
     if (f.isOpen())
         f.close();
     if (path.isEmpty())
         return failure(Status::Missing, systemError(ENOENT));
+    if (path.startsWith(QLatin1String(":/"))) {
+        // Built into the program: never a device or a pipe.
+        f.setFileName(path);
+        if (!f.exists())
+            return failure(Status::Missing, systemError(ENOENT));
+        if (f.size() > maxBytes)
+            return failure(Status::TooLarge);
+        if (!f.open(QIODevice::ReadOnly))
+            return failure(Status::Unreadable, f.errorString());
+        return {};
+    }
     const QByteArray native = QFile::encodeName(path);
     // First by its name, so that a device is not even opened.
     struct stat st;
@@ -102,10 +133,24 @@ Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes)
     Result r = openRegular(path, maxBytes, f);
     if (!r.ok())
         return r;
-    // Never more than the cap (and one byte to see that it grew beyond it).
-    QByteArray data = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError)
-        return failure(Status::Unreadable, f.errorString());
+    // Never more than the cap (and one byte to see that it grew beyond it),
+    // in parts: memory only for what the file holds, not for the cap (a file
+    // of the system's tables tells no size).
+    QByteArray data;
+    data.reserve(qsizetype(std::min<qint64>(std::max<qint64>(f.size(), 0), maxBytes) + 1));
+    constexpr qint64 part = 1 << 16;
+    const qint64 stop = maxBytes < std::numeric_limits<qint64>::max() ? maxBytes + 1 : maxBytes;
+    for (;;) {
+        const qint64 want = std::min<qint64>(part, stop - data.size());
+        const qsizetype at = data.size();
+        data.resize(at + qsizetype(want));
+        const qint64 got = f.read(data.data() + at, want);
+        if (got < 0)
+            return failure(Status::Unreadable, f.errorString());
+        data.resize(at + qsizetype(got));
+        if (got == 0 || data.size() > maxBytes)
+            break;
+    }
     if (data.size() > maxBytes)
         return failure(Status::TooLarge);
     bytes = std::move(data);

@@ -17,7 +17,9 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 
+class QDateTime;
 class QFile;
 
 namespace qm::file {
@@ -36,8 +38,13 @@ struct Result {
     bool ok() const { return status == Status::Ok; }
 };
 
+// The cap of a file that is read in parts (sent, hashed or shown in part),
+// never whole into memory: only its kind is checked.
+inline constexpr qint64 Any_Size = std::numeric_limits<qint64>::max();
+
 // Opens path for reading into f when it is a regular file of at most
-// maxBytes bytes. f is closed and left without a file on any other outcome.
+// maxBytes bytes (a resource built into the program, ":/...", counts as one). f is closed and left without a
+// file on any other outcome.
 Result openRegular(const QString &path, qint64 maxBytes, QFile &f);
 
 // Reads a whole regular file of at most maxBytes bytes into bytes (empty on
@@ -47,6 +54,11 @@ Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes);
 
 // True when path names a regular file (following links); nothing is opened.
 bool isRegular(const QString &path);
+
+// Sets the modification time of the regular file path without opening it
+// (a pipe or a device put in its place is never touched); false when it
+// is no regular file or the time cannot be set.
+bool setModified(const QString &path, const QDateTime &when);
 
 struct SaveResult {
     bool ok = false;

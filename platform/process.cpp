@@ -34,7 +34,7 @@ ProcessState &state()
 uint64_t startTimeOf(int64_t pid)
 {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) // not from outside: the system's process table
         return 0;
     const QByteArray stat = f.read(4096);
     // "pid (comm) state ppid ...": comm may hold blanks and ")"; fields after the last ")".

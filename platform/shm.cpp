@@ -12,9 +12,10 @@
 #include <unistd.h>
 
 // A block is a POSIX shared-memory object "/<name>.<uid>" (under /dev/shm),
-// mode 0600. Unlike a Windows mapping it does not end with its last handle:
-// it lives until unlink(), so a reader always finds the last content a
-// program wrote (the restart watchdog relies on that). No module state.
+// mode 0600. It lives until unlink() or, for a block that its programs join,
+// until the last of them lets go; a reader that holds it meanwhile finds the
+// last content a program wrote (the restart watchdog relies on that). No
+// module state.
 
 namespace qm::shm {
 
@@ -43,6 +44,17 @@ template <class F> int retrying(F call)
     return rc;
 }
 
+int setBytesLock(int fd, short type, int command)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0; // to the end, however large the object grows
+    fl.l_pid = 0; // open-file-description locks take no pid
+    return retrying([&] { return fcntl(fd, command, &fl); });
+}
+
 } // namespace
 
 // The object name: "/" + prefix + name + "." + uid, with the separators of
@@ -69,11 +81,13 @@ QString Block::objectPath(const QString &name)
 }
 
 Block::Block(Block &&other) noexcept
-    : data_(other.data_), size_(other.size_), fd_(other.fd_), refusal_(other.refusal_)
+    : data_(other.data_), size_(other.size_), fd_(other.fd_), refusal_(other.refusal_),
+      name_(std::move(other.name_)), removeWhenLast_(other.removeWhenLast_)
 {
     other.data_ = nullptr;
     other.size_ = 0;
     other.fd_ = -1;
+    other.removeWhenLast_ = false;
 }
 
 Block &Block::operator=(Block &&other) noexcept
@@ -84,9 +98,12 @@ Block &Block::operator=(Block &&other) noexcept
         size_ = other.size_;
         fd_ = other.fd_;
         refusal_ = other.refusal_;
+        name_ = std::move(other.name_);
+        removeWhenLast_ = other.removeWhenLast_;
         other.data_ = nullptr;
         other.size_ = 0;
         other.fd_ = -1;
+        other.removeWhenLast_ = false;
     }
     return *this;
 }
@@ -96,9 +113,19 @@ Block::~Block()
     close();
 }
 
-// Unmaps and closes the object: its locks of both kinds end with it.
+// Unmaps and closes the object: its locks of both kinds end with it. The
+// last user removes the object first: under a write lock of its bytes (which
+// a joining program takes before it looks whether the object is still
+// named), when no other view holds a shared lock of it.
 void Block::close()
 {
+    if (removeWhenLast_ && fd_ >= 0 && !name_.isEmpty()) {
+        if (setBytesLock(fd_, F_WRLCK, F_OFD_SETLK) == 0 &&
+            retrying([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) == 0 && isNamed())
+            shm_unlink(objectName(name_).constData());
+    }
+    removeWhenLast_ = false;
+    name_.clear();
     if (data_)
         munmap(data_, size_);
     if (fd_ >= 0)
@@ -153,13 +180,13 @@ bool Block::create(const QString &name, std::size_t size)
         int fd = shm_open(object.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
         if (fd >= 0) {
             fchmod(fd, 0600); // whatever the umask left of it
-            return adopt(fd, size, true);
+            return named(adopt(fd, size, true), name);
         }
         if (errno != EEXIST)
             return false;
         fd = shm_open(object.constData(), O_RDWR, 0);
         if (fd >= 0)
-            return adopt(fd, size, true);
+            return named(adopt(fd, size, true), name);
         if (errno == EACCES) {
             // Not even this user may open it: someone else's.
             struct stat st {};
@@ -187,7 +214,37 @@ bool Block::open(const QString &name, std::size_t size)
             refusal_ = {true, st.st_uid, st.st_mode};
         return false;
     }
-    return adopt(fd, size, false);
+    return named(adopt(fd, size, false), name);
+}
+
+bool Block::named(bool opened, const QString &name)
+{
+    if (opened)
+        name_ = name;
+    return opened;
+}
+
+bool Block::isNamed() const
+{
+    struct stat mine {
+    }, now{};
+    return fd_ >= 0 && !name_.isEmpty() && fstat(fd_, &mine) == 0 &&
+           stat(QFile::encodeName(objectPath(name_)).constData(), &now) == 0 && mine.st_dev == now.st_dev &&
+           mine.st_ino == now.st_ino;
+}
+
+bool Block::join()
+{
+    if (fd_ < 0)
+        return false;
+    // Under the bytes' write lock: a last user removing the object holds it.
+    BytesLock lock(*this, Lock::Write);
+    if (!lock || !isNamed())
+        return false;
+    if (!lockShared(false))
+        return false;
+    removeWhenLast_ = true;
+    return true;
 }
 
 QByteArray Block::read() const
@@ -226,21 +283,6 @@ void Block::unlock()
     if (fd_ >= 0)
         flock(fd_, LOCK_UN);
 }
-
-namespace {
-
-int setBytesLock(int fd, short type, int command)
-{
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0; // to the end, however large the object grows
-    fl.l_pid = 0; // open-file-description locks take no pid
-    return retrying([&] { return fcntl(fd, command, &fl); });
-}
-
-} // namespace
 
 bool Block::lockBytes(Lock kind)
 {

@@ -17,6 +17,12 @@
 // file description: read or write, for the span of a copy). The two kinds do
 // not meet each other. Both end with the view (destructor, move, a new
 // create() or open()).
+//
+// Users: as a Windows mapping ends with its last handle, a block that its
+// programs join (join(), or setRemoveWhenLast() where a program keeps its
+// own shared lock) is removed by the last of them to let go, under a write
+// lock of its bytes. One that joins while the last user removes the object
+// finds its view no longer named (isNamed()) and makes the block again.
 
 #include <QByteArray>
 #include <QString>
@@ -33,7 +39,7 @@ public:
     Block &operator=(const Block &) = delete;
     Block(Block &&other) noexcept;
     Block &operator=(Block &&other) noexcept;
-    ~Block(); // unmaps and closes; the object itself stays until unlink()
+    ~Block(); // unmaps and closes; the object stays until unlink() or its last user's end
 
     // Creates the block of the given size, or opens it when it exists already.
     bool create(const QString &name, std::size_t size);
@@ -72,6 +78,18 @@ public:
     bool downgradeToShared();
     void unlock();
 
+    // This view's object is still the one of its name (not removed by its
+    // last user, nor replaced since).
+    bool isNamed() const;
+    // At its end this view removes the object when no other view holds a
+    // lock of it (a shared lock of the whole, or its bytes): the last user.
+    void setRemoveWhenLast(bool on) { removeWhenLast_ = on; }
+    // After create() or open(): holds a shared lock for the view's lifetime
+    // and removes the object at its end when it is the last user; false
+    // when the object is no longer named (its last user removed it in
+    // between: create() or open() again).
+    bool join();
+
     // Lock on all bytes of the object (fcntl, of this open file description:
     // two blocks of one process exclude each other too), waiting for it.
     enum class Lock { Read, Write };
@@ -91,10 +109,13 @@ public:
 private:
     void close();
     bool adopt(int fd, std::size_t size, bool grow);
+    bool named(bool opened, const QString &name);
     char *data_ = nullptr;
     std::size_t size_ = 0;
     int fd_ = -1;
     Refusal refusal_;
+    QString name_;                // of the last create() or open() that succeeded
+    bool removeWhenLast_ = false; // see setRemoveWhenLast()
 };
 
 // Holds a lock of a block's bytes for its own lifetime (false when it could

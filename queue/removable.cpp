@@ -1,5 +1,6 @@
 #include "queue/removable.h"
 
+#include "platform/files.h"
 #include "platform/ini.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ bool number(const QByteArray &t, int64_t &v)
 QString readSmall(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) // not from outside: an attribute of the system's device tree
         return QString();
     return QString::fromLatin1(f.read(64)).trimmed();
 }
@@ -125,9 +126,11 @@ std::vector<MountEntry> Mounts_Parse(const QByteArray &text)
 QByteArray Mounts_Read()
 {
     const QByteArray env = qgetenv("QM_MOUNTINFO");
-    QFile f(env.isEmpty() ? QStringLiteral("/proc/self/mountinfo") : QString::fromLocal8Bit(env));
-    const QFileInfo fi(f.fileName());
-    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!file::openRegular(env.isEmpty() ? QStringLiteral("/proc/self/mountinfo")
+                                         : QString::fromLocal8Bit(env),
+                           file::Any_Size, f)
+             .ok())
         return QByteArray();
     return f.read(MaxMountInfoBytes);
 }

@@ -254,9 +254,11 @@ bool QM_PicDeal::PicToPic(const QImage &picture, const QString &file, int qualit
 bool QM_PicDeal::FileToPic(const QString &source, const QString &file, int quality, int depth,
                            int compression)
 {
-    if (!file::isRegular(source)) // never a folder, a device or a pipe
+    // Never a folder, a device or a pipe.
+    QFile in;
+    if (!file::openRegular(source, file::Any_Size, in).ok())
         return false;
-    QImageReader reader(source);
+    QImageReader reader(&in);
     const QImage img = reader.read();
     if (img.isNull())
         return false;

@@ -78,15 +78,21 @@ Hold holdBlock(NetBlockState &s, bool create)
     if (s.block.isOpen())
         return Hold::Held;
     shm::Block b;
-    if (!(create ? b.create(blockName(), kNetBlockSize) : b.open(blockName(), kNetBlockSize))) {
-        if (b.refusal().refused)
-            logRefused(s, b.refusal());
-        return Hold::None;
-    }
-    {
+    // Twice at most: the last user of the block may remove it meanwhile.
+    for (int attempt = 0;; ++attempt) {
+        if (!(create ? b.create(blockName(), kNetBlockSize) : b.open(blockName(), kNetBlockSize))) {
+            if (b.refusal().refused)
+                logRefused(s, b.refusal());
+            return Hold::None;
+        }
         shm::BytesLock lock(b, shm::Block::Lock::Write);
         if (!lock)
             return Hold::Failed;
+        if (!b.isNamed()) {
+            if (attempt > 0)
+                return Hold::Failed;
+            continue;
+        }
         if (b.tryLockExclusive()) {
             // Left behind by programs that have ended: what it holds is void.
             std::memset(b.data(), 0, kNetBlockSize);
@@ -95,7 +101,10 @@ Hold holdBlock(NetBlockState &s, bool create)
         } else if (!b.lockShared(false)) {
             return Hold::Failed;
         }
+        break;
     }
+    // The last holder to let go removes it.
+    b.setRemoveWhenLast(true);
     s.block = std::move(b);
     return Hold::Held;
 }

@@ -100,6 +100,20 @@ void stopBeat()
         s.beatTimer->stop();
 }
 
+// Opens the block (`make`: creating it when missing) and joins it as one of
+// its users; once more when its last user removed it in between.
+bool joinBlock(shm::Block &b, const QString &name, bool make)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!(make ? b.create(name, kRestartBlockSize) : b.open(name, kRestartBlockSize)))
+            return false;
+        if (b.join())
+            return true;
+    }
+    b = shm::Block();
+    return false;
+}
+
 } // namespace
 
 QString RestartBlockName(int32_t workMode)
@@ -161,9 +175,10 @@ bool QM_ProPlay_ShareRun_Do(int16_t mode, int32_t workMode)
                 qm::RestartBlockSetNumber(image, qm::kRunBeat, qm::RestartBeatNow());
                 qm::RestartBlockSetNumber(image, qm::kRunStart, qm::process::startTimeOf(pid));
             }
-            // The block stays open for the program's lifetime.
+            // The block stays open for the program's lifetime; the last of
+            // its users (the program, the watchdog) removes it at its end.
             qm::shm::Block &b = s.blocks[name];
-            if (!b.isOpen() && !b.create(name, qm::kRestartBlockSize))
+            if (!b.isOpen() && !qm::joinBlock(b, name, true))
                 return false;
             if (!b.write(image))
                 return false;
@@ -176,7 +191,7 @@ bool QM_ProPlay_ShareRun_Do(int16_t mode, int32_t workMode)
         auto it = s.blocks.find(name);
         if (it == s.blocks.end() || !it->second.isOpen()) {
             qm::shm::Block b;
-            if (!b.open(name, qm::kRestartBlockSize))
+            if (!qm::joinBlock(b, name, false))
                 return false;
             it = s.blocks.insert_or_assign(name, std::move(b)).first;
         }

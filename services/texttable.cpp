@@ -1,5 +1,7 @@
 #include "services/texttable.h"
 
+#include "platform/files.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -122,9 +124,9 @@ Table loadOwnTable()
     const QDir dir(QStringLiteral(":/qm/texts"));
     const QStringList names = dir.entryList({QStringLiteral("texts-*.tsv")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            t.parse(f.readAll());
+        QByteArray bytes;
+        if (file::readRegular(dir.filePath(name), 16 << 20, bytes).ok())
+            t.parse(bytes);
     }
     return t;
 }

@@ -50,7 +50,7 @@ QSerialPort::Parity parityOf(int code)
 QString readSmall(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) // not from outside: an attribute of the system's device tree
         return QString();
     return QString::fromLatin1(f.read(64)).trimmed();
 }

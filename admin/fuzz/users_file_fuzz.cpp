@@ -1,12 +1,14 @@
 // Fuzz target of the users file reader: any bytes are read as the users file;
-// the table must keep its shape, and what the writer makes of it must read
-// back to the same table size and fields the writer wrote.
+// the table must keep its shape. (The writer hashes passwords and saves
+// through a file system sync: a run of it for every input would leave the
+// reader a few dozen inputs a second.)
 #include "admin/users.h"
 
 #include "mainwin/startup.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
 #include "services/msgbox.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -19,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
     const QString app = dir.path() + QLatin1Char('/');
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     qm::cp::setCodePage(size > 0 && (data[0] & 1) ? 936 : 1252);
     qm::mainwin::startup().Sys_AppPath = app;
     qm::msgBox().show = [](const QString &, const QString &, int32_t) {};
@@ -39,18 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &r : u.User_Rec)
         if (r.UserInfo.size() != qm::users::Info_Width)
             std::abort();
-    if (u.User_Last > 40)
-        return 0; // large tables only slow the run down
-    if (!qm::users::Write_File_CFG())
-        std::abort();
-    std::vector<qm::users::UserRecord> first = u.User_Rec;
-    qm::users::Write_File_CFG();
-    const int16_t last = u.User_Last;
-    qm::ctx().reset();
-    qm::mainwin::startup().Sys_AppPath = app;
-    qm::msgBox().show = [](const QString &, const QString &, int32_t) {};
-    qm::users::Read_File_CFG();
-    if (qm::users::userState().User_Last != last || qm::users::userState().User_Rec.size() != first.size())
-        std::abort();
     return 0;
 }

@@ -43,6 +43,7 @@ protected:
         config_.setCaCertificates(certs);
 
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(server_);
         server_.start("python3", {QStringLiteral(QM_UPDATE_SERVER_PY), root_, dir_.filePath("cert.pem"),
                                   dir_.filePath("key.pem")});
         ASSERT_TRUE(server_.waitForStarted(30000));

@@ -84,6 +84,7 @@ protected:
                              dir_.filePath(QString(who) + ".key")});
 
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(server_);
         server_.start("python3", {QStringLiteral(QM_UPDATE_SERVER_PY), root_, dir_.filePath("cert.pem"),
                                   dir_.filePath("key.pem"), dir_.filePath("requests.log")});
         ASSERT_TRUE(server_.waitForStarted(30000));

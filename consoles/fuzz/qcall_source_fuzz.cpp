@@ -11,6 +11,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/textfields.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
 
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     const QList<QByteArray> parts =
         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const QString place = QString::fromUtf8(parts.value(0));

@@ -4,6 +4,7 @@
 // same (a file written once is stable).
 #include "consoles/consoleframe.h"
 #include "platform/context.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace qm::consoles;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     const ConsoleCfgRead r = Console_Cfg_Parse(bytes);
     if (r.cfg.settings.size() != Console_Columns)
         std::abort();

@@ -11,6 +11,7 @@
 #include "render/textdraw.h"
 #include "services/globals.h"
 #include "services/msgbox.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + at), qsizetype(size - at));
 
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     msgBox().show = [](const QString &, const QString &, int32_t) {};
     LayoutState &lay = layout();
     lay.Screen_Count = 1;

@@ -160,6 +160,7 @@ protected:
     {
         qmtext.setProcessEnvironment(env);
         qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(qmtext);
         qmtext.setWorkingDirectory(dir.path());
         qmtext.start(folder + QStringLiteral("qmtext"), {});
         ASSERT_TRUE(qmtext.waitForStarted(10000));
@@ -508,6 +509,7 @@ TEST_F(QmtextOnXvfb, ViewSwitchStartsTheLiveConsoleInWorkModeEight)
                                                              QStringLiteral("1"), QDate(2020, 1, 1))));
     qmtext.setProcessEnvironment(env);
     qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qm::test::endWithTest(qmtext);
     qmtext.start(folder + QStringLiteral("qmtext"), {QStringLiteral("--view")});
     ASSERT_TRUE(qmtext.waitForStarted(10000));
     // The live console's caption (text 1750, English) and no stage-text console.
@@ -611,6 +613,7 @@ TEST_F(QmtextOnXvfb, MatchSwitchStartsTheMatchConsoleInWorkModeSeven)
               QString());
     qmtext.setProcessEnvironment(env);
     qmtext.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qm::test::endWithTest(qmtext);
     qmtext.start(folder + QStringLiteral("qmtext"), {QStringLiteral("--match")});
     ASSERT_TRUE(qmtext.waitForStarted(10000));
     // The match console's caption (text 3340, English) and no stage-text console.

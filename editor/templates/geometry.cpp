@@ -1,6 +1,7 @@
 #include "editor/templates/geometry.h"
 
 #include "platform/context.h"
+#include "platform/files.h"
 #include "services/lang.h"
 
 #include <QFile>
@@ -779,14 +780,14 @@ LoadResult loadTemplates(const QByteArray &bytes)
 
 LoadResult loadTemplatesFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 20)) {
+    QByteArray bytes;
+    if (!qm::file::readRegular(path, 1 << 20, bytes).ok()) {
         LoadResult r;
         r.error =
             QM_ProPlay_Lang_Text(Text_TableError).arg(0).arg(-1).arg(QM_ProPlay_Lang_Text(30683).arg(path));
         return r;
     }
-    return loadTemplates(f.readAll());
+    return loadTemplates(bytes);
 }
 
 const LoadResult &shippedLoad()

@@ -10,9 +10,12 @@
 #include "mainwin/tablemenus.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "render/fonts.h"
+#include "render/pictureitem.h"
 #include "render/richdraw.h"
 #include "render/textdraw.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
@@ -853,14 +856,13 @@ void Rtf_OpenFile_Do(int16_t mark)
         }
         if (Rtf_ReadOnly())
             return;
-        QFile f(*path);
-        if (!QFileInfo(*path).isFile() || !f.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(*path, f.errorString()).toStdString());
-        if (f.size() > Rtf_ImportMax)
+        QByteArray bytes;
+        const file::Result read = file::readRegular(*path, Rtf_ImportMax, bytes);
+        if (read.status == file::Status::TooLarge)
             throw std::runtime_error(text(30440).arg(*path).toStdString());
-        const QByteArray bytes = f.read(Rtf_ImportMax + 1);
-        if (bytes.size() > Rtf_ImportMax)
-            throw std::runtime_error(text(30440).arg(*path).toStdString());
+        if (!read.ok())
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(*path, QM_File_ErrorText(read, Rtf_ImportMax)).toStdString());
         {
             Editor_LoadingScope loading;
             doc.setUndoRedoEnabled(false);
@@ -901,8 +903,11 @@ void Rtf_SSCmdPic_Click_Icon()
         QTextCursor c = Rtf_Cursor();
         c.beginEditBlock();
         for (const QString &path : countedPaths(list)) {
-            // A picture that cannot be read is left out.
-            QImageReader reader(path);
+            // A picture that cannot be read (or is no regular file) is left out.
+            QFile picture;
+            if (!file::openRegular(path, Picture_MaxFileBytes, picture).ok())
+                continue;
+            QImageReader reader(&picture);
             reader.setAutoTransform(true);
             const QImage image = reader.read();
             if (image.isNull())

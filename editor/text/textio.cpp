@@ -5,6 +5,7 @@
 #include "layout/layoutmodel.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "render/textdraw.h"
 #include "services/lang.h"
@@ -62,20 +63,11 @@ QString Text_FromFileBytes(const QByteArray &bytes)
 
 QString Text_ImportFile(const QString &path)
 {
-    const QString p = localPath(path);
-    const QFileInfo fi(p);
-    if (!fi.isFile())
-        fail(Text_CannotRead, path);
-    if (fi.size() > Import_MaxBytes)
+    QByteArray bytes;
+    const file::Result r = file::readRegular(localPath(path), Import_MaxBytes, bytes);
+    if (r.status == file::Status::TooLarge)
         fail(Text_TooLarge, path);
-    QFile f(p);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(Text_CannotRead, path);
-    // A file that grew since it was measured is still held to the limit.
-    const QByteArray bytes = f.read(Import_MaxBytes + 1);
-    if (bytes.size() > Import_MaxBytes)
-        fail(Text_TooLarge, path);
-    if (f.error() != QFileDevice::NoError)
+    if (!r.ok())
         fail(Text_CannotRead, path);
     return Text_FromFileBytes(bytes);
 }

@@ -1,5 +1,6 @@
 #include "hosted/capture/v4l2.h"
 
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "services/lang.h"
 
@@ -125,11 +126,11 @@ QString Cap_ListText(const QStringList &entries)
 ChannelTable Cap_ReadChannels(const QString &file)
 {
     ChannelTable t;
-    QFile f(file);
-    if (f.size() > MaxChannelFile || !f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!qm::file::readRegular(file, MaxChannelFile, bytes).ok())
         return t;
     const QRegularExpression pair(QStringLiteral("^\\s*(\\d{1,4})\\s*[=\\s]\\s*(\\d{1,8})\\s*$"));
-    const QList<QByteArray> lines = f.read(MaxChannelFile).split('\n');
+    const QList<QByteArray> lines = bytes.split('\n');
     for (QByteArray line : lines) {
         const qsizetype c = std::min(line.indexOf('#') < 0 ? line.size() : line.indexOf('#'),
                                      line.indexOf(';') < 0 ? line.size() : line.indexOf(';'));

@@ -228,6 +228,7 @@ void Doc_Cached(DocCall &c)
 {
     const QString title = Doc_Record(c).FileTitle(c.slot);
     QImage img;
+    // not from outside: the page picture that the conversion wrote
     if (title.isEmpty() || !img.load(QDir(Office_TempFolder()).filePath(title), "BMP")) {
         Doc_Fail(c, QM_ProPlay_Lang_Text(Text_NoCached));
         return;

@@ -1,5 +1,7 @@
 #include "hosted/web/webserver.h"
 
+#include "platform/files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -439,8 +441,10 @@ void WebServer::answer(Conn *c, const WebRequest &r)
         fail(c, m.status);
         return;
     }
-    auto file = std::make_unique<QFile>(m.file);
-    if (!file->open(QIODevice::ReadOnly)) {
+    // Only a regular file: a pipe or a device in a served folder would
+    // hold the event loop.
+    auto file = std::make_unique<QFile>();
+    if (!qm::file::openRegular(m.file, qm::file::Any_Size, *file).ok()) {
         fail(c, 403);
         return;
     }

@@ -1,10 +1,12 @@
-// Fuzzes the readers of qmconfig.cfg and qmname.cfg. Whatever the bytes, the
-// readers must not crash, and what the writer makes of the result must read
-// back completely and write the same bytes again.
+// Fuzzes the reader of qmconfig.cfg (qmname.cfg's has a target of its own,
+// mainwin_namecfg_fuzz). Whatever the bytes, the reader must not crash, and
+// what the writer makes of the result must read back completely and write
+// the same bytes again.
 #include "mainwin/config.h"
 #include "mainwin/variant.h"
 #include "platform/context.h"
 #include "services/msgbox.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -37,15 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
-    qm::ctx().reset();
-    quiet();
-    qm::mainwin::QM__MDI_Name_Cfg_ReadBytes(bytes, QStringLiteral("qmname.cfg"));
-
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     startUp(bytes);
     const QByteArray first = qm::mainwin::QM_Config_Bytes();
 
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     startUp(first);
     if (!qm::mainwin::cfg().Cfg_Read || qm::mainwin::QM_Config_Bytes() != first) {
         std::fprintf(stderr, "written configuration does not read back the same\n");

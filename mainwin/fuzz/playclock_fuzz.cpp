@@ -17,6 +17,7 @@
 #include "services/globals.h"
 #include "services/msgbox.h"
 #include "services/netblock.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     msgBox().MsgBox_Off = 1;
     QByteArray image(kNetBlockSize, '\0');
     std::memcpy(image.data(), data, std::min<size_t>(size, kNetBlockSize));

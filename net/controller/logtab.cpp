@@ -3,6 +3,7 @@
 #include "layout/layoutmodel.h"
 #include "mainwin/startup.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "render/rtf/rtf.h"
 #include "services/globals.h"
 #include "services/lang.h"
@@ -120,24 +121,18 @@ LogText Log_FromBytes(const QByteArray &bytes)
 LogLoad Log_Load(const QString &path)
 {
     LogLoad r;
-    const QFileInfo info(path);
-    QFile f(path);
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const file::Result read = file::readRegular(path, Log_MaxBytes, bytes);
+    if (read.status == file::Status::TooLarge) {
+        r.message = text(32311).arg(path).arg(Log_MaxBytes / (1024 * 1024));
+        return r;
+    }
+    if (read.status == file::Status::Unreadable) {
+        r.message = text(32312).arg(path) + CRLF + read.error;
+        return r;
+    }
+    if (!read.ok()) {
         r.message = text(32312).arg(path);
-        return r;
-    }
-    if (info.size() > Log_MaxBytes) {
-        r.message = text(32311).arg(path).arg(Log_MaxBytes / (1024 * 1024));
-        return r;
-    }
-    // The file may have grown since it was measured: never more than the limit.
-    const QByteArray bytes = f.read(Log_MaxBytes + 1);
-    if (bytes.size() > Log_MaxBytes) {
-        r.message = text(32311).arg(path).arg(Log_MaxBytes / (1024 * 1024));
-        return r;
-    }
-    if (f.error() != QFileDevice::NoError) {
-        r.message = text(32312).arg(path) + CRLF + f.errorString();
         return r;
     }
     r.text = Log_FromBytes(bytes);

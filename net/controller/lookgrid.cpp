@@ -3,10 +3,13 @@
 #include "layout/layoutmodel.h"
 #include "net/controller/ctlstate.h"
 #include "net/controller/remote.h"
+#include "platform/files.h"
 #include "screens/playwindow.h"
 #include "screens/screens.h"
+#include "services/filemsg.h"
 #include "services/lang.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -77,7 +80,12 @@ bool Look_DrawFrame(QImage &picture, const LookGrid &g, int32_t cell, const QSiz
     };
     if (picture.isNull() || cellSize.width() < 1 || cellSize.height() < 1)
         return fail(QM_ProPlay_Lang_Text(2807));
-    QImageReader reader(path);
+    // A received frame: a regular file of at most the cells' worth of bytes.
+    QFile in;
+    const qint64 cap = qint64(cellSize.width()) * cellSize.height() * 4 + (1 << 20);
+    if (const qm::file::Result opened = qm::file::openRegular(path, cap, in); !opened.ok())
+        return fail(QM_ProPlay_Lang_Text(2807) + u' ' + QM_File_ErrorText(opened, cap));
+    QImageReader reader(&in);
     const QSize size = reader.size();
     // The frame's own size is read first: a frame larger than its cell (or
     // without a size) is never decoded, so a hostile file cannot make the

@@ -128,7 +128,8 @@ private:
             fd_ = -1;
         }
         if (fd_ < 0) {
-            fd_ = ::open(QFile::encodeName(k.path).constData(), O_RDONLY | O_CLOEXEC);
+            // Never waits: a pipe put in the file's place fails the check below.
+            fd_ = ::open(QFile::encodeName(k.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             fdPath_ = k.path;
         }
         struct stat s {};

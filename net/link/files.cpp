@@ -1,5 +1,6 @@
 #include "net/link/files.h"
 
+#include "mainwin/startup.h"
 #include "net/link/chunkframes.h"
 #include "net/link/commands.h"
 #include "net/link/dispatcher.h"
@@ -9,8 +10,9 @@
 #include "net/link/relaylink.h"
 #include "net/link/settings.h"
 #include "net/link/slots.h"
-#include "mainwin/startup.h"
 #include "platform/context.h"
+#include "platform/files.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/netblock.h"
@@ -163,7 +165,8 @@ QByteArray infoText(qint64 size, const QString &time)
 
 QByteArray readSmall(int dir, const QString &name)
 {
-    const int fd = ::openat(dir, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::openat(dir, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     char buf[128];
@@ -266,7 +269,8 @@ void header(int slot, const QByteArray &p)
         const QString path = st.hooks.Picture_File ? st.hooks.Picture_File(slot) : QString();
         if (path.isEmpty())
             refusePacket(slot, QM_ProPlay_Lang_Text(30967));
-        r.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        r.fd = ::open(QFile::encodeName(path).constData(),
+                      O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (r.fd < 0)
             refusePacket(slot, path + QStringLiteral(": ") + errnoText());
         r.size = Net_PictureMax;
@@ -317,7 +321,7 @@ void header(int slot, const QByteArray &p)
     if (dir < 0)
         refusePacket(slot, err);
     r.fd = ::openat(dir, QFile::encodeName(temp.parts.last()).constData(),
-                    O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+                    O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (r.fd < 0) {
         err = temp.local() + QStringLiteral(": ") + errnoText();
         ::close(dir);
@@ -430,7 +434,8 @@ void fileTime(int slot, const QByteArray &p)
     if (it != st.recv.end() && it->second.generation == Net_LinkAt(slot).Generation) {
         NetRecvFile &r = it->second;
         if (r.type == 'F') {
-            const int fd = ::open(QFile::encodeName(Net_LinkAt(slot).FileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            const int fd = ::open(QFile::encodeName(Net_LinkAt(slot).FileName).constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
                 setTimeFd(fd, text);
                 ::close(fd);
@@ -708,9 +713,9 @@ bool QM_Net_SendFile(const QString &command, const QString &source)
     };
     if (!picture)
         return sendDistributionFile(slot, source, target, fileDate, chunkLen, fail);
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(f.errorString() + u' ');
+    QFile f;
+    if (const file::Result opened = file::openRegular(source, file::Any_Size, f); !opened.ok())
+        return fail(QM_File_ErrorText(opened, file::Any_Size) + u' ');
 
     QByteArray h = command.left(2).toLatin1();
     h += '\0';
@@ -961,9 +966,8 @@ void Net_SendFileAsync(const NetSendJob &job, std::function<void(const NetSendOu
         r->finish(false);
         return;
     }
-    r->file.setFileName(job.source);
-    if (!r->file.open(QIODevice::ReadOnly)) {
-        r->out.error = r->file.errorString();
+    if (const file::Result opened = file::openRegular(job.source, file::Any_Size, r->file); !opened.ok()) {
+        r->out.error = QM_File_ErrorText(opened, file::Any_Size);
         r->finish(false);
         return;
     }

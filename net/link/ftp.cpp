@@ -5,7 +5,9 @@
 #include "net/link/settings.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "platform/ini.h"
+#include "services/filemsg.h"
 #include "services/globals.h"
 #include "services/lang.h"
 
@@ -719,9 +721,9 @@ bool QM_Net_FtpUpload(int16_t check, const QString &name, const QString &folder,
         logRed(text(2808) + name + crlf());
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        logRed(text(2808) + f.errorString() + name + crlf());
+    QFile f;
+    if (const file::Result opened = file::openRegular(path, file::Any_Size, f); !opened.ok()) {
+        logRed(text(2808) + QM_File_ErrorText(opened, file::Any_Size) + name + crlf());
         return false;
     }
     const int64_t size = f.size();

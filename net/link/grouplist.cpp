@@ -208,7 +208,7 @@ QString GroupList_RelayId(int entry)
 {
     QByteArray id;
     QFile f(QStringLiteral("/etc/machine-id"));
-    if (f.open(QIODevice::ReadOnly))
+    if (f.open(QIODevice::ReadOnly)) // not from outside: the system's own identity
         id = f.read(256).trimmed();
     if (id.isEmpty()) {
         QM_API_Cpu_Id();

@@ -4,6 +4,7 @@
 #include "mainwin/startup.h"
 #include "platform/codepage.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/msgbox.h"
@@ -114,10 +115,7 @@ bool QM_Net_SetFileTime(const QString &path, const QString &dateText)
         when = QDateTime::fromString(dateText.trimmed(), QStringLiteral("yyyy-M-d H:m:s"));
     if (!when.isValid())
         return false;
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadWrite))
-        return false;
-    return f.setFileTime(when, QFileDevice::FileModificationTime);
+    return file::setModified(path, when);
 }
 
 } // namespace qm::net

@@ -200,7 +200,10 @@ int Net_OpenBeneath(const NetPeerPath &p, int flags, mode_t mode, QString *err)
     const int dir = Net_OpenParent(p, err);
     if (dir < 0)
         return -1;
-    const int fd = ::openat(dir, QFile::encodeName(p.parts.last()).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Never waits: a pipe in the file's place is opened without blocking
+    // (and a writer finds no reader).
+    const int fd = ::openat(dir, QFile::encodeName(p.parts.last()).constData(),
+                            flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     const int saved = errno;
     ::close(dir);
     if (fd < 0 && err)

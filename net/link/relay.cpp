@@ -12,6 +12,7 @@
 #include "net/link/settings.h"
 #include "net/link/slots.h"
 #include "platform/context.h"
+#include "platform/files.h"
 #include "services/globals.h"
 #include "services/lang.h"
 #include "services/netblock.h"
@@ -86,10 +87,9 @@ void clearList()
 
 QByteArray readCapped(const QString &path, qint64 cap)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > cap)
-        return {};
-    return f.read(cap + 1);
+    QByteArray bytes;
+    file::readRegular(path, cap, bytes);
+    return bytes;
 }
 
 bool writeLocal(const QString &path, const QByteArray &bytes)
@@ -225,9 +225,7 @@ bool QM_NetZTimeClock_ListGet(const QString &manifestPath)
         }
         const QDateTime when = Relay_DateRead(f.fileDate);
         if (when.isValid()) {
-            QFile file(staged);
-            if (file.open(QIODevice::ReadWrite))
-                file.setFileTime(when, QFileDevice::FileModificationTime);
+            file::setModified(staged, when);
         }
         if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(local).constData()) != 0) {
             QFile::remove(staged);

@@ -469,6 +469,7 @@ bool Relay_ManifestUpload(const std::vector<NetFileEntry> &list, int32_t count, 
     if (!QM_NetZTimeClock_ListWrite(path, list, count, bytes, hashes))
         return false;
     QFile f(path);
+    // not from outside: the list was written just above
     const QByteArray text = f.open(QIODevice::ReadOnly) ? f.read(Relay_ManifestMax + 1) : QByteArray();
     f.close();
     QFile::remove(path);

@@ -4,6 +4,7 @@
 #include "net/link/groups.h"
 #include "net/link/netlog.h"
 #include "net/link/slots.h"
+#include "platform/files.h"
 #include "services/lang.h"
 
 #include <QCryptographicHash>
@@ -296,8 +297,8 @@ QByteArray Relay_Sha256(const QByteArray &bytes)
 
 QByteArray Relay_Sha256File(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!file::openRegular(path, file::Any_Size, f).ok())
         return {};
     QCryptographicHash h(QCryptographicHash::Sha256);
     if (!h.addData(&f))

@@ -22,6 +22,8 @@
 //   ViewWindow, its shown tool bar buttons ViewMenu<n>, its level options
 //   and "view <picture of button 7>"), then
 //   "play <Play_Console> <Play_State> <Play_Showing>" and "end".
+// - QM_QMTEXT_READY: a file into which the program writes "ready" once its
+//   console (stage text, live or match) is open, as its event loop starts.
 // No switch answers an operator check: the password prompt always asks.
 
 #include "consoles/consoleframe_ui.h"
@@ -69,6 +71,19 @@ void Signals_Install()
             w->Settings_Save();
         qm::mainwin::IDD_EXIT_Quiet();
     });
+}
+
+// QM_QMTEXT_READY: the console is open.
+void Ready_Write()
+{
+    const QString ready = qEnvironmentVariable("QM_QMTEXT_READY");
+    if (ready.isEmpty())
+        return;
+    QSaveFile f(ready);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write("ready\n");
+        f.commit();
+    }
 }
 
 // QM_QMTEXT_PLACES: the places of the console's controls.
@@ -198,14 +213,18 @@ int main(int argc, char **argv)
         if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::ViewConsole_Open(*mdi) &&
             qm::mainwin::exitState().Exit_Ended == 0) {
             placesArm();
+            Ready_Write();
             rc = app.exec();
         }
     } else if (matchConsole) {
-        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started && qm::consoles::MatchConsole_Open(*mdi) &&
-            qm::mainwin::exitState().Exit_Ended == 0)
+        if (qm::mainwin::MDIForm_Load() == qm::mainwin::StartResult::Started &&
+            qm::consoles::MatchConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
+            Ready_Write();
             rc = app.exec();
+        }
     } else if (qm::consoles::TextConsole_Open(*mdi) && qm::mainwin::exitState().Exit_Ended == 0) {
         placesArm();
+        Ready_Write();
         rc = app.exec();
     }
     delete qm::consoles::TextConsole_Window();

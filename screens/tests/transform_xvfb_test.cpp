@@ -6,6 +6,7 @@
 
 #include "render/picturebox.h"
 #include "screens/transform.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,6 +81,7 @@ TEST(TransFormXvfb, TheRootShowsThroughTheKeyPixels)
     QProcess show;
     show.setProcessEnvironment(x.environment());
     show.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qm::test::endWithTest(show);
     show.start(QStringLiteral(QM_SHAPE_SHOW),
                {QString::number(Key), dir.filePath(QStringLiteral("a.png")), QString::number(WindowA.x()),
                 QString::number(WindowA.y()), dir.filePath(QStringLiteral("b.png")),

@@ -247,21 +247,31 @@ TEST_F(NetBlockTest, AnEndedWritersEntryIsDropped)
             else
                 ASSERT_TRUE(writer.end());
         }
-        // The object stays behind with the entry; a tool that looks on finds
-        // no block and leaves it so.
-        ASSERT_EQ(objectBytes().at(10), 21);
         QByteArray peeked("untouched");
-        EXPECT_FALSE(NetBlock_Peek(peeked));
-        EXPECT_EQ(peeked, QByteArray("untouched"));
-        EXPECT_EQ(objectBytes(), command(0, 14));
+        if (!c.killed) {
+            // Its last user ended: the block went with it.
+            EXPECT_TRUE(objectBytes().isEmpty());
+            EXPECT_FALSE(NetBlock_Peek(peeked));
+        } else {
+            // A writer that was killed leaves the object with its entry; a
+            // tool that looks on finds no block and leaves it so.
+            ASSERT_EQ(objectBytes().size(), kNetBlockSize);
+            EXPECT_EQ(objectBytes().at(10), 21);
+            EXPECT_FALSE(NetBlock_Peek(peeked));
+            EXPECT_EQ(peeked, QByteArray("untouched"));
+            EXPECT_EQ(objectBytes(), command(0, 14));
+        }
 
-        // A player started now takes it as new: nothing to do.
+        // A player started now takes it as new (the one left behind) or
+        // finds none: nothing to do.
         s.Net_Block.fill('\x55');
-        s.Net_BlockState = 21;
+        s.Net_BlockState = c.killed ? 21 : 0;
         EXPECT_FALSE(QM_ProPlay_ShareNet_Read(0));
         EXPECT_EQ(s.Net_BlockState, 0);
-        EXPECT_EQ(s.Net_Block, QByteArray(kNetBlockSize, '\0'));
-        EXPECT_EQ(objectBytes(), QByteArray(kNetBlockSize, '\0'));
+        if (c.killed) {
+            EXPECT_EQ(s.Net_Block, QByteArray(kNetBlockSize, '\0'));
+            EXPECT_EQ(objectBytes(), QByteArray(kNetBlockSize, '\0'));
+        }
         // Held by the player now, it is no longer taken as new by the next.
         ASSERT_TRUE(QM_ProPlay_ShareNet_Write());
         Peer next;
@@ -269,6 +279,23 @@ TEST_F(NetBlockTest, AnEndedWritersEntryIsDropped)
         EXPECT_TRUE(NetBlock_Peek(peeked));
         EXPECT_EQ(peeked, s.Net_Block);
     }
+}
+
+// The last of the block's users to end removes it; one that ends while
+// another holds it leaves it to that one.
+TEST_F(NetBlockTest, TheLastUserToEndRemovesTheBlock)
+{
+    NetBlock_Release();
+    ASSERT_TRUE(QM_ProPlay_ShareNet_Write());
+    {
+        Peer other;
+        ASSERT_EQ(other.read(), s.Net_Block);
+        ASSERT_TRUE(other.end());
+    }
+    EXPECT_EQ(objectBytes().size(), kNetBlockSize) << "removed while this program still holds it";
+    NetBlock_Release();
+    EXPECT_TRUE(objectBytes().isEmpty()) << "left behind by its last user";
+    EXPECT_FALSE(QFile::exists(shm::Block::objectPath(kName)));
 }
 
 TEST_F(NetBlockTest, ALiveWritersEntryIsKept)

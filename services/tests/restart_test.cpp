@@ -89,7 +89,9 @@ TEST_F(RestartBlockTest, WrittenByOneProcessReadByAnother)
     const int32_t mode = testMode(0);
     const QString m = QString::number(mode);
 
-    // The other program sets its block and ends; the block keeps its content.
+    // The other program sets its block and ends; the block keeps its content
+    // for this program, which holds it too (its last user removes it).
+    ASSERT_TRUE(QM_ProPlay_ShareRun_Do(1, mode));
     const Child set = runChild({"set", m});
     ASSERT_EQ(set.exitCode, 0);
     ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
@@ -221,18 +223,29 @@ TEST_F(RestartBlockTest, EveryUserHasARestartBlockOfTheirOwn)
     ASSERT_TRUE(QM_ProPlay_ShareRun_Do(0, mode));
 
     // A program of the same work mode started by another user has no block
-    // until it sets its own, and that one is apart from this user's.
+    // until it sets its own, and that one is apart from this user's; it goes
+    // with its last user.
     EXPECT_EQ(runChild({"read", m}, true).exitCode, 1);
-    const Child set = runChild({"set", m}, true);
-    ASSERT_EQ(set.exitCode, 0);
-    const Child c = runChild({"read", m}, true);
-    ASSERT_EQ(c.exitCode, 0);
-    EXPECT_EQ(field(c.out, 21, 10), pidField(set.pid));
+    QProcess set;
+    set.start(QStringLiteral("setpriv"), qm::test::FileSystemUser::otherUserCommand(
+                                             QStringLiteral(QM_RESTART_CHILD), {"set", m, "input"}));
+    ASSERT_TRUE(set.waitForStarted(10000));
+    Child c;
+    ASSERT_TRUE(qm::test::waitFor(
+        [&] {
+            c = runChild({"read", m}, true);
+            return c.exitCode == 0;
+        },
+        20000, 50));
     EXPECT_EQ(field(c.out, 31, 20), QByteArray("qm_restart_child    "));
     ASSERT_TRUE(QM_ProPlay_ShareRun_Do(5, mode));
     EXPECT_EQ(field(qm::restart().Run_Block, 21, 10), pidField(getpid()));
     EXPECT_EQ(field(qm::restart().Run_Block, 31, 20), QByteArray("qmplay              "));
-    EXPECT_EQ(shm_unlink(other.constData()), 0);
+    set.closeWriteChannel();
+    ASSERT_TRUE(set.waitForFinished(20000));
+    EXPECT_EQ(set.exitCode(), 0);
+    EXPECT_EQ(runChild({"read", m}, true).exitCode, 1);
+    EXPECT_NE(shm_unlink(other.constData()), 0);
 }
 
 TEST_F(RestartBlockTest, ReadOfMissingBlockLeavesTheImage)

@@ -24,7 +24,9 @@ using TestApplication = QGuiApplication;
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -44,6 +46,18 @@ struct OwnDisplay {
             return false;
         if (pid == 0) {
             close(fds[0]);
+            // The server ends with this program, however it ends (a crash,
+            // ctest's kill at the time-out), and never holds ctest's output
+            // pipe: its own output goes nowhere.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() == 1)
+                _exit(0);
+            const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+            if (null >= 0) {
+                dup2(null, STDIN_FILENO);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
                    static_cast<char *>(nullptr));
@@ -98,6 +112,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     const bool ownBlocks = qm::test::isolateProcess();
+    const QString ownTemp = qm::test::isolateTemporaryFolder();
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetContext);
@@ -105,5 +120,6 @@ int main(int argc, char **argv)
     qm::ctx().reset();
     if (ownBlocks)
         qm::test::removeIsolatedBlocks();
+    qm::test::removeTemporaryFolder(ownTemp);
     return rc;
 }

@@ -5,8 +5,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace qm::test {
@@ -24,9 +29,36 @@ void removeIsolatedBlocks()
     const QString prefix = qEnvironmentVariable("QM_SHM_PREFIX");
     if (!prefix.startsWith(QLatin1String("qmtest")))
         return;
+    // This process's names and those its fixtures derive from its id
+    // (programs that a test killed leave theirs behind).
+    const QString pid = QString::number(qint64(getpid()));
+    QStringList patterns{prefix + QLatin1Char('*')};
+    for (const char *tag : {"qme2e", "qmwin", "qmpw"})
+        patterns << QLatin1String(tag) + pid + QStringLiteral("_*");
     QDir shm(QStringLiteral("/dev/shm"));
-    for (const QString &f : shm.entryList({prefix + QLatin1Char('*')}, QDir::Files))
+    for (const QString &f : shm.entryList(patterns, QDir::Files))
         shm.remove(f);
+}
+
+QString isolateTemporaryFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("QM_TEST_TMPROOT"))
+        return QString(); // a child of a test program: its parent's folder
+    QByteArray root = qgetenv("TMPDIR");
+    if (root.isEmpty())
+        root = "/tmp";
+    QByteArray pattern = root + "/qmtest-" + QByteArray::number(qint64(getpid())) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return QString();
+    qputenv("QM_TEST_TMPROOT", root);
+    qputenv("TMPDIR", pattern);
+    return QString::fromLocal8Bit(pattern);
+}
+
+void removeTemporaryFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
 }
 
 QByteArray readFile(const QString &path)
@@ -64,6 +96,16 @@ bool waitFor(const std::function<bool()> &ok, int ms, int pauseMs)
         QThread::msleep(static_cast<unsigned long>(pauseMs));
     }
     return true;
+}
+
+void endWithTest(QProcess &p)
+{
+    const pid_t parent = getpid();
+    p.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            ::raise(SIGTERM);
+    });
 }
 
 } // namespace qm::test

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QProcess;
+
+#include <cstdint>
 #include <functional>
 
 namespace qm::test {
@@ -16,6 +19,13 @@ namespace qm::test {
 bool isolateProcess();
 void removeIsolatedBlocks();
 
+// Gives this test process (and the programs it starts) a temporary folder of
+// its own (TMPDIR), so that what they leave there goes with the process:
+// the folder, empty when this process inherited its parent's. The folder of
+// all the tests stays in QM_TEST_TMPROOT.
+QString isolateTemporaryFolder();
+void removeTemporaryFolder(const QString &folder);
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
 // Writes bytes to a file, creating its folder; false on failure.
@@ -26,5 +36,8 @@ QByteArray hex(const char *pairs);
 // (when it has an application) and sleeping pauseMs between the looks; the
 // last look's answer.
 bool waitFor(const std::function<bool()> &ok, int ms = 30000, int pauseMs = 1);
+// Makes a program that p starts end (SIGTERM) when this test process ends,
+// however it ends, so that nothing it started outlives a test that died.
+void endWithTest(QProcess &p);
 
 } // namespace qm::test

@@ -4,6 +4,8 @@
 // start() and ended with the object. Without Xvfb start() fails: the set-up
 // installs it, so a test treats that as a failure, never as a skip.
 
+#include "tests/support/testsupport.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -21,6 +23,8 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return false;
+        endWithTest(proc_);
+        proc_.setStandardErrorFile(QProcess::nullDevice());
         proc_.start(xvfb, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                       QStringLiteral("0"), geometry, QStringLiteral("-nolisten"),
                                       QStringLiteral("tcp")} +

@@ -16,6 +16,7 @@
 #include "mainwin/menucmds.h"
 #include "platform/context.h"
 #include "services/globals.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     setUp();
     QString fields[6];
     int f = 0;

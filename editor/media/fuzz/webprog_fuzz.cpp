@@ -16,6 +16,7 @@
 #include "platform/context.h"
 #include "render/controls.h"
 #include "services/globals.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QGuiApplication>
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     auto part = [&](int i) { return i < parts.size() ? cp::fromAnsi(parts.at(i)) : QString(); };
 
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     LayoutState &lay = layout();
     lay.Screen_Count = 1;
     QM_Global_Screen_Redim();

@@ -11,6 +11,7 @@
 #include "services/globals.h"
 #include "services/lang.h"
 #include "tables/tablemodel.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -206,6 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkBuilt();
     }
     // Nothing of one input (hooks holding its bytes) reaches the next.
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/context.h"
 #include "services/globals.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     auto part = [&](int i) { return i < parts.size() ? cp::fromAnsi(parts.at(i)) : QString(); };
 
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     LayoutState &lay = layout();
     lay.Screen_Count = 1;
     QM_Global_Screen_Redim();

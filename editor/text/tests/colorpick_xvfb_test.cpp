@@ -5,6 +5,7 @@
 
 #include "editor/text/colorpick.h"
 #include "services/lang.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@ Facts drive(const QString &scenario, const QString &shot = QString())
     QProcess p;
     p.setProcessEnvironment(x.environment());
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qm::test::endWithTest(p);
     QStringList args{scenario};
     if (!shot.isEmpty())
         args << shot;

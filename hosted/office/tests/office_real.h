@@ -21,14 +21,31 @@ namespace qm::test {
 
 inline constexpr const char *kPython = "/usr/bin/python3";
 
-// Runs a python snippet with args; its error output on failure, else empty.
+// Runs a python snippet with args; why it failed (its error output, its exit,
+// or why it did not run), else empty. A run that never started or that a
+// signal ended (a loaded machine refusing a process for a moment) is tried
+// again: the snippets make fixtures, they are not what a test looks at.
 inline QString python(const QString &code, const QStringList &args = {})
 {
-    QProcess p;
-    p.start(QString::fromLatin1(kPython), QStringList{QStringLiteral("-c"), code} + args);
-    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("python failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return {};
+    QString why;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess p;
+        p.start(QString::fromLatin1(kPython), QStringList{QStringLiteral("-c"), code} + args);
+        const bool finished = p.waitForFinished(180000);
+        if (finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return {};
+        why = QStringLiteral("python failed (%1, exit %2): %3")
+                  .arg(finished ? p.exitStatus() == QProcess::NormalExit ? QStringLiteral("ended")
+                                                                         : QStringLiteral("crashed")
+                                : p.errorString())
+                  .arg(p.exitCode())
+                  .arg(QString::fromUtf8(p.readAllStandardError()));
+        const bool again =
+            p.error() == QProcess::FailedToStart || (finished && p.exitStatus() == QProcess::CrashExit);
+        if (!again)
+            break;
+    }
+    return why;
 }
 
 // Saves an .odt of the text "secret" with the password "pw" at path, through

@@ -16,6 +16,7 @@
 #include "services/lang.h"
 #include "services/netblock.h"
 #include "tests/support/layoutfixture.h"
+#include "tests/support/ports.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -63,8 +64,7 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 
 inline uint16_t freePort()
 {
-    QTcpServer srv;
-    return srv.listen(QHostAddress::LocalHost, 0) ? srv.serverPort() : 0;
+    return test::reservePort();
 }
 
 // The media files' time, whole seconds.

@@ -118,6 +118,9 @@ private:
             }
             if (::poll(fds.data(), nfds_t(fds.size()), 50) <= 0)
                 continue;
+            // Only the pairs of this poll have a slot; one accepted below
+            // waits for the next pass.
+            const size_t polled = pairs.size();
             if (fds[0].revents & POLLIN) {
                 const int a = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (a >= 0) {
@@ -134,7 +137,7 @@ private:
             for (size_t i = 0; i < pairs.size(); ++i) {
                 const Pair p = pairs[i];
                 bool open = true;
-                for (int side = 0; side < 2 && open; ++side) {
+                for (int side = 0; side < 2 && open && i < polled; ++side) {
                     const pollfd &f = fds[1 + 2 * i + size_t(side)];
                     if (!(f.revents & (POLLIN | POLLHUP | POLLERR)))
                         continue;

@@ -88,6 +88,7 @@ struct RemoteStandIn : ::testing::Test {
         py.setProgram(python);
         py.setArguments({s(QM_STANDIN_SCRIPT), cfg, dir.filePath(s("report.json"))});
         py.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(py);
         py.start();
         ASSERT_TRUE(py.waitForStarted(10000)) << "python3 does not start";
         ASSERT_TRUE(test::waitFor([this] { return py.canReadLine() || py.state() == QProcess::NotRunning; }, 20000));

@@ -78,6 +78,7 @@ struct StandIn : ::testing::Test {
         py.setProgram(python);
         py.setArguments({s(QM_STANDIN_SCRIPT), cfg, dir.filePath(s("report.json"))});
         py.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(py);
         py.start();
         ASSERT_TRUE(py.waitForStarted(10000)) << "python3 does not start";
         ASSERT_TRUE(

@@ -5,6 +5,7 @@
 
 #include "net/controller/tests/e2e_fixture.h"
 #include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/testsupport.h"
 
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -46,6 +47,7 @@ struct ControllerOnDisplay : RealPrograms {
         ctlProc.setProcessEnvironment(env);
         ctlProc.setWorkingDirectory(dir.path() + s("/ctl"));
         ctlProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(ctlProc);
         ctlProc.start(ctl + s("qmnetctl"), {});
         ASSERT_TRUE(ctlProc.waitForStarted(10000));
     }

@@ -92,21 +92,44 @@ struct MoreWindow : ControllerOnDisplay {
         ASSERT_TRUE(test::clickAt(xdotool, env, QPoint(r.x() + int(r.width() * fx), r.y() + int(r.height() * fy))))
             << name.toStdString();
     }
-    // The pointer moved onto the middle of `name` (a submenu opens so).
-    void hoverOn(const QString &name)
+    // The pointer moved onto the middle of `name` until the program reports
+    // `shows`, an entry of the submenu that opens so; on a busy display a
+    // first move can come before the menu takes the pointer, so the pointer
+    // leaves and comes back while the report does not have it.
+    void hoverOn(const QString &name, const QString &shows)
     {
         ASSERT_TRUE(waitFor([&] { return line(name).size() == 5; }, 20000))
             << "no place reported for " << name.toStdString() << "; menus:\n" << menuLines().toStdString();
-        const QPoint p = place(name).center();
-        test::runTool(xdotool, {s("mousemove"), s("--sync"), QString::number(p.x()), QString::number(p.y())}, env);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const QPoint p = place(name).center();
+            test::runTool(xdotool,
+                          {s("mousemove"), s("--sync"), QString::number(p.x() - 2), QString::number(p.y()),
+                           s("mousemove"), s("--sync"), QString::number(p.x()), QString::number(p.y())},
+                          env);
+            if (waitFor([&] { return line(shows).size() == 5; }, 5000))
+                return;
+        }
+        FAIL() << shows.toStdString() << " did not show; menus:\n" << menuLines().toStdString();
     }
-    // A menu bar title pressed and let go a moment later: its menu opens.
-    void openMenu(const QString &title)
+    // A menu bar title pressed and let go a moment later until its menu
+    // shows `shows` (a press that the busy display lost is pressed again).
+    void openMenu(const QString &title, const QString &shows)
     {
         ASSERT_TRUE(waitFor([&] { return line(title).size() == 5; }, 20000)) << title.toStdString();
-        const QPoint p = place(title).center();
-        test::runTool(xdotool, {s("mousemove"), s("--sync"), QString::number(p.x()), QString::number(p.y()),
-                                s("mousedown"), s("1"), s("sleep"), s("0.3"), s("mouseup"), s("1")}, env);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const QPoint p = place(title).center();
+            test::runTool(xdotool,
+                          {s("mousemove"), s("--sync"), QString::number(p.x()), QString::number(p.y()),
+                           s("mousedown"), s("1"), s("sleep"), s("0.3"), s("mouseup"), s("1")},
+                          env);
+            if (waitFor([&] { return line(shows).size() == 5; }, 5000))
+                return;
+            // A menu that opened without its entry's report is closed first.
+            if (menuLines().contains(s("_Item ")))
+                test::runTool(xdotool, {s("key"), s("Escape")}, env);
+            waitFor([this] { return !menuLines().contains(s("_Item ")); }, 5000);
+        }
+        FAIL() << title.toStdString() << " did not open; menus:\n" << menuLines().toStdString();
     }
     void toTab(int tab)
     {
@@ -275,10 +298,14 @@ TEST_F(MoreWindow, TheDisplayScaleReplacesThePlayOutWindows)
         SCOPED_TRACE(c.item);
         // The last round's menus closed, as the report says.
         ASSERT_TRUE(waitFor([this] { return !menuLines().contains(s("_Item ")); }, 20000)) << menuLines().toStdString();
-        openMenu(s("CM_MENU_1_Title"));
-        hoverOn(s("IDD_EDIT_7_Item"));
-        hoverOn(s("IDD_EDIT_Play_6_Item"));
-        clickOn(QStringLiteral("IDD_EDIT_Play_Scale_%1_Item").arg(c.item));
+        const QString scale = QStringLiteral("IDD_EDIT_Play_Scale_%1_Item").arg(c.item);
+        openMenu(s("CM_MENU_1_Title"), s("IDD_EDIT_7_Item"));
+        ASSERT_FALSE(HasFatalFailure());
+        hoverOn(s("IDD_EDIT_7_Item"), s("IDD_EDIT_Play_6_Item"));
+        ASSERT_FALSE(HasFatalFailure());
+        hoverOn(s("IDD_EDIT_Play_6_Item"), scale);
+        ASSERT_FALSE(HasFatalFailure());
+        clickOn(scale);
         ASSERT_FALSE(HasFatalFailure());
         for (int n = 1; n <= 2; ++n) {
             SCOPED_TRACE(n);

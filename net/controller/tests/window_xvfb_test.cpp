@@ -5,6 +5,7 @@
 #include "net/controller/netcfg.h"
 #include "net/controller/tasks.h"
 #include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,6 +115,7 @@ struct NetWindowXvfb : ::testing::Test {
         env.insert(u8("QM_TEST_NETCHOICE"), choices);
         ctl.setProcessEnvironment(env);
         ctl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qm::test::endWithTest(ctl);
         ctl.start(folder + u8("qmnetctl"));
         ASSERT_TRUE(ctl.waitForStarted()) << "qmnetctl did not start";
         ASSERT_TRUE(waitUntil([this] { return !line(u8("GridNet")).isEmpty(); })) << "no report from qmnetctl";

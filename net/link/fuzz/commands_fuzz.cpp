@@ -12,6 +12,7 @@
 #include "platform/context.h"
 #include "services/msgbox.h"
 #include "services/netblock.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace qm;
     using namespace qm::net;
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     msgBox().MsgBox_Off = 1;
 
     uint64_t now = 0;
@@ -123,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(replies <= taken, "more answers than packets");
     for (int s = 1; s <= 3; ++s)
         check(!Commands_Busy(s), "a slot left busy");
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     return 0;
 }

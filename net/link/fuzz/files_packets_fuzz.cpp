@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace qm::net;
-    QTemporaryDir base;
+    // One folder for the whole run; what an input left in its root is
+    // removed before the next (making and removing a folder for every input
+    // would cost more than the input).
+    static QTemporaryDir base;
     check(base.isValid(), "temporary folder");
     const QString root = base.path() + QStringLiteral("/root/");
     QDir().mkpath(root + QStringLiteral("sub"));
@@ -96,5 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     Net_FileClose(1);
     fake->takeSent(1);
+    const QStringList left =
+        QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (left != QStringList{QStringLiteral("sub")} || !QDir(root + QStringLiteral("sub")).isEmpty())
+        QDir(root).removeRecursively();
     return 0;
 }

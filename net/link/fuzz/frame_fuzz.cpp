@@ -6,9 +6,11 @@
 
 #include "platform/context.h"
 #include "services/globals.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,12 +25,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     if (size < 2)
         return 0;
-    // First byte: the work mode and the read size; the rest is the stream.
+    // First byte: the work mode and the read size; the rest is the stream,
+    // in at most 256 reads (a read of one byte at a time through a long
+    // input would spend the run on the idle checks between the reads).
     sys().Sys_WorkMode = (data[0] & 1) ? 5 : 4;
-    const size_t step = 1 + size_t(data[1]) * 37;
+    const size_t step = std::max<size_t>(1 + size_t(data[1]) * 37, size / 256 + 1);
     auto t = std::make_unique<FakeTransport>();
     FakeTransport *fake = t.get();
     Net_SetTransport(std::move(t));
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         fake->takeSent(1);
     }
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

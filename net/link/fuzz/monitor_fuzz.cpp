@@ -13,6 +13,7 @@
 #include "platform/context.h"
 #include "platform/paths.h"
 #include "services/globals.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace qm::net;
     static QTemporaryDir dir;
-    qm::ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     qm::path::setAppPath(dir.path());
     qm::sys().Sys_WorkMode = 4;
     monitorState().maxPicture = 4096;

@@ -19,6 +19,7 @@
 #include "platform/context.h"
 #include "services/globals.h"
 #include "services/netblock.h"
+#include "tests/support/fuzzcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,9 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace qm::net;
     if (size < 1)
         return 0;
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     const QString copy = folder->path() + QStringLiteral("/copy/");
-    QDir(copy).removeRecursively();
+    // What the last input left in the copy folder goes; an empty one stays.
+    if (!QDir(copy).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        QDir(copy).removeRecursively();
     QDir().mkpath(copy);
     sys().Sys_WorkMode = 5;
     mainwin::startup().Sys_AppPath = copy;
@@ -112,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "a layout path outside the copy folder");
 
     // The downloader on the packet file as a manifest, with no login.
-    const QString manifest = copy + QStringLiteral("qmftpfile.ini");
+    const QString manifest = folder->path() + QStringLiteral("/qmftpfile.ini");
     QFile f(manifest);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(rest);
@@ -122,6 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const RelayFileRecord &r : relay().Net_FileList)
         check(!r.arrived || QFile::exists(copy + r.name), "a file counted as arrived that is not there");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ctx().reset();
+    qm::fuzz::Fuzz_ResetContext();
     return 0;
 }

@@ -5,6 +5,7 @@
 // one (verification first, then commands), however the old one ended.
 #include "net/link/dispatcher.h"
 #include "net/link/slots.h"
+#include "tests/support/ports.h"
 
 #include "mainwin/startup.h"
 #include "services/globals.h"
@@ -41,9 +42,7 @@ bool waitFor(Pred pred, int maxMs)
 
 uint16_t freePort()
 {
-    QTcpServer s;
-    EXPECT_TRUE(s.listen(QHostAddress::LocalHost, 0));
-    return s.serverPort();
+    return qm::test::reservePort();
 }
 
 const QByteArray kVerify("Q\x00\x00op\x01pw\x01", 10);

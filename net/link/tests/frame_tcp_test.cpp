@@ -3,6 +3,7 @@
 // connecting and waiting for a reply.
 #include "net/link/dispatcher.h"
 #include "net/link/slots.h"
+#include "tests/support/ports.h"
 
 #include "mainwin/startup.h"
 #include "services/globals.h"
@@ -36,9 +37,7 @@ bool waitFor(Pred pred, int maxMs = 20000)
 
 uint16_t freePort()
 {
-    QTcpServer s;
-    EXPECT_TRUE(s.listen(QHostAddress::LocalHost, 0));
-    return s.serverPort();
+    return qm::test::reservePort();
 }
 
 QByteArray play()

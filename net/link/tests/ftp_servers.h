@@ -4,6 +4,8 @@
 // account, or vsftpd as the user running the test. vsftpd without root
 // (run_as_launching_user) cannot check local users' passwords and cannot
 // chroot, so it serves anonymous logins only, on the folder given.
+#include "tests/support/ports.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -64,14 +66,10 @@ inline int startVsftpd(QProcess &proc, const QString &folder, const QString &con
     const struct passwd *pw = ::getpwuid(::getuid());
     const QString name = pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
     for (int attempt = 0; attempt < 5; ++attempt) {
-        int port = 0;
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0)) {
-                error = QStringLiteral("no free port");
-                return 0;
-            }
-            port = probe.serverPort();
+        const int port = qm::test::reservePort();
+        if (port == 0) {
+            error = QStringLiteral("no free port");
+            return 0;
         }
         const QString conf = confDir + QStringLiteral("/vsftpd.conf");
         QFile f(conf);

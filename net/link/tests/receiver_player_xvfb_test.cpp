@@ -5,8 +5,10 @@
 // (play); the screenshots show the play-out windows black and then the
 // layout's colour again.
 #include "net/link/groups.h"
-#include "programs/qmplay/tests/xvfb_support.h"
 #include "net/link/tests/rawframe.h"
+#include "programs/qmplay/tests/xvfb_support.h"
+#include "tests/support/ports.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,10 +64,7 @@ QByteArray document()
 
 uint16_t freePort()
 {
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return s.serverPort();
+    return qm::test::reservePort();
 }
 
 bool waitFor(const std::function<bool()> &ok, int ms)
@@ -203,6 +202,7 @@ TEST_F(PlayerAndReceiverOnXvfb, RemoteBlackAndPlayReachThePlayOutWindows)
     renv.remove(QStringLiteral("QM_STARTUP_REPORT"));
     receiver.setProcessEnvironment(renv);
     receiver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qm::test::endWithTest(receiver);
     receiver.setStandardOutputFile(QProcess::nullDevice());
     receiver.start(folder + QStringLiteral("qmnetnet"), {});
     ASSERT_TRUE(receiver.waitForStarted(10000));

@@ -3,8 +3,9 @@
 // refuses a second instance, and writes its settings when it is ended.
 #include "net/link/groups.h"
 #include "net/link/secrets.h"
-#include "services/netblock.h"
 #include "net/link/tests/rawframe.h"
+#include "services/netblock.h"
+#include "tests/support/ports.h"
 
 #include <QMessageAuthenticationCode>
 
@@ -29,10 +30,7 @@ namespace {
 
 uint16_t freePort()
 {
-    QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return s.serverPort();
+    return qm::test::reservePort();
 }
 
 bool accepts(uint16_t port)
@@ -260,7 +258,7 @@ TEST_F(ReceiverProgram, VerifiedControllerCommandsReachTheBlockUnverifiedOnesNot
     // verification out.
     QByteArray damaged = frame(verifyRequest("op", "pw"));
     damaged[4] = char(damaged[4] ^ 0x11);
-    again.write(QByteArray("garbage QQ\x00\xff", 14) + damaged);
+    again.write(QByteArray("garbage QQ\x00\xff", 12) + damaged);
     again.write(frame(verifyRequest("op", "pw")));
     answer = readFrame(again, 5000);
     ASSERT_GE(answer.size(), 4) << answer.toHex().toStdString();

@@ -158,7 +158,8 @@ TEST_F(PasswordRun, StartPasswordDecidesTheStart)
             ASSERT_TRUE(ends()) << "the refused start did not end";
             EXPECT_EQ(qmplay.exitStatus(), QProcess::NormalExit);
             EXPECT_FALSE(QFile::exists(test::reportFile(folder))) << "the main window came up";
-            EXPECT_EQ(runFlag(), 0) << "the restart block was not cleared";
+            // Cleared: its flag 0, or the block gone with its last user.
+            EXPECT_LE(runFlag(), 0) << "the restart block was not cleared";
             continue;
         }
         const QStringList report = test::waitForReport(test::reportFile(folder), qmplay);
@@ -188,6 +189,8 @@ TEST_F(PasswordRun, ExitPasswordDecidesTheExit)
     env.insert(QStringLiteral("QM_TEST_ANSWERS"), QStringLiteral("yes,yes"));
     env.insert(QStringLiteral("QM_TEST_LOG"), folder + QStringLiteral("testlog.txt"));
     ASSERT_FALSE(launch().isEmpty()) << "the exit password asked at the start";
+    // Read now, the block is held by this test too: it outlives the program.
+    EXPECT_EQ(runFlag(), 1);
     ::kill(pid_t(qmplay.processId()), SIGUSR2);
     ASSERT_FALSE(ends(1000)) << "the exit asked no password";
     ASSERT_TRUE(typeInto(QStringLiteral("password"), QString(), {QStringLiteral("Escape")}));

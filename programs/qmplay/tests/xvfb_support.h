@@ -212,6 +212,7 @@ inline bool startProgram(QProcess &program, const QString &folder, const QProces
 {
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    qm::test::endWithTest(program);
     program.start(folder + QStringLiteral("qmplay"), args);
     return program.waitForStarted();
 }

@@ -1,6 +1,7 @@
 // Fuzz target of the RTF reader: any bytes read into a document within the
 // limits; what was read is written back, and the written RTF reads again to
-// the same text, also when it replaces the document's changed paragraphs.
+// the same text. (The update in place has a target of its own,
+// rtf_update_fuzz.)
 #include "render/rtf/rtf.h"
 
 #include <QGuiApplication>
@@ -35,22 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (again.toPlainText() != text) {
         std::fprintf(stderr, "rtf_reader_fuzz: written RTF reads to another text\n");
-        std::abort();
-    }
-    // The written RTF put into the first document in place of what it holds
-    // (its changed paragraphs only) gives the text of a full read, and so
-    // does the input put back.
-    doc.setUndoRedoEnabled(false);
-    qm::rtf::ReadMemo memo;
-    qm::rtf::update(bytes, doc, memo);
-    qm::rtf::update(written, doc, memo);
-    if (doc.toPlainText() != again.toPlainText() || doc.blockCount() != again.blockCount()) {
-        std::fprintf(stderr, "rtf_reader_fuzz: the written RTF put in place differs from a full read\n");
-        std::abort();
-    }
-    qm::rtf::update(bytes, doc, memo);
-    if (doc.toPlainText() != text) {
-        std::fprintf(stderr, "rtf_reader_fuzz: the input put back differs from a full read\n");
         std::abort();
     }
     return 0;

@@ -253,13 +253,12 @@ TEST_F(QmBlockTest, DumpsAHeldBlockOnly)
                                        "screen info 1 000000000000000640000480"
                                        "0               \n"));
 
-    // Held by nobody: no block, and left as it is (not taken as new).
-    const QByteArray before = s.Net_Block;
+    // Held by nobody: no block (its last user removed it at its end).
     NetBlock_Release();
+    EXPECT_TRUE(objectBytes().isEmpty());
     r = qmBlock({"--dump"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, QStringLiteral("no block\n"));
-    EXPECT_EQ(objectBytes(), before);
 }
 
 TEST_F(QmBlockTest, BadArgumentsGetTheUsage)

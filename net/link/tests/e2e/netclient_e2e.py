@@ -199,10 +199,37 @@ def local_mac():
 
 # ------------------------------------------------------------- the fixtures
 
+# The lock files that hold this run's ports (open until the process ends).
+HELD_PORTS = []
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port that no other test process is given while this one lives: below
+    the system's range of passing ports (no connection and no "any port"
+    listener takes it), free when chosen, held through a lock file in the
+    folder that the C++ tests use too (tests/support/ports.h)."""
+    folder = os.path.join(os.environ.get("QM_TEST_TMPROOT") or tempfile.gettempdir(), "qmtest-ports")
+    os.makedirs(folder, mode=0o1777, exist_ok=True)
+    first, count = 20000, 12768
+    start = (os.getpid() * 7919 + int(time.time() * 1000)) % count
+    for i in range(count):
+        port = first + (start + i) % count
+        fd = os.open(os.path.join(folder, str(port)), os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o666)
+        try:
+            fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            os.close(fd)
+            continue
+        with socket.socket() as s:
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                os.close(fd)
+                continue
+        HELD_PORTS.append(fd)
+        return port
+    raise RuntimeError("no free port")
 
 
 def fixed(text, width):
@@ -397,8 +424,22 @@ class Receiver:
         except OSError:
             return 0
 
+    def hold(self):
+        """Holds the block as the player does (a shared lock of the whole, for
+        the test's life), so that it outlives the receiver: its last user
+        removes it."""
+        if getattr(self, "block_fd", None) is not None:
+            return
+        try:
+            fd = os.open(self.block_path, os.O_RDWR)
+        except OSError:
+            return
+        fcntl.flock(fd, fcntl.LOCK_SH)
+        self.block_fd = fd
+
     def block(self):
         """The block's 1001 bytes, or None while there is none."""
+        self.hold()
         try:
             with open(self.block_path, "rb") as f:
                 data = f.read(1001)
@@ -408,6 +449,7 @@ class Receiver:
 
     def player_takes(self):
         """What the player does after carrying an entry out: state 0."""
+        self.hold()
         fd = os.open(self.block_path, os.O_RDWR)
         try:
             fcntl.lockf(fd, fcntl.LOCK_EX, 1001, 0)
@@ -417,6 +459,7 @@ class Receiver:
             os.close(fd)
 
     def poke(self, offset, data):
+        self.hold()
         fd = os.open(self.block_path, os.O_RDWR)
         try:
             fcntl.lockf(fd, fcntl.LOCK_EX, 1001, 0)
@@ -445,10 +488,16 @@ class Receiver:
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait(15)
-        try:
-            os.unlink(self.block_path)
-        except OSError:
-            pass
+        if getattr(self, "block_fd", None) is not None:
+            os.close(self.block_fd)
+            self.block_fd = None
+        # Every block of this run's names (a program that was killed leaves its own).
+        for name in os.listdir("/dev/shm"):
+            if name.startswith(self.prefix):
+                try:
+                    os.unlink(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
         if getattr(self, "stderr", None):
             self.stderr.close()
         shutil.rmtree(self.tmp, ignore_errors=True)

@@ -1,0 +1,291 @@
+// Each program as a user starts it, with a pipe (FIFO), a folder or the
+// endless device /dev/zero in place of one of the files that it reads at
+// start-up (the users file, the settings, the language file, the task and
+// queue files, the group list, the consoles' settings): it comes up (its
+// ready mark) and ends on SIGTERM by itself. A
+// program that waits in the open of a pipe, or reads a device without end,
+// never comes up and never ends.
+//
+// Each case runs the real program from a program folder of its own
+// (offscreen, with its own runtime folder and shared-memory names); the
+// cases of one program run a few at a time.
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString s(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+// One program and the files it reads at start-up.
+struct Program {
+    const char *name;   // the case's name
+    const char *binary; // in the program folder
+    QStringList args;
+    // The ready mark: an environment variable naming a file that the
+    // program writes once it is up.
+    const char *readyVar;
+    QStringList files; // read at start-up, relative to the program folder
+    // Files whose damage makes the program ask for the operator's password
+    // at its start (the controller and the match console always check the
+    // operator; an unread users file holds back no check): up is then the
+    // prompt, the main thread waiting in the event loop.
+    QStringList asks = {};
+};
+
+const QStringList kShared = {s("qmplay.ini"), s("qmconfig.cfg"), s("qmuser.cfg"), s("qmnet/qmplay.lang"),
+                             s("qmname.cfg")};
+
+const Program kPrograms[] = {
+    {"qmplay", "qmplay", {}, "QM_STARTUP_REPORT", kShared + QStringList{s("Noname.zpp")}},
+    {"qmshow", "qmshow", {}, "QM_QMSHOW_READY", kShared + QStringList{s("qmfile.cfg"), s("Noname.zee")}},
+    {"qmtext", "qmtext", {}, "QM_QMTEXT_READY", kShared + QStringList{s("qmtext.cfg")}},
+    {"qmtext_view", "qmtext", {s("--view")}, "QM_QMTEXT_READY", kShared + QStringList{s("qmview.cfg")}},
+    {"qmtext_match",
+     "qmtext",
+     {s("--match")},
+     "QM_QMTEXT_READY",
+     kShared + QStringList{s("qmscore.cfg")},
+     {s("qmuser.cfg")}},
+    {"qmnetctl",
+     "qmnetctl",
+     {},
+     "QM_NET_READY",
+     kShared + QStringList{s("qmnet.cfg"), s("Noname.zff"), s("qmnet.zf1")},
+     {s("qmuser.cfg")}},
+    {"qmnetnet",
+     "qmnetnet",
+     {},
+     "QM_NETNET_READY",
+     kShared + QStringList{s("qmnetnet.cfg"), s("qmnetnet.zf1")}},
+};
+
+enum class Bad { Fifo, Folder, Zero };
+
+const char *badName(Bad b)
+{
+    return b == Bad::Fifo ? "fifo" : b == Bad::Folder ? "folder" : "devzero";
+}
+
+// A file of the program folder: a hard link to the build's file where the
+// file system allows it (the case never writes it), else a copy.
+bool place(const QString &from, const QString &to)
+{
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to);
+}
+
+// One start of the program with one bad file.
+struct Case {
+    const Program *program = nullptr;
+    QString file;
+    Bad bad = Bad::Fifo;
+    QString root, folder, ready, log, prefix;
+    QProcess proc;
+    QElapsedTimer clock;
+    qint64 upMs = -1;
+    QString failure;
+
+    QString name() const { return s(program->name) + u'/' + file + u'/' + s(badName(bad)); }
+
+    bool prepare(const QString &at, int number)
+    {
+        root = at;
+        folder = root + s("/prog/");
+        const QString build = s(QM_PROGRAM_DIR "/");
+        if (!place(build + s(program->binary), folder + s(program->binary)) ||
+            !place(build + s("QMPLAY_Run"), folder + s("QMPLAY_Run")))
+            return fail(s("the program folder could not be made"));
+        if (file != s("qmnet/qmplay.lang") &&
+            !place(build + s("qmnet/qmplay.lang"), folder + s("qmnet/qmplay.lang")))
+            return fail(s("the language file could not be placed"));
+        const QString path = folder + file;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray native = QFile::encodeName(path);
+        const bool made = bad == Bad::Fifo     ? ::mkfifo(native.constData(), 0600) == 0
+                          : bad == Bad::Folder ? QDir().mkpath(path)
+                                               : ::symlink("/dev/zero", native.constData()) == 0;
+        if (!made)
+            return fail(s("the bad file could not be made"));
+        QDir().mkpath(root + s("/run"));
+        QFile::setPermissions(root + s("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ready = root + s("/ready");
+        log = root + s("/log.txt");
+        prefix = qEnvironmentVariable("QM_SHM_PREFIX") + QStringLiteral("c%1_").arg(number);
+        return true;
+    }
+    bool fail(const QString &why)
+    {
+        if (failure.isEmpty())
+            failure = why;
+        return false;
+    }
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
+        env.insert(s("XDG_RUNTIME_DIR"), root + s("/run"));
+        env.insert(s("XDG_CONFIG_HOME"), root + s("/config"));
+        env.insert(s("QM_SECRETS_FILE_ONLY"), s("1"));
+        env.insert(s("QM_SHM_PREFIX"), prefix);
+        env.insert(s("QM_WATCHDOG_PASS_MS"), s("200"));
+        env.insert(s("QM_TEST_LOG"), log);
+        if (program->readyVar)
+            env.insert(s(program->readyVar), ready);
+        env.remove(s("DISPLAY"));
+        env.remove(s("WAYLAND_DISPLAY"));
+        env.remove(s("DBUS_SESSION_BUS_ADDRESS"));
+        proc.setProcessEnvironment(env);
+        proc.setWorkingDirectory(root);
+        proc.setStandardOutputFile(root + s("/out.txt"));
+        proc.setStandardErrorFile(root + s("/err.txt"));
+        qm::test::endWithTest(proc);
+        clock.start();
+        proc.start(folder + s(program->binary), program->args);
+        if (!proc.waitForStarted(30000))
+            fail(s("it did not start: ") + proc.errorString());
+    }
+    // Up: its ready mark, or where the bad file makes it ask the operator
+    // first, the prompt (the main thread in the event loop: neither in the
+    // open of a pipe nor reading a device).
+    bool up() const
+    {
+        if (QFileInfo(ready).size() > 0)
+            return true;
+        if (!program->asks.contains(file) || proc.state() != QProcess::Running)
+            return false;
+        return qm::test::readFile(QStringLiteral("/proc/%1/wchan").arg(proc.processId())).contains("poll");
+    }
+    // A reader still waiting in the open of the pipe gets a writer, so that
+    // the program can be ended.
+    void release()
+    {
+        if (bad != Bad::Fifo)
+            return;
+        const int fd =
+            ::open(QFile::encodeName(folder + file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    void finish()
+    {
+        // What still runs from the case's folder (the program, the restart
+        // watchdog of the folder, a program the watchdog brought back) ends
+        // with the case: the watchdog first, so that it brings nothing back.
+        const QString lock = root + QStringLiteral("/run/%1QMPLAY_Run.%2.lock").arg(prefix).arg(geteuid());
+        const qint64 watchdog = qm::test::readFile(lock).split('\n').value(0).trimmed().toLongLong();
+        if (watchdog > 1 &&
+            !qm::test::waitFor([watchdog] { return ::kill(pid_t(watchdog), 0) != 0; }, 5000, 50))
+            killFromFolder();
+        if (proc.state() != QProcess::NotRunning) {
+            release();
+            proc.kill();
+            proc.waitForFinished(10000);
+        }
+        killFromFolder();
+        QDir shm(s("/dev/shm"));
+        for (const QString &f : shm.entryList({prefix + u'*'}, QDir::Files))
+            shm.remove(f);
+    }
+    // Every process whose program lies in the case's folder, SIGKILLed.
+    void killFromFolder()
+    {
+        const QString mine = QFileInfo(folder).canonicalFilePath() + u'/';
+        for (const QString &pid : QDir(s("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const pid_t p = pid_t(pid.toLongLong(&number));
+            if (number && QFileInfo(s("/proc/") + pid + s("/exe")).symLinkTarget().startsWith(mine))
+                ::kill(p, SIGKILL);
+        }
+    }
+    QString output() const
+    {
+        return QString::fromUtf8(qm::test::readFile(root + s("/err.txt")).right(1500) + "\nlog:\n" +
+                                 qm::test::readFile(log).right(800));
+    }
+};
+
+class StartFiles : public ::testing::TestWithParam<int> {};
+
+TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
+{
+    const Program &program = kPrograms[GetParam()];
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::unique_ptr<Case>> cases;
+    for (const QString &file : program.files)
+        for (Bad bad : {Bad::Fifo, Bad::Folder, Bad::Zero}) {
+            auto c = std::make_unique<Case>();
+            c->program = &program;
+            c->file = file;
+            c->bad = bad;
+            cases.push_back(std::move(c));
+        }
+    // A few at a time: each is a whole program start.
+    constexpr size_t together = 4;
+    for (size_t first = 0; first < cases.size(); first += together) {
+        const size_t end = std::min(cases.size(), first + together);
+        for (size_t i = first; i < end; ++i) {
+            Case &c = *cases[i];
+            if (c.prepare(dir.filePath(QStringLiteral("case%1").arg(i)), int(i)))
+                c.start();
+        }
+        for (size_t i = first; i < end; ++i) {
+            Case &c = *cases[i];
+            if (!c.failure.isEmpty())
+                continue;
+            // Generous for a loaded machine: a program that waits in an
+            // open never comes up at all.
+            if (!qm::test::waitFor([&c] { return c.up() || c.proc.state() == QProcess::NotRunning; }, 20000,
+                                   50)) {
+                c.fail(s("it did not come up"));
+                continue;
+            }
+            c.upMs = c.clock.elapsed();
+            if (c.proc.state() == QProcess::NotRunning && !c.up()) {
+                c.fail(QStringLiteral("it ended before it came up (exit %1)").arg(c.proc.exitCode()));
+                continue;
+            }
+            ::kill(pid_t(c.proc.processId()), SIGTERM);
+            if (!c.proc.waitForFinished(30000))
+                c.fail(s("SIGTERM did not end it"));
+            else if (c.proc.exitStatus() != QProcess::NormalExit)
+                c.fail(s("it died on SIGTERM instead of ending"));
+        }
+        for (size_t i = first; i < end; ++i)
+            cases[i]->finish();
+    }
+    for (const auto &c : cases) {
+        EXPECT_TRUE(c->failure.isEmpty())
+            << c->name().toStdString() << ": " << c->failure.toStdString() << "\n"
+            << c->output().toStdString();
+        if (c->failure.isEmpty())
+            std::printf("%s: up after %lld ms\n", c->name().toUtf8().constData(), qint64(c->upMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StartFiles, ::testing::Range(0, int(std::size(kPrograms))),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(kPrograms[info.param].name);
+                         });
+
+} // namespace

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds every library, program and test with AddressSanitizer and
+# UndefinedBehaviorSanitizer (leak detection on) in a build folder of its own
+# (SANITIZE_DIR, default build-sanitize) and runs the whole test suite there:
+# the programs that the tests start are instrumented too. A sanitizer report
+# fails its test; the script then lists the reports of the run and fails.
+# Suppressed are only reports that lie wholly in Qt or a system library
+# (scripts/sanitize/*.supp, each with its reason). JOBS sets the build's and
+# the tests' parallel jobs (default the number of cores); further arguments
+# go to ctest (for example -R Users).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+DIR=${SANITIZE_DIR:-build-sanitize}
+JOBS=${JOBS:-$(nproc)}
+here=$(pwd)
+# Line tables are enough for the reports' stacks and keep the folder small.
+cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
+  -DQM_BUILD_BENCHMARKS=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib" >/dev/null
+# The build lists each test program's tests by running it: without leak
+# checks there, as the leak checks belong to the run below.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$DIR" -j "$JOBS"
+reports="$here/$DIR/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# Each process writes its reports into a file of its own (log_path), so that
+# the reports of programs that a test starts are seen too.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$here/scripts/sanitize/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/scripts/sanitize/ubsan.supp:log_path=$reports/ubsan"
+export QT_QPA_PLATFORM=offscreen
+# Qt's xcb platform loads Mesa's GL driver for its GL integration and unloads
+# it again before the leak check, which then sees the driver's caches as
+# leaks of an unknown module that no suppression can name. Our windows draw
+# without GL (the web views' GL runs in their own process).
+export QT_XCB_GL_INTEGRATION=none
+rc=0
+ctest --test-dir "$DIR" -j "$JOBS" --timeout 900 --output-on-failure "$@" || rc=$?
+found=$(find "$reports" -type f -size +0 | sort)
+if [ -n "$found" ]; then
+  echo "sanitize: reports of this run:"
+  for f in $found; do
+    echo "== $f"
+    head -60 "$f"
+  done
+  rc=1
+fi
+exit $rc
