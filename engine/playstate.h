@@ -31,6 +31,7 @@
 #include "render/controls.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -166,6 +167,16 @@ struct PlayState {
     // check that it stays 0.
     int32_t Step_Depth = 0;
     int32_t Step_Nested = 0;
+    // Parts of the play path running now (PlayPath in playstep.h), the
+    // outermost one's name, and the runs of the event loop seen inside one
+    // (processEvents, QEventLoop::exec, a modal exec()): each is a fault;
+    // the tests check that it stays 0. The watcher listens to the event
+    // dispatcher of the application from the first part on.
+    int32_t Path_Depth = 0;
+    const char *Path_What = nullptr;
+    bool Path_Logged = false; // the outermost part's first run is logged
+    int32_t Loop_Nested = 0;
+    std::unique_ptr<QObject> Loop_Watcher;
 };
 
 PlayState &playState();

@@ -15,6 +15,9 @@
 #include "services/lang.h"
 #include "services/msgbox.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -766,8 +769,9 @@ void report(const StepRun &r, const QString &text)
 // The play step's mark: entered when no step runs (and then running until
 // it goes), else counted in Step_Nested and not entered.
 struct OneStep {
+    PlayPath path;
     bool entered = false;
-    explicit OneStep(const char *what)
+    explicit OneStep(const char *what) : path(what)
     {
         PlayState &ps = playState();
         if (ps.Step_Depth > 0) {
@@ -788,6 +792,40 @@ struct OneStep {
 };
 
 } // namespace
+
+PlayPath::PlayPath(const char *what)
+{
+    PlayState &ps = playState();
+    if (ps.Path_Depth++ == 0) {
+        ps.Path_What = what;
+        ps.Path_Logged = false;
+    }
+    if (ps.Loop_Watcher || !QCoreApplication::instance())
+        return;
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    if (!d)
+        return;
+    // Every run of the event loop begins with one of the two signals (with
+    // aboutToBlock when it may wait, with awake when it may not).
+    ps.Loop_Watcher = std::make_unique<QObject>();
+    const auto seen = [st = &ps] {
+        if (st->Path_Depth == 0)
+            return;
+        ++st->Loop_Nested;
+        if (!std::exchange(st->Path_Logged, true))
+            qWarning("play: the event loop ran inside %s", st->Path_What ? st->Path_What : "the play");
+    };
+    QObject::connect(d, &QAbstractEventDispatcher::awake, ps.Loop_Watcher.get(), seen, Qt::DirectConnection);
+    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, ps.Loop_Watcher.get(), seen,
+                     Qt::DirectConnection);
+}
+
+PlayPath::~PlayPath()
+{
+    PlayState &ps = playState();
+    if (--ps.Path_Depth == 0)
+        ps.Path_What = nullptr;
+}
 
 } // namespace qm::play
 

@@ -16,7 +16,8 @@
 //
 // One step at a time: a step asked for while another runs is not run (and
 // counted in PlayState::Step_Nested); nothing under a step runs the event
-// loop, so that never happens.
+// loop, so that never happens. Every run of the event loop inside a part
+// of the play path (PlayPath below) is counted in PlayState::Loop_Nested.
 //
 // Undrawn steps. While presents are paced (render/controls.h
 // Present_Paced: the windows repaint at most once a display frame), an
@@ -43,6 +44,20 @@ namespace qm::play {
 inline constexpr uint64_t Step_Poll = 50;
 // How often a window whose item is not ready yet asks again (ms).
 inline constexpr uint64_t Wait_Poll = 20;
+
+// Marks a part of the play path while it runs: a play step, the frame's
+// drawing, a tick of the engine's timers, the rest of an item's first show
+// taken up by a timer. The play path returns to the event loop and never
+// runs it itself: every run of the event loop while a part runs is counted
+// in PlayState::Loop_Nested and logged with the outermost part's name
+// (what, a text that lives as long as the program).
+class PlayPath {
+public:
+    explicit PlayPath(const char *what);
+    ~PlayPath();
+    PlayPath(const PlayPath &) = delete;
+    PlayPath &operator=(const PlayPath &) = delete;
+};
 
 } // namespace qm::play
 

@@ -62,33 +62,58 @@ void FilterGraph::ReleaseWindow()
 
 bool FilterGraph::RenderFile(const QString &file, QString *error)
 {
-    if (!player_) {
+    rendered_ = false;
+    opening_ = false;
+    why_.clear();
+    const auto fail = [&](const QString &why) {
+        why_ = why;
         if (error)
-            *error = QStringLiteral("no media player");
+            *error = why;
         return false;
-    }
+    };
+    if (!player_)
+        return fail(QStringLiteral("no media player"));
     QUrl uri;
     if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         uri = QUrl(file, QUrl::StrictMode);
     else
         uri = QUrl::fromLocalFile(file);
-    if (!uri.isValid() || !uri.isLocalFile() || !file::isRegular(uri.toLocalFile())) {
-        if (error)
-            *error = QStringLiteral("no such file: ") + file;
-        return false;
-    }
-    QString why;
-    if (!player_->open(uri, &why)) {
-        if (error)
-            *error = why;
-        return false;
-    }
-    rendered_ = true;
-    state_ = Graph_Stopped;
-    const QSize own = player_->videoSize();
-    place_ = QRect(QPoint(0, 0), own.isValid() ? own : QSize(0, 0));
-    placed_ = false;
+    if (!uri.isValid() || !uri.isLocalFile() || !file::isRegular(uri.toLocalFile()))
+        return fail(QStringLiteral("no such file: ") + file);
+    if (!player_->startOpen(uri))
+        return fail(player_->openError());
+    opening_ = true;
     return true;
+}
+
+FilterGraph::Open FilterGraph::Opened(QString *error)
+{
+    if (rendered_)
+        return Open::Done;
+    if (opening_) {
+        switch (player_->openState()) {
+        case media::OpenState::Opening:
+            return Open::Pending;
+        case media::OpenState::Open: {
+            opening_ = false;
+            rendered_ = true;
+            state_ = Graph_Stopped;
+            const QSize own = player_->videoSize();
+            place_ = QRect(QPoint(0, 0), own.isValid() ? own : QSize(0, 0));
+            placed_ = false;
+            return Open::Done;
+        }
+        default:
+            opening_ = false;
+            why_ = player_->openError();
+            if (why_.isEmpty())
+                why_ = QStringLiteral("the file cannot be played");
+            break;
+        }
+    }
+    if (error)
+        *error = why_;
+    return Open::Failed;
 }
 
 void FilterGraph::Run()

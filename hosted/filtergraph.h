@@ -41,9 +41,17 @@ public:
     FilterGraph &operator=(const FilterGraph &) = delete;
 
     // ---- media control ----
-    // Opens a local file (a path or a file URI). False, with the reason in
-    // error, when it does not exist or cannot be decoded.
+    // Starts opening a local file (a path or a file URI) and returns at
+    // once; Opened() tells when the file is ready. False, with the reason in
+    // error, when it does not exist or its open cannot start.
     bool RenderFile(const QString &file, QString *error = nullptr);
+    // Where the open of RenderFile stands: Pending while the file opens,
+    // Done once it is ready (the graph stopped, placed at the file's own
+    // size until SetWindowPosition), Failed (the reason in error) when it
+    // cannot be decoded or was not ready in time. Asking takes up what the
+    // player has done meanwhile; nothing waits.
+    enum class Open { Pending, Done, Failed };
+    Open Opened(QString *error = nullptr);
     void Run();
     void Pause();
     void Stop();
@@ -94,6 +102,8 @@ private:
     void applyWindow();
 
     std::unique_ptr<media::MediaPlayer> player_;
+    bool opening_ = false; // RenderFile started an open that Opened() has not seen done
+    QString why_;          // why the last open failed
     bool rendered_ = false;
     int32_t state_ = Graph_Stopped;
     int32_t style_ = 0;

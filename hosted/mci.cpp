@@ -106,6 +106,7 @@ int32_t doOpen(const QStringList &w)
     const std::optional<QUrl> uri = fileUri(w[1]);
     QString device, alias;
     HostHandle parent = 0;
+    bool wait = false;
     for (qsizetype i = 2; i < w.size(); ++i) {
         const QString &k = w[i];
         auto value = [&](QString &out) {
@@ -120,7 +121,9 @@ int32_t doOpen(const QStringList &w)
         } else if (is(k, "alias")) {
             if (!value(alias))
                 return Mci_Err_MissingValue;
-        } else if (is(k, "wait") || is(k, "shareable")) {
+        } else if (is(k, "wait")) {
+            wait = true;
+        } else if (is(k, "shareable")) {
         } else if (is(k, "style")) {
             QString style;
             if (!value(style))
@@ -159,6 +162,16 @@ int32_t doOpen(const QStringList &w)
     d->player = media::mediaBackend().createPlayer();
     if (!d->player)
         return Mci_Err_CannotOpen;
+    if (!wait) {
+        // Ready later: nothing waits here (status A ready tells).
+        applyWindow(*d);
+        if (!d->player->startOpen(*uri)) {
+            st.Mci_LastError = d->player->openError();
+            return Mci_Err_CannotOpen;
+        }
+        st.devices.insert(key, d);
+        return Mci_Ok;
+    }
     QString error;
     // The open waits and lets the event loop run: the table is looked at
     // again afterwards.
@@ -200,6 +213,20 @@ int32_t doStatus(MciDevice &d, const QStringList &w, QString &reply)
     if (w.size() < 3)
         return Mci_Err_MissingValue;
     const QString &what = w[2];
+    if (is(what, "ready")) {
+        reply = d.player->openState() == media::OpenState::Open ? QStringLiteral("true") : QStringLiteral("false");
+        return Mci_Ok;
+    }
+    if (d.player->openState() == media::OpenState::Opening) {
+        if (is(what, "mode")) {
+            reply = QStringLiteral("not ready");
+            return Mci_Ok;
+        }
+        if (is(what, "length") || is(what, "position")) {
+            reply = QStringLiteral("0");
+            return Mci_Ok;
+        }
+    }
     if (is(what, "mode")) {
         reply = modeText(d.player->state());
     } else if (is(what, "length")) {
@@ -207,8 +234,6 @@ int32_t doStatus(MciDevice &d, const QStringList &w, QString &reply)
         reply = QString::number(len < 0 ? 0 : len);
     } else if (is(what, "position")) {
         reply = QString::number(d.player->position());
-    } else if (is(what, "ready")) {
-        reply = QStringLiteral("true");
     } else {
         return Mci_Err_BadKeyword;
     }
@@ -395,6 +420,11 @@ int32_t send(const QString &command, QString &reply)
     if (!dev || !dev->player)
         return Mci_Err_UnknownDevice;
     MciDevice &d = *dev;
+    if (d.player->openState() == media::OpenState::Failed) {
+        // Its open (started without waiting) failed: only a close is taken.
+        mciState().Mci_LastError = d.player->openError();
+        return Mci_Err_CannotOpen;
+    }
     if (is(verb, "status"))
         return doStatus(d, w, reply);
     if (is(verb, "where"))

@@ -13,9 +13,17 @@
 //       a path with blanks may stand in double quotes. Only local files are
 //       opened, by URI; nothing of the text reaches a shell or a pipeline.
 //       device: "MPEGVideo" or "Sequencer" (both play through the player).
-//       The open waits until the file is ready or has failed.
+//       With "wait" the open waits until the file is ready or has failed,
+//       running the event loop meanwhile (never on the play path). Without
+//       it the open starts and the command returns at once: the alias is
+//       open, "status A ready" answers "false" until the file is ready to
+//       play, and once its open has failed every command of A but close
+//       fails with Mci_Err_CannotOpen (Mci_LastError says why). Commands
+//       given before the file is ready act on nothing of the file.
 //   close A | close all
-//   status A mode       -> "playing", "paused" or "stopped"
+//   status A mode       -> "playing", "paused" or "stopped" ("not ready"
+//                          while the file opens)
+//   status A ready      -> "true" once the file is ready to play, else "false"
 //   status A length     -> the length in ms ("0" while unknown)
 //   status A position   -> the position in ms
 //   where A destination -> "0 0 <width> <height>" of the picture ("0 0 0 0"

@@ -1,18 +1,25 @@
 #include "hosted/mediaitem.h"
 
 #include "engine/playstate.h"
+#include "engine/playstep.h"
 #include "hosted/filtergraph.h"
 #include "hosted/hostframe.h"
 #include "hosted/mci.h"
 #include "layout/layoutmodel.h"
+#include "platform/clock.h"
+#include "platform/context.h"
 #include "platform/paths.h"
 #include "render/itemdraw.h"
 #include "services/globals.h"
 #include "services/textproc.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 using namespace qm;
 using namespace qm::hosted;
@@ -55,10 +62,11 @@ QString fileOf(const MediaCall &c)
     return path::resolve(stored, {layout().Screen_Path.at(size_t(c.screen))});
 }
 
+// A device is open under the window's alias (also one still opening, or
+// whose open failed).
 bool aliasOpen(const MediaCall &c)
 {
-    QString &ret = mciState().Mci_Return;
-    return Mci_Send(QStringLiteral("status ") + c.alias + QStringLiteral(" mode"), &ret) == Mci_Ok;
+    return Mci_Device(c.alias) != nullptr;
 }
 
 // The window plays the screen's timed music (the system timer marked it
@@ -84,15 +92,44 @@ QSize whereSize(const QString &reply)
     return QSize(int(textValue(parts[2])), int(textValue(parts[3])));
 }
 
-// Opens file n, places and starts it. False when it cannot be opened (the
-// mode is then -1 and the caller closes).
+using Key = std::tuple<int16_t, int16_t, int16_t>; // screen, layer, window
+constexpr int OpenPollMs = 20; // how often the files being opened are looked at
+
+Key keyOf(const MediaCall &c)
+{
+    return {c.screen, c.layer, c.window};
+}
+
+// The open of o is done (ready or failed): no longer Pending.
+bool openDone(const MediaCall &c, MediaOpen &o)
+{
+    if (o.graph)
+        return o.graph->Opened() != FilterGraph::Open::Pending;
+    QString reply;
+    return Mci_Send(QStringLiteral("status ") + c.alias + QStringLiteral(" ready"), &reply) != Mci_Ok ||
+           reply == u"true";
+}
+
+// The file cannot be played: its box, and the item is closed.
+bool cannotPlay(MediaCall &c, FilterGraph *graph)
+{
+    if (graph)
+        graph->ReleaseWindow();
+    Host_Fail(c, Text_NoDecoder, c.file);
+    *c.mode = Host_Close;
+    return false;
+}
+
+bool openedShow(MediaCall &c, MediaOpen &o);
+
+// The first half of a first show: the host frame, and the open of file n
+// started; the show goes on once the file is ready (at once when it is so
+// already). False when the file cannot be opened (the mode is then -1 and
+// the caller closes).
 bool firstShow(MediaCall &c)
 {
-    struct Drop {
-        MediaCall &c;
-        ~Drop() { c.previous.reset(); }
-    } drop{c};
     const int16_t s = c.screen, L = c.layer, w = c.window;
+    MediaOpen o{c.page, c.item, c.n, clock::tick64(), c.file, nullptr, std::move(c.previous)};
     // Nothing is live in the window while the file opens.
     Win_TimeStart(w, L, s) = -1;
     int16_t frame = 3;
@@ -100,18 +137,11 @@ bool firstShow(MediaCall &c)
     Host_ReadRect(c);
     const HostHandle handle = Host_WindowHandle(c.container);
 
-    // Open.
-    std::shared_ptr<FilterGraph> graph;
-    QSize content;
-    bool opened = false;
+    bool started = false;
     if (!c.music) {
-        graph = Win_MediaControl_New(w, L, s);
-        graph->HoldWindow(handle);
-        opened = graph->RenderFile(c.file);
-        if (opened && Win_MediaControl(w, L, s) != graph.get())
-            return true; // the window let go of it while it opened: nothing more to do
-        if (opened)
-            content = QSize(graph->Width(), graph->Height());
+        o.graph = Win_MediaControl_New(w, L, s);
+        o.graph->HoldWindow(handle);
+        started = o.graph->RenderFile(c.file);
     } else {
         setContainerVisible(c, false);
         if (aliasOpen(c))
@@ -121,20 +151,57 @@ bool firstShow(MediaCall &c)
         MciState &st = mciState();
         st.Mci_Command = QStringLiteral("open ") + QUrl::fromLocalFile(c.file).toString(QUrl::FullyEncoded) +
                          QStringLiteral(" type ") + device + QStringLiteral(" Alias ") + c.alias +
-                         QStringLiteral(" wait shareable style child parent ") + QString::number(handle);
-        opened = Mci_Send(st.Mci_Command) == Mci_Ok;
-        if (opened) {
-            Mci_Send(QStringLiteral("where ") + c.alias + QStringLiteral(" destination"),
-                     &mciState().Mci_Return);
-            content = whereSize(mciState().Mci_Return);
-        }
+                         QStringLiteral(" shareable style child parent ") + QString::number(handle);
+        started = Mci_Send(st.Mci_Command) == Mci_Ok;
     }
-    if (!opened) {
-        if (graph)
-            graph->ReleaseWindow();
-        Host_Fail(c, Text_NoDecoder, c.file);
-        *c.mode = Host_Close;
-        return false;
+    if (!started)
+        return cannotPlay(c, o.graph.get());
+
+    // The window's item goes on while the next file of its list opens (the
+    // refresh checks marked it finished before they asked for the next).
+    int32_t &fs = Win_FileState(w, L, s);
+    if (fs == -1)
+        fs = 1;
+    if (openDone(c, o))
+        return openedShow(c, o);
+    // The file is ready later: nothing waits for it. The show goes on
+    // (Media_Settle) once it is.
+    MediaItemState &st = mediaItemState();
+    st.opening[keyOf(c)] = std::move(o);
+    if (!st.poll && QCoreApplication::instance()) {
+        st.poll = std::make_unique<QTimer>();
+        st.poll->setInterval(OpenPollMs);
+        QObject::connect(st.poll.get(), &QTimer::timeout, [] { Media_Settle(); });
+    }
+    if (st.poll && !st.poll->isActive())
+        st.poll->start();
+    return true;
+}
+
+// The second half of a first show, once the open of o is done: the file
+// placed and started. False when it cannot be played (the mode is then -1
+// and the caller closes).
+bool openedShow(MediaCall &c, MediaOpen &o)
+{
+    struct Drop {
+        MediaOpen &o;
+        ~Drop() { o.previous.reset(); }
+    } drop{o};
+    const int16_t s = c.screen, L = c.layer, w = c.window;
+    const HostHandle handle = Host_WindowHandle(c.container);
+    const std::shared_ptr<FilterGraph> graph = o.graph;
+    QSize content;
+    if (graph) {
+        if (graph->Opened() != FilterGraph::Open::Done)
+            return cannotPlay(c, graph.get());
+        content = QSize(graph->Width(), graph->Height());
+    } else {
+        QString ready;
+        if (Mci_Send(QStringLiteral("status ") + c.alias + QStringLiteral(" ready"), &ready) != Mci_Ok ||
+            ready != u"true")
+            return cannotPlay(c, nullptr);
+        Mci_Send(QStringLiteral("where ") + c.alias + QStringLiteral(" destination"), &mciState().Mci_Return);
+        content = whereSize(mciState().Mci_Return);
     }
 
     // Place.
@@ -233,6 +300,7 @@ bool closeStep(MediaCall &c)
 {
     const int16_t s = c.screen, L = c.layer, w = c.window;
     std::shared_ptr<FilterGraph> graph = Win_MediaControl_Take(w, L, s);
+    mediaItemState().opening.erase(keyOf(c)); // an open under way is let go
     if (graph)
         graph->Stop();
     if (aliasOpen(c))
@@ -299,12 +367,16 @@ void label(MediaCall &c)
                     Media_LabelText(c.path, c.n));
 }
 
-void act(MediaCall &c)
+// Runs the call's mode; with opened, a first show goes on from its file's
+// open (the second half) instead of starting it.
+void act(MediaCall &c, MediaOpen *opened = nullptr)
 {
     const int16_t s = c.screen, L = c.layer, w = c.window;
     Host_Run(c, c.file, [&] {
         switch (*c.mode) {
         case Host_Show:
+            if (MediaOpen *o = std::exchange(opened, nullptr))
+                return !openedShow(c, *o); // could not play: close
             return !firstShow(c); // could not open: close
         case Host_Close:
             return closeStep(c); // true: the next file of the list
@@ -349,10 +421,11 @@ QString Media_LabelText(const QString &list, int32_t n)
     return text;
 }
 
-void QM_Program_Item_Media(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
-                           int16_t &mode)
+namespace {
+
+// The handler's entry; false when nothing more is to be done.
+bool enter(MediaCall &c, int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item, int16_t &mode)
 {
-    MediaCall c;
     try {
         static_cast<HostCall &>(c) = Host_Entry(screen, layer, page, window, item, mode);
         c.alias = Mci_AliasOf(screen, layer, window);
@@ -366,7 +439,7 @@ void QM_Program_Item_Media(int16_t screen, int16_t layer, int16_t page, int16_t 
             if (c.music && Screen_MusicItem(screen) == -1) {
                 setContainerVisible(c, false);
                 Win_FileState(window, layer, screen) = -1;
-                return;
+                return false;
             }
         }
         c.count = std::max<int32_t>(1, QM_Program_List_Count(c.path));
@@ -379,8 +452,77 @@ void QM_Program_Item_Media(int16_t screen, int16_t layer, int16_t page, int16_t 
             c.file = QM_Program_List_Item(c.path, c.n);
     } catch (const std::exception &e) {
         // Bad indices: nothing of the window can be reached to close it.
-        if (!Host_EntryTrap(c, window, mode, e, c.file))
-            return;
+        return Host_EntryTrap(c, window, mode, e, c.file);
     }
-    act(c);
+    return true;
 }
+
+} // namespace
+
+void QM_Program_Item_Media(int16_t screen, int16_t layer, int16_t page, int16_t window, int16_t item,
+                           int16_t &mode)
+{
+    MediaCall c;
+    if (enter(c, screen, layer, page, window, item, mode))
+        act(c);
+}
+
+namespace qm::hosted {
+
+MediaItemState &mediaItemState()
+{
+    return ctx().get<MediaItemState>();
+}
+
+int Media_Opening()
+{
+    return int(mediaItemState().opening.size());
+}
+
+void Media_Settle()
+{
+    // The rest of a first show is part of the play: it never runs the event loop.
+    const play::PlayPath path("a media file's first show");
+    MediaItemState &st = mediaItemState();
+    // A copy of the keys: a show that goes on may open the next file of its list.
+    std::vector<std::pair<Key, uint64_t>> opens;
+    for (const auto &[key, o] : st.opening)
+        opens.emplace_back(key, o.from);
+    for (const auto &[key, from] : opens) {
+        auto it = st.opening.find(key);
+        if (it == st.opening.end() || it->second.from != from)
+            continue; // let go meanwhile
+        const auto [screen, layer, window] = key;
+        MediaOpen &o = it->second;
+        // The window let go of the file (its graph or its device went).
+        const bool gone = o.graph ? Win_MediaControl(window, layer, screen) != o.graph.get()
+                                  : Mci_Device(Mci_AliasOf(screen, layer, window)) == nullptr;
+        if (gone) {
+            st.opening.erase(it);
+            continue;
+        }
+        MediaCall probe;
+        probe.alias = Mci_AliasOf(screen, layer, window);
+        if (!openDone(probe, o))
+            continue;
+        MediaOpen done = std::move(o);
+        st.opening.erase(it);
+        int16_t mode = Host_Show;
+        MediaCall c;
+        try {
+            if (!enter(c, screen, layer, done.page, window, done.item, mode))
+                continue;
+            if (mode != Host_Show || c.n != done.n) {
+                act(c);
+                continue;
+            }
+            act(c, &done);
+        } catch (const std::exception &e) {
+            Host_EntryTrap(c, window, mode, e, done.file);
+        }
+    }
+    if (st.opening.empty() && st.poll)
+        st.poll->stop();
+}
+
+} // namespace qm::hosted

@@ -1,7 +1,6 @@
 #include "layout/docfile.h"
 
 #include "layout/layoutmodel.h"
-#include "platform/clock.h"
 #include "platform/context.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -196,7 +195,8 @@ void QMF_Read_File(const QString &fileName, int16_t s)
 {
     LayoutState &st = layout();
     LayoutHooks &h = layoutHooks();
-    clock::yieldEvents();
+    // The read runs the window's events at no point: a page change, a
+    // command or the queue manager reads a document from inside the play.
     st.Sys_ErrNumber = 0;
     st.Doc_LastRead = DocRead::Unread;
     QString path;

@@ -463,19 +463,19 @@ void limitOver(const ClockDecision &d)
     writeBack(0);
 }
 
+// How long the screens have to carry their stops out before the screen
+// table is replaced.
+constexpr uint64_t TableStopMs = 2000;
+
 void replaceTable(const std::vector<ClockScreen> &table)
 {
-    SysGlobals &g = sys();
     LayoutState &lay = layout();
     ConfigState &cf = cfg();
-    // The screens stop first: the tables of a screen are made anew.
-    if (g.Play_State > 0) {
-        QM_ProPlay_Screen_Play_Key(2, 0);
-        QM_Program_Wait_Sec(2);
-        for (int16_t s = 1; s <= screenCount(); ++s) {
-            if (play::Screen_Playing(s) != 0)
-                QM_ZPlaying_Play_Stop(s, 0);
-        }
+    // Every screen stopped first (told so TableStopMs before): the tables of
+    // a screen are made anew.
+    for (int16_t s = 1; s <= screenCount(); ++s) {
+        if (play::Screen_Playing(s) != 0)
+            QM_ZPlaying_Play_Stop(s, 0);
     }
     const int16_t n = int16_t(table.size());
     const int16_t old = lay.Screen_Count;
@@ -553,6 +553,19 @@ void QM__MDI_Play_Clock()
     };
     ClockAct act = ClockAct::None;
     try {
+        if (c.Table_Waiting) {
+            if (clock::tick64() < c.Table_Due)
+                return;
+            mark();
+            act = ClockAct::ScreenTable;
+            c.Table_Waiting = false;
+            const std::vector<ClockScreen> table = std::move(c.Table_Pending);
+            c.Table_Pending.clear();
+            replaceTable(table);
+            writeBack(0);
+            queuePlayerSave();
+            return;
+        }
         if (!QM_ProPlay_ShareNet_Read(0))
             return;
         const ClockDecision d = PlayClock_Decide(netBlock().Net_Block, clockInput());
@@ -581,6 +594,15 @@ void QM__MDI_Play_Clock()
             break;
         case ClockAct::ScreenTable:
             mark();
+            if (!d.screens.empty() && g.Play_State > 0) {
+                // The screens stop, and the table is taken once they have
+                // (a later tick): nothing waits here.
+                QM_ProPlay_Screen_Play_Key(2, 0);
+                c.Table_Pending = d.screens;
+                c.Table_Due = clock::tick64() + TableStopMs;
+                c.Table_Waiting = true;
+                return;
+            }
             if (!d.screens.empty())
                 replaceTable(d.screens);
             writeBack(0);

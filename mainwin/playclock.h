@@ -87,6 +87,12 @@ struct PlayClockHooks {
 
 PlayClockHooks &playClockHooks();
 
+// One screen of a new screen table.
+struct ClockScreen {
+    QString info; // columns 1-40 of its ScreenInfo
+    QRect rect;   // left, top, width, height
+};
+
 // The play clock's values (Net_BlockState and Net_PeerInfo are the block's,
 // services/netblock.h).
 struct PlayClockState {
@@ -100,6 +106,12 @@ struct PlayClockState {
     std::vector<int32_t> Net_PassesLeft; // by screen: passes still to play, -1 not counted
     QString Net_SavedLayout;             // the layout kept in bytes 200-299 for the limited play
     int16_t Clock_Running = 0;           // 1 while a call runs (a tick inside it does nothing)
+    // A new screen table that waits for the screens to stop (they were told
+    // to): taken at the first tick at or after Table_Due; the clock reads
+    // nothing else meanwhile.
+    bool Table_Waiting = false;
+    uint64_t Table_Due = 0;
+    std::vector<ClockScreen> Table_Pending;
     bool Clock_Installed = false;        // PlayClock_Install ran (the pass end is chained once)
 };
 
@@ -114,12 +126,6 @@ enum class ClockAct : uint8_t {
     LimitEnd,    // the limit is over: the kept layout plays again, or the screens stop
     ScreenTable, // replace the screen table by screens (none: nothing changed)
     Refuse       // bad input: state 0 and the status text
-};
-
-// One screen of a new screen table.
-struct ClockScreen {
-    QString info; // columns 1-40 of its ScreenInfo
-    QRect rect;   // left, top, width, height
 };
 
 // What a tick reads besides the block.

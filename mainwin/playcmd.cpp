@@ -6,7 +6,6 @@
 #include "mainwin/columns.h"
 #include "mainwin/config.h"
 #include "mainwin/pagelist.h"
-#include "platform/clock.h"
 #include "platform/context.h"
 #include "render/layers.h"
 #include "services/globals.h"
@@ -126,5 +125,7 @@ void QM_ProPlay_Screen_Play_Key(int16_t code, int16_t screen)
             h.SSCmdPlay_Click(0);
         }
     }
-    clock::yieldEvents();
+    // The screens take the command up at their next step (woken above):
+    // nothing here runs the event loop, as the engine's text pause calls
+    // this from inside a play step.
 }

@@ -61,6 +61,7 @@ int32_t &Play_StopMark();
 
 } // namespace qm
 
-// The per-screen play command (codes above); screen 0 = all screens. Yields
-// to the event loop once at its end.
+// The per-screen play command (codes above); screen 0 = all screens. It
+// returns without running the event loop: the screens act on it at their
+// next step.
 void QM_ProPlay_Screen_Play_Key(int16_t code, int16_t screen);

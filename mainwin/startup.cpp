@@ -235,6 +235,10 @@ void step11()
     msgBox().MsgBox_Seconds = 1;
     LaterHooks &later = laterHooks();
     if (later.About_Show && later.About_Show()) {
+        // Start-up runs before the event loop and before any timer of the
+        // engine is on (the page timer from step 18, the others from step
+        // 33; the play starts at the system timer's first tick after that):
+        // these waits show the about box, nothing of the play runs in them.
         clock::yieldEvents();
         QM_Program_Wait_Ms(500);
         call(later.About_Unload);

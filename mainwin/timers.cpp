@@ -219,10 +219,32 @@ uint64_t nextService(uint64_t due, uint64_t interval)
     return due;
 }
 
+// The name of a slot's timer in the log.
+const char *timerName(int slot)
+{
+    if (slot < ScreenSlots)
+        return "a screen's play timer";
+    switch (slot) {
+    case Slot_Frame:
+        return "the frame timer";
+    case Slot_Page:
+        return "the page timer";
+    case Slot_Refresh:
+        return "the refresh timer";
+    case Slot_Move:
+        return "the move timer";
+    default:
+        return "the system timer";
+    }
+}
+
 void fire(int slot)
 {
     if (!isOn(slot))
         return;
+    // A tick is part of the play path: it returns to the event loop and
+    // never runs it.
+    const play::PlayPath path(timerName(slot));
     if (slot < ScreenSlots) {
         const int16_t s = int16_t(slot);
         timers().playLast[size_t(s)] = now();
@@ -379,7 +401,6 @@ void TimerPlayPage_Timer()
                     h.Playing_SetVisible(1, idle);
                 play::Play_Request(1, idle ? 0 : 1);
                 TimerPlayRun_Wake(1);
-                clock::yieldEvents();
             }
         }
         // 6. Nothing plays.
@@ -550,8 +571,10 @@ void TimerSystem_Timer()
         if (g.Play_State == 1 && h.Background_Music)
             h.Background_Music();
         // 8. The start actions of the work mode, once after each start-up.
-        // They yield, and this timer may fire again meanwhile (it is armed
-        // before its tick runs): such a tick leaves them to this one.
+        // Should a box shown before the play has started hold them (a box
+        // waits for its OK while nothing plays), this timer may fire again
+        // meanwhile (it is armed before its tick runs): such a tick leaves
+        // them to this one.
         if (v.Sys_Ready != 0 || t.Start_Running != 0)
             return;
         t.Start_Running = 1;
@@ -559,7 +582,6 @@ void TimerSystem_Timer()
             int16_t &running;
             ~Done() { running = 0; }
         } done{t.Start_Running};
-        clock::yieldEvents();
         const int32_t m = g.Sys_WorkMode;
         const auto option = [m](const std::array<int16_t, 21> &a) {
             return m >= 0 && size_t(m) < a.size() && a[size_t(m)] == 1;

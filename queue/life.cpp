@@ -226,6 +226,9 @@ bool Form_Load()
     // 10. and 11. The queue of the command line, else the last one.
     step([&] { QM_ProPlay_Command_FileName(q.Queue_FileName); });
     step([&] {
+        // The start-up, before the program's event loop: the main window's
+        // timers are on, but the start actions (and so the play) wait for
+        // step 14, so nothing of the play runs in these events.
         if (L.hooks.Events_Run)
             L.hooks.Events_Run();
         else

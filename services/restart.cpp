@@ -1,6 +1,5 @@
 #include "services/restart.h"
 
-#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "services/lang.h"
@@ -209,7 +208,6 @@ bool QM_ProPlay_Program_Run(const QString &path)
         const QString program = qm::locateProgram(path);
         if (program.isEmpty())
             return false;
-        qm::clock::yieldEvents();
         const int64_t pid = qm::process::start(program);
         if (pid <= 0) {
             // The start failed inside the platform: reported, Program_Process unchanged.

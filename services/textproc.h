@@ -15,12 +15,16 @@ enum : int32_t { Pad_Left = 0, Pad_Centre = 1, Pad_Right = 2, Pad_CutOnly = 10 }
 QString QM_Program_Text_Pad(const QString &text, int32_t width, int32_t alignment);
 
 // Waits that yield to the event loop; the arguments are fixed-point values
-// with four decimals in the stored program, doubles here.
+// with four decimals in the stored program, doubles here. Running the event
+// loop, they are never called from the play (a play step, an item's first
+// show, a tick of the engine's timers): a wait there is a state taken up at
+// a later tick. The start-up uses them before its event loop runs.
 void QM_Program_Wait_Ms(double milliseconds);
 void QM_Program_Wait_Sec(double seconds);
 
 // Waits for the reply code of a network connection slot (0 = none before the
-// time-out or the close). The network link installs the slot reader.
+// time-out or the close), running the event loop as the waits above do (and
+// like them never from the play). The network link installs the slot reader.
 struct NetSlotView {
     int16_t connected = 0; // non-zero while the connection is open
     int16_t reply = 0;     // 0 while no reply has arrived

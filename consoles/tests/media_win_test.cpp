@@ -309,6 +309,10 @@ public:
             s_->log << QStringLiteral("deleted while waiting");
         --s_->alive;
     }
+    // The window opens through the wait only.
+    bool startOpen(const QUrl &) override { return false; }
+    media::OpenState openState() const override { return media::OpenState::Closed; }
+    QString openError() const override { return {}; }
     bool open(const QUrl &uri, QString *error) override
     {
         s_->log << QStringLiteral("open ") + uri.fileName();

@@ -122,6 +122,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(play::playState().Step_Nested, 0) << "a play step ran inside another";
+        EXPECT_EQ(play::playState().Loop_Nested, 0) << "the event loop ran inside the play";
     }
 
     // A layout of `screens` screens with `pages` play pages each.

@@ -4,6 +4,10 @@
 
 #include "render/tests/text_fixture.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace qm;
 using namespace qm::play;
 using qm::test::MoveParams;
@@ -214,6 +218,35 @@ TEST_F(StayTest, AStepAskedForInsideARunningStepIsNotRun)
     EXPECT_EQ(playState().Step_Nested, 1);
     EXPECT_EQ(playState().Step_Depth, 0);
     playState().Step_Nested = 0; // seen; the fixture's own check passes
+}
+
+// Every run of the event loop under a step is counted, whichever way it
+// runs (processEvents, a local event loop as a modal box runs one); runs
+// of the loop outside the play are not.
+TEST_F(StayTest, AnEventLoopRunInsideAStepIsCounted)
+{
+    screens(1, 1);
+    window(1, 0, 1);
+    setColumns(layout().Page_Rec(1, 1).FileInfo(itemSlot(0, 0)), 1, 2, QStringLiteral("05"));
+    int shows = 0;
+    int32_t afterEvents = 0, afterLoop = 0;
+    itemDraw().kinds[ItemHook::Word] = [&](int16_t, int16_t, int16_t, int16_t, int16_t, int16_t &) {
+        ++shows;
+        QCoreApplication::processEvents();
+        afterEvents = playState().Loop_Nested;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        afterLoop = playState().Loop_Nested;
+    };
+    play();
+    run(50);
+    EXPECT_EQ(shows, 1);
+    EXPECT_GE(afterEvents, 1);
+    EXPECT_GT(afterLoop, afterEvents);
+    playState().Loop_Nested = 0; // seen; the fixture's own check passes
+    QCoreApplication::processEvents();
+    EXPECT_EQ(playState().Loop_Nested, 0) << "a run outside the play was counted";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "hosted/capture/captureitem.h"
 
 #include "engine/playstate.h"
+#include "engine/playstep.h"
 #include "hosted/capture/grabber.h"
 #include "hosted/hostframe.h"
 #include "layout/layoutmodel.h"
@@ -196,6 +197,8 @@ int Capture_Starting()
 
 void Capture_Settle()
 {
+    // The rest of a first show is part of the play: it never runs the event loop.
+    const play::PlayPath path("a capture device's first show");
     CaptureState &st = captureState();
     const uint64_t now = clock::tick64();
     const auto limit = uint64_t(std::max<int32_t>(0, st.pictureWaitMs));

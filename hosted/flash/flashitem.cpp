@@ -1,6 +1,7 @@
 #include "hosted/flash/flashitem.h"
 
 #include "engine/playstate.h"
+#include "engine/playstep.h"
 #include "hosted/hostframe.h"
 #include "hosted/mediaitem.h"
 #include "hosted/refresh.h"
@@ -457,6 +458,8 @@ int Flash_Loading()
 
 void Flash_Settle()
 {
+    // The rest of a first show is part of the play: it never runs the event loop.
+    const play::PlayPath path("a Flash movie's first show");
     FlashState &st = flashState();
     const uint64_t now = clock::tick64();
     const auto wait = uint64_t(std::max<int32_t>(0, st.loadWaitMs));

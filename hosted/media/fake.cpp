@@ -24,6 +24,9 @@ class FakeHandle final : public MediaPlayer {
 public:
     explicit FakeHandle(std::shared_ptr<FakePlayer> p) : p_(std::move(p)) {}
     ~FakeHandle() override { p_->markDestroyed(); }
+    bool startOpen(const QUrl &uri) override { return p_->startOpen(uri); }
+    OpenState openState() const override { return p_->openState(); }
+    QString openError() const override { return p_->openError(); }
     bool open(const QUrl &uri, QString *error) override { return p_->open(uri, error); }
     QSize videoSize() const override { return p_->videoSize(); }
     bool hasVideo() const override { return p_->hasVideo(); }
@@ -83,24 +86,58 @@ void FakePlayer::settle() const
     atEnd_ = true;
 }
 
-bool FakePlayer::open(const QUrl &uri, QString *error)
+bool FakePlayer::startOpen(const QUrl &uri)
 {
     log(QStringLiteral("open ") + uri.toString());
     uri_ = uri;
     script_ = shared_->scripts.value(uri, shared_->defaultScript);
+    open_ = false;
     state_ = PlayerState::Stopped;
     atEnd_ = false;
     pos_ = 0;
     loops_ = 0;
     since_ = clock::tick64();
+    openState_ = OpenState::Opening;
+    openDone_ = since_ + uint64_t(std::max<int64_t>(0, script_.openMs));
+    settleOpen();
+    return openState_ != OpenState::Failed;
+}
+
+void FakePlayer::settleOpen() const
+{
+    if (openState_ != OpenState::Opening || clock::tick64() < openDone_)
+        return;
     if (script_.failsToOpen) {
-        open_ = false;
+        openState_ = OpenState::Failed;
+        return;
+    }
+    openState_ = OpenState::Open;
+    open_ = true;
+    state_ = PlayerState::Paused;
+    since_ = clock::tick64();
+}
+
+OpenState FakePlayer::openState() const
+{
+    settleOpen();
+    return openState_;
+}
+
+QString FakePlayer::openError() const
+{
+    return openState() == OpenState::Failed ? script_.failReason : QString();
+}
+
+bool FakePlayer::open(const QUrl &uri, QString *error)
+{
+    startOpen(uri);
+    while (openState() == OpenState::Opening)
+        clock::yieldEvents();
+    if (openState_ == OpenState::Failed) {
         if (error)
             *error = script_.failReason;
         return false;
     }
-    open_ = true;
-    state_ = PlayerState::Paused;
     return true;
 }
 
@@ -161,6 +198,7 @@ void FakePlayer::close()
     log(QStringLiteral("close"));
     settle();
     open_ = false;
+    openState_ = OpenState::Closed;
     state_ = PlayerState::Stopped;
     atEnd_ = false;
     pos_ = 0;
@@ -252,6 +290,7 @@ void FakePlayer::markDestroyed()
     log(QStringLiteral("destroy"));
     destroyed_ = true;
     open_ = false;
+    openState_ = OpenState::Closed;
     state_ = PlayerState::Stopped;
 }
 

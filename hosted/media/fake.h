@@ -30,6 +30,9 @@ struct FakeScript {
     QSize videoSize = QSize(320, 240); // empty: sound only
     bool failsToOpen = false;
     QString failReason = QStringLiteral("cannot decode the file");
+    // How long an open takes on the platform clock (it is done, or fails,
+    // when openState() is asked at or after that); 0: done at once.
+    int64_t openMs = 0;
 };
 
 // What the back-end and its players share; it lives as long as either, so
@@ -44,6 +47,9 @@ class FakePlayer final : public MediaPlayer {
 public:
     FakePlayer(std::shared_ptr<FakeShared> shared, int id) : shared_(std::move(shared)), id_(id) {}
 
+    bool startOpen(const QUrl &uri) override;
+    OpenState openState() const override;
+    QString openError() const override;
     bool open(const QUrl &uri, QString *error) override;
     QSize videoSize() const override;
     bool hasVideo() const override;
@@ -85,13 +91,16 @@ public:
 private:
     void log(const QString &call);
     void settle() const; // brings position and state up to the clock
+    void settleOpen() const; // ends an open whose time has come
     int64_t length() const;
 
     std::shared_ptr<FakeShared> shared_;
     int id_;
     QUrl uri_;
     FakeScript script_;
-    bool open_ = false;
+    mutable bool open_ = false;
+    mutable OpenState openState_ = OpenState::Closed;
+    uint64_t openDone_ = 0; // clock reading at which an open under way is done
     bool destroyed_ = false;
     QStringList calls_;
     QWidget *parent_ = nullptr;

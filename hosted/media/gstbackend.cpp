@@ -121,8 +121,11 @@ GstElement *makeAudioSink(const QString &name)
 class GstPlayer final : public MediaPlayer {
 public:
     explicit GstPlayer(QString audioSink) : audioSink_(std::move(audioSink)) {}
-    ~GstPlayer() override { close(); }
+    ~GstPlayer() override { teardown(); }
 
+    bool startOpen(const QUrl &uri) override;
+    OpenState openState() const override;
+    QString openError() const override { return openState() == OpenState::Failed ? error_ : QString(); }
     bool open(const QUrl &uri, QString *error) override;
     QSize videoSize() const override { return videoSize_; }
     bool hasVideo() const override { return hasVideo_; }
@@ -152,6 +155,9 @@ private:
     static GstFlowReturn onPreroll(GstAppSink *sink, gpointer self);
     static GstBusSyncReply onBusSync(GstBus *bus, GstMessage *msg, gpointer self);
     void takeSample(GstSample *sample);
+    void settleOpen(int waitMs); // takes up an open under way (waiting up to waitMs for it)
+    void openFailed(const QString &why);
+    void teardown(); // close() without regard to a wait of open()
     void handle(GstMessage *msg);
     bool doSeek(gint64 ms, bool flush);
     void finish();
@@ -172,8 +178,11 @@ private:
     bool wantVisible_ = true;
     QSize videoSize_;
     bool hasVideo_ = false;
-    bool open_ = false;
-    bool opening_ = false;    // open() waits for the first picture
+    bool open_ = false;       // ready to play
+    bool opening_ = false;    // an open is under way: the pipeline prerolls its first picture
+    OpenState openState_ = OpenState::Closed;
+    QElapsedTimer openFor_;   // since the open under way started
+    bool waiting_ = false;    // open() waits for the open under way
     bool closeAsked_ = false; // close() while open() waited
     mutable PlayerState state_ = PlayerState::Stopped;
     mutable bool atEnd_ = false;
@@ -328,16 +337,14 @@ void GstPlayer::showPending()
     }
 }
 
-bool GstPlayer::open(const QUrl &uri, QString *error)
+bool GstPlayer::startOpen(const QUrl &uri)
 {
-    if (opening_) { // called again from the event loop while it waits
-        if (error)
-            *error = QStringLiteral("the player is opening another file");
+    if (waiting_) // asked from the event loop that open() runs while it waits
         return false;
-    }
     close();
     initGst();
     error_.clear();
+    openState_ = OpenState::Opening;
     pipe_ = gst_element_factory_make("playbin", nullptr);
     GstElement *vsink = gst_element_factory_make("appsink", nullptr);
     GstElement *asink = makeAudioSink(audioSink_);
@@ -346,9 +353,11 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
             gst_object_unref(gst_object_ref_sink(vsink));
         if (asink)
             gst_object_unref(gst_object_ref_sink(asink));
+        if (pipe_)
+            gst_object_unref(gst_object_ref_sink(pipe_));
+        pipe_ = nullptr;
         fail(QStringLiteral("the media framework lacks playbin, appsink or a sound sink"));
-        if (error)
-            *error = error_;
+        openState_ = OpenState::Failed;
         return false;
     }
     gst_object_ref_sink(pipe_);
@@ -370,63 +379,75 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
     bus_ = gst_element_get_bus(pipe_);
     gst_bus_set_sync_handler(bus_, &GstPlayer::onBusSync, this, nullptr);
 
-    open_ = true;
-    state_ = PlayerState::Paused;
+    state_ = PlayerState::Stopped;
     atEnd_ = false;
     lastPos_ = 0;
     duration_ = -1;
     inSegment_ = false;
-
-    bool ready = false;
-    if (gst_element_set_state(pipe_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
-        error_ = QStringLiteral("the file cannot be opened");
-    QElapsedTimer t;
-    t.start();
-    // While it waits, the event loop runs: a close() then only asks it to
-    // stop waiting, and the bus is left to this loop.
     opening_ = true;
-    closeAsked_ = false;
-    while (error_.isEmpty() && !ready) {
-        GstMessage *msg = gst_bus_timed_pop_filtered(
-            bus_, 5 * GST_MSECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
-        if (msg) {
-            if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE) {
-                ready = true;
-            } else if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
-                error_ = QStringLiteral("the file holds nothing to play"); // ended before a first picture
-            } else {
-                GError *err = nullptr;
-                gst_message_parse_error(msg, &err, nullptr);
-                error_ = err ? QString::fromUtf8(err->message) : QStringLiteral("the file cannot be decoded");
-                g_clear_error(&err);
-            }
-            gst_message_unref(msg);
-        } else if (t.elapsed() > kOpenTimeoutMs) {
-            error_ = QStringLiteral("the file did not become ready to play");
-        } else {
-            clock::yieldEvents();
-            if (closeAsked_)
-                error_ = QStringLiteral("closed while it was being opened");
-        }
-    }
-    opening_ = false;
-    gint nVideo = 0, nAudio = 0;
-    if (error_.isEmpty()) {
-        g_object_get(pipe_, "n-video", &nVideo, "n-audio", &nAudio, nullptr);
-        if (nVideo == 0 && nAudio == 0)
-            error_ = QStringLiteral("the file holds neither pictures nor sound");
-    }
-    if (!error_.isEmpty()) {
-        const QString why = error_;
-        close();
-        error_ = why;
-        if (error)
-            *error = why;
+    openFor_.start();
+    if (gst_element_set_state(pipe_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        openFailed(QStringLiteral("the file cannot be opened"));
         return false;
     }
+    return true;
+}
+
+// The open ends badly: the pipeline goes, the reason stays.
+void GstPlayer::openFailed(const QString &why)
+{
+    opening_ = false;
+    teardown();
+    error_ = why;
+    openState_ = OpenState::Failed;
+}
+
+void GstPlayer::settleOpen(int waitMs)
+{
+    if (!opening_ || !bus_)
+        return;
+    // The pipeline tells when its first picture is decoded (the state change
+    // to paused is done), when it cannot decode the file, or that the file
+    // ended before a first picture.
+    GstMessage *msg = gst_bus_timed_pop_filtered(
+        bus_, GstClockTime(std::max(0, waitMs)) * GST_MSECOND,
+        GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+    QString why;
+    bool ready = false;
+    if (msg) {
+        if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_ASYNC_DONE) {
+            ready = true;
+        } else if (GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS) {
+            why = QStringLiteral("the file holds nothing to play"); // ended before a first picture
+        } else {
+            GError *err = nullptr;
+            gst_message_parse_error(msg, &err, nullptr);
+            why = err ? QString::fromUtf8(err->message) : QStringLiteral("the file cannot be decoded");
+            g_clear_error(&err);
+        }
+        gst_message_unref(msg);
+    } else if (openFor_.elapsed() > kOpenTimeoutMs) {
+        why = QStringLiteral("the file did not become ready to play");
+    } else {
+        return; // still opening
+    }
+    gint nVideo = 0, nAudio = 0;
+    if (ready) {
+        g_object_get(pipe_, "n-video", &nVideo, "n-audio", &nAudio, nullptr);
+        if (nVideo == 0 && nAudio == 0)
+            why = QStringLiteral("the file holds neither pictures nor sound");
+    }
+    if (!why.isEmpty()) {
+        openFailed(why);
+        return;
+    }
+    opening_ = false;
+    open_ = true;
+    openState_ = OpenState::Open;
+    state_ = PlayerState::Paused;
     hasVideo_ = nVideo > 0;
     if (hasVideo_) {
-        GstPad *pad = gst_element_get_static_pad(vsink, "sink");
+        GstPad *pad = gst_element_get_static_pad(vsink_, "sink");
         if (GstCaps *c = pad ? gst_pad_get_current_caps(pad) : nullptr) {
             GstVideoInfo info;
             if (gst_video_info_from_caps(&info, c)) {
@@ -446,6 +467,41 @@ bool GstPlayer::open(const QUrl &uri, QString *error)
         doSeek(0, true);
     attachView();
     showPending();
+}
+
+OpenState GstPlayer::openState() const
+{
+    const_cast<GstPlayer *>(this)->settleOpen(0);
+    return openState_;
+}
+
+bool GstPlayer::open(const QUrl &uri, QString *error)
+{
+    if (waiting_) { // called again from the event loop while it waits
+        if (error)
+            *error = QStringLiteral("the player is opening another file");
+        return false;
+    }
+    if (startOpen(uri)) {
+        // While it waits, the event loop runs: a close() then only asks it
+        // to stop waiting, and the bus is left to this loop.
+        waiting_ = true;
+        closeAsked_ = false;
+        while (opening_) {
+            settleOpen(5);
+            if (!opening_)
+                break;
+            clock::yieldEvents();
+            if (closeAsked_)
+                openFailed(QStringLiteral("closed while it was being opened"));
+        }
+        waiting_ = false;
+    }
+    if (openState_ != OpenState::Open) {
+        if (error)
+            *error = error_;
+        return false;
+    }
     return true;
 }
 
@@ -533,10 +589,15 @@ void GstPlayer::pause()
 
 void GstPlayer::close()
 {
-    if (opening_) {
+    if (waiting_) {
         closeAsked_ = true;
         return;
     }
+    teardown();
+}
+
+void GstPlayer::teardown()
+{
     if (view_)
         view_->detach(this);
     view_ = nullptr;
@@ -555,9 +616,11 @@ void GstPlayer::close()
     {
         QMutexLocker lock(&frameLock_);
         pending_ = QImage();
-        freed = open_;
+        freed = open_ || opening_;
     }
     open_ = false;
+    opening_ = false;
+    openState_ = OpenState::Closed;
     state_ = PlayerState::Stopped;
     atEnd_ = false;
     hasVideo_ = false;

@@ -8,10 +8,11 @@
 // scripted fake in the tests).
 //
 // Times are milliseconds. Every call runs on the user-interface thread and
-// returns at once, except open(), which waits (yielding to the event loop)
-// until the file is ready to play or has failed. A close() from the event
-// loop during that wait makes open() fail; the player must not be deleted
-// during it.
+// returns at once, except open(), which waits (running the event loop)
+// until the file is ready to play or has failed. The play path never calls
+// open(): it starts the open with startOpen() and asks openState() at later
+// ticks. A close() from the event loop during open()'s wait makes open()
+// fail; the player must not be deleted during it.
 
 #include <QRect>
 #include <QSize>
@@ -32,13 +33,33 @@ enum class PlayerState : int16_t {
     Playing = 2,
 };
 
+// How far an open has come.
+enum class OpenState : int16_t {
+    Closed = 0,  // no open asked for, or closed since
+    Opening = 1, // started, the file not ready yet
+    Open = 2,    // ready to play
+    Failed = 3,  // it cannot be played (openError() says why)
+};
+
 class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
 
-    // Opens the file and waits until it is ready to play (its first picture
-    // is decoded, its length known where the container tells it). False with
-    // a reason in error when it cannot be decoded; the player stays Stopped.
+    // Starts opening the file (a file open before is closed first) and
+    // returns at once. The file is ready to play once its first picture is
+    // decoded and its length known where the container tells it: then
+    // openState() says Open. One that cannot be decoded, or is not ready
+    // within the back-end's time, fails: Failed, the reason in openError(),
+    // and the player stays Stopped. False (Failed at once) when the open
+    // cannot even start.
+    virtual bool startOpen(const QUrl &uri) = 0;
+    // Where the open stands; asking takes up what the back-end has done
+    // meanwhile (nothing waits).
+    virtual OpenState openState() const = 0;
+    virtual QString openError() const = 0;
+    // startOpen() and a wait until the open is done, running the event loop
+    // meanwhile: for tools, tests and windows of their own, never for the
+    // play path. False with the reason in error when it failed.
     virtual bool open(const QUrl &uri, QString *error) = 0;
 
     // The file's own picture size; empty for sound only.

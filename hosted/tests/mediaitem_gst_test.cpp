@@ -1,6 +1,7 @@
 // A play list of three generated clips through the video and music
-// handler on the real media back-end and the real clock: each file is
-// opened, runs to its end, and the close goes on with the next one.
+// handler on the real media back-end and the real clock: each file's show
+// starts its open and returns, goes on once the file is ready, runs to its
+// end, and the close goes on with the next one.
 #include "engine/tests/engine_fixture.h"
 
 #include "hosted/filtergraph.h"
@@ -70,6 +71,22 @@ protected:
         mciSendString(QStringLiteral("status ") + a + QStringLiteral(" position"), &pos);
         return mode.startsWith(u"playing") && pos.toDouble() / 10 < end - 1;
     }
+    // The call that started a show returned with the file still opening,
+    // and the show went on by itself (the module's timer) within ms.
+    bool shownLater(int ms)
+    {
+        if (Media_Opening() != 1)
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (Media_Opening() > 0) {
+            if (t.elapsed() > ms)
+                return false;
+            clock::yieldEvents();
+            QThread::msleep(5);
+        }
+        return true;
+    }
     bool waitForEnd(int ms)
     {
         QElapsedTimer t;
@@ -107,6 +124,7 @@ TEST_P(MediaGstTest, ListOfThreeClipsPlaysThrough)
     int16_t mode = 0;
     QM_Program_Item_Media(1, 1, 1, 0, 0, mode);
     ASSERT_EQ(mode, 0) << qPrintable(boxes.join(u'\n'));
+    ASSERT_TRUE(shownLater(30000)) << qPrintable(boxes.join(u'\n'));
     ASSERT_EQ(play::Win_FileState(0, 1, 1), 3);
     // The first file's length, about 70 hundredths, written into the item.
     const int32_t length = play::Column_Number(it.FileInfo, 31, 8);
@@ -124,6 +142,7 @@ TEST_P(MediaGstTest, ListOfThreeClipsPlaysThrough)
         if (n < 3) {
             EXPECT_EQ(mode, 0);
             EXPECT_EQ(columns(play::Win_State(0, 1, 1), 28, 3), zeroPadded(n + 1, 3));
+            EXPECT_TRUE(shownLater(30000)) << qPrintable(boxes.join(u'\n'));
             EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
         }
     }

@@ -507,3 +507,117 @@ TEST_F(MediaItemTest, ErrorTrapReportsOnceAndLeaves)
 }
 
 } // namespace
+
+namespace {
+
+// A file whose open takes a while: the show starts the open and returns;
+// the window is not live until the file is ready, and the show goes on
+// (Media_Settle) once it is, or fails then and the list goes on; a close
+// meanwhile lets the open go.
+class MediaOpenTest : public MediaItemTest, public ::testing::WithParamInterface<KindCase> {
+protected:
+    QString kind() const { return QString::fromLatin1(GetParam().kind); }
+    // A file of the folder whose open takes ms (and then fails when fails).
+    QString slow(const QString &name, int64_t ms, bool fails = false)
+    {
+        const QString path = file(name, 4000, QSize(320, 240), fails);
+        media::FakeScript s;
+        s.duration = 4000;
+        s.failsToOpen = fails;
+        s.openMs = ms;
+        fake->setScript(path, s);
+        return path;
+    }
+    QString title() const { return layout().Page_Rec(1, 1).FileTitle(itemSlot(0, 0)); }
+    int plays() const { return int(fake->log().filter(QStringLiteral(" play")).size()); }
+};
+
+TEST_P(MediaOpenTest, TheShowGoesOnWhenTheFileIsReady)
+{
+    const QString a = slow(QStringLiteral("a.mp4"), 300);
+    media(kind(), a, {{39, QStringLiteral("00000100")}});
+    playing(true);
+    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(Media_Opening(), 1);
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), -1); // nothing live yet
+    EXPECT_TRUE(title().isEmpty());
+    EXPECT_EQ(plays(), 0);
+    clock::advance(299);
+    Media_Settle();
+    EXPECT_EQ(Media_Opening(), 1);
+    clock::advance(1);
+    Media_Settle();
+    EXPECT_EQ(Media_Opening(), 0);
+    EXPECT_EQ(play::Win_FileState(0, 1, 1), 3);
+    EXPECT_EQ(play::Win_TimeStart(0, 1, 1), 100);
+    EXPECT_EQ(title(), a);
+    EXPECT_EQ(info(31, 8), u"00000400"); // its length written into the item
+    EXPECT_GT(plays(), 0);
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(u'\n'));
+}
+
+TEST_P(MediaOpenTest, AFileThatFailsLateGivesItsBoxAndTheListGoesOn)
+{
+    const QString bad = slow(QStringLiteral("bad.mp4"), 300, true);
+    const QString good = slow(QStringLiteral("good.mp4"), 200);
+    media(kind(), list({bad, good}));
+    playing(true);
+    EXPECT_EQ(call(0), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+    clock::advance(300);
+    Media_Settle();
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(boxes.value(0).section(u'|', 1), QM_ProPlay_Lang_Text(439) + QStringLiteral("\r\n") + bad);
+    EXPECT_EQ(state(28, 3), u"002");
+    EXPECT_EQ(Media_Opening(), 1); // the next one opens
+    clock::advance(200);
+    Media_Settle();
+    EXPECT_EQ(title(), good);
+    EXPECT_EQ(fake->last()->state(), PlayerState::Playing);
+    EXPECT_EQ(errorBoxes(), 1);
+}
+
+TEST_P(MediaOpenTest, ACloseWhileTheFileOpensLetsTheOpenGo)
+{
+    const QString a = slow(QStringLiteral("a.mp4"), 300);
+    media(kind(), a);
+    playing(true);
+    EXPECT_EQ(call(0), 0);
+    EXPECT_EQ(call(-1), -1);
+    EXPECT_EQ(Media_Opening(), 0);
+    clock::advance(300);
+    Media_Settle();
+    EXPECT_EQ(plays(), 0);
+    EXPECT_TRUE(title().isEmpty());
+    EXPECT_EQ(graph(), nullptr);
+    EXPECT_EQ(Mci_Device(alias()), nullptr);
+    EXPECT_EQ(fake->alive(), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MediaOpenTest, ::testing::ValuesIn(Kinds),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The video before stays (its graph and its last picture) until the next
+// file of the list is ready and plays.
+TEST_F(MediaItemTest, TheVideoBeforeStaysUntilTheNextOneIsReady)
+{
+    const QString a = file(QStringLiteral("a.mp4"), 4000);
+    const QString b = file(QStringLiteral("b.mp4"), 4000);
+    media::FakeScript s;
+    s.duration = 4000;
+    s.openMs = 300;
+    fake->setScript(b, s);
+    media(QStringLiteral("07"), list({a, b}));
+    playing(true);
+    call(0);
+    EXPECT_EQ(call(-1), 0);
+    EXPECT_FALSE(fake->players().front()->destroyed());
+    clock::advance(300);
+    Media_Settle();
+    const QStringList log = fake->log();
+    EXPECT_GE(log.indexOf(QStringLiteral("2 play")), 0);
+    EXPECT_LT(log.indexOf(QStringLiteral("2 play")), log.indexOf(QStringLiteral("1 destroy")));
+}
+
+} // namespace

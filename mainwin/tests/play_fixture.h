@@ -50,6 +50,14 @@ protected:
         recordWindows();
     }
 
+    // Nothing of the play ran the event loop, and no play step ran inside
+    // another.
+    void TearDown() override
+    {
+        EXPECT_EQ(play::playState().Step_Nested, 0) << "a play step ran inside another";
+        EXPECT_EQ(play::playState().Loop_Nested, 0) << "the event loop ran inside the play";
+    }
+
     void recordWindows()
     {
         using namespace mainwin;

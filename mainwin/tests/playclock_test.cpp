@@ -12,6 +12,7 @@
 #include "layout/docfile.h"
 #include "mainwin/filecmds.h"
 #include "mainwin/playclock.h"
+#include "mainwin/playcmd.h"
 #include "mainwin/shutdown.h"
 #include "platform/paths.h"
 #include "services/cmdrecord.h"
@@ -178,6 +179,18 @@ protected:
     }
 
     static void wall(const QDateTime &t) { clock::setVirtualWallTime(t); }
+    // Runs f whenever a screen is woken while a call of the clock runs (a
+    // command it carries out wakes the screens).
+    static void insideTheCall(std::function<void()> f)
+    {
+        PlayCmdHooks &h = playCmdHooks();
+        h.PlayTimer_Wake = [f = std::move(f), wake = h.PlayTimer_Wake](int16_t s) {
+            if (playClock().Clock_Running == 1)
+                f();
+            if (wake)
+                wake(s);
+        };
+    }
     static QDateTime wallNow() { return clock::wallNow(); }
 
     // A document of `pages` pages (one window, one item of `seconds`) whose
@@ -520,18 +533,20 @@ TEST_F(PlayClockTest, TickInsideARunningCallDoesNothing)
     screens(1, 3);
     everywhere();
     playAll();
-    int inside = 0;
-    clock::setYieldHook([&] {
-        if (playClock().Clock_Running == 1) {
-            ++inside;
-            QM__MDI_Play_Clock();
-        }
+    // The call runs no event loop; a tick that runs inside it all the same
+    // (here from the screens' wake-up, which the command calls) does nothing.
+    int inside = 0, yields = 0;
+    clock::setYieldHook([&] { yields += playClock().Clock_Running; });
+    insideTheCall([&] {
+        ++inside;
+        QM__MDI_Play_Clock();
     });
     Receiver rx;
     ASSERT_TRUE(rx.write(command(5)));
     ASSERT_GE(runWhileState(21), 0);
     clock::setYieldHook(nullptr);
     EXPECT_GT(inside, 0);
+    EXPECT_EQ(yields, 0) << "the call ran the event loop";
     EXPECT_EQ(curPage(1), 2);
 }
 
@@ -545,15 +560,14 @@ TEST_F(PlayClockTest, CommandWrittenWhileTheOneBeforeIsCarriedOutIsKept)
     playAll();
     Receiver rx;
     bool written = false;
-    clock::setYieldHook([&] {
-        if (!written && playClock().Clock_Running == 1) {
+    insideTheCall([&] {
+        if (!written) {
             written = true;
             EXPECT_TRUE(rx.write(command(4)));
         }
     });
     ASSERT_TRUE(rx.write(command(5)));
     run(500);
-    clock::setYieldHook(nullptr);
     ASSERT_TRUE(written);
     EXPECT_EQ(curPage(1), 2);
     EXPECT_EQ(blockState(), 21);
@@ -623,20 +637,12 @@ TEST_F(PlayClockTest, ScreenTableOfAnotherCountStopsThePlayAndSizesTheTablesAnew
             QM_Global_Screen_Redim();
     };
     playAll();
-    // The two-second wait runs the timers (the screens carry their stops out).
-    bool inside = false;
-    clock::setYieldHook([&] {
-        if (inside)
-            return;
-        inside = true;
-        Timers_Run(1);
-        inside = false;
-    });
+    // The screens are told to stop and carry their stops out in the two
+    // seconds before the table is taken (nothing waits for them).
     Receiver rx;
     ASSERT_TRUE(rx.write(table({row(0, 0, 100, 30)})));
     const uint64_t t = clock::tick64();
     ASSERT_GE(runWhileState(60, 10000), 0);
-    clock::setYieldHook(nullptr);
     EXPECT_GE(clock::tick64() - t, 2000u);
     EXPECT_EQ(layout().Screen_Count, 1);
     EXPECT_EQ(layout().Screen_CountDim, 1);

@@ -143,27 +143,31 @@ TEST_F(TimersTest, StartActionsRunAtTheFirstSystemTickAfterEachStartUp)
     EXPECT_EQ(view().Sys_Ready, -1);
 }
 
-// The start actions yield before they start the play; a system tick that
-// falls due meanwhile (a start-up that kept the tick late on a loaded
-// machine) leaves them to the tick that runs them: the play starts once, and
-// the play-out windows are not built and started a second time under the
-// picture the first start already shows.
-TEST_F(TimersTest, StartActionsRunOnceWhenTheSystemTimerFiresAgainWhileTheyYield)
+// The start actions run no event loop; should something under them let a
+// system tick run all the same (a box that waits for its OK before the play
+// has started), that tick leaves them to the tick that runs them: the play
+// starts once, and the play-out windows are not built and started a second
+// time under the picture the first start already shows.
+TEST_F(TimersTest, StartActionsRunOnceWhenTheSystemTimerFiresAgainWhileTheyRun)
 {
     screens(1, 1);
     everywhere();
     view().Sys_Ready = 0;
     cfg().Opt_AutoPlay[1] = 1;
-    int ticksInside = 0;
-    clock::setYieldHook([&] {
-        if (ticksInside == 0 && sys().Play_State == 0 && view().Sys_Ready == 0) {
+    int ticksInside = 0, yields = 0;
+    clock::setYieldHook([&] { ++yields; });
+    const auto shown = mainwin::playControlHooks().Playing_Show;
+    mainwin::playControlHooks().Playing_Show = [&, shown](int16_t s, const QRect &r, bool top) {
+        if (ticksInside == 0 && view().Sys_Ready == 0) {
             ++ticksInside;
             TimerSystem_Timer();
         }
-    });
+        shown(s, r, top);
+    };
     timersOn();
     run(500);
     ASSERT_EQ(ticksInside, 1);
+    EXPECT_EQ(yields, 0) << "the start actions ran the event loop";
     EXPECT_EQ(sys().Play_State, 1);
     EXPECT_EQ(calls.filter(QStringLiteral("show 1")).size(), 1) << qPrintable(calls.join(u'\n'));
     EXPECT_EQ(view().Sys_Ready, -1);

@@ -114,6 +114,11 @@ void writeState(const QString &path)
                .arg(qm::mainwin::startup().Play_BarScreen);
     // The play bar's screen choice (0 all screens).
     out << QStringLiteral("bar %1").arg(qm::consoles::playBar().Bar_Choice);
+    // Play steps asked for inside a running one, and runs of the event loop
+    // inside the play (both faults; 0 0 when the play holds).
+    out << QStringLiteral("nested %1 %2")
+               .arg(qm::play::playState().Step_Nested)
+               .arg(qm::play::playState().Loop_Nested);
     for (int16_t s = 1; s <= qm::layout().Screen_Count; ++s) {
         if (const qm::screens::Form_Playing *w = qm::screens::Screen_FormPlaying_Find(s))
             out << QStringLiteral("playout %1 %2 ").arg(s).arg(int(w->isVisible())) + place(w->geometry());

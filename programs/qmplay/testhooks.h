@@ -17,6 +17,7 @@
 //     button ToolbarTools <n> <visible> <enabled> <x> <y> <width> <height>
 //                                                        (the item tool bar's buttons)
 //     play <Play_State> <Play_Showing> <Cur_Screen> <Play_BarScreen>
+//     nested <play steps asked for inside a running one> <runs of the event loop inside the play>
 //     playout <screen> <visible> <x> <y> <width> <height>
 //     screen <screen> <playing> <play request> <current page>
 //     notice <screen> <state of its notice area (0 off, above 0 on)> <1: only the notice area steps>

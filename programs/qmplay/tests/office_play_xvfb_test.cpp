@@ -1,4 +1,6 @@
 // The editor program on a virtual X display, set to play at start, plays a
+// page of a video, a Flash movie, a Word document and a text twice, and no
+// play step runs inside another nor runs the event loop. It plays a
 // document whose screen holds a PowerPoint item, converted by the program's
 // own headless LibreOffice. The settings INI in the program folder sets a
 // short slide time: the pictures of the display show slide 1's colour, then
@@ -7,6 +9,8 @@
 // window beside the presentation, shows page 1's coloured block on its
 // white page, then page 2's after the item's time.
 
+#include "hosted/flash/tests/swfmovie.h"
+#include "hosted/media/tests/clips.h"
 #include "hosted/office/tests/point_fixture.h"
 #include "layout/document.h"
 #include "layout/layoutmodel.h"
@@ -26,6 +30,7 @@
 
 #include <csignal>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -523,7 +528,7 @@ std::map<QString, QString> badWindowBoxes(const QProcessEnvironment &env)
 // missing file, one that needs a password), window 1 a good Word document:
 // the good one plays page by page from page 1, each page for its stay, while
 // each bad one's box closes by itself within its time; no play step ever ran
-// inside another.
+// inside another, and the event loop never ran inside the play.
 TEST(QmplayOnXvfb, BadDocumentsBesideAWordDocumentNeverHoldThePlayBack)
 {
     test::VirtualDisplay x;
@@ -624,6 +629,156 @@ TEST(QmplayOnXvfb, BadDocumentsBesideAWordDocumentNeverHoldThePlayBack)
     ASSERT_TRUE(qmplay.waitForFinished(30000)) << "qmplay did not end";
     const QString errors = QString::fromLocal8Bit(test::readFile(folder + QStringLiteral("errors.txt")));
     EXPECT_FALSE(errors.contains(QStringLiteral("inside a running step"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("event loop ran inside"))) << errors.toStdString();
+    for (const QString &p : usingProfile(folder + QStringLiteral("temp/office/profile")))
+        ::kill(pid_t(p.section(u' ', 0, 0).toInt()), SIGKILL); // not left behind by the test
+}
+
+// Page 1 (16 s): a repeating video, a Flash movie, a Word document and a
+// text; page 2 (3 s): a text on blue. The program plays page 1, page 2 and
+// page 1 again; every first show of page 1 (the video's open, the movie's
+// load, the document's conversion) returns to the event loop: the program's
+// state counts no play step asked for inside another and no run of the
+// event loop inside the play.
+TEST(QmplayOnXvfb, AVideoAMovieAWordDocumentAndATextPlayWithoutAStepInsideAnother)
+{
+    test::VirtualDisplay x;
+    if (!x.start())
+        FAIL() << "Xvfb did not start";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).canonicalPath() + u'/';
+    prepareOfficeFolder(folder);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    QString why;
+    const QString docx = threePageDocx(folder, &why);
+    ASSERT_FALSE(docx.isEmpty()) << why.toStdString();
+    const QRect videoWin(0, 0, 160, 120), movieWin(170, 0, 160, 120), textWin(0, 200, 330, 100);
+    const QString clip = test::makeClip(
+        test::ClipRecipe{2000, videoWin.size(), QStringLiteral("#FF00FF"), QStringLiteral("mp4"), false}, &why);
+    ASSERT_FALSE(clip.isEmpty()) << why.toStdString();
+    ASSERT_TRUE(QFile::copy(clip, folder + QStringLiteral("magenta.mp4")));
+    ASSERT_TRUE(
+        test::writeFile(folder + QStringLiteral("yellow.swf"), test::swf(160, 120, 4, {Qt::yellow, Qt::yellow})));
+
+    ScreenLayout l = test::fullScreenPages(ScreenSize, 2);
+    setColumns(l.page(1).PageInfo, 14, 8, col::digits(16, 8));
+    setColumns(l.page(2).PageInfo, 14, 8, col::digits(3, 8));
+    PageRecord &one = l.page(1);
+    placeWindow(one, 0, WordWin);
+    wordItem(one.item(itemSlot(0, 0)), docx);
+    const QString untilThePageEnds = shownFor(0);
+    placeWindow(one, 1, videoWin);
+    ItemTexts &video = one.item(itemSlot(0, 1));
+    video.FileInfo = fields(200, {{1, QStringLiteral("07")},
+                                  {4, QStringLiteral("00000000")},
+                                  {31, col::digits(0, 24)},
+                                  {55, QStringLiteral("000")},
+                                  {58, QStringLiteral("1")},
+                                  {60, QStringLiteral("0")},
+                                  {61, QStringLiteral("1")},
+                                  {62, QStringLiteral("000")}});
+    video.FileMove = untilThePageEnds;
+    video.FilePath = QStringLiteral("001") + folder + QStringLiteral("magenta.mp4");
+    placeWindow(one, 2, movieWin);
+    ItemTexts &movie = one.item(itemSlot(0, 2));
+    movie.FileInfo = fields(200, {{1, QStringLiteral("08")},
+                                  {4, QStringLiteral("00000001")},
+                                  {59, QStringLiteral("0")},
+                                  {60, QStringLiteral("0")},
+                                  {61, QStringLiteral("1")},
+                                  {62, QStringLiteral("000")}});
+    movie.FileMove = untilThePageEnds;
+    movie.FilePath = QStringLiteral("yellow.swf");
+    placeWindow(one, 3, textWin);
+    ItemTexts &text = one.item(itemSlot(0, 3));
+    text.FileInfo = fields(200, {{1, QStringLiteral("01")}, {4, QStringLiteral("00000000")}});
+    text.FileMove = untilThePageEnds;
+    text.FileFont = test::fontColumns(24, QStringLiteral("00FFFFFF"));
+    text.FileText = QStringLiteral("Text");
+    l.Page_WinCount[1] = 4;
+    for (int w = 0; w < 4; ++w)
+        l.Win_FileCount[1][w] = 1;
+    PageRecord &two = l.page(2);
+    setColumns(two.WinInfo(0), 16, 8, QStringLiteral("00FF0000")); // blue
+    ItemTexts &title = two.item(itemSlot(0, 0));
+    title.FileInfo = fields(200, {{1, QStringLiteral("01")}, {4, QStringLiteral("00FF0000")}});
+    title.FileMove = untilThePageEnds;
+    title.FileFont = test::fontColumns(24, QStringLiteral("00FFFFFF"));
+    title.FileText = QStringLiteral("Page 2");
+    const QString doc = folder + QStringLiteral("mixed.zpp");
+    ASSERT_TRUE(test::writeFile(doc, test::documentBytes(l, ScreenSize)));
+    ASSERT_TRUE(test::writeFile(folder + QStringLiteral("qmconfig.cfg"),
+                                test::autoPlayConfig({Screen1}, QRect(0, 0, 1000, 700), doc)));
+
+    QProcessEnvironment env = test::reportingEnvironment(x, folder);
+    const QString statePath = folder + QStringLiteral("state.txt");
+    env.insert(QStringLiteral("QM_TEST_STATE"), statePath);
+    QProcess qmplay;
+    qmplay.setProcessEnvironment(env);
+    qmplay.setStandardErrorFile(folder + QStringLiteral("errors.txt"));
+    qmplay.start(folder + QStringLiteral("qmplay"));
+    ASSERT_TRUE(qmplay.waitForStarted());
+    ASSERT_FALSE(test::waitForReport(test::reportFile(folder), qmplay).isEmpty()) << "no report from qmplay";
+
+    // Pictures until page 1 has shown its video, its movie and a page of the
+    // document, then page 2, then page 1's video again.
+    const QRect video1 = onDisplay(videoWin).adjusted(8, 8, -8, -8);
+    const QRect movie1 = onDisplay(movieWin).adjusted(8, 8, -8, -8);
+    const QRect word = onDisplay(WordWin);
+    const QRect whole = onDisplay(QRect(QPoint(0, 0), ScreenSize)).adjusted(8, 8, -8, -8);
+    const QString shotFile = QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-mixed-last.png");
+    bool videoSeen = false, movieSeen = false, wordSeen = false, pageTwo = false, again = false;
+    std::string trace;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 240000 && qmplay.state() == QProcess::Running && !again) {
+        const QImage img = test::grabDisplay(QStringLiteral(QM_XSHOT), env, shotFile);
+        ASSERT_FALSE(img.isNull()) << "no picture of the display";
+        const bool v = nearShare(img, video1, Qt::magenta) > 0.9;
+        const bool m = nearShare(img, movie1, Qt::yellow) > 0.9;
+        const int w = wordPageOf(img, word);
+        const bool blue = nearShare(img, whole, Qt::blue) > 0.8;
+        if (v != videoSeen || m != movieSeen || w > 0 || blue)
+            trace += QStringLiteral("%1 ms: video %2 movie %3 word page %4 page 2 %5\n")
+                         .arg(t.elapsed())
+                         .arg(v)
+                         .arg(m)
+                         .arg(w)
+                         .arg(blue)
+                         .toStdString();
+        if (!pageTwo) {
+            videoSeen = videoSeen || v;
+            movieSeen = movieSeen || m;
+            if (w > 0 && !wordSeen) {
+                wordSeen = true;
+                img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-mixed-page1.png"));
+            }
+            pageTwo = videoSeen && movieSeen && wordSeen && blue;
+        } else if (v) {
+            again = true;
+            img.save(QStringLiteral(QM_XVFB_SHOT_DIR "/qmplay-mixed-again.png"));
+        }
+        QThread::msleep(150);
+    }
+    ASSERT_EQ(qmplay.state(), QProcess::Running) << "qmplay ended\n" << trace;
+    EXPECT_TRUE(videoSeen) << "the video never showed\n" << trace;
+    EXPECT_TRUE(movieSeen) << "the movie never showed\n" << trace;
+    EXPECT_TRUE(wordSeen) << "the Word document never showed\n" << trace;
+    EXPECT_TRUE(pageTwo) << "page 2 never came after all of page 1\n" << trace;
+    EXPECT_TRUE(again) << "page 1 did not come again\n" << trace;
+
+    const test::Lines state = test::programState(qmplay, statePath);
+    const std::optional<QStringList> nested = test::find(state, {QStringLiteral("nested")});
+    ASSERT_TRUE(nested.has_value()) << "no state from qmplay\n" << test::text(state).toStdString();
+    EXPECT_EQ(nested->join(u' ').toStdString(), "nested 0 0")
+        << "a play step ran inside another, or the event loop inside the play";
+    qmplay.terminate();
+    ASSERT_TRUE(qmplay.waitForFinished(30000)) << "qmplay did not end";
+    const QString errors = QString::fromLocal8Bit(test::readFile(folder + QStringLiteral("errors.txt")));
+    EXPECT_FALSE(errors.contains(QStringLiteral("inside a running step"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("event loop ran inside"))) << errors.toStdString();
     for (const QString &p : usingProfile(folder + QStringLiteral("temp/office/profile")))
         ::kill(pid_t(p.section(u' ', 0, 0).toInt()), SIGKILL); // not left behind by the test
 }
