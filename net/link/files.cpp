@@ -956,29 +956,14 @@ bool sendOneChunk(const std::shared_ptr<SendRun> &r)
     const qint64 size = r->out.size;
     const ChunkKey key = chunkKey(*r, r->sent);
     QByteArray frame;
+    errno = 0;
     if (ChunkFrames_Users(key.path) <= 1) {
-        errno = 0;
-        if (r->nextAt == r->sent && !r->nextFrame.isEmpty())
-            frame = std::move(r->nextFrame);
-        else
-            frame = sealFromBlock(*r, key);
+        frame = r->nextAt == r->sent ? std::move(r->nextFrame) : sealFromBlock(*r, key);
         r->nextFrame.clear();
         r->nextAt = -1;
-        if (frame.isEmpty()) {
-            r->out.error = errno != 0 ? errnoText() : QM_ProPlay_Lang_Text(33700).arg(r->file.fileName());
-            r->fail();
-            return false;
-        }
     } else if (auto known = ChunkFrames_Find(key)) {
         frame = std::move(*known);
-    } else {
-        errno = 0;
-        frame = ChunkFrames_Seal(r->file.handle(), key);
-        if (frame.isEmpty()) {
-            r->out.error = errno != 0 ? errnoText() : QM_ProPlay_Lang_Text(33700).arg(r->file.fileName());
-            r->fail();
-            return false;
-        }
+    } else if (!(frame = ChunkFrames_Seal(r->file.handle(), key)).isEmpty()) {
         ChunkFrames_Add(key, frame);
         // The first to come to this place: the next chunks are sealed
         // meanwhile, for it and for the players behind it.
@@ -988,6 +973,11 @@ bool sendOneChunk(const std::shared_ptr<SendRun> &r)
                 break;
             ChunkFrames_Ask(chunkKey(*r, at));
         }
+    }
+    if (frame.isEmpty()) {
+        r->out.error = errno != 0 ? errnoText() : QM_ProPlay_Lang_Text(33700).arg(r->file.fileName());
+        r->fail();
+        return false;
     }
     if (!sendGoesOn(*r)) {
         r->fail();
@@ -1031,10 +1021,8 @@ void sendChunks(const std::shared_ptr<SendRun> &r)
     // the making stays off the round trip).
     if (r->done && !r->failing && r->sent < r->out.size && r->nextAt != r->sent &&
         ChunkFrames_Users(r->file.fileName()) <= 1) {
-        const int saved = errno;
         r->nextFrame = sealFromBlock(*r, chunkKey(*r, r->sent));
         r->nextAt = r->nextFrame.isEmpty() ? -1 : r->sent; // a failed read is met again when the chunk goes
-        errno = saved;
     }
 }
 
