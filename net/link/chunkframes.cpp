@@ -217,6 +217,12 @@ public:
         return it == active_.end() ? 0 : it->second.epoch;
     }
 
+    int users(const QString &path) const
+    {
+        auto it = active_.find(path);
+        return it == active_.end() ? 0 : it->second.count;
+    }
+
     const QByteArray *find(const ChunkKey &k) const
     {
         auto [from, to] = byOffset_.equal_range(k.offset);
@@ -301,6 +307,11 @@ void ChunkFrames_Closed(const QString &path)
 uint64_t ChunkFrames_Epoch(const QString &path)
 {
     return frames().epoch(path);
+}
+
+int ChunkFrames_Users(const QString &path)
+{
+    return frames().users(path);
 }
 
 std::optional<QByteArray> ChunkFrames_Find(const ChunkKey &key)

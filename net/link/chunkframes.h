@@ -39,6 +39,8 @@ void ChunkFrames_Opened(const QString &path);
 void ChunkFrames_Closed(const QString &path);
 // The epoch of the sends of the file running now (0: none).
 uint64_t ChunkFrames_Epoch(const QString &path);
+// How many sends (and runs holding it) have the file open now.
+int ChunkFrames_Users(const QString &path);
 
 // The frame when one was sealed for the key: from the frames kept, else
 // from the worker (waiting when it works on this very chunk now).

@@ -108,21 +108,24 @@ bool writeAll(int fd, const char *data, qint64 n)
     return true;
 }
 
-// Held chunk data and one more chunk in one write.
-bool writeTwo(int fd, const QByteArray &held, const char *data, qint64 n)
+// The data of the held chunks (and of one more, when given) in one write.
+bool writeHeld(int fd, const std::vector<QByteArray> &held, const char *more = nullptr, qint64 moreLen = 0)
 {
-    iovec v[2] = {{const_cast<char *>(held.constData()), size_t(held.size())}, {const_cast<char *>(data), size_t(n)}};
-    qint64 left = held.size() + n;
-    int first = 0;
-    while (left > 0) {
-        const ssize_t w = ::writev(fd, v + first, 2 - first);
+    std::vector<iovec> v;
+    v.reserve(held.size() + 1);
+    for (const QByteArray &p : held)
+        v.push_back({const_cast<char *>(p.constData()) + 5, size_t(p.size() - 5)});
+    if (moreLen > 0)
+        v.push_back({const_cast<char *>(more), size_t(moreLen)});
+    size_t first = 0;
+    while (first < v.size()) {
+        const ssize_t w = ::writev(fd, v.data() + first, int(v.size() - first));
         if (w < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        left -= w;
-        for (size_t done = size_t(w); first < 2 && done > 0;) {
+        for (size_t done = size_t(w); first < v.size() && (done > 0 || v[first].iov_len == 0);) {
             const size_t take = std::min(done, v[first].iov_len);
             v[first].iov_base = static_cast<char *>(v[first].iov_base) + take;
             v[first].iov_len -= take;
@@ -134,19 +137,25 @@ bool writeTwo(int fd, const QByteArray &held, const char *data, qint64 n)
     return true;
 }
 
+void clearHeld(NetRecvFile &r)
+{
+    r.held.clear();
+    r.heldBytes = 0;
+    r.answersDue = 0;
+}
+
 // The held chunks of a slot written and answered; a failed write refuses
 // them (no answer: the sender's wait ends without one) and closes the file.
 void flushHeld(int slot)
 {
     NetFilesState &st = netFiles();
     auto it = st.recv.find(slot);
-    if (it == st.recv.end() || it->second.held.isEmpty())
+    if (it == st.recv.end() || it->second.held.empty())
         return;
     NetRecvFile &r = it->second;
     const int due = r.answersDue;
-    const bool ok = r.fd >= 0 && writeAll(r.fd, r.held.constData(), r.held.size());
-    r.held.clear();
-    r.answersDue = 0;
+    const bool ok = r.fd >= 0 && writeHeld(r.fd, r.held);
+    clearHeld(r);
     if (!ok) {
         const QString why = Net_LinkAt(slot).FileName + QStringLiteral(": ") + errnoText();
         Net_FileClose(slot);
@@ -398,16 +407,16 @@ void chunk(int slot, const QByteArray &p, int phase)
     // Within one read the chunks gather and go to the file in one write,
     // their answers with the read's other answers (a file's last chunk, a
     // packet of another kind and the read's end write them).
-    if (phase == 1 && link.Batching && r.held.size() < Net_HeldMax) {
-        r.held.append(p.constData() + 5, n);
+    if (phase == 1 && link.Batching && r.heldBytes < Net_HeldMax && r.held.size() < Net_HeldPacketsMax) {
+        r.held.push_back(p); // shared, not copied
+        r.heldBytes += n;
         ++r.answersDue;
         return;
     }
     const int due = r.answersDue;
-    const bool written = r.held.isEmpty() ? writeAll(r.fd, p.constData() + 5, n)
-                                          : writeTwo(r.fd, r.held, p.constData() + 5, n);
-    r.held.clear();
-    r.answersDue = 0;
+    const bool written = r.held.empty() ? writeAll(r.fd, p.constData() + 5, n)
+                                        : writeHeld(r.fd, r.held, p.constData() + 5, n);
+    clearHeld(r);
     if (!written)
         refusePacket(slot, link.FileName + QStringLiteral(": ") + errnoText());
     for (int k = 0; k < due; ++k)
@@ -491,15 +500,13 @@ void Net_FileClose(int slot)
     auto it = st.recv.find(slot);
     if (it != st.recv.end() && it->second.fd >= 0) {
         // What was held stays in the temporary file for a resume, unanswered.
-        if (!it->second.held.isEmpty())
-            writeAll(it->second.fd, it->second.held.constData(), it->second.held.size());
+        if (!it->second.held.empty())
+            writeHeld(it->second.fd, it->second.held);
         ::close(it->second.fd);
         it->second.fd = -1;
     }
-    if (it != st.recv.end()) {
-        it->second.held.clear();
-        it->second.answersDue = 0;
-    }
+    if (it != st.recv.end())
+        clearHeld(it->second);
     if (Net_SlotValid(slot)) {
         Net_LinkAt(slot).RecvMark = 0;
         Net_LinkAt(slot).FileNo = 0;
@@ -788,6 +795,11 @@ struct SendRun {
     qint64 sent = 0;    // bytes handed to the link
     int inFlight = 0;   // chunks sent and not answered yet
     bool failing = false; // the run failed; it ends once the chunks sent are answered
+    bool refillDue = false; // answers came: the next chunks go once their read is handled
+    QByteArray block;     // the file from blockAt on, read ahead while no other send reads it
+    qint64 blockAt = 0;
+    QByteArray nextFrame; // the frame of the chunk at nextAt, made while the answers are awaited
+    qint64 nextAt = -1;
     std::function<void(const NetSendOutcome &)> done;
 
     bool counted = false; // registered with the shared chunk frames
@@ -859,7 +871,15 @@ void chunkAnswered(const std::shared_ptr<SendRun> &r, int16_t code)
         r->fail();
         return;
     }
-    sendChunks(r);
+    // The answers of one read let their chunks' successors go together.
+    if (r->refillDue)
+        return;
+    r->refillDue = true;
+    Net_AfterRead(r->job.slot, [r] {
+        r->refillDue = false;
+        if (r->done && !r->failing)
+            sendChunks(r);
+    });
 }
 
 ChunkKey chunkKey(const SendRun &r, qint64 offset)
@@ -883,7 +903,57 @@ ChunkKey chunkKey(const SendRun &r, qint64 offset)
 }
 
 // Chunks the worker seals ahead of the one the event loop sends.
-constexpr int SealAhead = Net_AheadMax;
+constexpr int SealAhead = 32;
+// What a run toward our receiver has on its way at most, in bytes (of
+// Net_AheadMax frames at most): as much as a loaded machine may hold up
+// either side for a while, so that neither waits for the other.
+constexpr qint64 AheadBytes = qint64(2) << 20;
+// The window fills again once this much of it is answered (or the rest of
+// the file fits): the chunks then leave in one write, and the receiver
+// takes them in one read, one file write and one send of their answers,
+// instead of one wake-up on each side per chunk.
+constexpr qint64 RefillBytes = qint64(64) << 10;
+
+qint64 runChunkLen(const SendRun &r)
+{
+    return std::clamp<qint64>(r.job.chunkLen, 1, Net_MaxPayload - 5);
+}
+
+// How many more chunks the run may have on its way now.
+qint64 runRoom(const SendRun &r)
+{
+    const qint64 byBytes = std::max<qint64>(1, AheadBytes / runChunkLen(r)) - r.inFlight;
+    return std::min<qint64>(Net_AheadRoom(r.job.slot), byBytes);
+}
+
+// What a send that reads its file alone reads of it at a time.
+constexpr qint64 ReadBlock = qint64(128) << 10;
+
+// The frame of a chunk of a file no other send reads now: from the run's
+// block of the file, read ahead in whole chunks, scrambled straight from
+// there into the frame (nothing handed to another thread or kept for
+// others). Empty when the bytes cannot be read whole.
+QByteArray sealFromBlock(SendRun &r, const ChunkKey &key)
+{
+    if (key.offset < r.blockAt || key.offset + key.len > r.blockAt + r.block.size()) {
+        const qint64 want = std::min(r.out.size - key.offset, std::max<qint64>(1, ReadBlock / key.len) * key.len);
+        r.block.resize(qsizetype(want));
+        r.blockAt = key.offset;
+        qint64 got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(r.file.handle(), r.block.data() + got, size_t(want - got), off_t(key.offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                r.block.clear();
+                return {};
+            }
+            got += n;
+        }
+    }
+    const char head[5] = {'F', 'G', key.head[0], key.head[1], key.head[2]};
+    return Net_FrameBuild(head, 5, r.block.constData() + (key.offset - r.blockAt), key.len);
+}
 
 // The chunk at r->sent goes; false when the run ended instead.
 bool sendOneChunk(const std::shared_ptr<SendRun> &r)
@@ -891,16 +961,14 @@ bool sendOneChunk(const std::shared_ptr<SendRun> &r)
     const qint64 size = r->out.size;
     const ChunkKey key = chunkKey(*r, r->sent);
     QByteArray frame;
-    if (auto known = ChunkFrames_Find(key)) {
+    errno = 0;
+    if (ChunkFrames_Users(key.path) <= 1) {
+        frame = r->nextAt == r->sent ? std::move(r->nextFrame) : sealFromBlock(*r, key);
+        r->nextFrame.clear();
+        r->nextAt = -1;
+    } else if (auto known = ChunkFrames_Find(key)) {
         frame = std::move(*known);
-    } else {
-        errno = 0;
-        frame = ChunkFrames_Seal(r->file.handle(), key);
-        if (frame.isEmpty()) {
-            r->out.error = errno != 0 ? errnoText() : QM_ProPlay_Lang_Text(33700).arg(r->file.fileName());
-            r->fail();
-            return false;
-        }
+    } else if (!(frame = ChunkFrames_Seal(r->file.handle(), key)).isEmpty()) {
         ChunkFrames_Add(key, frame);
         // The first to come to this place: the next chunks are sealed
         // meanwhile, for it and for the players behind it.
@@ -910,6 +978,11 @@ bool sendOneChunk(const std::shared_ptr<SendRun> &r)
                 break;
             ChunkFrames_Ask(chunkKey(*r, at));
         }
+    }
+    if (frame.isEmpty()) {
+        r->out.error = errno != 0 ? errnoText() : QM_ProPlay_Lang_Text(33700).arg(r->file.fileName());
+        r->fail();
+        return false;
     }
     if (!sendGoesOn(*r)) {
         r->fail();
@@ -935,13 +1008,27 @@ void sendChunks(const std::shared_ptr<SendRun> &r)
             sendFileTime(r);
         return;
     }
-    // The chunks that go now leave in one write.
     const int slot = r->job.slot;
+    if (r->inFlight > 0) {
+        const qint64 chunkLen = runChunkLen(*r);
+        const qint64 left = (r->out.size - r->sent + chunkLen - 1) / chunkLen;
+        if (runRoom(*r) < std::min(std::max<qint64>(1, RefillBytes / chunkLen), left))
+            return;
+    }
+    // The chunks that go now leave in one write.
     Net_AheadCork(slot);
-    while (r->done && !r->failing && r->sent < r->out.size && Net_AheadRoom(slot) > 0)
+    while (r->done && !r->failing && r->sent < r->out.size && runRoom(*r) > 0)
         if (!sendOneChunk(r))
             break;
     Net_AheadUncork(slot);
+    // While the answers are on their way the next frame is made, so that
+    // an answer lets it go at once (one chunk at a time toward an original:
+    // the making stays off the round trip).
+    if (r->done && !r->failing && r->sent < r->out.size && r->nextAt != r->sent &&
+        ChunkFrames_Users(r->file.fileName()) <= 1) {
+        r->nextFrame = sealFromBlock(*r, chunkKey(*r, r->sent));
+        r->nextAt = r->nextFrame.isEmpty() ? -1 : r->sent; // a failed read is met again when the chunk goes
+    }
 }
 
 } // namespace

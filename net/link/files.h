@@ -40,13 +40,15 @@ struct NetRecvFile {
     qint64 size = 0;          // announced size (pictures: Net_PictureMax)
     qint64 pos = 0;           // bytes taken (in the file, and held below)
     int entry = -1;           // its commit-list entry ('G')
-    QByteArray held;          // chunk data of the current read not yet written
+    std::vector<QByteArray> held; // chunk packets of the current read not yet written (data from byte 5)
+    qsizetype heldBytes = 0;  // their data's length
     int answersDue = 0;       // chunks held whose answer waits for their write
     int shownPct = -1;        // the percentages of the status line shown last
 };
 
 inline constexpr qint64 Net_PictureMax = qint64(64) << 20; // a picture file's cap
 inline constexpr qsizetype Net_HeldMax = qsizetype(1) << 20; // chunk data held for one write at most
+inline constexpr size_t Net_HeldPacketsMax = 256;               // chunks held for one write at most
 
 struct NetFilesHooks {
     // The slot's picture file (controller); unset: pictures are refused.

@@ -2,7 +2,12 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm::net {
 
@@ -30,28 +35,46 @@ bool frameAt(const uint8_t *b, qsizetype n, qsizetype at, qsizetype &total)
 constexpr int MaxResyncCandidates = 64;
 
 // The chained XOR of the payload: each scrambled byte is the running value
-// (the start XOR every payload byte so far, this one included). Eight bytes
-// at a time: the running value within a word by three shifts, the carry of
-// the words before in every byte. Only the carry runs from word to word (one
-// XOR); the shifts of the next words need nothing of it. Returns the
-// running value at the end.
+// (the start XOR every payload byte so far, this one included). Sixteen
+// bytes at a time where the vector unit has them: the running value within
+// the block by four shifts, the carry of the blocks before in every byte.
+// Only the carry runs from block to block (one XOR); the shifts of the next
+// blocks need nothing of it. Then eight bytes at a time the same way in a
+// word, and the last bytes one by one. Returns the running value at the end.
 uint8_t scramble(const uint8_t *p, uint8_t *o, qsizetype n, uint8_t start)
 {
     qsizetype k = 0;
     uint8_t r = start;
+#if defined(__SSE2__)
+    __m128i carry = _mm_set1_epi8(char(start));
+    for (; k + 16 <= n; k += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k));
+        x = _mm_xor_si128(x, _mm_slli_si128(x, 1));
+        x = _mm_xor_si128(x, _mm_slli_si128(x, 2));
+        x = _mm_xor_si128(x, _mm_slli_si128(x, 4));
+        x = _mm_xor_si128(x, _mm_slli_si128(x, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + k), _mm_xor_si128(x, carry));
+        // The block's own running value at its end, in every byte.
+        __m128i last = _mm_srli_si128(x, 15);
+        last = _mm_unpacklo_epi8(last, last);
+        last = _mm_unpacklo_epi16(last, last);
+        carry = _mm_xor_si128(carry, _mm_shuffle_epi32(last, 0));
+    }
+    r = uint8_t(_mm_cvtsi128_si32(carry));
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t carry = start;
+    uint64_t wordCarry = r;
     for (; k + 8 <= n; k += 8) {
         uint64_t w;
         std::memcpy(&w, p + k, 8);
         w ^= w << 8;
         w ^= w << 16;
         w ^= w << 32;
-        const uint64_t out = w ^ (carry * 0x0101010101010101ull);
+        const uint64_t out = w ^ (wordCarry * 0x0101010101010101ull);
         std::memcpy(o + k, &out, 8);
-        carry ^= w >> 56;
+        wordCarry ^= w >> 56;
     }
-    r = uint8_t(carry);
+    r = uint8_t(wordCarry);
 #endif
     for (; k < n; ++k) {
         r ^= p[k];
@@ -68,9 +91,20 @@ uint8_t unscramble(const uint8_t *b, uint8_t *p, qsizetype n, uint8_t start)
         return start;
     qsizetype k = 0;
     uint8_t prev = start;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the block XOR itself moved up by one byte,
+    // the last byte of the block before coming in at the bottom.
+    __m128i before = _mm_cvtsi32_si128(prev);
+    for (; k + 16 <= n; k += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k));
+        const __m128i out = _mm_xor_si128(x, _mm_or_si128(_mm_slli_si128(x, 1), before));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + k), out);
+        before = _mm_srli_si128(x, 15);
+    }
+    prev = uint8_t(_mm_cvtsi128_si32(before));
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Eight bytes at a time: each byte XOR the word shifted by one byte,
-    // the last byte of the word before coming in at the bottom.
+    // Eight bytes at a time the same way in a word.
     for (; k + 8 <= n; k += 8) {
         uint64_t w;
         std::memcpy(&w, b + k, 8);
@@ -91,8 +125,13 @@ uint8_t unscramble(const uint8_t *b, uint8_t *p, qsizetype n, uint8_t start)
 
 QByteArray Net_FrameBuild(const QByteArray &payload)
 {
-    const qsizetype n = payload.size();
-    if (n < 1 || n > Net_MaxPayload)
+    return Net_FrameBuild(payload.constData(), payload.size(), nullptr, 0);
+}
+
+QByteArray Net_FrameBuild(const char *head, qsizetype headLen, const char *body, qsizetype bodyLen)
+{
+    const qsizetype n = headLen + bodyLen;
+    if (headLen < 0 || bodyLen < 0 || n < 1 || n > Net_MaxPayload)
         return {};
     QByteArray out(n + Net_FrameOverhead, Qt::Uninitialized);
     char *o = out.data();
@@ -101,8 +140,9 @@ QByteArray Net_FrameBuild(const QByteArray &payload)
     o[1] = M1;
     o[2] = char((n >> 8) & 0xFF);
     o[3] = char(n & 0xFF);
-    const uint8_t r = scramble(reinterpret_cast<const uint8_t *>(payload.constData()),
-                               reinterpret_cast<uint8_t *>(o + Net_FrameHeader), n, Net_XorStart);
+    auto *pk = reinterpret_cast<uint8_t *>(o + Net_FrameHeader);
+    uint8_t r = scramble(reinterpret_cast<const uint8_t *>(head), pk, headLen, Net_XorStart);
+    r = scramble(reinterpret_cast<const uint8_t *>(body), pk + headLen, bodyLen, r);
     o[4] = char(r);
     o[Net_FrameHeader + n] = M0;
     o[Net_FrameHeader + n + 1] = M1;
@@ -178,28 +218,55 @@ FrameReader::Result FrameReader::feed(const QByteArray &bytes, qint64 nowMs)
     Result r;
     if (!bytes.isEmpty())
         lastByteMs_ = nowMs;
+    const auto *in = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const qsizetype size = bytes.size();
     qsizetype at = 0;
-    // The buffer never grows past one largest frame: bytes go in as far as
-    // there is room, and every full buffer holds a whole frame or junk.
-    while (at < bytes.size()) {
-        const qsizetype room = Net_MaxFrame - buf_.size();
-        const qsizetype take = std::min<qsizetype>(room, bytes.size() - at);
-        buf_.append(bytes.constData() + at, take);
+    // Junk at the head (a "QM" whose frame does not hold): from then on the
+    // buffer fills as far as there is room, so that one pass skips it all.
+    bool bulk = false;
+    while (at < size) {
+        if (buf_.isEmpty()) {
+            // Frames are cut straight out of the read; only an unfinished
+            // frame at its end (shorter than the largest) is kept.
+            at += cut(in + at, size - at, r);
+            buf_.append(reinterpret_cast<const char *>(in + at), size - at);
+            break;
+        }
+        // The buffer holds the start of a frame: it takes what that frame
+        // still lacks (never more than one largest frame in all), and every
+        // full buffer holds a whole frame or junk.
+        qsizetype want = size - at;
+        const auto *b = reinterpret_cast<const uint8_t *>(buf_.constData());
+        if (!bulk && buf_.size() < 4)
+            want = 4 - buf_.size();
+        else if (!bulk && b[0] == uint8_t(M0) && b[1] == uint8_t(M1))
+            want = std::max<qsizetype>(1, ((qsizetype(b[2]) << 8) | b[3]) + Net_FrameOverhead - buf_.size());
+        const qsizetype take = std::min({want, Net_MaxFrame - buf_.size(), size - at});
+        buf_.append(reinterpret_cast<const char *>(in + at), take);
         at += take;
-        cut(r);
+        const qsizetype used = cut(reinterpret_cast<const uint8_t *>(buf_.constData()), buf_.size(), r);
+        if (used > 0)
+            buf_.remove(0, used);
+        bulk = bulk || (used > 0 && !buf_.isEmpty());
     }
     return r;
 }
 
-void FrameReader::cut(Result &r)
+qsizetype FrameReader::cut(const uint8_t *b, qsizetype n, Result &r)
 {
     qsizetype head = 0;
-    const qsizetype n = buf_.size();
-    const auto *b = reinterpret_cast<const uint8_t *>(buf_.constData());
     for (;;) {
-        // Resynchronise on the magic.
-        qsizetype start = buf_.indexOf("QM", head);
-        if (start < 0) {
+        // Resynchronise on the magic (mostly right where the last frame ended).
+        qsizetype start = head;
+        if (start + 1 >= n || b[start] != uint8_t(M0) || b[start + 1] != uint8_t(M1)) {
+            const void *q = head < n ? std::memchr(b + head, M0, size_t(n - head)) : nullptr;
+            start = q ? static_cast<const uint8_t *>(q) - b : -1;
+            while (start >= 0 && start + 1 < n && b[start + 1] != uint8_t(M1)) {
+                q = std::memchr(b + start + 1, M0, size_t(n - start - 1));
+                start = q ? static_cast<const uint8_t *>(q) - b : -1;
+            }
+        }
+        if (start < 0 || start + 1 >= n) {
             // Keep a last 'Q' that may begin the magic.
             const qsizetype keep = (n > head && b[n - 1] == uint8_t(M0)) ? 1 : 0;
             r.droppedBytes += int(n - keep - head);
@@ -237,8 +304,7 @@ void FrameReader::cut(Result &r)
         }
         head += total;
     }
-    if (head > 0)
-        buf_.remove(0, head);
+    return head;
 }
 
 FrameReader::Result FrameReader::resync(qint64 nowMs, qint64 stallMs)
@@ -263,7 +329,9 @@ FrameReader::Result FrameReader::resync(qint64 nowMs, qint64 stallMs)
             r.droppedBytes += int(at);
             ++r.droppedFrames;
             buf_.remove(0, at);
-            cut(r);
+            const qsizetype used = cut(reinterpret_cast<const uint8_t *>(buf_.constData()), buf_.size(), r);
+            if (used > 0)
+                buf_.remove(0, used);
             return r;
         }
     }

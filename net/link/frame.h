@@ -25,6 +25,9 @@ inline constexpr uint8_t Net_XorStart = 0x5A;      // start value of the chained
 // One frame around the payload; empty when the payload is empty or longer
 // than Net_MaxPayload (the length does not fit the length field).
 QByteArray Net_FrameBuild(const QByteArray &payload);
+// The same for a payload given in two pieces (a packet's head and its data),
+// built straight from them.
+QByteArray Net_FrameBuild(const char *head, qsizetype headLen, const char *body, qsizetype bodyLen);
 // The same in place: frame holds the payload at Net_FrameHeader and is
 // Net_FrameOverhead bytes longer than it (a payload read straight into its
 // frame is not copied again). False, and nothing changed, when the sizes
@@ -69,7 +72,8 @@ public:
     qint64 lastByteMs() const { return lastByteMs_; }
 
 private:
-    void cut(Result &r);
+    // Cuts the whole frames out of b[0, n); returns how many bytes it used up.
+    static qsizetype cut(const uint8_t *b, qsizetype n, Result &r);
 
     QByteArray buf_;
     qint64 lastByteMs_ = 0;

@@ -154,6 +154,7 @@ void finishWait(int slot, int16_t code)
             return;
         }
         dropped.swap(l.Ahead);
+        l.AheadOut.resize(0); // frames of those still gathered never go: nothing will wait for their answers
     }
     if (kind == 2) {
         netLink().Net_Failed = code == 1 ? 0 : 1;
@@ -586,6 +587,7 @@ void Net_Deliver(int slot, FrameReader::Result &r)
     const uint64_t generation = l0.Generation;
     if (batch)
         l0.Batching = true;
+    ++l0.Delivering;
     struct End {
         int slot;
         uint64_t generation;
@@ -594,6 +596,14 @@ void Net_Deliver(int slot, FrameReader::Result &r)
         {
             if (on)
                 endBatch(slot, generation);
+            if (!Net_SlotValid(slot))
+                return;
+            NetLink &l = netLink().Net_Link[size_t(slot)];
+            --l.Delivering;
+            std::vector<std::function<void()>> after;
+            after.swap(l.AfterRead);
+            for (auto &fn : after)
+                fn();
         }
     } end{slot, generation, batch};
     for (QByteArray &p : r.payloads) {
@@ -625,6 +635,14 @@ void Net_Deliver(int slot, FrameReader::Result &r)
         if (Net_SlotValid(slot))
             netLink().Net_Link[size_t(slot)].Dispatching = false;
     }
+}
+
+void Net_AfterRead(int slot, std::function<void()> fn)
+{
+    if (Net_SlotValid(slot) && netLink().Net_Link[size_t(slot)].Delivering > 0)
+        netLink().Net_Link[size_t(slot)].AfterRead.push_back(std::move(fn));
+    else if (fn)
+        fn();
 }
 
 void Net_ExpireIdle(qint64 nowMs)
@@ -839,12 +857,14 @@ void Net_AheadUncork(int slot)
     l.AheadCorked = false;
     if (l.AheadOut.isEmpty())
         return;
-    QByteArray out;
-    out.swap(l.AheadOut);
     Transport &t = Net_Transport();
     if (t.state(slot) == Net_StateConnected)
         sendHeldReplies(l, t, slot);
-    if (t.state(slot) != Net_StateConnected || !t.send(slot, out)) {
+    const bool sent = t.state(slot) == Net_StateConnected && t.send(slot, l.AheadOut);
+    // Emptied, its room kept for the next frames (a large buffer made anew
+    // for every write costs its pages again each time).
+    l.AheadOut.resize(0);
+    if (!sent) {
         sys().Net_Message = l.Name + text(30806);
         if (l.WaitKind == 2) {
             l.Reply = 0;

@@ -74,6 +74,8 @@ struct NetLink {
     std::deque<std::function<void(int16_t)>> Ahead;
     bool AheadCorked = false;  // frames sent ahead gather in AheadOut (Net_AheadCork)
     QByteArray AheadOut;       // ... and go in one write at Net_AheadUncork
+    int Delivering = 0;        // reads of the slot being handed to the dispatcher (more than 1: a handler let events run)
+    std::vector<std::function<void()>> AfterRead; // runs once the read being handed over is handled (Net_AfterRead)
 };
 
 // One entry to open a slot for: the caller reads it from the group list.
@@ -158,6 +160,10 @@ void NetWinsock_DataArrival(int slot, const QByteArray &bytes);
 // Hands frames cut by a slot's reader to the dispatcher, in order (logs
 // dropped bytes once per connection).
 void Net_Deliver(int slot, FrameReader::Result &frames);
+// Runs `fn` once every frame of the read being handed to the dispatcher on
+// the slot is handled (at once when no read is): a sender that gets several
+// answers in one read sends what they let go in one piece after them.
+void Net_AfterRead(int slot, std::function<void()> fn);
 // Skips stray heads that stall whole frames behind them, and drops partial
 // frames that have waited Net_TimeOut for their rest.
 void Net_ExpireIdle(qint64 nowMs);
@@ -182,7 +188,7 @@ void QM_Net_SendFrame(int slot, int16_t mode, const QByteArray &frame,
 // nothing outstanding this is QM_Net_SendFrame; toward an original program,
 // or with Net_AheadMax frames ahead already, the call fails with 0 (the
 // caller sends one frame at a time there: see Net_AheadRoom).
-inline constexpr int Net_AheadMax = 32;
+inline constexpr int Net_AheadMax = 256;
 void QM_Net_SendFrameAhead(int slot, const QByteArray &frame, std::function<void(int16_t code)> done);
 // Between the two, the frames QM_Net_SendFrameAhead sends while a wait runs
 // are joined and go to the socket in one write at the uncork (the frame

@@ -32,6 +32,9 @@ constexpr int MaxPendingRequests = 64;
 // kernel on a thread of the connection's own.
 constexpr qsizetype WriterFrom = 8192;
 
+// What one hand-over of received bytes holds at most.
+constexpr qsizetype ReadPieceMax = qsizetype(64) << 10;
+
 // A connection's writer: a thread that puts its packets into the kernel in
 // order. A controller feeding many players at once spreads the cost of the
 // sends (on loopback the whole way through TCP) over the cores instead of
@@ -436,17 +439,27 @@ private:
         auto it = sockets_.find(slot);
         if (it == sockets_.end() || it->second != s)
             return;
-        // Read in pieces no larger than one frame; the reader keeps what
-        // belongs to a frame and nothing more.
+        // What has come is taken at once (the socket's buffer itself, not a
+        // copy of it) and handed over in pieces of ReadPieceMax at most: the
+        // frames of one piece are dispatched together, their file data
+        // written and their answers sent in one piece each, so that the
+        // peer has the first answers while the later frames are worked on.
+        // The reader keeps what belongs to an unfinished frame and nothing
+        // more.
         while (s->bytesAvailable() > 0) {
-            const QByteArray bytes = s->read(std::min<qint64>(s->bytesAvailable(), 65547));
+            const QByteArray bytes = s->read(s->bytesAvailable());
             if (bytes.isEmpty())
                 break;
-            if (events_.dataArrived)
-                events_.dataArrived(slot, bytes);
-            it = sockets_.find(slot);
-            if (it == sockets_.end() || it->second != s)
-                return; // closed by a handler
+            for (qsizetype at = 0; at < bytes.size(); at += ReadPieceMax) {
+                const qsizetype n = std::min<qsizetype>(ReadPieceMax, bytes.size() - at);
+                if (events_.dataArrived)
+                    events_.dataArrived(slot, at == 0 && n == bytes.size()
+                                                  ? bytes
+                                                  : QByteArray::fromRawData(bytes.constData() + at, n));
+                it = sockets_.find(slot);
+                if (it == sockets_.end() || it->second != s)
+                    return; // closed by a handler
+            }
         }
     }
 

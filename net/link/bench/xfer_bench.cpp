@@ -13,6 +13,15 @@
 // here so that the figure is the send's own cost, and the pause's whole
 // length (chunks times 10 ms) is reported beside it.
 //
+// On a machine busy with other work one transfer of a second may lose a
+// third of it to others. So each repetition runs QM_XFER_ROUNDS rounds
+// (default 3); in each, the send and its baseline go one right after the
+// other (in the other order the next round), and each side of a ratio
+// counts with its best round.
+//
+// QM_XFER_ONLY=plain|floor|saw|own|orig runs that phase alone (for a
+// profiler) and reports its microseconds per chunk.
+//
 // The receiver is set up and started by scripts/net-bench.sh, which passes:
 //   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
 //   QM_XFER_MAC   this PC's adapter text for the verification
@@ -42,6 +51,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -449,6 +459,24 @@ double sendFile(uint16_t port, const std::string &target, bool original)
     throw std::runtime_error("no link to the receiver");
 }
 
+// The best of a phase's rounds: its wall time and where that round's time went.
+struct Best {
+    PhaseCost cost;
+    bool any = false;
+    void take(const PhaseCost &c)
+    {
+        if (!any || c.wall < cost.wall)
+            cost = c;
+        any = true;
+    }
+    double wall() const { return cost.wall; }
+};
+
+int rounds()
+{
+    return std::max(1, std::atoi(env("QM_XFER_ROUNDS", "3").c_str()));
+}
+
 void BM_BigFileToTheReceiver(benchmark::State &state)
 {
     const auto port = uint16_t(std::atoi(env("QM_XFER_PORT", "0").c_str()));
@@ -457,59 +485,101 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         return;
     }
     makeSource();
-    double plain = 0, saw = 0, own = 0, plain2 = 0, floor = 0, orig = 0;
-    PhaseCost sawCost, ownCost, floorCost, origCost;
-    for (auto _ : state) {
-        plain = plainCopy();
-        // The floor's receiver is a thread of this process: its CPU is the process's.
-        floorCost = measure(CLOCK_PROCESS_CPUTIME_ID, [] { return stopAndWaitFloor(); });
-        floor = floorCost.wall;
-        sawCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return stopAndWait(port, "saw.bin"); });
-        saw = sawCost.wall;
-        checkTarget("saw.bin", state);
-        removeTarget("saw.bin");
-        plain2 = plainCopy();
-        ownCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return sendFile(port, "own.bin", false); });
-        own = ownCost.wall;
+    const std::string only = env("QM_XFER_ONLY");
+    if (!only.empty()) {
+        // One phase alone, for a profiler.
+        for (auto _ : state) {
+            double secs = 0;
+            if (only == "plain")
+                secs = plainCopy();
+            else if (only == "floor")
+                secs = stopAndWaitFloor();
+            else if (only == "saw")
+                secs = stopAndWait(port, "saw.bin");
+            else if (only == "own")
+                secs = sendFile(port, "own.bin", false);
+            else if (only == "orig") {
+                MinimalReceiver rx("xfer_orig.bin");
+                secs = sendFile(rx.port, "orig.bin", true);
+                rx.finish();
+            }
+            removeTarget(only + ".bin");
+            state.SetIterationTime(secs);
+            state.counters["us_per_chunk"] = secs / chunks() * 1e6;
+        }
+        return;
+    }
+    auto plainPhase = [] { return PhaseCost{plainCopy(), 0, 0}; };
+    // The floor's receiver is a thread of this process: its CPU is the process's.
+    auto floorPhase = [] { return measure(CLOCK_PROCESS_CPUTIME_ID, [] { return stopAndWaitFloor(); }); };
+    auto ownPhase = [&] {
+        const PhaseCost c = measure(CLOCK_THREAD_CPUTIME_ID, [&] { return sendFile(port, "own.bin", false); });
         checkTarget("own.bin", state);
         removeTarget("own.bin");
-        // QM_Net_SendFile toward an original receiver: the minimal one.
-        origCost = measure(CLOCK_THREAD_CPUTIME_ID, [&] {
+        return c;
+    };
+    // QM_Net_SendFile toward an original receiver: the minimal one.
+    auto origPhase = [&] {
+        return measure(CLOCK_THREAD_CPUTIME_ID, [&] {
             MinimalReceiver rx("xfer_orig.bin");
             const double secs = sendFile(rx.port, "orig.bin", true);
             if (rx.finish() != fileSize())
                 state.SkipWithError("the original receiver did not get the file whole");
             return secs;
         });
-        orig = origCost.wall;
-        state.SetIterationTime(saw + own + orig);
+    };
+    for (auto _ : state) {
+        // Each side of a target goes once in every round, the two in turn
+        // (first the one, then the other, the next round the other way
+        // round), and each counts with its best round: what the machine's
+        // other work added to a round is left out of both alike.
+        Best plain, own, floor, orig, saw;
+        for (int k = 0; k < rounds(); ++k) {
+            const bool baseFirst = k % 2 == 0;
+            if (baseFirst)
+                plain.take(plainPhase());
+            own.take(ownPhase());
+            if (!baseFirst)
+                plain.take(plainPhase());
+            if (baseFirst)
+                floor.take(floorPhase());
+            orig.take(origPhase());
+            if (!baseFirst)
+                floor.take(floorPhase());
+        }
+        saw.take(measure(CLOCK_THREAD_CPUTIME_ID, [&] { return stopAndWait(port, "saw.bin"); }));
+        checkTarget("saw.bin", state);
+        removeTarget("saw.bin");
+        state.SetIterationTime(own.wall() + orig.wall() + saw.wall());
+        state.counters["rounds"] = rounds();
+        state.counters["plain_s"] = plain.wall();
+        state.counters["stop_and_wait_s"] = saw.wall();
+        state.counters["send_file_s"] = own.wall();
+        state.counters["ratio_stop_and_wait"] = saw.wall() / plain.wall();
+        state.counters["ratio_send_file"] = own.wall() / plain.wall();
+        state.counters["floor_s"] = floor.wall();
+        state.counters["ratio_floor"] = floor.wall() / plain.wall();
+        state.counters["saw_over_floor"] = saw.wall() / floor.wall();
+        state.counters["own_over_floor"] = own.wall() / floor.wall();
+        // The targets: ours within 4 times the plain copy, as toward an
+        // original within 1.5 times the floor (its 10 ms pauses apart).
+        state.counters["send_file_original_s"] = orig.wall();
+        state.counters["original_over_floor"] = orig.wall() / floor.wall();
+        state.counters["original_pauses_s"] = chunks() * 0.010;
+        state.counters["target_ours_met"] = own.wall() / plain.wall() <= 4.0 ? 1 : 0;
+        state.counters["target_original_met"] = orig.wall() / floor.wall() <= 1.5 ? 1 : 0;
+        // Microseconds per chunk of the best rounds: wall, the sender's CPU, the receiver's CPU.
+        state.counters["us_floor"] = floor.cost.wall / chunks() * 1e6;
+        state.counters["us_floor_cpu"] = floor.cost.tx;
+        state.counters["us_saw"] = saw.cost.wall / chunks() * 1e6;
+        state.counters["us_saw_tx_cpu"] = saw.cost.tx;
+        state.counters["us_saw_rx_cpu"] = saw.cost.rx;
+        state.counters["us_own"] = own.cost.wall / chunks() * 1e6;
+        state.counters["us_own_tx_cpu"] = own.cost.tx;
+        state.counters["us_own_rx_cpu"] = own.cost.rx;
+        state.counters["us_orig"] = orig.cost.wall / chunks() * 1e6;
+        state.counters["us_orig_tx_cpu"] = orig.cost.tx;
     }
-    state.counters["plain_s"] = plain;
-    state.counters["stop_and_wait_s"] = saw;
-    state.counters["send_file_s"] = own;
-    state.counters["ratio_stop_and_wait"] = saw / plain;
-    state.counters["ratio_send_file"] = own / plain2;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio_floor"] = floor / plain;
-    state.counters["saw_over_floor"] = saw / floor;
-    state.counters["own_over_floor"] = own / floor;
-    // The targets: ours within 4 times the plain copy, as toward an original
-    // within 1.5 times the floor (its 10 ms pauses apart).
-    state.counters["send_file_original_s"] = orig;
-    state.counters["original_over_floor"] = orig / floor;
-    state.counters["original_pauses_s"] = chunks() * 0.010;
-    state.counters["target_ours_met"] = own / plain2 <= 4.0 ? 1 : 0;
-    state.counters["target_original_met"] = orig / floor <= 1.5 ? 1 : 0;
-    // Microseconds per chunk: wall, the sender's CPU, the receiver's CPU.
-    state.counters["us_floor"] = floorCost.wall / chunks() * 1e6;
-    state.counters["us_floor_cpu"] = floorCost.tx;
-    state.counters["us_saw"] = sawCost.wall / chunks() * 1e6;
-    state.counters["us_saw_tx_cpu"] = sawCost.tx;
-    state.counters["us_saw_rx_cpu"] = sawCost.rx;
-    state.counters["us_own"] = ownCost.wall / chunks() * 1e6;
-    state.counters["us_own_tx_cpu"] = ownCost.tx;
-    state.counters["us_own_rx_cpu"] = ownCost.rx;
-    state.counters["us_orig"] = origCost.wall / chunks() * 1e6;
 }
 BENCHMARK(BM_BigFileToTheReceiver)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -20,6 +20,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -778,5 +779,77 @@ TEST_F(FilesTransfer, ChunksGoAheadOfTheirAnswersOnlyToOurPlayers)
         for (int k = 0; k < 10; ++k)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         EXPECT_EQ(test::readFile(root + name), bytes);
+    }
+}
+
+TEST_F(FilesTransfer, TheWindowToOurReceiverRefillsInWholeWritesWithTheSameBytes)
+{
+    // The controller alone on slot 0, answered by the test: one answer in
+    // each read, or many. Toward our receiver the chunks that the answers
+    // let go leave together, never one write for each answer; the packets
+    // themselves, and their order, are those an original receiver gets one
+    // at a time.
+    const QByteArray bytes = pattern(512 * 900 + 11, 3);
+    const QString path = source(QStringLiteral("refill.bin"), bytes);
+    const int chunks = 901;
+    netLink().Net_OriginalPauseMs = 0;
+    std::vector<int> writes; // frames in each write of the controller
+    QList<QByteArray> packets;
+    int outstanding = 0, most = 0;
+    fake->onSend = [&](int slot, const QByteArray &b) {
+        if (slot != 0)
+            return;
+        const QList<QByteArray> frames = rawframe::framesOf(b);
+        writes.push_back(int(frames.size()));
+        for (const QByteArray &f : frames)
+            packets << Net_FrameParse(f).value_or(QByteArray());
+        outstanding += int(frames.size());
+        most = std::max(most, outstanding);
+    };
+    const QByteArray ok = Net_FrameBuild(QByteArray("Q\1\1", 3));
+    auto run = [&](bool original, int perRead, int &reads) {
+        writes.clear();
+        packets.clear();
+        outstanding = most = reads = 0;
+        Net_LinkAt(0).OriginalPeer = original;
+        NetSendJob job;
+        job.slot = 0;
+        job.source = path;
+        job.target = QStringLiteral("refill.bin");
+        job.fileDate = kTime;
+        job.chunkLen = 512;
+        job.runSize = bytes.size();
+        bool finished = false, fine = false;
+        Net_SendFileAsync(job, [&](const NetSendOutcome &o) {
+            finished = true;
+            fine = o.ok;
+        });
+        QElapsedTimer t;
+        t.start();
+        while (!finished && t.elapsed() < 20000) {
+            if (outstanding == 0) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+                continue;
+            }
+            const int n = std::min(perRead, outstanding);
+            outstanding -= n;
+            ++reads;
+            fake->peerSends(0, ok.repeated(n));
+        }
+        return finished && fine;
+    };
+    int reads = 0;
+    ASSERT_TRUE(run(true, 1, reads));
+    const QList<QByteArray> oneAtATime = packets;
+    ASSERT_EQ(oneAtATime.size(), chunks + 2); // header, chunks, file time
+    EXPECT_EQ(most, 1);
+    for (const int perRead : {1, 50}) {
+        SCOPED_TRACE(perRead);
+        ASSERT_TRUE(run(false, perRead, reads));
+        EXPECT_EQ(packets, oneAtATime);
+        EXPECT_GT(most, 32);
+        EXPECT_LE(most, Net_AheadMax + 1);
+        EXPECT_LT(writes.size(), size_t(chunks / 20)) << "chunks leave in groups";
+        EXPECT_LE(writes.size(), size_t(reads) + 1) << "at most one write for the answers of one read";
     }
 }

@@ -111,6 +111,12 @@ TEST(FrameCodec, ScrambledBytesFollowTheChainAtEveryLength)
         want[n + 10] = 'Q';
         want[n + 11] = 'M';
         ASSERT_EQ(Net_FrameBuild(p), want) << n;
+        // Built from a head and the data behind it, split anywhere.
+        for (int head : {0, 1, 5, n / 2, n}) {
+            if (head > n)
+                continue;
+            ASSERT_EQ(Net_FrameBuild(p.constData(), head, p.constData() + head, n - head), want) << n << " " << head;
+        }
         QByteArray sealed(n + 12, '\x77');
         sealed.replace(10, n, p);
         ASSERT_TRUE(Net_FrameSeal(sealed));
@@ -229,6 +235,61 @@ TEST(FrameReader, CoalescedFramesComeOutInOrder)
     ASSERT_EQ(x.payloads.size(), 1u);
     ASSERT_EQ(y.payloads.size(), 1u);
     EXPECT_EQ(y.payloads[0], b);
+}
+
+TEST(FrameReader, HowTheBytesAreSplitChangesNothing)
+{
+    // Frames of many sizes with junk between them: stray "QM" heads with
+    // lengths that do not hold, a damaged frame, bytes without a magic.
+    QRandomGenerator rng(4242);
+    QByteArray stream;
+    std::vector<QByteArray> want;
+    for (int k = 0; k < 60; ++k) {
+        QByteArray p = patterned(int(rng.bounded(1, 9000)));
+        p[0] = char('A' + k % 26);
+        const QByteArray f = Net_FrameBuild(p);
+        switch (k % 5) {
+        case 0: stream += QByteArray("QM\x20\x00junk", 8); break;
+        case 1: stream += QByteArray("xyz Q"); break;
+        case 2: {
+            QByteArray bad = Net_FrameBuild(patterned(700));
+            bad[4] = char(bad[4] ^ 1);
+            stream += bad;
+            break;
+        }
+        default: break;
+        }
+        stream += f;
+        want.push_back(p);
+    }
+    auto run = [&](const std::vector<int> &cuts) {
+        FrameReader r;
+        std::vector<QByteArray> got;
+        int dropped = 0, at = 0;
+        for (size_t i = 0; i <= cuts.size(); ++i) {
+            const int end = i < cuts.size() ? cuts[i] : int(stream.size());
+            auto res = r.feed(stream.mid(at, end - at), 0);
+            dropped += res.droppedBytes;
+            for (auto &p : res.payloads)
+                got.push_back(p);
+            at = end;
+        }
+        return std::make_pair(got, dropped + r.buffered());
+    };
+    const auto whole = run({});
+    ASSERT_EQ(whole.first, want);
+    for (int step : {1, 2, 3, 7, 13, 1460, 6161, 6173, 65536}) {
+        std::vector<int> cuts;
+        for (int c = step; c < stream.size(); c += step)
+            cuts.push_back(c);
+        const auto split = run(cuts);
+        EXPECT_EQ(split.first, want) << step;
+        EXPECT_EQ(split.second, whole.second) << step;
+    }
+    std::vector<int> cuts;
+    for (int c = int(rng.bounded(1, 20000)); c < stream.size(); c += int(rng.bounded(1, 20000)))
+        cuts.push_back(c);
+    EXPECT_EQ(run(cuts).first, want);
 }
 
 TEST(FrameReader, JunkTable)
