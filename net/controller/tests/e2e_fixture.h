@@ -202,7 +202,10 @@ inline int takeBlockChild()
 }
 
 struct RealPrograms : ::testing::Test {
-    QTemporaryDir dir;
+    // A short name: with copy rule 1 the controller's folder stands twice in
+    // a player's document path, which the play-control block keeps to 100
+    // bytes.
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/e-XXXXXX")};
     std::array<std::unique_ptr<Receiver>, 3> rx;
     QString ctl, media, doc;
     QProcess ctlProc;
