@@ -1,4 +1,5 @@
 #include "admin/playreport.h"
+#include "platform/files.h"
 
 #include "platform/codepage.h"
 #include "services/lang.h"
@@ -334,9 +335,8 @@ QByteArray PlayLog_Report(const LogGrid &g, const ReportChoices &c, const Report
 
 QString PlayLog_Save(const QString &path, const QByteArray &report)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(report) != report.size() || f.write(kCrLf, 2) != 2 || !f.commit())
-        return QM_ProPlay_Lang_Text(32651).arg(path, f.errorString());
+    if (const file::SaveResult saved = file::saveWhole(path, report + QByteArray(kCrLf, 2)); !saved.ok)
+        return QM_ProPlay_Lang_Text(32651).arg(path, saved.error);
     return {};
 }
 

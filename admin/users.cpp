@@ -439,16 +439,10 @@ bool Write_File_CFG()
     }
     const QByteArray out = usersFileBytes();
     u.User_Last = u.EditLast;
-    QSaveFile f(usersFilePath());
     // The operators' password hashes: for this user alone, also where an
     // older file was readable by others.
-    const bool opened = f.open(QIODevice::WriteOnly);
-    if (!opened || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(out) != out.size() || !f.commit()) {
-        const QString why = f.errorString();
-        if (opened)
-            f.cancelWriting();
-        QM_ProPlay_MsgBox_Info(why, MB_Warning, QM_ProPlay_Lang_Text(1));
+    if (const file::SaveResult saved = file::saveWhole(usersFilePath(), out, true); !saved.ok) {
+        QM_ProPlay_MsgBox_Info(saved.error, MB_Warning, QM_ProPlay_Lang_Text(1));
         return false;
     }
     u.User_Modified = 0;

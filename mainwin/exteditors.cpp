@@ -120,7 +120,11 @@ bool writeBlackBitmap(const QString &file, int w, int h, QString *why)
     put32(38, 3780); // 96 pixels per inch, in pixels per metre
     put32(42, 3780);
 
-    QSaveFile out(file);
+    if (const QString refused = file::refusedTarget(file); !refused.isEmpty()) {
+        *why = refused;
+        return false;
+    }
+    QSaveFile out(file); // not from outside: what stands there was looked at just above
     if (!out.open(QIODevice::WriteOnly)) {
         *why = out.errorString();
         return false;

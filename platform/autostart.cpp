@@ -1,4 +1,5 @@
 #include "platform/autostart.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +105,7 @@ int runKey(int action, const QString &name, const QString &data)
         text += "Name=" + escapeString(name).toUtf8() + '\n';
         text += "Exec=" + execValue(data).toUtf8() + '\n';
         text += "X-GNOME-Autostart-enabled=true\n";
-        QSaveFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
-            f.cancelWriting();
-            return kAccessDenied;
-        }
-        return f.commit() ? 0 : kAccessDenied;
+        return file::saveWhole(file, text).ok ? 0 : kAccessDenied;
     }
     if (action == 1) {
         const QFileInfo info(file);

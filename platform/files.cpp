@@ -157,17 +157,28 @@ Result readRegular(const QString &path, qint64 maxBytes, QByteArray &bytes)
     return r;
 }
 
-SaveResult saveWhole(const QString &path, const QByteArray &bytes)
+QString refusedTarget(const QString &path)
 {
-    SaveResult res;
     // What stands under the name (a link followed) must be a regular file:
     // a save never replaces a folder, a device or a pipe, nor writes into one.
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        res.error = systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return {};
+}
+
+SaveResult saveWhole(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    SaveResult res;
+    res.error = refusedTarget(path);
+    if (!res.error.isEmpty())
         return res;
-    }
     auto write = [&](QSaveFile &f) {
+        if (ownerOnly && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            res.error = f.errorString();
+            f.cancelWriting();
+            return false;
+        }
         if (f.write(bytes) != bytes.size()) {
             res.error = f.errorString();
             f.cancelWriting();

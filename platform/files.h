@@ -71,7 +71,13 @@ struct SaveResult {
 // Where the temporary file cannot be made but path is an existing regular
 // file that may be written, the bytes are written in place (inPlace). A name
 // that stands for anything but a regular file (a link followed) is refused.
-SaveResult saveWhole(const QString &path, const QByteArray &bytes);
+// With ownerOnly the file is readable and writable by its owner alone.
+SaveResult saveWhole(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+
+// Empty when a save may replace what stands under path (nothing, or a
+// regular file, a link followed); else why not. For writers that stream
+// into a QSaveFile of their own.
+QString refusedTarget(const QString &path);
 
 // What the files need of the rooms above: a file written in place is
 // reported through this hook (the run log installs it).

@@ -149,11 +149,7 @@ QString Template_ImportText(const QByteArray &bytes)
 
 void Template_Export(const QString &path, const QString &fileText)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        fail(Text_WriteFailed, path);
-    const QByteArray bytes = Template_ExportBytes(fileText);
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    if (!file::saveWhole(path, Template_ExportBytes(fileText)).ok)
         fail(Text_WriteFailed, path);
 }
 

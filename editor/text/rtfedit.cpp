@@ -846,12 +846,8 @@ void Rtf_OpenFile_Do(int16_t mark)
             return;
         if (mark == 3) {
             // Rich text whatever the name ends with.
-            QSaveFile f(*path);
-            if (!f.open(QIODevice::WriteOnly))
-                throw std::runtime_error(f.errorString().toStdString());
-            f.write(rtf::write(doc));
-            if (!f.commit())
-                throw std::runtime_error(f.errorString().toStdString());
+            if (const file::SaveResult saved = file::saveWhole(*path, rtf::write(doc)); !saved.ok)
+                throw std::runtime_error(saved.error.toStdString());
             return;
         }
         if (Rtf_ReadOnly())

@@ -83,11 +83,7 @@ QByteArray Text_ExportBytes(const QString &text)
 
 void Text_ExportFile(const QString &path, const QString &text)
 {
-    QSaveFile f(localPath(path));
-    if (!f.open(QIODevice::WriteOnly))
-        fail(Text_CannotWrite, path);
-    const QByteArray bytes = Text_ExportBytes(text);
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    if (!file::saveWhole(localPath(path), Text_ExportBytes(text)).ok)
         fail(Text_CannotWrite, path);
 }
 

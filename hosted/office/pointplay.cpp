@@ -107,13 +107,13 @@ QString slidePage(const DocEntry &e, const QSize &size, int32_t &text, QString &
             text = Text_NoSlides;
             return {};
         }
-        QSaveFile png(folder + u'/' + name);
+        QSaveFile png(folder + u'/' + name); // not from outside: the slides' own cache folder
         if (!png.open(QIODevice::WriteOnly) || !img.save(&png, "PNG") || !png.commit()) {
             text = Text_NoSlideSave;
             return {};
         }
     }
-    QSaveFile out(page);
+    QSaveFile out(page); // not from outside: the slides' own cache folder
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(Point_PageHtml(files, Point_SlideTimes(e.advance, e.pages, Point_SlideSeconds())).toUtf8()) < 0 ||
         !out.commit()) {

@@ -155,9 +155,8 @@ QString Log_Save(const LogText &text, const QString &path)
     } else {
         bytes = cp::toAnsi(text.plain());
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return QM_ProPlay_Lang_Text(32313).arg(path) + CRLF + f.errorString();
+    if (const file::SaveResult saved = file::saveWhole(path, bytes); !saved.ok)
+        return QM_ProPlay_Lang_Text(32313).arg(path) + CRLF + saved.error;
     return {};
 }
 

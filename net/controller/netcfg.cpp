@@ -171,11 +171,7 @@ bool NetCfg_Load(const QString &path)
         r = NetCfg_Read(bytes, cfg);
         if (!r.ok) {
             err = r.errText.isEmpty() ? QStringLiteral("Input past end of file") : r.errText;
-            QSaveFile bad(path + QStringLiteral(".bad"));
-            if (bad.open(QIODevice::WriteOnly) && bad.write(bytes) == bytes.size())
-                bad.commit();
-            else
-                bad.cancelWriting();
+            file::saveWhole(path + QStringLiteral(".bad"), bytes);
         }
         // What was read is taken, also before a failure.
         QString setting = net::Net_SettingFixed(cfg.Net_Setting);
@@ -210,14 +206,9 @@ bool NetCfg_Save(const QString &path, QString *errText)
     cfg.Net_NameList = s.Net_NameList;
     cfg.Net_CfgSpare = s.Net_CfgSpare;
     const QByteArray bytes = NetCfg_Write(cfg, layout().Sys_ProductLine, layout().Sys_VersionText);
-    QSaveFile f(path);
-    QString err;
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        err = f.errorString();
-    if (!err.isEmpty()) {
-        f.cancelWriting();
+    if (const file::SaveResult saved = file::saveWhole(path, bytes); !saved.ok) {
         if (errText)
-            *errText = err;
+            *errText = saved.error;
         return false;
     }
     return true;

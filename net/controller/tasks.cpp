@@ -256,17 +256,8 @@ bool QM_ZNet_Team_Save(const QString &path)
     const std::vector<NetTask> tasks(s.Net_Task.begin() + 1, s.Net_Task.begin() + 1 + s.Net_TaskCount);
     const QByteArray bytes
         = Task_FileWrite(tasks, layout().Sys_ProductLine, generalDate(QDateTime::currentDateTime()));
-    QSaveFile f(full);
-    QString err;
-    if (!f.open(QIODevice::WriteOnly))
-        err = f.errorString();
-    else if (f.write(bytes) != bytes.size())
-        err = f.errorString();
-    else if (!f.commit())
-        err = f.errorString();
-    if (!err.isEmpty()) {
-        f.cancelWriting();
-        showFileError(full, err, 239);
+    if (const file::SaveResult saved = file::saveWhole(full, bytes); !saved.ok) {
+        showFileError(full, saved.error, 239);
         return false;
     }
     s.Net_TaskModified = 0;
@@ -326,11 +317,7 @@ bool QM_ZNet_Team_Load(const QString &path)
         QM_ZNet_Team_Row(i);
     if (!read.ok) {
         // Keep the damaged file before anything can overwrite it.
-        QSaveFile bad(full + QStringLiteral(".bad"));
-        if (bad.open(QIODevice::WriteOnly) && bad.write(bytes) == bytes.size())
-            bad.commit();
-        else
-            bad.cancelWriting();
+        file::saveWhole(full + QStringLiteral(".bad"), bytes);
         showFileError(full, read.errText.isEmpty() ? QStringLiteral("Input past end of file") : read.errText, 236);
         showTaskOne();
         return false;

@@ -827,7 +827,11 @@ bool QM_NetZTimeClock_FtpGet(int16_t check, const QString &name, const QString &
     }
     // The bytes go to a temporary file beside the target, which takes its
     // place only when all of them came.
-    QSaveFile out(path);
+    if (const QString refused = file::refusedTarget(path); !refused.isEmpty()) {
+        logRed(text(2808) + refused + path + crlf());
+        return false;
+    }
+    QSaveFile out(path); // not from outside: what stands there was looked at just above
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {
         logRed(text(2808) + out.errorString() + path + crlf());

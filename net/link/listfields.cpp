@@ -1,4 +1,5 @@
 #include "net/link/listfields.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -8,13 +9,9 @@ namespace qm::net::detail {
 
 QString saveOwnerOnly(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString().isEmpty() ? QStringLiteral("Path not found") : f.errorString();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return f.errorString().isEmpty() ? QStringLiteral("Disk full") : f.errorString();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const file::SaveResult r = file::saveWhole(path, bytes, true);
+    if (!r.ok)
+        return r.error.isEmpty() ? QStringLiteral("Disk full") : r.error;
     return {};
 }
 

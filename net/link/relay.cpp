@@ -95,11 +95,7 @@ QByteArray readCapped(const QString &path, qint64 cap)
 bool writeLocal(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
+    return file::saveWhole(path, bytes).ok;
 }
 
 bool sameSecond(const QDateTime &a, const QDateTime &b)

@@ -277,14 +277,10 @@ bool QM_NetZTimeClock_ListWrite(const QString &path, const std::vector<NetFileEn
             hashes.push_back(std::move(h));
         }
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        logRed(text(2808) + out.errorString() + path);
-        return false;
-    }
-    out.write(Relay_ManifestText(list, count, bytes, withHashes ? &hashes : nullptr));
-    if (!out.commit()) {
-        logRed(text(2808) + out.errorString() + path);
+    const file::SaveResult saved =
+        file::saveWhole(path, Relay_ManifestText(list, count, bytes, withHashes ? &hashes : nullptr));
+    if (!saved.ok) {
+        logRed(text(2808) + saved.error + path);
         return false;
     }
     return true;

@@ -86,6 +86,11 @@ QStringList rawReaders(const QString &source, const QString &declarations)
             raw = true;
         if (stdio.match(line).hasMatch())
             raw = true;
+        // A save of its own replaces what stands under the name, whatever it
+        // is (a link to a device is followed): file::saveWhole looks first.
+        static const QRegularExpression ownSave(QStringLiteral(R"(\bQSaveFile\s+\w+\s*[({])"));
+        if (ownSave.match(line).hasMatch())
+            raw = true;
         if (raw)
             out << QStringLiteral("%1: %2").arg(i + 1).arg(trimmed);
     }
@@ -151,6 +156,9 @@ TEST(FileReaders, TheCheckFindsARawReaderAndLetsTheHelperAndDevicesBe)
         {"stdio", "FILE *f = fopen(name, \"rb\");", true},
         {"stream", "std::ifstream in(name);", true},
         {"comment", "// f.open(QIODevice::ReadOnly) is never used here", false},
+        {"own save", "QSaveFile f(path);\nif (!f.open(QIODevice::WriteOnly))", true},
+        {"helper save", "if (!file::saveWhole(path, bytes).ok)", false},
+        {"marked save", "QSaveFile f(ready); // not from outside: the test's mark", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,8 +184,8 @@ TEST(FileReaders, EveryFileNamedFromOutsideOpensThroughTheRegularFileHelper)
             found << rel + QLatin1Char(':') + hit;
     }
     EXPECT_TRUE(found.isEmpty())
-        << "readers that do not go through platform/files.h (open through "
-           "qm::file::openRegular or readRegular, or mark a file that is never named "
+        << "readers and writers that do not go through platform/files.h (open through "
+           "qm::file::openRegular or readRegular, save through saveWhole, or mark a file that is never named "
            "from outside with \"not from outside: <why>\"):\n"
         << found.join(u'\n').toStdString();
 }

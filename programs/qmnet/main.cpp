@@ -150,7 +150,7 @@ QString lockPath()
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
+    QSaveFile f(path); // not from outside: a test switch's report
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size())
         f.commit();
 }

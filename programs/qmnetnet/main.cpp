@@ -121,7 +121,7 @@ int main(int argc, char **argv)
         QTimer report;
         if (const QString path = qEnvironmentVariable("QM_NETNET_REPORT"); !path.isEmpty()) {
             QObject::connect(&report, &QTimer::timeout, [path] {
-                QSaveFile f(path);
+                QSaveFile f(path); // not from outside: a test switch's report
                 if (f.open(QIODevice::WriteOnly)) {
                     f.write((qm::net::Net_ModalPlaces().join(u'\n') + u'\n').toUtf8());
                     f.commit();
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         }
         const QString ready = qEnvironmentVariable("QM_NETNET_READY");
         if (!ready.isEmpty()) {
-            QSaveFile f(ready);
+            QSaveFile f(ready); // not from outside: a test switch's report
             if (f.open(QIODevice::WriteOnly)) {
                 f.write("ready\n");
                 f.commit();

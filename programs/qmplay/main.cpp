@@ -97,7 +97,7 @@ void writeReport(QM__MDI &mdi, const QString &path)
                        .arg(w->windowFlags().testFlag(Qt::FramelessWindowHint))
                        .arg(w->internalWinId());
     }
-    QSaveFile f(path);
+    QSaveFile f(path); // not from outside: a test switch's report
     if (f.open(QIODevice::WriteOnly)) {
         f.write((out.join(u'\n') + u'\n').toUtf8());
         f.commit();

@@ -298,7 +298,7 @@ void writeState(const QString &path)
                .arg(active ? active->objectName() : QStringLiteral("-"),
                     focus && !focus->objectName().isEmpty() ? focus->objectName() : QStringLiteral("-"));
     out << QStringLiteral("end");
-    QSaveFile f(path);
+    QSaveFile f(path); // not from outside: a test switch's report
     if (f.open(QIODevice::WriteOnly)) {
         f.write((out.join(u'\n') + u'\n').toUtf8());
         f.commit();

@@ -243,7 +243,7 @@ void Test_Show(qm::queue::QM__PlayFile *window, const QString &placesFile)
                 for (QObject *o : a->associatedObjects())
                     if (auto *button = qobject_cast<QToolButton *>(o))
                         put(QStringLiteral("ToolbarMenu%1").arg(b), button);
-        QSaveFile f(placesFile);
+        QSaveFile f(placesFile); // not from outside: a test switch's report
         if (f.open(QIODevice::WriteOnly)) {
             f.write(out);
             f.commit();
@@ -285,7 +285,7 @@ int main(int argc, char **argv)
     if (qm::queue::Form_Load()) {
         const QString ready = qEnvironmentVariable("QM_QMSHOW_READY");
         if (!ready.isEmpty()) {
-            QSaveFile f(ready);
+            QSaveFile f(ready); // not from outside: a test switch's report
             if (f.open(QIODevice::WriteOnly)) {
                 f.write("ready\n");
                 f.commit();

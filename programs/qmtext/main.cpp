@@ -79,7 +79,7 @@ void Ready_Write()
     const QString ready = qEnvironmentVariable("QM_QMTEXT_READY");
     if (ready.isEmpty())
         return;
-    QSaveFile f(ready);
+    QSaveFile f(ready); // not from outside: a test switch's report
     if (f.open(QIODevice::WriteOnly)) {
         f.write("ready\n");
         f.commit();
@@ -121,7 +121,7 @@ void Places_Write(const QString &file)
                    .arg(qm::sys().Play_State)
                    .arg(qm::sys().Play_Showing)
                    .toUtf8();
-        QSaveFile s(file);
+        QSaveFile s(file); // not from outside: a test switch's report
         if (s.open(QIODevice::WriteOnly)) {
             s.write(out);
             s.commit();
@@ -166,7 +166,7 @@ void Places_Write(const QString &file)
                .arg(qm::sys().Play_State)
                .arg(qm::sys().Play_Showing)
                .toUtf8();
-    QSaveFile s(file);
+    QSaveFile s(file); // not from outside: a test switch's report
     if (s.open(QIODevice::WriteOnly)) {
         s.write(out);
         s.commit();

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,12 +100,21 @@ struct Case {
     const Program *program = nullptr;
     QString file;
     Bad bad = Bad::Fifo;
-    QString root, folder, ready, log, prefix;
+    QString root, folder, ready, log, prefix, badPath;
     QProcess proc;
     QElapsedTimer clock;
     qint64 upMs = -1;
     QString failure;
 
+    // What was put in place of the file still stands there (a link
+    // followed): the program never saved over it.
+    bool stillInPlace() const
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(badPath).constData(), &st) != 0)
+            return false;
+        return bad == Bad::Fifo ? S_ISFIFO(st.st_mode) : bad == Bad::Folder ? S_ISDIR(st.st_mode) : S_ISCHR(st.st_mode);
+    }
     QString name() const { return s(program->name) + u'/' + file + u'/' + s(badName(bad)); }
 
     bool prepare(const QString &at, int number)
@@ -121,11 +131,17 @@ struct Case {
         const QString path = folder + file;
         QDir().mkpath(QFileInfo(path).absolutePath());
         const QByteArray native = QFile::encodeName(path);
+        // The endless device is a node of the case's own where this user may
+        // make one (the node of /dev/zero), so that a save that replaced it
+        // would replace the case's node only; else a link to /dev/zero, which
+        // such a user cannot replace.
         const bool made = bad == Bad::Fifo     ? ::mkfifo(native.constData(), 0600) == 0
                           : bad == Bad::Folder ? QDir().mkpath(path)
-                                               : ::symlink("/dev/zero", native.constData()) == 0;
+                                               : ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0 ||
+                                     ::symlink("/dev/zero", native.constData()) == 0;
         if (!made)
             return fail(s("the bad file could not be made"));
+        badPath = path;
         QDir().mkpath(root + s("/run"));
         QFile::setPermissions(root + s("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ready = root + s("/ready");
@@ -270,6 +286,8 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
                 c.fail(s("SIGTERM did not end it"));
             else if (c.proc.exitStatus() != QProcess::NormalExit)
                 c.fail(s("it died on SIGTERM instead of ending"));
+            else if (!c.stillInPlace())
+                c.fail(s("its end replaced the bad file with a file of its own"));
         }
         for (size_t i = first; i < end; ++i)
             cases[i]->finish();
