@@ -570,7 +570,13 @@ void QM_Opt_Mode::Captions_Layout()
     }
     checkWin_[0]->setGeometry(74, 152, std::min(need(checkWin_[0]), right - 74), 20);
     const QString pic = sspWinPic_->toolTip();
-    sspWinPic_->setText(sspWinPic_->fontMetrics().elidedText(pic, Qt::ElideRight, sspWinPic_->width() - 6));
+    // Elided until the label's own measure of it fits (its margins and the
+    // font's overhang differ from one font to another).
+    for (int room = sspWinPic_->width() - 6; room > 0; --room) {
+        sspWinPic_->setText(sspWinPic_->fontMetrics().elidedText(pic, Qt::ElideRight, room));
+        if (sspWinPic_->sizeHint().width() <= sspWinPic_->width())
+            break;
+    }
 
     // Animation frame: the entry effect and the display mode in the first
     // row, the exit effect and "clear first" in the second, the numbers below.
