@@ -18,14 +18,11 @@
 #  net_files_fuzz 2 925, net_frame_fuzz 1 431, net_handshake_fuzz 14 337, net_list_fuzz 6 048
 #  net_monitor_fuzz 3 808, net_path_fuzz 16 358, net_relay_files_fuzz 1 557
 #  net_relay_manifest_fuzz 21 361, net_settings_fuzz 31 073, netctl_cfg_fuzz 23 277
-#  netctl_logbox_fuzz 3 490, netctl_run_fuzz 3 to 30, netctl_zff_fuzz 37 389
+#  netctl_logbox_fuzz 3 490, netctl_run_fuzz 650 (30 s alone, load about 30), netctl_zff_fuzz 37 389
 #  queue_core_filecfg_fuzz 6 521, queue_core_handover_fuzz 5 538, queue_core_zee_fuzz 8 079
 #  queue_usb_mountinfo_fuzz 21 746, queue_usb_plan_fuzz 4 206, rtf_reader_fuzz 1 275
 #  rtf_update_fuzz 829, system_led_reply_fuzz 11 777, system_serial_frames_fuzz 27 641
 #  users_file_fuzz 3 699, watchdog_decide_fuzz 14 321
-# netctl_run_fuzz stays far below the others: a run's waits (connection,
-# answers, silence) are the link's real time-outs and poll timer, which the
-# target cannot step faster than real time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -160,8 +160,14 @@ void finishWait(int slot, int16_t code)
         netLink().Net_Failed = code == 1 ? 0 : 1;
         // Original programs need a breath between two packets; ours do not.
         if (l.OriginalPeer && netLink().Net_OriginalPauseMs > 0) {
-            if (done)
-                QTimer::singleShot(netLink().Net_OriginalPauseMs, [done = std::move(done), code] { done(code); });
+            if (done) {
+                const int pause = netLink().Net_OriginalPauseMs;
+                auto resume = [done = std::move(done), code] { done(code); };
+                if (const auto &after = netLink().timeHooks.Run_After)
+                    after(pause, std::move(resume));
+                else
+                    QTimer::singleShot(pause, std::move(resume));
+            }
             return;
         }
     }
@@ -217,8 +223,41 @@ NetLinkState &netLink()
 
 qint64 Net_NowMs()
 {
+    if (const auto &now = netLink().timeHooks.Now_Ms)
+        return now();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int Net_PollWaits()
+{
+    // The slots stay where they are while the waits end (Net_Link is sized
+    // once): the state is looked up once.
+    std::vector<NetLink> &links = netLink().Net_Link;
+    int ended = 0;
+    for (size_t s = 0; s < links.size(); ++s) {
+        if (links[s].WaitKind == 0) {
+            // A poll timer left running after its wait stops, as at its own next turn.
+            if (links[s].WaitTimer && links[s].WaitTimer->isActive())
+                pollWait(int(s));
+            continue;
+        }
+        const uint32_t serial = links[s].WaitSerial;
+        pollWait(int(s));
+        // Ended, or ended and followed by the next wait (frames sent ahead).
+        if (s < links.size() && (links[s].WaitKind == 0 || links[s].WaitSerial != serial))
+            ++ended;
+    }
+    return ended;
+}
+
+qint64 Net_NextDeadline()
+{
+    qint64 next = -1;
+    for (const NetLink &l : netLink().Net_Link)
+        if (l.WaitKind != 0 && (next < 0 || l.WaitDeadlineMs < next))
+            next = l.WaitDeadlineMs;
+    return next;
 }
 
 void Net_Link_Dim()

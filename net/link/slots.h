@@ -88,6 +88,18 @@ struct NetEntryRef {
     int32_t port = 0;        // entry port (columns 46-50)
 };
 
+// The time of the link's waits: a seam for tests and fuzz targets that step
+// the waits on a clock of their own instead of sleeping through them (they
+// call Net_PollWaits after moving the clock).
+struct NetTimeHooks {
+    // Monotonic milliseconds of the deadlines, activity marks and idle
+    // checks (Net_NowMs). unset: the system's steady clock.
+    std::function<qint64()> Now_Ms;
+    // Runs fn once ms have passed on that clock (the breath an original peer
+    // gets after each answer). unset: a Qt single-shot timer.
+    std::function<void(int ms, std::function<void()> fn)> Run_After;
+};
+
 struct NetLinkState {
     std::vector<NetLink> Net_Link;          // empty until Net_Link_Dim
     std::unique_ptr<Transport> transport;   // TCP unless a test put a fake
@@ -115,6 +127,7 @@ struct NetLinkState {
     // Connection requests held back while the slot's controller still had
     // bytes unread (its close may stand behind them): request id -> since (ms).
     std::map<int, qint64> heldRequests;
+    NetTimeHooks timeHooks;
 
     NetLinkState();
     ~NetLinkState();
@@ -211,7 +224,15 @@ int16_t Net_SendPacketWait(int slot, int16_t mode, const QByteArray &payload);
 // dropped: false then.
 bool Net_StoreReply(int slot, int16_t code, const QByteArray &data = {});
 
-// Monotonic milliseconds used for activity and idle checks.
+// Monotonic milliseconds used for deadlines, activity and idle checks
+// (timeHooks.Now_Ms when set).
 qint64 Net_NowMs();
+// Looks at every wait in progress once, as the poll timer of its slot does
+// (connection up, answer, cancel, deadline passed on Net_NowMs; a timer whose
+// wait has ended stops); how many waits ended. For a caller that moves
+// timeHooks.Now_Ms itself.
+int Net_PollWaits();
+// The earliest deadline of the waits in progress; -1 when none runs.
+qint64 Net_NextDeadline();
 
 } // namespace qm::net

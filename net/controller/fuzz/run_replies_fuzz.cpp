@@ -3,6 +3,11 @@
 // raw bytes, silence, a closed connection), the run ends in bounded time with
 // its flags cleared and every connection closed.
 //
+// The link's waits (connection, answers, the commit's longer wait, the breath
+// after an original peer's answer) run on a clock of the target's own: once
+// nothing else is left to do, the clock jumps to the next deadline, so that
+// a time-out costs no real time and a run that waits forever is found at once.
+//
 // Input: records of a kind byte, a length byte and that many bytes, used one
 // per request in the order the requests go out. Kind % 4: 0 the bytes framed
 // as one answer, 1 the bytes raw, 2 no answer, 3 the peer closes. Requests
@@ -19,14 +24,15 @@
 #include "net/link/transport.h"
 #include "services/globals.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -43,6 +49,34 @@ struct Script {
     size_t size = 0, at = 0;
 };
 Script script;
+
+// The clock of the link's waits and what is due on it.
+struct FakeTime {
+    qint64 now = 1000000;
+    std::multimap<qint64, std::function<void()>> due;
+
+    // Runs what is due by now; whether anything was.
+    bool runDue()
+    {
+        bool ran = false;
+        while (!due.empty() && due.begin()->first <= now) {
+            auto fn = std::move(due.begin()->second);
+            due.erase(due.begin());
+            fn();
+            ran = true;
+        }
+        return ran;
+    }
+    // The next moment something is due (a deadline or a pause); -1 none.
+    qint64 next() const
+    {
+        qint64 n = qm::net::Net_NextDeadline();
+        if (!due.empty() && (n < 0 || due.begin()->first < n))
+            n = due.begin()->first;
+        return n;
+    }
+};
+FakeTime fakeTime;
 
 class AnsweringTransport : public qm::net::FakeTransport {
 public:
@@ -76,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         auto t = std::make_unique<AnsweringTransport>();
         fake = t.get();
         Net_SetTransport(std::move(t));
+        netLink().timeHooks.Now_Ms = [] { return fakeTime.now; };
+        netLink().timeHooks.Run_After = [](int ms, std::function<void()> fn) {
+            fakeTime.due.emplace(fakeTime.now + ms, std::move(fn));
+        };
         Handshake_Install();
         netSettings().Net_ChunkCode = 0;
         netSettings().Net_ChunkSize = 256;
@@ -132,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         };
     }
-    netLink().Net_TimeOut = 30; // silence costs little
+    netLink().Net_TimeOut = 3000; // as the program's default: time-outs cost no real time
     script = Script{data, size, 0};
     bool ended = false;
     netRun().hooks.Run_End = [&](bool) { ended = true; };
@@ -144,12 +182,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rt.TaskPath = files.back().Path;
     rt.TaskPlayers = QStringLiteral("00201000101");
     check(QM_ZNet_NetSend_Run(1, rt), "the run starts");
-    QElapsedTimer t;
-    t.start();
+    QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance();
+    const qint64 start = fakeTime.now;
+    // Events first (answers, connections, the run's next steps), then the
+    // waits at this moment; time goes on only when both are quiet.
+    auto busy = [events] {
+        return events->processEvents(QEventLoop::AllEvents) | (Net_PollWaits() > 0) | fakeTime.runDue();
+    };
     while (!ended) {
-        check(t.elapsed() < 8000, "the run does not end");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (busy())
+            continue;
+        const qint64 next = fakeTime.next();
+        check(next >= 0, "the run waits for nothing");
+        fakeTime.now = std::max(fakeTime.now, next);
+        check(fakeTime.now - start < 600000, "the run does not end");
+        fakeTime.runDue();
+        Net_ExpireIdle(fakeTime.now);
     }
+    // What the ended run left due (the breath after its last answers, its
+    // posted steps) runs out and the slots' poll timers stop: each input
+    // starts from the state the one before it found, and leaves nothing
+    // allocated that it did not free.
+    for (;;) {
+        if (busy())
+            continue;
+        if (fakeTime.due.empty())
+            break;
+        fakeTime.now = std::max(fakeTime.now, fakeTime.due.begin()->first);
+    }
+    for (auto it = fake->conns.begin(); it != fake->conns.end(); ++it)
+        it->sent.clear(); // the fake keeps what went out until it is taken
+    // The ended run's values go with it (the next run sets them afresh), so
+    // that an input leaves nothing allocated that it did not free.
+    RunState &r = netRun();
+    RunHooks hooks = std::move(r.hooks);
+    const uint64_t generation = r.generation;
+    r = RunState{};
+    r.hooks = std::move(hooks);
+    r.generation = generation;
     check(netCtl().Net_Running == 0 && !netRun().active, "flags left set");
     for (auto it = fake->conns.cbegin(); it != fake->conns.cend(); ++it)
         check(it->state != Net_StateConnecting, "a connection left waiting");

@@ -583,6 +583,52 @@ TEST_F(ControllerFixture, CommitWaitsOneSecondLonger)
     EXPECT_LE(left2, 5000);
     Net_Cancel(0);
 }
+// A caller with a clock of its own steps the waits through it: no wait
+// ends before its deadline on that clock, none needs real time to pass.
+TEST_F(ControllerFixture, TheWaitsKeepTheClockOfTheTimeHooks)
+{
+    qint64 now = 5000000;
+    std::vector<std::pair<qint64, std::function<void()>>> later;
+    netLink().timeHooks.Now_Ms = [&] { return now; };
+    netLink().timeHooks.Run_After = [&](int ms, std::function<void()> fn) {
+        later.emplace_back(now + ms, std::move(fn));
+    };
+    Net_SetTimeOutSec(2);
+    EXPECT_EQ(Net_NextDeadline(), -1);
+    bool up = false;
+    QM_Net_Open(0, 1, player, [&](bool ok) { up = ok; });
+    EXPECT_EQ(Net_NextDeadline(), now + 3000);
+    EXPECT_EQ(Net_PollWaits(), 0);
+    fake->completeConnect(0);
+    EXPECT_EQ(Net_PollWaits(), 1);
+    EXPECT_TRUE(up);
+    EXPECT_EQ(Net_NextDeadline(), -1);
+
+    // A commit that nobody answers: the time-out and one second more.
+    int16_t code = -1;
+    QM_Net_SendPacket(0, Net_ModeCommand, bytes({'F', 'P', 0, 0}), [&](int16_t c) { code = c; });
+    EXPECT_EQ(Net_NextDeadline(), now + 4000);
+    now += 3999;
+    EXPECT_EQ(Net_PollWaits(), 0);
+    now += 1;
+    EXPECT_EQ(Net_PollWaits(), 1);
+    // The breath an original peer gets after the end of a wait.
+    EXPECT_EQ(code, -1);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].first, now + 10);
+    later[0].second();
+    EXPECT_EQ(code, 0);
+
+    // An answer ends its wait at once; the clock has not moved.
+    later.clear();
+    fake->onSend = [this](int slot, const QByteArray &) { fake->peerSends(slot, Net_FrameBuild(bytes({'Q', 1, 1}))); };
+    QM_Net_SendPacket(0, Net_ModeCommand, bytes({'P', 0, 0, 0, 0, 0}), [&](int16_t c) { code = c; });
+    EXPECT_EQ(Net_NextDeadline(), -1);
+    ASSERT_EQ(later.size(), 1u);
+    later[0].second();
+    EXPECT_EQ(code, 1);
+}
+
 
 TEST_F(ControllerFixture, PeerGoneEndsTheWait)
 {
