@@ -178,6 +178,8 @@ TEST_F(MoreWindow, DarkFromTheRemoteTabReachesTheOneTickedPlayer)
     clickOn(s("ToolbarLook_7_Button"), 0.25);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitLines(t(1083), 1, 60000)) << logText().toStdString();
+    // The block's rule is written after its sum.
+    ASSERT_TRUE(waitLines(QString(68, u'='), 1, 60000)) << logText().toStdString();
     const QString caption = u'[' + net::NetCmd_Label(3) + u']';
     EXPECT_EQ(count(caption + u' ' + t(1078)), 1) << logText().toStdString();
     EXPECT_EQ(count(caption + s(" X ")), 0);
@@ -347,6 +349,7 @@ TEST_F(MoreWindow, TheLogTabPrintsCopiesAndShowsTheRunLog)
     ASSERT_FALSE(HasFatalFailure());
     choose(); // dark: a block of log lines
     ASSERT_TRUE(waitLines(t(1083), 1, 60000)) << logText().toStdString();
+    ASSERT_TRUE(waitLines(QString(68, u'='), 1, 60000)) << logText().toStdString(); // the block's end
     const QString summary = t(1084) + s("1, ") + t(1083) + s("1, ") + t(1082) + s("0");
     toTab(3);
     ASSERT_FALSE(HasFatalFailure());
