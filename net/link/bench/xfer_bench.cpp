@@ -20,7 +20,8 @@
 // counts with its best round.
 //
 // QM_XFER_ONLY=plain|floor|saw|own|orig runs that phase alone (for a
-// profiler) and reports its microseconds per chunk.
+// profiler) and reports its microseconds per chunk, wall and the sending
+// thread's CPU.
 //
 // The receiver is set up and started by scripts/net-bench.sh, which passes:
 //   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
@@ -490,6 +491,7 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         // One phase alone, for a profiler.
         for (auto _ : state) {
             double secs = 0;
+            const double cpu0 = cpuOf(CLOCK_THREAD_CPUTIME_ID);
             if (only == "plain")
                 secs = plainCopy();
             else if (only == "floor")
@@ -506,6 +508,8 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
             removeTarget(only + ".bin");
             state.SetIterationTime(secs);
             state.counters["us_per_chunk"] = secs / chunks() * 1e6;
+            // The sending thread's CPU (with the floor's receiver, a thread of its own, left out).
+            state.counters["us_tx_cpu"] = (cpuOf(CLOCK_THREAD_CPUTIME_ID) - cpu0) / chunks() * 1e6;
         }
         return;
     }
