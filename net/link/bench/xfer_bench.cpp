@@ -14,8 +14,11 @@
 // length (chunks times 10 ms) is reported beside it.
 //
 // On a machine busy with other work one transfer of a second may lose a
-// third of it to others. So each repetition runs QM_XFER_ROUNDS rounds
-// (default 3); in each, the send and its baseline go one right after the
+// third of it to others, and a stop-and-wait round, one wake-up of each
+// side per chunk, gains or loses as much with how busy or idle the other
+// cores are. So each repetition runs QM_XFER_ROUNDS rounds (default 5:
+// with 3 a whole repetition's rounds of one side were often all disturbed);
+// in each, the send and its baseline go one right after the
 // other (in the other order the next round), and each side of a ratio
 // counts with its best round.
 //
@@ -475,7 +478,7 @@ struct Best {
 
 int rounds()
 {
-    return std::max(1, std::atoi(env("QM_XFER_ROUNDS", "3").c_str()));
+    return std::max(1, std::atoi(env("QM_XFER_ROUNDS", "5").c_str()));
 }
 
 void BM_BigFileToTheReceiver(benchmark::State &state)
