@@ -3,7 +3,7 @@
 # loopback at the largest chunk: our small stop-and-wait sender and
 # QM_Net_SendFile, each against a plain socket copy of the same file into a
 # file in the same run (net_xfer_bench, 3 repetitions of QM_XFER_ROUNDS rounds,
-# default 3: the send and its baseline in turn, each side's best round
+# default 5: the send and its baseline in turn, each side's best round
 # counts). Prints the ratios and
 # the targets: QM_Net_SendFile toward our receiver (chunks ahead of their
 # answers) within 4 times the plain copy (ratio_send_file, target_ours_met),

@@ -639,6 +639,32 @@ QString Net_SendProgressText(int index, int count, int filePercent, const QStrin
 
 namespace {
 
+// How long the wait of a send takes answers straight off the socket before
+// the event loop gets a turn, and how long one look at the socket waits.
+constexpr qint64 StraightTurnMs = 10;
+constexpr int StraightLookMs = 5;
+
+// Waits for the end of a send of QM_Net_SendFile. While the slot waits for
+// the answer of an original receiver (one packet at a time), the answer is
+// taken straight off the socket as it comes: a turn of the event loop for
+// each answer would cost more than the round trip itself. The event loop
+// (the window, other slots) still gets a turn at least every
+// StraightTurnMs, and takes over whenever no answer is awaited (the pause
+// after an answer), none came within StraightLookMs or the connection
+// ended.
+void waitForTheSend(int slot, const bool &finished)
+{
+    qint64 turnAt = Net_NowMs() + StraightTurnMs;
+    while (!finished) {
+        const NetLink &l = Net_LinkAt(slot);
+        if (l.OriginalPeer && l.Waiting && l.WaitKind == 2 && Net_NowMs() < turnAt &&
+            Net_Transport().readWaiting(slot, StraightLookMs))
+            continue;
+        QCoreApplication::processEvents(Net_NowMs() < turnAt ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+        turnAt = Net_NowMs() + StraightTurnMs;
+    }
+}
+
 // A distribution file of QM_Net_SendFile: the link's own transfer, chunks
 // ahead of their answers toward our receivers (one at a time and the pause
 // toward an original), with the shared transfer state and the progress
@@ -675,8 +701,7 @@ bool sendDistributionFile(int slot, const QString &source, const QString &target
         out = o;
         finished = true;
     });
-    while (!finished)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitForTheSend(slot, finished);
     st.Net_ResumeAt = out.resumedAt;
     if (!out.error.isEmpty())
         return fail(out.error + u' ');

@@ -13,10 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -358,6 +360,39 @@ public:
         return true;
     }
 
+    bool readWaiting(int slot, int timeoutMs) override
+    {
+        auto it = sockets_.find(slot);
+        if (it == sockets_.end() || !it->second || it->second->state() != QAbstractSocket::ConnectedState)
+            return false;
+        QTcpSocket *s = it->second;
+        if (s->bytesAvailable() > 0) {
+            readAll(slot, s);
+            return true;
+        }
+        const int fd = int(s->socketDescriptor());
+        if (fd < 0)
+            return false;
+        pollfd pf{fd, POLLIN, 0};
+        if (::poll(&pf, 1, std::max(0, timeoutMs)) <= 0 || (pf.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ||
+            (pf.revents & POLLIN) == 0)
+            return false;
+        // What waits is taken, up to a piece. An end stays in the socket
+        // for its own notifier (and its close event); an error that came
+        // meanwhile ends the connection all the same.
+        if (straight_.empty())
+            straight_.resize(size_t(ReadPieceMax));
+        ssize_t n;
+        do
+            n = ::recv(fd, straight_.data(), straight_.size(), MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return false;
+        const QByteArray bytes(straight_.data(), qsizetype(n));
+        handOver(slot, s, bytes);
+        return true;
+    }
+
     void close(int slot) override
     {
         writers_.erase(slot);
@@ -448,19 +483,26 @@ private:
         // more.
         while (s->bytesAvailable() > 0) {
             const QByteArray bytes = s->read(s->bytesAvailable());
-            if (bytes.isEmpty())
+            if (bytes.isEmpty() || !handOver(slot, s, bytes))
                 break;
-            for (qsizetype at = 0; at < bytes.size(); at += ReadPieceMax) {
-                const qsizetype n = std::min<qsizetype>(ReadPieceMax, bytes.size() - at);
-                if (events_.dataArrived)
-                    events_.dataArrived(slot, at == 0 && n == bytes.size()
-                                                  ? bytes
-                                                  : QByteArray::fromRawData(bytes.constData() + at, n));
-                it = sockets_.find(slot);
-                if (it == sockets_.end() || it->second != s)
-                    return; // closed by a handler
-            }
         }
+    }
+
+    // Bytes read from the slot's socket, in pieces of ReadPieceMax at most;
+    // false once a handler closed the slot.
+    bool handOver(int slot, QTcpSocket *s, const QByteArray &bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size(); at += ReadPieceMax) {
+            const qsizetype n = std::min<qsizetype>(ReadPieceMax, bytes.size() - at);
+            if (events_.dataArrived)
+                events_.dataArrived(slot, at == 0 && n == bytes.size()
+                                              ? bytes
+                                              : QByteArray::fromRawData(bytes.constData() + at, n));
+            auto it = sockets_.find(slot);
+            if (it == sockets_.end() || it->second != s)
+                return false; // closed by a handler
+        }
+        return true;
     }
 
     struct Writer {
@@ -470,6 +512,7 @@ private:
 
     std::map<uint16_t, QTcpServer *> servers_;
     std::map<int, Writer> writers_;
+    std::vector<char> straight_; // what readWaiting takes off a socket
     std::map<int, std::chrono::steady_clock::time_point> lastLarge_;
     std::map<int, QPointer<QTcpSocket>> sockets_;
     std::map<int, QPointer<QTcpSocket>> pending_;

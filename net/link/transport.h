@@ -63,6 +63,18 @@ public:
     virtual void connectTo(int slot, const QString &host, uint16_t port) = 0;
     virtual int state(int slot) const = 0;
     virtual bool send(int slot, const QByteArray &bytes) = 0;
+    // Waits at most timeoutMs for bytes on the slot's connection and hands
+    // what came to `dataArrived` at once, as the event loop would later.
+    // False when nothing was taken (nothing came, the connection ended or
+    // failed, or the transport has no such wait): the event loop then
+    // reports it as usual. A transfer that waits for one answer after
+    // another uses it to skip a turn of the event loop per answer.
+    virtual bool readWaiting(int slot, int timeoutMs)
+    {
+        (void)slot;
+        (void)timeoutMs;
+        return false;
+    }
     virtual void close(int slot) = 0;
     // The peer's address as text ("" when not connected) and the local port.
     virtual QString peerAddress(int slot) const = 0;

@@ -14,13 +14,17 @@
 // length (chunks times 10 ms) is reported beside it.
 //
 // On a machine busy with other work one transfer of a second may lose a
-// third of it to others. So each repetition runs QM_XFER_ROUNDS rounds
-// (default 3); in each, the send and its baseline go one right after the
+// third of it to others, and a stop-and-wait round, one wake-up of each
+// side per chunk, gains or loses as much with how busy or idle the other
+// cores are. So each repetition runs QM_XFER_ROUNDS rounds (default 5:
+// with 3 a whole repetition's rounds of one side were often all disturbed);
+// in each, the send and its baseline go one right after the
 // other (in the other order the next round), and each side of a ratio
 // counts with its best round.
 //
 // QM_XFER_ONLY=plain|floor|saw|own|orig runs that phase alone (for a
-// profiler) and reports its microseconds per chunk.
+// profiler) and reports its microseconds per chunk, wall and the sending
+// thread's CPU.
 //
 // The receiver is set up and started by scripts/net-bench.sh, which passes:
 //   QM_XFER_PORT  the receiver's entry port (entry 1: user "op", password "pw")
@@ -474,7 +478,7 @@ struct Best {
 
 int rounds()
 {
-    return std::max(1, std::atoi(env("QM_XFER_ROUNDS", "3").c_str()));
+    return std::max(1, std::atoi(env("QM_XFER_ROUNDS", "5").c_str()));
 }
 
 void BM_BigFileToTheReceiver(benchmark::State &state)
@@ -490,6 +494,7 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
         // One phase alone, for a profiler.
         for (auto _ : state) {
             double secs = 0;
+            const double cpu0 = cpuOf(CLOCK_THREAD_CPUTIME_ID);
             if (only == "plain")
                 secs = plainCopy();
             else if (only == "floor")
@@ -506,6 +511,8 @@ void BM_BigFileToTheReceiver(benchmark::State &state)
             removeTarget(only + ".bin");
             state.SetIterationTime(secs);
             state.counters["us_per_chunk"] = secs / chunks() * 1e6;
+            // The sending thread's CPU (with the floor's receiver, a thread of its own, left out).
+            state.counters["us_tx_cpu"] = (cpuOf(CLOCK_THREAD_CPUTIME_ID) - cpu0) / chunks() * 1e6;
         }
         return;
     }

@@ -1,7 +1,8 @@
 // Large packets of connections that carry them at the same time go into the
 // kernel on writer threads: every byte arrives in order, small packets after
 // large ones included, and a close never waits for a peer that stopped
-// reading, nor leaves its connection half open.
+// reading, nor leaves its connection half open. A wait for an answer takes
+// what came straight off the socket, in order.
 #include "net/link/transport.h"
 #include "tests/support/testsupport.h"
 
@@ -158,4 +159,55 @@ TEST(TransportWriter, APeerThatLeavesIsReportedAndLaterSendsFail)
     EXPECT_FALSE(link.t->send(1, chunk));
     EXPECT_TRUE(link.t->send(2, chunk));
     EXPECT_TRUE(waitFor([&] { return b.got.size() == 2 * chunk.size(); }));
+}
+
+// A wait for one answer after another takes what comes straight off the
+// socket: what the socket's buffer already held first, then the kernel's, in
+// order; nothing when nothing came; an end is left to the event loop, which
+// reports the close as always.
+TEST(TransportStraightRead, TakesWhatCameInOrderAndLeavesAnEndToTheEventLoop)
+{
+    Link link;
+    QByteArray got;
+    TransportEvents e = link.t->events();
+    e.dataArrived = [&](int slot, const QByteArray &b) {
+        if (slot == 1)
+            got += b;
+    };
+    link.t->setEvents(e);
+    Peer peer;
+    link.t->connectTo(1, QStringLiteral("127.0.0.1"), peer.server.serverPort());
+    ASSERT_TRUE(waitFor([&] { return link.up.size() == 1 && peer.socket; }));
+    EXPECT_FALSE(link.t->readWaiting(1, 20)) << "nothing came";
+    EXPECT_FALSE(link.t->readWaiting(7, 20)) << "no such connection";
+    QByteArray sent;
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray p = pattern(1, k, k == 1 ? 70000 : 15);
+        sent += p;
+        peer.socket->write(p);
+        peer.socket->flush();
+        ASSERT_TRUE(link.t->readWaiting(1, 5000)) << k;
+        while (got.size() < sent.size() && link.t->readWaiting(1, 1000)) {
+        }
+        EXPECT_EQ(got, sent) << k;
+    }
+    // Bytes the event loop took in and bytes taken straight keep their order.
+    const QByteArray first = pattern(1, 5, 100), second = pattern(1, 6, 200);
+    peer.socket->write(first);
+    peer.socket->flush();
+    sent += first;
+    ASSERT_TRUE(waitFor([&] { return got.size() == sent.size(); }));
+    peer.socket->write(second);
+    peer.socket->flush();
+    sent += second;
+    ASSERT_TRUE(link.t->readWaiting(1, 5000));
+    while (got.size() < sent.size() && link.t->readWaiting(1, 1000)) {
+    }
+    EXPECT_EQ(got, sent);
+    // The peer leaves: the wait takes nothing and the close is reported.
+    peer.socket->disconnectFromHost();
+    EXPECT_FALSE(link.t->readWaiting(1, 2000));
+    ASSERT_TRUE(waitFor([&] { return !link.gone.empty(); }));
+    EXPECT_EQ(link.gone.front(), 1);
+    EXPECT_FALSE(link.t->readWaiting(1, 20));
 }
