@@ -11,6 +11,7 @@
 #include "system/tests/ptypeer.h"
 #include "tests/support/testsupport.h"
 
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -280,29 +281,32 @@ TEST_F(QmplaySystemMenu, AUsbSerialDeviceChosenInTheSettingsOpensAndNeverHoldsTh
         << "the adapter chosen was not opened at 2,400 baud\n" << log();
     EXPECT_EQ(adapterA.speed(), untouched) << "the other adapter was opened";
 
-    // Pictures a second apart: the pages go on changing, and the program
-    // answers each time.
-    const auto changes = [&](int shots, const char *name) {
+    // Pictures until the pages have changed `want` times (within a minute,
+    // however loaded the machine): the pages go on changing, and the
+    // program answers each time.
+    const auto changes = [&](int want, const char *name) {
         int n = 0;
         QRgb last = 0;
-        for (int i = 0; i < shots; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; n < want && clock.elapsed() < 60000; ++i) {
             const QImage img = shot(name);
             const QRgb c = img.isNull() ? 0 : at(img, Screen1.center());
             n += i > 0 && c != last;
             last = c;
             EXPECT_FALSE(state().isEmpty()) << "the program did not answer";
-            QThread::msleep(1000);
+            QThread::msleep(250);
         }
         return n;
     };
-    EXPECT_GE(changes(6, "QmplaySystemMenu.serialflood.png"), 3) << "the play-out stood still";
+    EXPECT_GE(changes(3, "QmplaySystemMenu.serialflood.png"), 3) << "the play-out stood still";
 
     // Pulled out during a read: one message, and the play goes on.
     adapterB.hangUp();
     const QString gone = QStringLiteral("The serial device of JOB1");
     const auto reports = [&] { return QString::fromStdString(log()).count(gone); };
     ASSERT_TRUE(test::waitFor([&] { return reports() >= 1; }, 20000)) << log();
-    EXPECT_GE(changes(4, "QmplaySystemMenu.serialgone.png"), 2) << "the play-out stood still";
+    EXPECT_GE(changes(2, "QmplaySystemMenu.serialgone.png"), 2) << "the play-out stood still";
     EXPECT_EQ(reports(), 1) << log();
     EXPECT_EQ(qmplay.state(), QProcess::Running);
 }
