@@ -11,8 +11,9 @@ const char *const kViewName = "qm-media-view";
 // How long a view without a player keeps its last picture up: long enough
 // for the next file of a play list to open.
 constexpr int kOrphanMs = 3000;
-// The longest a window's painting is held for a first picture.
-constexpr int kHoldMs = 1000;
+// The longest a window's painting is held for a first picture: a loaded
+// machine takes more than a second to decode it.
+constexpr int kHoldMs = 3000;
 } // namespace
 
 VideoView *VideoView::of(QWidget *parent)
