@@ -297,7 +297,9 @@ TEST_F(OfficeReal, TheEntriesOpenTheDocumentInALibreOfficeWindow)
     };
     QElapsedTimer t;
     t.start();
-    while (windows().trimmed().isEmpty() && t.elapsed() < 120000)
+    // LibreOffice's first start with a fresh profile takes minutes on a
+    // loaded machine.
+    while (windows().trimmed().isEmpty() && t.elapsed() < 180000)
         QThread::msleep(200);
     EXPECT_FALSE(windows().trimmed().isEmpty()) << "no LibreOffice window shows the document";
     // The LibreOffice of the test's profile ends with it.
