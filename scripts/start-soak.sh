@@ -19,13 +19,17 @@
 # /tmp/start-soak-<program>), each with its program and a backtrace.
 #
 # Settings (environment):
-#   PLATFORM  xcb (a virtual display of its own, Xvfb), offscreen, or both
-#             (alternating; the default)
+#   PLATFORM  xcb (a virtual display of its own, Xvfb), offscreen (no
+#             display), offscreen-x (offscreen with DISPLAY naming the virtual
+#             display, as where tests run on a desktop), or all (the three in
+#             turn; the default)
 #   LOAD      busy processes beside the starts (default: one per core, each
 #             `nice -n 19 yes`); 0 for none
 #   PARALLEL  starts at the same time (default 1)
 #   UP_S      seconds a start may take to come up (default 60)
 #   END_S     seconds it may take to end after SIGTERM (default 30)
+#   TERM_MS   when set, SIGTERM comes at a random moment of the first TERM_MS
+#             milliseconds, up or not (a signal during the start-up)
 #   SKIP_BUILD=1 uses the build as it is; BUILD_DIR (default build)
 #
 # The kinds: ok (up, then ended with status 0 after SIGTERM), or
@@ -33,18 +37,22 @@
 #   notup                      not up in UP_S (then ended as the others)
 #   end:<exit N|signal NAME>   ended after SIGTERM otherwise than with 0
 #   hang                       still running END_S after SIGTERM (killed)
-#   watchdog:<...>             its restart watchdog ended by a signal or stayed
+#   watchdog:stayed            its restart watchdog still ran 10 s after the end
+# With TERM_MS: ok (status 0) and term (ended by the SIGTERM itself, before
+# the program took the signal over) are the normal ends; end:<...> and hang
+# as above.
 # Exits 0 when every start was ok, else 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 what=${1:-qmplay}
 starts=${2:-300}
-PLATFORM=${PLATFORM:-both}
+PLATFORM=${PLATFORM:-all}
 LOAD=${LOAD:-$(nproc)}
 PARALLEL=${PARALLEL:-1}
 UP_S=${UP_S:-60}
 END_S=${END_S:-30}
+TERM_MS=${TERM_MS:-}
 KEEP_CORES=${KEEP_CORES:-3}
 OUT=${OUT:-/tmp/start-soak-$what}
 
@@ -57,7 +65,7 @@ case "$what" in
   qmnetnet) binary=qmnetnet ready=QM_NETNET_READY ;;
   *) echo "start-soak: unknown program $what" >&2; exit 2 ;;
 esac
-case "$PLATFORM" in xcb | offscreen | both) ;; *) echo "start-soak: PLATFORM is xcb, offscreen or both" >&2; exit 2 ;; esac
+case "$PLATFORM" in xcb | offscreen | offscreen-x | all) ;; *) echo "start-soak: PLATFORM is xcb, offscreen, offscreen-x or all" >&2; exit 2 ;; esac
 
 if [ -z "${SKIP_BUILD:-}" ]; then
   targets=("$binary" QMPLAY_Run)
@@ -127,7 +135,7 @@ declare -A kinds=()
 cores_kept=0
 record() { # kind, start
   kinds[$1]=$((${kinds[$1]:-0} + 1))
-  [ "$1" = ok ] || echo "start-soak: start $2: $1" >&2
+  [ "$1" = ok ] || [ "$1" = term ] || echo "start-soak: start $2: $1" >&2
 }
 
 status_kind() { # the status of `wait`
@@ -161,11 +169,14 @@ keep_cores() { # start root
   done < <(find "$2" -name 'core*' -type f 2>/dev/null)
 }
 
-# The pid in the restart watchdog's lock file of a start, if any.
+# The restart watchdog of a start: the pid in its lock file, while that
+# process runs the start's own copy of the watchdog.
 watchdog_of() {
-  local lock
+  local lock pid
   lock=$(ls "$1"/run/*QMPLAY_Run.*.lock 2>/dev/null | head -1) || true
-  [ -n "$lock" ] && head -1 "$lock" 2>/dev/null | tr -dc 0-9
+  [ -n "$lock" ] || return 0
+  pid=$(head -1 "$lock" 2>/dev/null | tr -dc 0-9)
+  [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$1/prog/QMPLAY_Run" ] && echo "$pid"
   return 0
 }
 
@@ -182,7 +193,7 @@ wait_gone() {
 }
 
 # One start in slot $1 (its number $2): up, SIGTERM, its exit.
-declare -A slot_pid=() slot_root=() slot_no=() slot_up=()
+declare -A slot_pid=() slot_root=() slot_no=() slot_up=() slot_term=()
 launch() {
   local slot=$1 no=$2 root="$work/s$1" platform=$PLATFORM
   rm -rf "$root"
@@ -193,25 +204,55 @@ launch() {
   cp "$programs/qmnet/qmplay.lang" "$root/prog/qmnet/"
   printf '[About]\r\nAbout Show=1\r\n' >"$root/prog/qmplay.ini"
   [ "$what" = qmplay-play ] && cp "$work/layout/qmconfig.cfg" "$root/prog/"
-  if [ "$platform" = both ]; then
-    ((no % 2)) && platform=offscreen || platform=xcb
+  if [ "$platform" = all ]; then
+    local turn=(xcb offscreen offscreen-x)
+    platform=${turn[$((no % 3))]}
   fi
   local envs=(QT_QPA_PLATFORM="$platform" XDG_RUNTIME_DIR="$root/run" XDG_CONFIG_HOME="$root/config"
     QM_SECRETS_FILE_ONLY=1 QM_SHM_PREFIX="qmsoak$$_$slot"_ QM_WATCHDOG_PASS_MS=200
-    QM_TEST_LOG="$root/log.txt" "$ready=$root/ready")
-  [ "$platform" = xcb ] && envs+=(DISPLAY="$display") || envs+=(DISPLAY=)
+    QM_TEST_LOG="$root/log.txt" QM_WATCHDOG_TRACE="$root/watchdog.txt" "$ready=$root/ready")
+  case "$platform" in
+    xcb) envs+=(DISPLAY="$display") ;;
+    offscreen-x) envs+=(DISPLAY="$display") platform=offscreen ;;
+    *) envs+=(DISPLAY=) ;;
+  esac
+  envs[0]=QT_QPA_PLATFORM=$platform
   (cd "$root" && exec env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS "${envs[@]}" \
     "$root/prog/$binary" "${args[@]}" >"$root/out.txt" 2>"$root/err.txt" </dev/null) &
   slot_pid[$slot]=$!
   slot_root[$slot]=$root
   slot_no[$slot]=$no
   slot_up[$slot]=$(date +%s)
+  [ -z "$TERM_MS" ] || slot_term[$slot]=$(($(date +%s%3N) + (RANDOM * 32768 + RANDOM) % (TERM_MS + 1)))
+}
+
+# The start in slot $1 got its SIGTERM at a random moment: its end.
+settle_early() {
+  local slot=$1 pid=${slot_pid[$1]} rc
+  kill -TERM "$pid" 2>/dev/null || true
+  if wait_gone "$pid" "$END_S"; then
+    rc=0
+    wait "$pid" || rc=$?
+    if ((rc == 0)); then
+      kind=ok
+    elif ((rc == 128 + 15)); then
+      kind=term
+    else
+      kind="end:$(status_kind "$rc")"
+    fi
+  else
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    kind=hang
+  fi
 }
 
 # The start in slot $1 is up, ended early or late: its end.
 settle() {
   local slot=$1 pid=${slot_pid[$1]} root=${slot_root[$1]} no=${slot_no[$1]} kind rc wd
-  if [ -s "$root/ready" ]; then
+  if [ -n "$TERM_MS" ]; then
+    settle_early "$slot"
+  elif [ -s "$root/ready" ]; then
     kill -TERM "$pid" 2>/dev/null || true
     if wait_gone "$pid" "$END_S"; then
       rc=0
@@ -238,11 +279,12 @@ settle() {
   # Its restart watchdog ends by itself once the program has ended.
   wd=$(watchdog_of "$root")
   if [ -n "$wd" ] && ! wait_gone "$wd" 10; then
-    kill -KILL "$wd" 2>/dev/null || true
+    [ -n "$(watchdog_of "$root")" ] && kill -KILL "$wd" 2>/dev/null || true
     record "watchdog:stayed" "$no"
+    kind=watchdog
   fi
   keep_cores "$no" "$root"
-  if [ "$kind" != ok ] && [ ! -e "$OUT/start-$no" ]; then
+  if [ "$kind" != ok ] && [ "$kind" != term ] && [ ! -e "$OUT/start-$no" ]; then
     mkdir -p "$OUT/start-$no"
     cp "$root"/*.txt "$OUT/start-$no/" 2>/dev/null || true
   fi
@@ -266,7 +308,9 @@ while ((next < starts)) || ((${#slot_pid[@]} > 0)); do
   now=$(date +%s)
   for s in "${!slot_pid[@]}"; do
     root=${slot_root[$s]}
-    if [ -s "$root/ready" ] || gone "${slot_pid[$s]}" || ((now - slot_up[$s] >= UP_S)); then
+    if [ -n "$TERM_MS" ]; then
+      (($(date +%s%3N) >= slot_term[$s])) || gone "${slot_pid[$s]}" && settle "$s"
+    elif [ -s "$root/ready" ] || gone "${slot_pid[$s]}" || ((now - slot_up[$s] >= UP_S)); then
       settle "$s"
     fi
   done
@@ -276,7 +320,7 @@ echo "start-soak: $starts starts of $what in $(($(date +%s) - t0)) s, load avera
 bad=0
 for k in $(printf '%s\n' "${!kinds[@]}" | sort); do
   printf '  %-24s %d\n' "$k" "${kinds[$k]}"
-  [ "$k" = ok ] || bad=1
+  [ "$k" = ok ] || { [ -n "$TERM_MS" ] && [ "$k" = term ]; } || bad=1
 done
 ((cores_kept == 0)) || echo "  cores kept: $cores_kept in $OUT"
 exit $bad
