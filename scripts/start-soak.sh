@@ -9,7 +9,8 @@
 # qmshow, qmtext, qmnetctl or qmnetnet.
 #
 # Each start runs the real program from a program folder of its own (a copy
-# of the build's: the program, the restart watchdog, the language file), with
+# of the build's, taken once at the start of the run: the program, the
+# restart watchdog, the language file), with
 # its own runtime folder and shared-memory names, and waits for its ready mark
 # (the file its test switch names) before SIGTERM. Core dumps are kept
 # (ulimit -c unlimited, written into the start's folder when the kernel's
@@ -27,6 +28,8 @@
 #             `nice -n 19 yes`); 0 for none
 #   PARALLEL  starts at the same time (default 1)
 #   UP_S      seconds a start may take to come up (default 60)
+#   WATCHDOG_MS  the restart watchdog's pass period (default 200, as in the
+#             tests; the programs' own is 60000)
 #   END_S     seconds it may take to end after SIGTERM (default 30)
 #   TERM_MS   when set, SIGTERM comes at a random moment of the first TERM_MS
 #             milliseconds, up or not (a signal during the start-up)
@@ -38,6 +41,8 @@
 #   end:<exit N|signal NAME>   ended after SIGTERM otherwise than with 0
 #   hang                       still running END_S after SIGTERM (killed)
 #   watchdog:stayed            its restart watchdog still ran 10 s after the end
+#   watchdog:restarted         its restart watchdog found it hung and started
+#                              it again (a stall of the event loop of about 2 s)
 # With TERM_MS: ok (status 0) and term (ended by the SIGTERM itself, before
 # the program took the signal over) are the normal ends; end:<...> and hang
 # as above.
@@ -52,6 +57,7 @@ LOAD=${LOAD:-$(nproc)}
 PARALLEL=${PARALLEL:-1}
 UP_S=${UP_S:-60}
 END_S=${END_S:-30}
+WATCHDOG_MS=${WATCHDOG_MS:-200}
 TERM_MS=${TERM_MS:-}
 KEEP_CORES=${KEEP_CORES:-3}
 OUT=${OUT:-/tmp/start-soak-$what}
@@ -72,12 +78,17 @@ if [ -z "${SKIP_BUILD:-}" ]; then
   [ "$what" = qmplay-play ] && targets+=(qm_start_layout)
   cmake --build "$BUILD_DIR" -j "${JOBS:-6}" --target "${targets[@]}" >/dev/null
 fi
-programs="$BUILD_DIR/programs"
-for f in "$programs/$binary" "$programs/QMPLAY_Run" "$programs/qmnet/qmplay.lang"; do
+built="$BUILD_DIR/programs"
+for f in "$built/$binary" "$built/QMPLAY_Run" "$built/qmnet/qmplay.lang"; do
   [ -e "$f" ] || { echo "start-soak: $f not built" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/start-soak.XXXXXX")
+# The run's own copy: a build meanwhile changes nothing of it.
+programs="$work/programs"
+mkdir -p "$programs/qmnet"
+cp "$built/$binary" "$built/QMPLAY_Run" "$programs/"
+cp "$built/qmnet/qmplay.lang" "$programs/qmnet/"
 mkdir -p "$OUT"
 rm -rf "$OUT"/core-*
 load_pids=()
@@ -182,6 +193,17 @@ watchdog_of() {
 
 gone() { ! kill -0 "$1" 2>/dev/null; }
 
+# Every process that runs a program of the start's folder $1 (a program its
+# watchdog started again), killed.
+kill_from_folder() {
+  local p exe
+  for p in /proc/[0-9]*; do
+    exe=$(readlink "$p/exe" 2>/dev/null) || continue
+    [[ "$exe" == "$1/prog/"* ]] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  return 0
+}
+
 # Waits up to $2 seconds for the process $1 to end.
 wait_gone() {
   local n=$(($2 * 20))
@@ -209,7 +231,7 @@ launch() {
     platform=${turn[$((no % 3))]}
   fi
   local envs=(QT_QPA_PLATFORM="$platform" XDG_RUNTIME_DIR="$root/run" XDG_CONFIG_HOME="$root/config"
-    QM_SECRETS_FILE_ONLY=1 QM_SHM_PREFIX="qmsoak$$_$slot"_ QM_WATCHDOG_PASS_MS=200
+    QM_SECRETS_FILE_ONLY=1 QM_SHM_PREFIX="qmsoak$$_$slot"_ QM_WATCHDOG_PASS_MS="$WATCHDOG_MS"
     QM_TEST_LOG="$root/log.txt" QM_WATCHDOG_TRACE="$root/watchdog.txt" "$ready=$root/ready")
   case "$platform" in
     xcb) envs+=(DISPLAY="$display") ;;
@@ -283,6 +305,11 @@ settle() {
     record "watchdog:stayed" "$no"
     kind=watchdog
   fi
+  if grep -q ' start ' "$root/watchdog.txt" 2>/dev/null; then
+    record "watchdog:restarted" "$no"
+    kind=watchdog
+  fi
+  kill_from_folder "$root"
   keep_cores "$no" "$root"
   if [ "$kind" != ok ] && [ "$kind" != term ] && [ ! -e "$OUT/start-$no" ]; then
     mkdir -p "$OUT/start-$no"
@@ -318,9 +345,9 @@ done
 
 echo "start-soak: $starts starts of $what in $(($(date +%s) - t0)) s, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 bad=0
-for k in $(printf '%s\n' "${!kinds[@]}" | sort); do
+while IFS= read -r k; do
   printf '  %-24s %d\n' "$k" "${kinds[$k]}"
   [ "$k" = ok ] || { [ -n "$TERM_MS" ] && [ "$k" = term ]; } || bad=1
-done
+done < <(printf '%s\n' "${!kinds[@]}" | sort)
 ((cores_kept == 0)) || echo "  cores kept: $cores_kept in $OUT"
 exit $bad
