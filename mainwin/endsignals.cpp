@@ -47,11 +47,35 @@ void onProcessExit(int status, void *)
     ::_exit(status);
 }
 
+// Qt's message routine from before StartFailure_Install (plain data, as the
+// write end of the self-pipe above).
+QtMessageHandler qtMessages = nullptr;
+
+void onStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qtMessages)
+        qtMessages(type, context, message);
+    if (type == QtFatalMsg) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+}
+
 } // namespace
+
+void StartFailure_Install()
+{
+    if (!qtMessages)
+        qtMessages = qInstallMessageHandler(&onStartMessage);
+}
 
 void EndSignals_Install(std::function<void()> onEnd)
 {
     QCoreApplication *core = QCoreApplication::instance();
+    if (qtMessages) {
+        qInstallMessageHandler(qtMessages);
+        qtMessages = nullptr;
+    }
     if (!core || signalWriteFd >= 0)
         return;
     // Registered after the module context exists, so that it runs before

@@ -11,8 +11,9 @@
 // cases of one program run a few at a time.
 //
 // The same programs on a virtual display of their own that goes away while
-// they run (the X server ends): each ends with an exit status of its own,
-// never killed by a signal (a crash at the end leaves a core and no word).
+// they run (the X server ends), or on a display where no X server answers at
+// their start: each ends with an exit status of its own, never killed by a
+// signal (a crash or an abort leaves a core and no status).
 #include "tests/support/testsupport.h"
 #include "tests/support/virtualdisplay.h"
 
@@ -333,6 +334,28 @@ TEST_P(DisplayLoss, TheProgramEndsWithAStatusWhenItsDisplayGoesAway)
     ASSERT_TRUE(ended) << "it did not end when its display went away\n" << c.output().toStdString();
     EXPECT_EQ(how, QProcess::NormalExit) << "killed by signal " << code << " on its way out\n"
                                          << c.output().toStdString();
+}
+
+// No X server answers on the program's display when it starts (not up yet
+// at the machine's start, or gone when the watchdog brings the program back):
+// the program ends with a status, never aborts.
+TEST_P(DisplayLoss, NoDisplayAtTheStartEndsTheProgramWithAStatus)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Case c;
+    c.program = &kPrograms[GetParam()];
+    c.display = s(":65000"); // a virtual display takes the lowest free number
+    ASSERT_TRUE(c.prepare(dir.filePath(s("case")), 0)) << c.failure.toStdString();
+    c.start();
+    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
+    const bool ended = c.proc.waitForFinished(30000);
+    const QProcess::ExitStatus how = c.proc.exitStatus();
+    const int code = c.proc.exitCode();
+    c.finish();
+    ASSERT_TRUE(ended) << "it did not end without a display\n" << c.output().toStdString();
+    EXPECT_EQ(how, QProcess::NormalExit) << "killed by signal " << code << "\n" << c.output().toStdString();
+    EXPECT_NE(code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DisplayLoss, ::testing::Range(0, int(std::size(kPrograms))), programName);
