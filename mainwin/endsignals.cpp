@@ -1,12 +1,15 @@
 #include "mainwin/endsignals.h"
 
 #include "mainwin/shutdown.h"
+#include "platform/context.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,13 +30,58 @@ void onSignal(int)
     }
 }
 
+// The process ends while its application object still exists: not through
+// the end of main (which releases the module states and then the
+// application), but by a library that ends the program from inside the event
+// loop, as Qt does when its X11 connection breaks (exit(1)). The static
+// destruction that would follow runs after part of Qt's own statics have gone,
+// and the module states' windows, players and threads torn down then crash
+// the program on its way out (a core, no status for a watchdog). It ends at
+// once with its status instead: the system closes what it holds, and the
+// restart block stays set, so the watchdog brings the program back.
+void onProcessExit(int status, void *)
+{
+    if (!QCoreApplication::instance())
+        return; // the end of main: everything was released in order
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+// Qt's message routine from before StartFailure_Install (plain data, as the
+// write end of the self-pipe above).
+QtMessageHandler qtMessages = nullptr;
+
+void onStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (qtMessages)
+        qtMessages(type, context, message);
+    if (type == QtFatalMsg) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+}
+
 } // namespace
+
+void StartFailure_Install()
+{
+    if (!qtMessages)
+        qtMessages = qInstallMessageHandler(&onStartMessage);
+}
 
 void EndSignals_Install(std::function<void()> onEnd)
 {
     QCoreApplication *core = QCoreApplication::instance();
+    if (qtMessages) {
+        qInstallMessageHandler(qtMessages);
+        qtMessages = nullptr;
+    }
     if (!core || signalWriteFd >= 0)
         return;
+    // Registered after the module context exists, so that it runs before
+    // the context's destruction.
+    qm::ctx();
+    ::on_exit(&onProcessExit, nullptr);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;

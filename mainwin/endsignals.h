@@ -11,7 +11,14 @@
 namespace qm::mainwin {
 
 // Installs the handlers on the running application: once, after the
-// application object exists. onEnd runs on the interface thread.
+// application object exists. onEnd runs on the interface thread. It also
+// ends what StartFailure_Install began.
 void EndSignals_Install(std::function<void()> onEnd);
+
+// Called before the application object is made: a fatal error of Qt while it
+// is made (no display answers at the start, no platform plugin) ends the
+// program with status 1 after Qt's own message, in place of an abort and its
+// core dump at every start; a restart watchdog tries again later.
+void StartFailure_Install();
 
 } // namespace qm::mainwin

@@ -3,6 +3,7 @@
 #include "tests/support/fsuser.h"
 #include "tests/support/testsupport.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qm;
@@ -427,4 +429,60 @@ TEST_F(ShmTest, CreateIgnoresTheUmask)
     umask(old);
     ASSERT_TRUE(made);
     EXPECT_EQ(objectStat().st_mode & 07777, 0600u);
+}
+
+// Programs starting and ending side by side make, join and leave one block
+// at the same moments (a program and its restart watchdog, two starts at
+// once): each view that a program joins covers the whole block, what it
+// writes under the bytes' lock it reads back, the block stays named while
+// any of them is in, and the last one to leave removes it.
+TEST_F(ShmTest, ProgramsMakingJoiningAndLeavingOneBlockAtOnce)
+{
+    constexpr int kPrograms = 6;
+    constexpr int kRounds = 150;
+    constexpr std::size_t kSize = 4096;
+    std::vector<pid_t> children;
+    for (int c = 0; c < kPrograms; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int joined = 0;
+            for (int r = 0; r < kRounds; ++r) {
+                shm::Block b;
+                bool in = false;
+                for (int attempt = 0; attempt < 50 && !in; ++attempt)
+                    in = b.create(name_, kSize) && b.join();
+                if (!in)
+                    continue;
+                ++joined;
+                if (b.size() != kSize)
+                    _exit(2);
+                {
+                    shm::BytesLock lock(b, shm::Block::Lock::Write);
+                    if (!lock)
+                        _exit(3);
+                    // Joined, it is the block of that name: nobody removed it
+                    // from under a user.
+                    if (!b.isNamed())
+                        _exit(6);
+                    const QByteArray mine = QByteArray::number(qlonglong(getpid())).leftJustified(16, ' ');
+                    b.write(mine);
+                    b.data()[kSize - 1] = char(r); // the last byte lies inside the object
+                    if (b.read().left(16) != mine)
+                        _exit(4);
+                }
+            }
+            _exit(joined > kRounds / 2 ? 0 : 5);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "a program ended by signal " << WTERMSIG(status);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(shm::Block::objectPath(name_)));
 }

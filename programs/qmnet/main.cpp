@@ -395,6 +395,7 @@ int main(int argc, char **argv)
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    qm::mainwin::StartFailure_Install();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

@@ -6,6 +6,7 @@
 #include "admin/update_pages.h"
 #include "hosted/flash/flashview.h"
 #include "hosted/web/webview.h"
+#include "mainwin/endsignals.h"
 #include "mainwin/mainwindow.h"
 #include "programs/qmplay/testhooks.h"
 #include "programs/qmplay/wiring.h"
@@ -15,9 +16,11 @@ namespace qmplay {
 // Before the QApplication: window pixels are display pixels (play-out
 // windows cover their rectangles exactly); play-out windows place
 // themselves on the desktop, so X11, also under a Wayland session
-// (XWayland); WebEngine's contexts shared, its sandbox off only as root.
+// (XWayland); WebEngine's contexts shared, its sandbox off only as root; a
+// start without a display ends with a status, not an abort.
 inline void Program_Environment()
 {
+    qm::mainwin::StartFailure_Install();
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

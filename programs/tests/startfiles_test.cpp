@@ -9,7 +9,13 @@
 // Each case runs the real program from a program folder of its own
 // (offscreen, with its own runtime folder and shared-memory names); the
 // cases of one program run a few at a time.
+//
+// The same programs on a virtual display of their own that goes away while
+// they run (the X server ends), or on a display where no X server answers at
+// their start: each ends with an exit status of its own, never killed by a
+// signal (a crash or an abort leaves a core and no status).
 #include "tests/support/testsupport.h"
+#include "tests/support/virtualdisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,11 +101,13 @@ bool place(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-// One start of the program with one bad file.
+// One start of the program with one bad file (none where `file` is empty).
 struct Case {
     const Program *program = nullptr;
     QString file;
     Bad bad = Bad::Fifo;
+    QString display;                 // the X display to run on; empty: offscreen
+    QString watchdogPass = s("200"); // the restart watchdog's pass period, ms
     QString root, folder, ready, log, prefix, badPath;
     QProcess proc;
     QElapsedTimer clock;
@@ -110,6 +118,8 @@ struct Case {
     // followed): the program never saved over it.
     bool stillInPlace() const
     {
+        if (badPath.isEmpty())
+            return true;
         struct stat st {};
         if (::stat(QFile::encodeName(badPath).constData(), &st) != 0)
             return false;
@@ -128,20 +138,22 @@ struct Case {
         if (file != s("qmnet/qmplay.lang") &&
             !place(build + s("qmnet/qmplay.lang"), folder + s("qmnet/qmplay.lang")))
             return fail(s("the language file could not be placed"));
-        const QString path = folder + file;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        const QByteArray native = QFile::encodeName(path);
-        // The endless device is a node of the case's own where this user may
-        // make one (the node of /dev/zero), so that a save that replaced it
-        // would replace the case's node only; else a link to /dev/zero, which
-        // such a user cannot replace.
-        const bool made = bad == Bad::Fifo     ? ::mkfifo(native.constData(), 0600) == 0
-                          : bad == Bad::Folder ? QDir().mkpath(path)
-                                               : ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0 ||
-                                     ::symlink("/dev/zero", native.constData()) == 0;
-        if (!made)
-            return fail(s("the bad file could not be made"));
-        badPath = path;
+        if (!file.isEmpty()) {
+            const QString path = folder + file;
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            const QByteArray native = QFile::encodeName(path);
+            // The endless device is a node of the case's own where this user
+            // may make one (the node of /dev/zero), so that a save that
+            // replaced it would replace the case's node only; else a link to
+            // /dev/zero, which such a user cannot replace.
+            const bool made = bad == Bad::Fifo     ? ::mkfifo(native.constData(), 0600) == 0
+                              : bad == Bad::Folder ? QDir().mkpath(path)
+                                                   : ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0 ||
+                                         ::symlink("/dev/zero", native.constData()) == 0;
+            if (!made)
+                return fail(s("the bad file could not be made"));
+            badPath = path;
+        }
         QDir().mkpath(root + s("/run"));
         QFile::setPermissions(root + s("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ready = root + s("/ready");
@@ -158,16 +170,18 @@ struct Case {
     void start()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(s("QT_QPA_PLATFORM"), s("offscreen"));
+        env.insert(s("QT_QPA_PLATFORM"), display.isEmpty() ? s("offscreen") : s("xcb"));
         env.insert(s("XDG_RUNTIME_DIR"), root + s("/run"));
         env.insert(s("XDG_CONFIG_HOME"), root + s("/config"));
         env.insert(s("QM_SECRETS_FILE_ONLY"), s("1"));
         env.insert(s("QM_SHM_PREFIX"), prefix);
-        env.insert(s("QM_WATCHDOG_PASS_MS"), s("200"));
+        env.insert(s("QM_WATCHDOG_PASS_MS"), watchdogPass);
         env.insert(s("QM_TEST_LOG"), log);
         if (program->readyVar)
             env.insert(s(program->readyVar), ready);
         env.remove(s("DISPLAY"));
+        if (!display.isEmpty())
+            env.insert(s("DISPLAY"), display);
         env.remove(s("WAYLAND_DISPLAY"));
         env.remove(s("DBUS_SESSION_BUS_ADDRESS"));
         proc.setProcessEnvironment(env);
@@ -195,7 +209,7 @@ struct Case {
     // the program can be ended.
     void release()
     {
-        if (bad != Bad::Fifo)
+        if (file.isEmpty() || bad != Bad::Fifo)
             return;
         const int fd =
             ::open(QFile::encodeName(folder + file).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -301,9 +315,69 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StartFiles, ::testing::Range(0, int(std::size(kPrograms))),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(kPrograms[info.param].name);
-                         });
+std::string programName(const ::testing::TestParamInfo<int> &info)
+{
+    return kPrograms[info.param].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StartFiles, ::testing::Range(0, int(std::size(kPrograms))), programName);
+
+class DisplayLoss : public ::testing::TestWithParam<int> {};
+
+// The X server of a running program ends. The display library then ends the
+// program from inside its event loop (Qt's X11 connection "broke"): the
+// program ends with a status, as a program that a restart watchdog brings
+// back, and is not killed by a signal on its way out.
+TEST_P(DisplayLoss, TheProgramEndsWithAStatusWhenItsDisplayGoesAway)
+{
+    auto x = std::make_unique<qm::test::VirtualDisplay>();
+    ASSERT_TRUE(x->start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Case c;
+    c.program = &kPrograms[GetParam()];
+    c.display = x->display();
+    c.watchdogPass = s("600000"); // the watchdog brings nothing back while the case runs
+    ASSERT_TRUE(c.prepare(dir.filePath(s("case")), 0)) << c.failure.toStdString();
+    c.start();
+    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
+    const bool up =
+        qm::test::waitFor([&c] { return c.up() || c.proc.state() == QProcess::NotRunning; }, 60000, 50) &&
+        c.up();
+    if (up)
+        x.reset(); // the X server ends
+    const bool ended = up && c.proc.waitForFinished(30000);
+    const QProcess::ExitStatus how = c.proc.exitStatus();
+    const int code = c.proc.exitCode(); // the signal, where one ended it
+    c.finish();
+    ASSERT_TRUE(up) << "it did not come up\n" << c.output().toStdString();
+    ASSERT_TRUE(ended) << "it did not end when its display went away\n" << c.output().toStdString();
+    EXPECT_EQ(how, QProcess::NormalExit) << "killed by signal " << code << " on its way out\n"
+                                         << c.output().toStdString();
+}
+
+// No X server answers on the program's display when it starts (not up yet
+// at the machine's start, or gone when the watchdog brings the program back):
+// the program ends with a status, never aborts.
+TEST_P(DisplayLoss, NoDisplayAtTheStartEndsTheProgramWithAStatus)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Case c;
+    c.program = &kPrograms[GetParam()];
+    c.display = s(":65000"); // a virtual display takes the lowest free number
+    ASSERT_TRUE(c.prepare(dir.filePath(s("case")), 0)) << c.failure.toStdString();
+    c.start();
+    ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
+    const bool ended = c.proc.waitForFinished(30000);
+    const QProcess::ExitStatus how = c.proc.exitStatus();
+    const int code = c.proc.exitCode();
+    c.finish();
+    ASSERT_TRUE(ended) << "it did not end without a display\n" << c.output().toStdString();
+    EXPECT_EQ(how, QProcess::NormalExit) << "killed by signal " << code << "\n" << c.output().toStdString();
+    EXPECT_NE(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DisplayLoss, ::testing::Range(0, int(std::size(kPrograms))), programName);
 
 } // namespace
