@@ -283,6 +283,8 @@ TEST_F(QmplayNetOnXvfb, ObeysTheBlockAndIsBroughtBackUntilItEndsItself)
         second = p.size() == 1 && p.first() != first ? p.first() : 0;
         return second != 0;
     })) << "no new program after a kill; log: " << watchdogLog().toStdString();
+    // The watchdog writes its line once the new program runs.
+    EXPECT_TRUE(waitFor([&] { return watchdogLog().count(QStringLiteral(" RESET qmplay\r\n")) >= 1; }));
     EXPECT_EQ(watchdogLog().count(QStringLiteral(" RESET qmplay\r\n")), 1) << watchdogLog().toStdString();
     ASSERT_TRUE(waitForShot([&](const QImage &i) { return both(i, Red); }, QStringLiteral("net-restarted.png")))
         << "the restarted program does not play";
@@ -295,6 +297,8 @@ TEST_F(QmplayNetOnXvfb, ObeysTheBlockAndIsBroughtBackUntilItEndsItself)
         third = p.size() == 1 && p.first() != second ? p.first() : 0;
         return third != 0;
     }, 45000)) << "the stopped program was not replaced; log: " << watchdogLog().toStdString();
+    // The watchdog writes its line once the new program runs.
+    EXPECT_TRUE(waitFor([&] { return watchdogLog().count(QStringLiteral(" RESET qmplay\r\n")) >= 2; }));
     EXPECT_EQ(watchdogLog().count(QStringLiteral(" RESET qmplay\r\n")), 2) << watchdogLog().toStdString();
 
     // The close-player command: the program ends and stays down; the
