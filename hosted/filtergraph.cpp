@@ -53,10 +53,10 @@ void FilterGraph::HoldWindow(HostHandle owner)
     held_->holdWindow();
 }
 
-void FilterGraph::ReleaseWindow()
+void FilterGraph::ReleaseWindow(bool onceShown)
 {
     if (held_)
-        held_->releaseWindow();
+        held_->releaseWindow(onceShown);
     held_ = nullptr;
 }
 

@@ -96,7 +96,7 @@ public:
     // opens its file, until ReleaseWindow (media::VideoView::holdWindow):
     // the window's bare background never shows before the first picture.
     void HoldWindow(HostHandle owner);
-    void ReleaseWindow();
+    void ReleaseWindow(bool onceShown = false);
 
 private:
     void applyWindow();

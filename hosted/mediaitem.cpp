@@ -290,7 +290,7 @@ bool openedShow(MediaCall &c, MediaOpen &o)
     Win_TimeStart(w, L, s) = start;
     Host_Shown(c, c.file);
     if (graph)
-        graph->ReleaseWindow(); // with its first picture in place
+        graph->ReleaseWindow(true); // once its first picture shows
     return true;
 }
 

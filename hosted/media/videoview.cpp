@@ -38,15 +38,15 @@ VideoView::VideoView(QWidget *parent) : QWidget(parent)
     holdCap_.setSingleShot(true);
     holdCap_.setInterval(kHoldMs);
     connect(&holdCap_, &QTimer::timeout, this, [this] {
-        held_ = 1;
-        releaseWindow();
+        held_ = 0;
+        paintWindowAgain();
     });
 }
 
 VideoView::~VideoView()
 {
-    held_ = 1;
-    releaseWindow();
+    held_ = 0;
+    paintWindowAgain();
 }
 
 void VideoView::holdWindow()
@@ -59,11 +59,21 @@ void VideoView::holdWindow()
     holdCap_.start();
 }
 
-void VideoView::releaseWindow()
+void VideoView::releaseWindow(bool onceShown)
 {
     if (held_ == 0 || --held_ > 0)
         return;
+    if (onceShown && heldOff_ && !isVisible() && wanted_) {
+        releaseShown_ = true; // updateShown paints it, or the cap
+        return;
+    }
+    paintWindowAgain();
+}
+
+void VideoView::paintWindowAgain()
+{
     holdCap_.stop();
+    releaseShown_ = false;
     if (heldOff_) {
         heldOff_ = false;
         if (QWidget *w = parentWidget()) {
@@ -159,6 +169,8 @@ void VideoView::setWanted(bool on)
 void VideoView::updateShown()
 {
     setVisible(wanted_ && (!frame_.isNull() || put_));
+    if (releaseShown_ && held_ == 0 && (isVisible() || !wanted_))
+        paintWindowAgain();
 }
 
 void VideoView::paintEvent(QPaintEvent *)

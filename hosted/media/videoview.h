@@ -57,8 +57,11 @@ public:
     // is not painted: the screen keeps what it showed, not the window's
     // bare background, until the first picture is in. Holds nest; the last
     // release, or kHoldMs after the first hold, paints the window again.
+    // A release onceShown (the player has its first picture) paints it when
+    // the view shows that picture: painting the window before would show its
+    // background where the picture is to come.
     void holdWindow();
-    void releaseWindow();
+    void releaseWindow(bool onceShown = false);
     bool holdingWindow() const { return held_ > 0; }
 
 signals:
@@ -81,6 +84,8 @@ private:
     QTimer orphan_; // hides a view no player took over
     int held_ = 0;  // holds of the window's painting
     bool heldOff_ = false; // this view turned the window's painting off
+    bool releaseShown_ = false; // the last release waits for the view to show
+    void paintWindowAgain();
     QTimer holdCap_; // ends a hold that was not released
 };
 
