@@ -51,6 +51,10 @@ struct PlayControlHooks {
     std::function<void(int16_t screen, int left, int top)> Playing_Move;
     std::function<void(int16_t screen)> Cover_Hide;
     std::function<void(int16_t screen)> Cover_Black;
+    // After each play step of a screen: a play-out window that Playing_Show
+    // brought up keeps what the screen showed under it until its first step
+    // has drawn (unset: the window paints at once, its background first).
+    std::function<void(int16_t screen)> Playing_Stepped;
     // The mouse pointer of a play-out window: the idle (invisible) one or the default.
     std::function<void(int16_t screen, bool idle)> Playing_Pointer;
 

@@ -1,6 +1,7 @@
 #include "mainwin/playcontrol_ui.h"
 
 #include "engine/playstate.h"
+#include "hosted/media/videoview.h"
 #include "layout/docfile.h"
 #include "layout/layoutmodel.h"
 #include "mainwin/config.h"
@@ -18,6 +19,7 @@
 #include "mainwin/playcmd.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -46,6 +48,18 @@ screens::Form_Playing *playing(QM__MDI *mdi, int16_t s)
     } catch (const std::exception &) {
         return nullptr;
     }
+}
+
+// A play-out window held since it came up is painted again (unless a video
+// took the hold over meanwhile, which paints it once its picture shows).
+void paintHeld(QWidget *w)
+{
+    if (!w->property(media::VideoView::kFirstShowHeld).toBool())
+        return;
+    w->setProperty(media::VideoView::kFirstShowHeld, false);
+    w->setUpdatesEnabled(true);
+    // An exposure that came while held was dropped: paint it now.
+    w->repaint();
 }
 
 // Brings a window to the front of the desktop (the offscreen platform of
@@ -130,11 +144,26 @@ void PlayControl_Window_Install(QM__MDI &window)
     h.Playing_Create = [mdi](int16_t s) { playing(mdi, s); };
     h.Playing_Show = [mdi](int16_t s, const QRect &place, bool topMost) {
         if (screens::Form_Playing *w = playing(mdi, s)) {
+            // A window that comes up keeps what the screen showed under it
+            // until its first play step has drawn (Playing_Stepped): its
+            // bare background would show before the first page, and before
+            // a video's first picture (whose open takes the hold over).
+            if (!w->isVisible() && w->updatesEnabled()) {
+                w->setUpdatesEnabled(false);
+                w->setProperty(media::VideoView::kFirstShowHeld, true);
+                // However the play goes on, not for more than a second.
+                QTimer::singleShot(1000, w, [w] { paintHeld(w); });
+            }
             w->placeOn(place);
             w->setTopMost(topMost);
             w->show();
             toFront(w);
         }
+    };
+    h.Playing_Stepped = [mdi](int16_t s) {
+        screens::Form_Playing *w = mdi ? playing(mdi, s) : nullptr;
+        if (w && w->property(media::VideoView::kFirstShowHeld).toBool())
+            QTimer::singleShot(0, w, [w] { paintHeld(w); }); // once the step's drawing is in
     };
     h.Playing_Hide = [mdi](int16_t s) {
         if (screens::Form_Playing *w = playing(mdi, s))

@@ -324,6 +324,8 @@ void TimerPlayRun_Timer(int16_t i)
 {
     TimersState &t = timers();
     QM_ZPlaying_Play_Step(i);
+    if (const auto &stepped = playControlHooks().Playing_Stepped)
+        stepped(i);
     ++t.Play_Steps;
     PlayLogState &pl = playLog();
     if (pl.Play_LogPending >= 1) {

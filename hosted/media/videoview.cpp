@@ -52,9 +52,19 @@ VideoView::~VideoView()
 void VideoView::holdWindow()
 {
     QWidget *w = parentWidget();
-    if (held_++ > 0 || !w || !w->isWindow() || !w->isVisible() || isVisible() || !w->updatesEnabled())
+    if (held_++ > 0 || !w || !w->isWindow() || isVisible())
         return;
-    w->setUpdatesEnabled(false);
+    if (!w->updatesEnabled()) {
+        // A play-out window just shown is held until its first step has
+        // drawn (kFirstShowHeld): this view takes that hold over.
+        if (!w->property(kFirstShowHeld).toBool())
+            return;
+        w->setProperty(kFirstShowHeld, false);
+    } else if (!w->isVisible()) {
+        return;
+    } else {
+        w->setUpdatesEnabled(false);
+    }
     heldOff_ = true;
     holdCap_.start();
 }

@@ -61,6 +61,9 @@ public:
     // the view shows that picture: painting the window before would show its
     // background where the picture is to come.
     void holdWindow();
+    // The property of a play-out window whose painting its showing holds
+    // until its first play step has drawn; a view's hold takes it over.
+    static constexpr const char *kFirstShowHeld = "qmFirstShowHeld";
     void releaseWindow(bool onceShown = false);
     bool holdingWindow() const { return held_ > 0; }
 
