@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     a.Block_Write = [&] {
         const uint8_t state = uint8_t(shared.at(netblock::State));
-        check(NetCmd_BlockFree(state), "written over an entry not taken");
+        // A commit replaces an entry still waiting (20, 21, 30); nothing
+        // is written over any other entry the player has not taken.
+        check(NetCmd_BlockFree(state) || NetCmd_BlockWaiting(state), "written over an entry not taken");
         check(netBlock().Net_Block.size() == kNetBlockSize, "image size");
         check(netBlock().Net_Block.mid(netblock::Peer, netblock::PeerLen) == peer, "link text changed");
         shared = netBlock().Net_Block;
