@@ -335,11 +335,13 @@ inline bool clickAt(const QString &xdotool, const QProcessEnvironment &env, cons
 inline bool answerPrompt(const QString &xdotool, const QProcessEnvironment &env, const QString &typed,
                          const QStringList &keys, const QString &title = QStringLiteral("password"))
 {
-    auto xdo = [&](const QStringList &args, QString *out = nullptr) {
+    // The search waits for the prompt, which a program starting on a loaded
+    // machine may take long to show.
+    auto xdo = [&](const QStringList &args, QString *out = nullptr, int ms = 20000) {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(xdotool, args);
-        if (!p.waitForFinished(20000)) {
+        if (!p.waitForFinished(ms)) {
             p.kill();
             p.waitForFinished();
             return false;
@@ -351,7 +353,7 @@ inline bool answerPrompt(const QString &xdotool, const QProcessEnvironment &env,
     QString ids;
     if (!xdo({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
               QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
-             &ids) ||
+             &ids, 60000) ||
         ids.isEmpty())
         return false;
     const QString id = ids.split(u'\n').last().trimmed();
