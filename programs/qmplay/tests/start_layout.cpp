@@ -27,32 +27,9 @@ namespace {
 
 const QSize ScreenSize(800, 600);
 
-void place(PageRecord &rec, int w, const QRect &r, const QString &back)
-{
-    rec.WinInfo(w) = QString(50, u' ');
-    setColumns(rec.WinInfo(w), 16, 8, back);
-    rec.WinLeft(w) = r.x();
-    rec.WinTop(w) = r.y();
-    rec.WinWidth(w) = r.width();
-    rec.WinHeight(w) = r.height();
-}
-
-ItemTexts &item(ScreenLayout &l, int p, int w, const QString &kind)
-{
-    l.Win_FileCount[p][w] = 1;
-    ItemTexts &it = l.page(p).item(itemSlot(0, w));
-    it.FileInfo = QString(200, u' ');
-    it.FileMove = QString(50, u' ');
-    setColumns(it.FileInfo, 1, 2, kind);
-    setColumns(it.FileInfo, 4, 8, QStringLiteral("00000000"));
-    setColumns(it.FileMove, 1, 4, QStringLiteral("0001")); // shown at once
-    setColumns(it.FileMove, 21, 6, QStringLiteral("000000"));
-    return it;
-}
-
 void text(ScreenLayout &l, int p, int w, const QString &kind, const QString &body)
 {
-    ItemTexts &it = item(l, p, w, kind);
+    ItemTexts &it = test::firstItem(l, p, w, kind);
     it.FileFont = test::fontColumns(36, QStringLiteral("00FFFFFF"));
     it.FileText = body;
 }
@@ -62,10 +39,10 @@ QByteArray document(const QString &clip)
     ScreenLayout l = test::fullScreenPages(ScreenSize, 2, 10);
     // Page 1: a text and the repeating clip.
     l.Page_WinCount[1] = 2;
-    place(l.page(1), 0, QRect(0, 0, 800, 100), QStringLiteral("00400000"));
+    test::placeWindow(l.page(1), 0, QRect(0, 0, 800, 100), QStringLiteral("00400000"));
     text(l, 1, 0, QStringLiteral("01"), QStringLiteral("Start page one"));
-    place(l.page(1), 1, QRect(0, 100, 800, 500), QStringLiteral("00000000"));
-    ItemTexts &v = item(l, 1, 1, QStringLiteral("07"));
+    test::placeWindow(l.page(1), 1, QRect(0, 100, 800, 500), QStringLiteral("00000000"));
+    ItemTexts &v = test::firstItem(l, 1, 1, QStringLiteral("07"));
     setColumns(v.FileInfo, 31, 8, col::digits(0, 8));
     setColumns(v.FileInfo, 39, 8, col::digits(0, 8));
     setColumns(v.FileInfo, 47, 8, col::digits(0, 8));
@@ -76,7 +53,7 @@ QByteArray document(const QString &clip)
     setColumns(v.FileInfo, 62, 3, QStringLiteral("000"));
     v.FilePath = QStringLiteral("001") + clip;
     // Page 2: a clock.
-    place(l.page(2), 0, QRect(0, 0, 800, 600), QStringLiteral("00000040"));
+    test::placeWindow(l.page(2), 0, QRect(0, 0, 800, 600), QStringLiteral("00000040"));
     text(l, 2, 0, QStringLiteral("10"), QStringLiteral("#H:#N:#S"));
     return test::documentBytes(l, ScreenSize);
 }

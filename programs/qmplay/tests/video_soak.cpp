@@ -45,32 +45,9 @@ int envInt(const char *name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-void place(PageRecord &rec, int w, const QRect &r, const QString &back)
-{
-    rec.WinInfo(w) = QString(50, u' ');
-    setColumns(rec.WinInfo(w), 16, 8, back);
-    rec.WinLeft(w) = r.x();
-    rec.WinTop(w) = r.y();
-    rec.WinWidth(w) = r.width();
-    rec.WinHeight(w) = r.height();
-}
-
-ItemTexts &item(ScreenLayout &l, int p, int w, const QString &kind)
-{
-    l.Win_FileCount[p][w] = 1;
-    ItemTexts &it = l.page(p).item(itemSlot(0, w));
-    it.FileInfo = QString(200, u' ');
-    it.FileMove = QString(50, u' ');
-    setColumns(it.FileInfo, 1, 2, kind);
-    setColumns(it.FileInfo, 4, 8, QStringLiteral("00000000"));
-    setColumns(it.FileMove, 1, 4, QStringLiteral("0001")); // shown at once
-    setColumns(it.FileMove, 21, 6, QStringLiteral("000000"));
-    return it;
-}
-
 void text(ScreenLayout &l, int p, int w, const QString &kind, const QString &body, int points)
 {
-    ItemTexts &it = item(l, p, w, kind);
+    ItemTexts &it = test::firstItem(l, p, w, kind);
     it.FileFont = test::fontColumns(points, QStringLiteral("00FFFFFF"));
     it.FileText = body;
 }
@@ -81,19 +58,19 @@ QByteArray document(const QString &clip, const QString &picture, int pageSeconds
     // Page 1: a title, a clock and a picture.
     PageRecord &one = l.page(1);
     l.Page_WinCount[1] = 3;
-    place(one, 0, QRect(0, 0, 1280, 120), QStringLiteral("00400000"));
+    test::placeWindow(one, 0, QRect(0, 0, 1280, 120), QStringLiteral("00400000"));
     text(l, 1, 0, QStringLiteral("01"), QStringLiteral("Soak page one"), 48);
-    place(one, 1, QRect(0, 120, 640, 120), QStringLiteral("00000040"));
+    test::placeWindow(one, 1, QRect(0, 120, 640, 120), QStringLiteral("00000040"));
     text(l, 1, 1, QStringLiteral("10"), QStringLiteral("#H:#N:#S"), 48);
-    place(one, 2, QRect(0, 240, 1280, 480), QStringLiteral("00000000"));
-    ItemTexts &pic = item(l, 1, 2, QStringLiteral("03"));
+    test::placeWindow(one, 2, QRect(0, 240, 1280, 480), QStringLiteral("00000000"));
+    ItemTexts &pic = test::firstItem(l, 1, 2, QStringLiteral("03"));
     setColumns(pic.FileInfo, 3, 1, QStringLiteral("0"));
     pic.FilePic = QStringLiteral("001") + picture;
     // Page 2: a repeating video and a text.
     PageRecord &two = l.page(2);
     l.Page_WinCount[2] = 2;
-    place(two, 0, QRect(0, 0, 1280, 600), QStringLiteral("00000000"));
-    ItemTexts &v = item(l, 2, 0, QStringLiteral("07"));
+    test::placeWindow(two, 0, QRect(0, 0, 1280, 600), QStringLiteral("00000000"));
+    ItemTexts &v = test::firstItem(l, 2, 0, QStringLiteral("07"));
     setColumns(v.FileInfo, 31, 8, col::digits(0, 8));
     setColumns(v.FileInfo, 39, 8, col::digits(0, 8));
     setColumns(v.FileInfo, 47, 8, col::digits(0, 8));
@@ -103,7 +80,7 @@ QByteArray document(const QString &clip, const QString &picture, int pageSeconds
     setColumns(v.FileInfo, 61, 1, QStringLiteral("1")); // repeat
     setColumns(v.FileInfo, 62, 3, QStringLiteral("000"));
     v.FilePath = QStringLiteral("001") + clip;
-    place(two, 1, QRect(0, 600, 1280, 120), QStringLiteral("00004000"));
+    test::placeWindow(two, 1, QRect(0, 600, 1280, 120), QStringLiteral("00004000"));
     text(l, 2, 1, QStringLiteral("01"), QStringLiteral("Soak page two"), 48);
     return test::documentBytes(l, ScreenSize);
 }

@@ -328,6 +328,32 @@ inline bool clickAt(const QString &xdotool, const QProcessEnvironment &env, cons
     return xdo.waitForFinished(20000) && xdo.exitCode() == 0;
 }
 
+// Window w of a page record: its place and back colour (8 hex digits).
+inline void placeWindow(PageRecord &rec, int w, const QRect &r, const QString &back)
+{
+    rec.WinInfo(w) = QString(50, u' ');
+    setColumns(rec.WinInfo(w), 16, 8, back);
+    rec.WinLeft(w) = r.x();
+    rec.WinTop(w) = r.y();
+    rec.WinWidth(w) = r.width();
+    rec.WinHeight(w) = r.height();
+}
+
+// The one item of window w of page p, of the given kind (two digits),
+// shown at once without an effect.
+inline ItemTexts &firstItem(ScreenLayout &l, int p, int w, const QString &kind)
+{
+    l.Win_FileCount[p][w] = 1;
+    ItemTexts &it = l.page(p).item(itemSlot(0, w));
+    it.FileInfo = QString(200, u' ');
+    it.FileMove = QString(50, u' ');
+    setColumns(it.FileInfo, 1, 2, kind);
+    setColumns(it.FileInfo, 4, 8, QStringLiteral("00000000"));
+    setColumns(it.FileMove, 1, 4, QStringLiteral("0001"));
+    setColumns(it.FileMove, 21, 6, QStringLiteral("000000"));
+    return it;
+}
+
 // Answers the operator password prompt as an operator does: waits (up to
 // 20 s) for the visible window titled `title`, gives it the focus, types
 // `typed` into its password box and presses `keys`. False when the prompt did
