@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm::screens {
 
@@ -100,8 +101,16 @@ Form_Play_Use::Form_Play_Use(QWidget *parent)
     connect(timerMsgBox_, &QTimer::timeout, this, [] { QM_ProPlay_MsgBox_Timer(); });
 }
 
-// Touches no module state (see Form_Playing).
-Form_Play_Use::~Form_Play_Use() = default;
+// Touches no module state (see Form_Playing). The open boxes are children of
+// this window: they go here, while the list that follows them still stands
+// (the base class would delete them after it, and each box's end removes
+// itself from the list).
+Form_Play_Use::~Form_Play_Use()
+{
+    const QList<QPointer<QMessageBox>> open = std::exchange(boxes_, {});
+    for (const QPointer<QMessageBox> &box : open)
+        delete box.data();
+}
 
 void Form_Play_Use::MsgBox_Install()
 {

@@ -24,17 +24,21 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$DIR" -j "$JOBS"
 reports="$here/$DIR/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
+# Every process keeps its libraries loaded to its end (keep-loaded.c): the
+# leak check then names the library of each allocation.
+keep="$here/$DIR/keep-loaded.so"
+cc -shared -fPIC -O2 -o "$keep" scripts/sanitize/keep-loaded.c
+export LD_PRELOAD="$keep"
 # Each process writes its reports into a file of its own (log_path), so that
-# the reports of programs that a test starts are seen too.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:log_path=$reports/asan"
+# the reports of programs that a test starts are seen too. The preloaded
+# library comes before the sanitizer's runtime (verify_asan_link_order=0).
+# new_delete_type_mismatch=0: Chromium inside Qt WebEngine (in the process of
+# every web view) deletes objects through a base of another size, which the
+# sanitizer reports as a mismatch and no suppression can name by library.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:verify_asan_link_order=0:new_delete_type_mismatch=0:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitize/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/scripts/sanitize/ubsan.supp:log_path=$reports/ubsan"
 export QT_QPA_PLATFORM=offscreen
-# Qt's xcb platform loads Mesa's GL driver for its GL integration and unloads
-# it again before the leak check, which then sees the driver's caches as
-# leaks of an unknown module that no suppression can name. Our windows draw
-# without GL (the web views' GL runs in their own process).
-export QT_XCB_GL_INTEGRATION=none
 rc=0
 ctest --test-dir "$DIR" -j "$JOBS" --timeout 900 --output-on-failure "$@" || rc=$?
 found=$(find "$reports" -type f -size +0 | sort)

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -125,7 +126,10 @@ struct Case {
             return false;
         return bad == Bad::Fifo ? S_ISFIFO(st.st_mode) : bad == Bad::Folder ? S_ISDIR(st.st_mode) : S_ISCHR(st.st_mode);
     }
-    QString name() const { return s(program->name) + u'/' + file + u'/' + s(badName(bad)); }
+    QString name() const
+    {
+        return file.isEmpty() ? s(program->name) + s("/good") : s(program->name) + u'/' + file + u'/' + s(badName(bad));
+    }
 
     bool prepare(const QString &at, int number)
     {
@@ -262,6 +266,9 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     std::vector<std::unique_ptr<Case>> cases;
+    auto plain = std::make_unique<Case>();
+    plain->program = &program;
+    cases.push_back(std::move(plain));
     for (const QString &file : program.files)
         for (Bad bad : {Bad::Fifo, Bad::Folder, Bad::Zero}) {
             auto c = std::make_unique<Case>();
@@ -270,8 +277,11 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
             c->bad = bad;
             cases.push_back(std::move(c));
         }
-    // A few at a time: each is a whole program start.
-    constexpr size_t together = 4;
+    // A few at a time: each is a whole program start. QM_START_FILES_TOGETHER
+    // sets how many (scripts/startfiles-bench.sh starts them one by one).
+    const size_t together = size_t(std::max(1, qEnvironmentVariableIntValue("QM_START_FILES_TOGETHER")
+                                                   ? qEnvironmentVariableIntValue("QM_START_FILES_TOGETHER")
+                                                   : 4));
     for (size_t first = 0; first < cases.size(); first += together) {
         const size_t end = std::min(cases.size(), first + together);
         for (size_t i = first; i < end; ++i) {
@@ -279,23 +289,39 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
             if (c.prepare(dir.filePath(QStringLiteral("case%1").arg(i)), int(i)))
                 c.start();
         }
+        // Each case's up time is taken when it is seen up, all of the group
+        // watched together. Generous for a loaded machine: a program that
+        // waits in an open never comes up at all.
+        const auto settled = [&cases, first, end] {
+            bool all = true;
+            for (size_t i = first; i < end; ++i) {
+                Case &c = *cases[i];
+                if (!c.failure.isEmpty() || c.upMs >= 0)
+                    continue;
+                if (c.up())
+                    c.upMs = c.clock.elapsed();
+                else if (c.proc.state() != QProcess::NotRunning)
+                    all = false;
+            }
+            return all;
+        };
+        qm::test::waitFor(settled, 20000, 20);
         for (size_t i = first; i < end; ++i) {
             Case &c = *cases[i];
             if (!c.failure.isEmpty())
                 continue;
-            // Generous for a loaded machine: a program that waits in an
-            // open never comes up at all.
-            if (!qm::test::waitFor([&c] { return c.up() || c.proc.state() == QProcess::NotRunning; }, 20000,
-                                   50)) {
-                c.fail(s("it did not come up"));
-                continue;
-            }
-            c.upMs = c.clock.elapsed();
-            if (c.proc.state() == QProcess::NotRunning && !c.up()) {
-                c.fail(QStringLiteral("it ended before it came up (exit %1)").arg(c.proc.exitCode()));
+            if (c.upMs < 0) {
+                c.fail(c.proc.state() == QProcess::NotRunning
+                           ? QStringLiteral("it ended before it came up (exit %1)").arg(c.proc.exitCode())
+                           : s("it did not come up"));
                 continue;
             }
             ::kill(pid_t(c.proc.processId()), SIGTERM);
+        }
+        for (size_t i = first; i < end; ++i) {
+            Case &c = *cases[i];
+            if (!c.failure.isEmpty())
+                continue;
             if (!c.proc.waitForFinished(30000))
                 c.fail(s("SIGTERM did not end it"));
             else if (c.proc.exitStatus() != QProcess::NormalExit)
@@ -306,12 +332,16 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
         for (size_t i = first; i < end; ++i)
             cases[i]->finish();
     }
+    // The start with every file as the build has it comes first: the times of
+    // the others stand beside it.
+    const qint64 good = cases.front()->upMs;
     for (const auto &c : cases) {
         EXPECT_TRUE(c->failure.isEmpty())
             << c->name().toStdString() << ": " << c->failure.toStdString() << "\n"
             << c->output().toStdString();
         if (c->failure.isEmpty())
-            std::printf("%s: up after %lld ms\n", c->name().toUtf8().constData(), qint64(c->upMs));
+            std::printf("start %s: up after %lld ms (good start %lld ms)\n", c->name().toUtf8().constData(),
+                        qint64(c->upMs), qint64(good));
     }
 }
 

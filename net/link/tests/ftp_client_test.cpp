@@ -500,7 +500,15 @@ TEST_F(FtpClient, LargeRetrieveStaysSmallInMemory)
     ASSERT_TRUE(QM_NetZTimeClock_FtpGet(0, QStringLiteral("large.bin"), local)) << red.join(QString()).toStdString();
     const long after = residentKb();
     EXPECT_EQ(QFileInfo(local + QStringLiteral("large.bin")).size(), size);
-    EXPECT_LT(after - before, 20 * 1024) << "resident growth " << (after - before) << " kB";
+    // Under AddressSanitizer the freed buffers stay resident for a while (its
+    // quarantine): still far below the file, which a retrieve held whole
+    // would add.
+#if defined(__SANITIZE_ADDRESS__)
+    const long bound = long(size / 1024 / 2);
+#else
+    const long bound = 20 * 1024;
+#endif
+    EXPECT_LT(after - before, bound) << "resident growth " << (after - before) << " kB";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServers, ::testing::Values(Server::Pyftpdlib, Server::Vsftpd),

@@ -219,20 +219,23 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
         typed = true;
         // Still open after 20 s (a box of its own that asks, or names it did
         // not take): named and closed, and the test fails instead of hanging.
-        auto left = std::make_shared<int>(200);
-        auto stillOpen = std::make_shared<std::function<void()>>();
+        // A timer of the dialog's own looks every 100 ms, and goes with it.
         QPointer<QFileDialog> dp(d);
-        *stillOpen = [&, dp, left, stillOpen, enterNames] {
-            if (!dp || !dp->isVisible())
-                return;
-            if (--*left > 0) {
-                // Not taken yet (the list came up between the keys): again,
-                // every two seconds.
-                if (*left % 20 == 0 && QApplication::activeModalWidget() == dp.data())
-                    enterNames();
-                QTimer::singleShot(100, *stillOpen);
+        auto *watch = new QTimer(d);
+        watch->setInterval(100);
+        QObject::connect(watch, &QTimer::timeout, d, [&, dp, watch, enterNames, left = 200]() mutable {
+            if (!dp || !dp->isVisible()) {
+                watch->stop();
                 return;
             }
+            if (--left > 0) {
+                // Not taken yet (the list came up between the keys): again,
+                // every two seconds.
+                if (left % 20 == 0 && QApplication::activeModalWidget() == dp.data())
+                    enterNames();
+                return;
+            }
+            watch->stop();
             QWidget *top = QApplication::activeModalWidget();
             other = QStringLiteral("the file dialog stayed open in ") + QDir(dp->directory()).absolutePath();
             if (top && top != dp.data()) {
@@ -242,8 +245,8 @@ TEST(QmplayMediaEditorOnXvfb, PlayListTypedIntoTheFileDialogPreviewRowAndVolume)
                     box->reject();
             }
             dp->reject();
-        };
-        QTimer::singleShot(100, *stillOpen);
+        });
+        watch->start();
     };
     QTimer::singleShot(100, type);
     ASSERT_NE(button(w, 3), nullptr);
