@@ -159,7 +159,9 @@ void Form_Play_Use::MsgBox_Show(const QString &text, const QString &title, int32
         box->setWindowModality(Qt::NonModal);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
         connect(box, &QDialog::finished, box, &QObject::deleteLater);
-        connect(box, &QObject::destroyed, this, [this] { boxes_.removeAll(nullptr); });
+        // Taken out of the list once the box is gone whole (while it is
+        // being destroyed it is no longer a message box).
+        connect(box, &QObject::destroyed, this, [this] { boxes_.removeAll(nullptr); }, Qt::QueuedConnection);
         box->show();
         return;
     }
