@@ -5,14 +5,16 @@
 # the programs that the tests start are instrumented too. A sanitizer report
 # fails its test; the script then lists the reports of the run and fails.
 # Suppressed are only reports that lie wholly in Qt or a system library
-# (scripts/sanitize/*.supp, each with its reason). JOBS sets the build's and
-# the tests' parallel jobs (default the number of cores); further arguments
-# go to ctest (for example -R Users).
+# (scripts/sanitize/*.supp, each with its reason). JOBS sets the tests'
+# parallel jobs (default half the cores: an instrumented program takes two to
+# three times the time and memory, and the real-program tests wait on
+# pictures and programs of their own); the build takes every core. Further
+# arguments go to ctest (for example -R Users).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 DIR=${SANITIZE_DIR:-build-sanitize}
-JOBS=${JOBS:-$(nproc)}
+JOBS=${JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 here=$(pwd)
 # Line tables are enough for the reports' stacks and keep the folder small.
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON \
@@ -20,7 +22,7 @@ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=ON
   "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--compress-debug-sections=zlib" >/dev/null
 # The build lists each test program's tests by running it: without leak
 # checks there, as the leak checks belong to the run below.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$DIR" -j "$JOBS"
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$DIR" -j "$(nproc)"
 reports="$here/$DIR/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"

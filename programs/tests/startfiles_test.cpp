@@ -18,6 +18,7 @@
 #include "tests/support/virtualdisplay.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +110,9 @@ struct Case {
     Bad bad = Bad::Fifo;
     QString display;                 // the X display to run on; empty: offscreen
     QString watchdogPass = s("200"); // the restart watchdog's pass period, ms
+    // A program folder after a first start (the files the program wrote
+    // there): copied into the case's folder before the bad file is put in.
+    QString seed;
     QString root, folder, ready, log, prefix, badPath;
     QProcess proc;
     QElapsedTimer clock;
@@ -142,9 +146,22 @@ struct Case {
         if (file != s("qmnet/qmplay.lang") &&
             !place(build + s("qmnet/qmplay.lang"), folder + s("qmnet/qmplay.lang")))
             return fail(s("the language file could not be placed"));
+        if (!seed.isEmpty()) {
+            QDirIterator it(seed, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString from = it.next();
+                const QString rel = QDir(seed).relativeFilePath(from);
+                if (rel == file || QFileInfo::exists(folder + rel))
+                    continue;
+                QDir().mkpath(QFileInfo(folder + rel).absolutePath());
+                if (!QFile::copy(from, folder + rel))
+                    return fail(s("the first start's files could not be copied"));
+            }
+        }
         if (!file.isEmpty()) {
             const QString path = folder + file;
             QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile::remove(path); // as the first start wrote it
             const QByteArray native = QFile::encodeName(path);
             // The endless device is a node of the case's own where this user
             // may make one (the node of /dev/zero), so that a save that
@@ -265,9 +282,27 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
     const Program &program = kPrograms[GetParam()];
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // A first start in a folder of its own writes what a program writes at
+    // its first start (settings, users file, ...), and shows the messages of
+    // what is missing: every case starts from the files it wrote.
+    Case first;
+    first.program = &program;
+    ASSERT_TRUE(first.prepare(dir.filePath(s("first")), 99)) << first.failure.toStdString();
+    first.start();
+    ASSERT_TRUE(first.failure.isEmpty()) << first.failure.toStdString();
+    const bool firstUp =
+        qm::test::waitFor([&first] { return first.up() || first.proc.state() == QProcess::NotRunning; }, 60000, 20) &&
+        first.up();
+    if (firstUp) {
+        ::kill(pid_t(first.proc.processId()), SIGTERM);
+        first.proc.waitForFinished(30000);
+    }
+    first.finish();
+    ASSERT_TRUE(firstUp) << "the first start did not come up\n" << first.output().toStdString();
     std::vector<std::unique_ptr<Case>> cases;
     auto plain = std::make_unique<Case>();
     plain->program = &program;
+    plain->seed = first.folder;
     cases.push_back(std::move(plain));
     for (const QString &file : program.files)
         for (Bad bad : {Bad::Fifo, Bad::Folder, Bad::Zero}) {
@@ -275,6 +310,7 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
             c->program = &program;
             c->file = file;
             c->bad = bad;
+            c->seed = first.folder;
             cases.push_back(std::move(c));
         }
     // A few at a time: each is a whole program start. QM_START_FILES_TOGETHER
