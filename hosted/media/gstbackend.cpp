@@ -29,6 +29,10 @@ constexpr int kOpenTimeoutMs = 15000;
 // second of its length for a second while it plays.
 constexpr int64_t kTailMs = 1000;
 constexpr qint64 kStillMs = 1000;
+// How long after a flushing seek, and how far from where it went, a position
+// counts as one from before the seek.
+constexpr qint64 kSeekMs = 2000;
+constexpr int64_t kSeekSlackMs = 500;
 
 constexpr gint64 kMs = GST_MSECOND;
 
@@ -194,6 +198,13 @@ private:
     // Read by the bus handler on the streaming threads too.
     std::atomic<bool> looping_{false};
     bool inSegment_ = false; // the last seek asked for a segment end
+    // A flushing seek under way (until a position near where it went is
+    // seen, kSeekMs at most): the pipeline may still report the position
+    // from before it, such as the end of a file that plays again from its
+    // start, which would end it once more.
+    bool seeking_ = false;
+    int64_t seekTo_ = 0;
+    QElapsedTimer seekFor_;
     std::atomic<double> rate_{1.0};
     double volume_ = 1.0;
     bool muted_ = false;
@@ -556,6 +567,9 @@ bool GstPlayer::doSeek(gint64 ms, bool flush)
     if (looping_)
         flags |= GST_SEEK_FLAG_SEGMENT;
     inSegment_ = looping_;
+    seeking_ = flush;
+    seekTo_ = std::max<gint64>(0, ms);
+    seekFor_.start();
     return gst_element_seek(pipe_, rate_, GST_FORMAT_TIME, GstSeekFlags(flags), GST_SEEK_TYPE_SET,
                             std::max<gint64>(0, ms) * kMs, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
 }
@@ -725,6 +739,15 @@ void GstPlayer::poll()
     gint64 pos = 0;
     if (!gst_element_query_position(pipe_, GST_FORMAT_TIME, &pos) || pos < 0)
         return;
+    if (seeking_) {
+        // A position far from where the seek went is from before it.
+        const qint64 since = seekFor_.elapsed();
+        const int64_t at = pos / kMs;
+        if (since < kSeekMs &&
+            (at < seekTo_ - kSeekSlackMs || at > seekTo_ + int64_t(double(since) * rate_) + kSeekSlackMs))
+            return;
+        seeking_ = false;
+    }
     lastPos_ = pos / kMs;
     if (duration_ >= 0 && lastPos_ > duration_)
         lastPos_ = duration_;
