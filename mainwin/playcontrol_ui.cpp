@@ -19,7 +19,6 @@
 #include "mainwin/playcmd.h"
 
 #include <QAction>
-#include <QTimer>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -28,6 +27,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstring>

@@ -226,6 +226,12 @@ struct Case {
             return false;
         return qm::test::readFile(QStringLiteral("/proc/%1/wchan").arg(proc.processId())).contains("poll");
     }
+    // Waits until it is up or has ended; whether it came up.
+    bool comesUp(int ms)
+    {
+        return qm::test::waitFor([this] { return up() || proc.state() == QProcess::NotRunning; }, ms, 20) &&
+               up();
+    }
     // A reader still waiting in the open of the pipe gets a writer, so that
     // the program can be ended.
     void release()
@@ -290,9 +296,7 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
     ASSERT_TRUE(first.prepare(dir.filePath(s("first")), 99)) << first.failure.toStdString();
     first.start();
     ASSERT_TRUE(first.failure.isEmpty()) << first.failure.toStdString();
-    const bool firstUp =
-        qm::test::waitFor([&first] { return first.up() || first.proc.state() == QProcess::NotRunning; }, 60000, 20) &&
-        first.up();
+    const bool firstUp = first.comesUp(60000);
     if (firstUp) {
         ::kill(pid_t(first.proc.processId()), SIGTERM);
         first.proc.waitForFinished(30000);
@@ -315,9 +319,8 @@ TEST_P(StartFiles, ABadFileInPlaceLeavesTheProgramStartingAndEndingOnSigterm)
         }
     // A few at a time: each is a whole program start. QM_START_FILES_TOGETHER
     // sets how many (scripts/startfiles-bench.sh starts them one by one).
-    const size_t together = size_t(std::max(1, qEnvironmentVariableIntValue("QM_START_FILES_TOGETHER")
-                                                   ? qEnvironmentVariableIntValue("QM_START_FILES_TOGETHER")
-                                                   : 4));
+    const int asked = qEnvironmentVariableIntValue("QM_START_FILES_TOGETHER");
+    const size_t together = size_t(asked > 0 ? asked : 4);
     for (size_t first = 0; first < cases.size(); first += together) {
         const size_t end = std::min(cases.size(), first + together);
         for (size_t i = first; i < end; ++i) {
@@ -407,9 +410,7 @@ TEST_P(DisplayLoss, TheProgramEndsWithAStatusWhenItsDisplayGoesAway)
     ASSERT_TRUE(c.prepare(dir.filePath(s("case")), 0)) << c.failure.toStdString();
     c.start();
     ASSERT_TRUE(c.failure.isEmpty()) << c.failure.toStdString();
-    const bool up =
-        qm::test::waitFor([&c] { return c.up() || c.proc.state() == QProcess::NotRunning; }, 60000, 50) &&
-        c.up();
+    const bool up = c.comesUp(60000);
     if (up)
         x.reset(); // the X server ends
     const bool ended = up && c.proc.waitForFinished(30000);
